@@ -1,0 +1,46 @@
+# Shared build settings for every Kalvorin target.
+
+set(KALVORIN_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+
+# kalvorin_library(<name> SOURCES ... [DEPENDS ...])
+# A static library for one subsystem: public headers under include/, sources
+# anywhere in the folder. Target name kalvorin_<name>, alias Kalvorin::<name>.
+function(kalvorin_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  set(target kalvorin_${name})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  add_library(Kalvorin::${name} ALIAS ${target})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                       PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_compile_options(${target} PRIVATE ${KALVORIN_WARNINGS})
+  if(ARG_DEPENDS)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+  endif()
+endfunction()
+
+# kalvorin_test(<name> SOURCES ... DEPENDS ...)
+# One GoogleTest executable run by ctest. The shared test main runs widget
+# tests under the offscreen platform with settings in a temporary folder.
+function(kalvorin_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
+  set(target test_${name})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${KALVORIN_WARNINGS})
+  target_link_libraries(${target} PRIVATE kalvorin_testsupport ${ARG_DEPENDS})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  add_test(NAME ${name} COMMAND ${target})
+  set_tests_properties(${name} PROPERTIES
+      TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# kalvorin_benchmark(<name> SOURCES ... DEPENDS ...)
+function(kalvorin_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  set(target bench_${name})
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE ${KALVORIN_WARNINGS})
+  target_link_libraries(${target} PRIVATE benchmark::benchmark ${ARG_DEPENDS})
+endfunction()

@@ -1,0 +1,61 @@
+#pragma once
+// Message boxes and file dialogs go through one interface: the program shows
+// real Qt dialogs, tests install a scripted implementation and answer every
+// question without a screen.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace platform {
+
+// Buttons (low nibble) and icon (next nibble) of a message box.
+inline constexpr unsigned MB_OK = 0x0;
+inline constexpr unsigned MB_OKCANCEL = 0x1;
+inline constexpr unsigned MB_ABORTRETRYIGNORE = 0x2;
+inline constexpr unsigned MB_YESNOCANCEL = 0x3;
+inline constexpr unsigned MB_YESNO = 0x4;
+inline constexpr unsigned MB_RETRYCANCEL = 0x5;
+inline constexpr unsigned MB_ICONERROR = 0x10;
+inline constexpr unsigned MB_ICONQUESTION = 0x20;
+inline constexpr unsigned MB_ICONWARNING = 0x30;
+inline constexpr unsigned MB_ICONINFORMATION = 0x40;
+inline constexpr unsigned MB_BUTTONS_MASK = 0xF;
+inline constexpr unsigned MB_ICON_MASK = 0xF0;
+
+// The button the user chose.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDRETRY = 4;
+inline constexpr int IDIGNORE = 5;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+class UserDialogs {
+ public:
+  virtual ~UserDialogs() = default;
+
+  virtual int messageBox(QWidget* parent, const QString& text, const QString& caption,
+                         unsigned type) = 0;
+  // The chosen path, or an empty string when the user cancelled.
+  virtual QString openFileName(QWidget* parent, const QString& caption, const QString& startPath,
+                               const QString& filter) = 0;
+  virtual QStringList openFileNames(QWidget* parent, const QString& caption,
+                                    const QString& startPath, const QString& filter) = 0;
+  virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& startPath,
+                               const QString& filter) = 0;
+};
+
+// The implementation in use (the Qt one unless a test installed another).
+UserDialogs& userDialogs();
+// Installs an implementation (not owned); nullptr returns to the Qt one.
+void setUserDialogs(UserDialogs* dialogs);
+
+// The program's message box: caption is the application's name.
+int AfxMessageBox(const QString& text, unsigned type = MB_OK);
+// The same with a text from the string table.
+int AfxMessageBox(unsigned stringId, unsigned type = MB_OK);
+
+}  // namespace platform

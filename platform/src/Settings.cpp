@@ -1,0 +1,137 @@
+#include "platform/Settings.h"
+
+#include <QSettings>
+
+#include <array>
+
+namespace platform {
+namespace {
+
+constexpr std::array kWindowKeys = {
+    SettingKey{"Window", "WinPos1", SettingType::String, ""},
+    SettingKey{"Window", "WinPos2", SettingType::String, ""},
+    SettingKey{"Window", "WinPos3", SettingType::String, ""},
+    SettingKey{"Window", "WinPos4", SettingType::String, ""},
+    SettingKey{"Window", "WinPos5", SettingType::String, ""},
+    SettingKey{"Window", "WinPos6", SettingType::String, ""},
+    SettingKey{"Window", "WinPos1_X", SettingType::Int, "0"},
+    SettingKey{"Window", "WinPos2_X", SettingType::Int, "0"},
+    SettingKey{"Window", "WinPos3_X", SettingType::Int, "0"},
+    SettingKey{"Window", "WinPos4_X", SettingType::Int, "0"},
+    SettingKey{"Window", "WinPos5_X", SettingType::Int, "0"},
+    SettingKey{"Window", "WinPos6_X", SettingType::Int, "0"},
+    SettingKey{"Window", "WinPos1_Y", SettingType::Int, "0"},
+    SettingKey{"Window", "WinPos2_Y", SettingType::Int, "0"},
+    SettingKey{"Window", "WinPos3_Y", SettingType::Int, "0"},
+    SettingKey{"Window", "WinPos4_Y", SettingType::Int, "0"},
+    SettingKey{"Window", "WinPos5_Y", SettingType::Int, "0"},
+    SettingKey{"Window", "WinPos6_Y", SettingType::Int, "0"},
+};
+
+constexpr std::array<const SettingKey*, 43> kTable = {
+    &settings::StrgType,
+    &settings::StrgAddr,
+    &settings::Language,
+    &settings::GetComment,
+    &settings::IsEthernet,
+    &settings::ActiveCom,
+    &settings::ComParameter,
+    &settings::Interval,
+    &settings::WithChkSum,
+    &settings::IpAddressStrg,
+    &settings::PortStrg,
+    &settings::IpAddress,
+    &settings::Port,
+    &settings::FontName,
+    &settings::FontSize,
+    &settings::WXPFontName,
+    &settings::WXPFontSize,
+    &settings::WXPFontIsBold,
+    &settings::WXPFontIsItalic,
+    &settings::WXPIndent,
+    &settings::WXPWhitespace,
+    &settings::MCScaleX,
+    &settings::MCScaleY,
+    &settings::ScaleX,
+    &settings::ScaleY,
+    &kWindowKeys[0],
+    &kWindowKeys[1],
+    &kWindowKeys[2],
+    &kWindowKeys[3],
+    &kWindowKeys[4],
+    &kWindowKeys[5],
+    &kWindowKeys[6],
+    &kWindowKeys[7],
+    &kWindowKeys[8],
+    &kWindowKeys[9],
+    &kWindowKeys[10],
+    &kWindowKeys[11],
+    &kWindowKeys[12],
+    &kWindowKeys[13],
+    &kWindowKeys[14],
+    &kWindowKeys[15],
+    &kWindowKeys[16],
+    &kWindowKeys[17],
+};
+
+QSettings store() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kCompanyKey),
+                   QString::fromLatin1(kApplicationKey));
+}
+
+}  // namespace
+
+QString SettingKey::path() const {
+  return QString::fromLatin1(section) + QLatin1Char('/') + QString::fromLatin1(name);
+}
+
+std::span<const SettingKey* const> allSettings() { return kTable; }
+
+const SettingKey* findSetting(const QString& section, const QString& name) {
+  for (const SettingKey* key : kTable) {
+    if (section == QLatin1String(key->section) && name == QLatin1String(key->name)) return key;
+  }
+  return nullptr;
+}
+
+const SettingKey& winPosKey(int n) {
+  Q_ASSERT(n >= 1 && n <= 6);
+  return kWindowKeys[n - 1];
+}
+const SettingKey& winPosXKey(int n) {
+  Q_ASSERT(n >= 1 && n <= 6);
+  return kWindowKeys[6 + n - 1];
+}
+const SettingKey& winPosYKey(int n) {
+  Q_ASSERT(n >= 1 && n <= 6);
+  return kWindowKeys[12 + n - 1];
+}
+
+int readInt(const SettingKey& key, std::optional<int> defaultOverride) {
+  Q_ASSERT(key.type == SettingType::Int);
+  const int fallback = defaultOverride.value_or(QByteArray(key.defaultText).toInt());
+  bool ok = false;
+  const int value = store().value(key.path()).toInt(&ok);
+  return ok ? value : fallback;
+}
+
+QString readString(const SettingKey& key, std::optional<QString> defaultOverride) {
+  Q_ASSERT(key.type == SettingType::String);
+  const QVariant value = store().value(key.path());
+  if (!value.isValid()) return defaultOverride.value_or(QString::fromLatin1(key.defaultText));
+  return value.toString();
+}
+
+void writeInt(const SettingKey& key, int value) {
+  Q_ASSERT(key.type == SettingType::Int);
+  store().setValue(key.path(), value);
+}
+
+void writeString(const SettingKey& key, const QString& value) {
+  Q_ASSERT(key.type == SettingType::String);
+  store().setValue(key.path(), value);
+}
+
+bool isStored(const SettingKey& key) { return store().contains(key.path()); }
+
+}  // namespace platform

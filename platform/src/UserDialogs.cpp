@@ -1,0 +1,96 @@
+#include "platform/UserDialogs.h"
+
+#include "platform/StringTable.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace platform {
+namespace {
+
+constexpr unsigned kAppNameId = 57344;
+
+QMessageBox::Icon iconOf(unsigned type) {
+  switch (type & MB_ICON_MASK) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+struct ButtonSet {
+  QMessageBox::StandardButtons buttons;
+  QMessageBox::StandardButton escape;
+};
+
+ButtonSet buttonsOf(unsigned type) {
+  using B = QMessageBox;
+  switch (type & MB_BUTTONS_MASK) {
+    case MB_OKCANCEL: return {B::Ok | B::Cancel, B::Cancel};
+    case MB_ABORTRETRYIGNORE: return {B::Abort | B::Retry | B::Ignore, B::Ignore};
+    case MB_YESNOCANCEL: return {B::Yes | B::No | B::Cancel, B::Cancel};
+    case MB_YESNO: return {B::Yes | B::No, B::No};
+    case MB_RETRYCANCEL: return {B::Retry | B::Cancel, B::Cancel};
+    default: return {B::Ok, B::Ok};
+  }
+}
+
+int resultOf(int button) {
+  switch (button) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Abort: return IDABORT;
+    case QMessageBox::Retry: return IDRETRY;
+    case QMessageBox::Ignore: return IDIGNORE;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: return IDCANCEL;
+  }
+}
+
+class QtUserDialogs final : public UserDialogs {
+ public:
+  int messageBox(QWidget* parent, const QString& text, const QString& caption,
+                 unsigned type) override {
+    const ButtonSet set = buttonsOf(type);
+    QMessageBox box(iconOf(type), caption, text, set.buttons, parent);
+    box.setEscapeButton(set.escape);
+    return resultOf(box.exec());
+  }
+  QString openFileName(QWidget* parent, const QString& caption, const QString& startPath,
+                       const QString& filter) override {
+    return QFileDialog::getOpenFileName(parent, caption, startPath, filter);
+  }
+  QStringList openFileNames(QWidget* parent, const QString& caption, const QString& startPath,
+                            const QString& filter) override {
+    return QFileDialog::getOpenFileNames(parent, caption, startPath, filter);
+  }
+  QString saveFileName(QWidget* parent, const QString& caption, const QString& startPath,
+                       const QString& filter) override {
+    return QFileDialog::getSaveFileName(parent, caption, startPath, filter);
+  }
+};
+
+UserDialogs* g_installed = nullptr;
+
+}  // namespace
+
+UserDialogs& userDialogs() {
+  static QtUserDialogs qtDialogs;
+  return g_installed ? *g_installed : qtDialogs;
+}
+
+void setUserDialogs(UserDialogs* dialogs) { g_installed = dialogs; }
+
+int AfxMessageBox(const QString& text, unsigned type) {
+  return userDialogs().messageBox(QApplication::activeWindow(), text, LoadResString(kAppNameId),
+                                  type);
+}
+
+int AfxMessageBox(unsigned stringId, unsigned type) {
+  return AfxMessageBox(LoadResString(stringId), type);
+}
+
+}  // namespace platform

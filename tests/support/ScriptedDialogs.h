@@ -1,0 +1,62 @@
+#pragma once
+// Scripted message boxes and file dialogs: a test queues the answers and
+// reads back every question that was asked. Installed for its lifetime.
+
+#include "platform/UserDialogs.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+namespace testsupport {
+
+struct AskedMessage {
+  QString text;
+  QString caption;
+  unsigned type;
+};
+
+struct AskedFile {
+  enum Kind { Open, OpenMany, Save } kind;
+  QString caption;
+  QString startPath;
+  QString filter;
+};
+
+class ScriptedDialogs final : public platform::UserDialogs {
+ public:
+  ScriptedDialogs();
+  ~ScriptedDialogs() override;
+  ScriptedDialogs(const ScriptedDialogs&) = delete;
+  ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+  // Answers, used in order. An unscripted message box answers IDOK, IDYES
+  // or IDRETRY (its first button); an unscripted file dialog is cancelled.
+  void answerMessage(int result) { m_messageAnswers.enqueue(result); }
+  void answerFile(const QString& path) { m_fileAnswers.enqueue({path}); }
+  void answerFiles(const QStringList& paths) { m_fileAnswers.enqueue(paths); }
+
+  const QList<AskedMessage>& messages() const { return m_messages; }
+  const QList<AskedFile>& files() const { return m_files; }
+  QString lastMessage() const { return m_messages.isEmpty() ? QString() : m_messages.last().text; }
+  void clear();
+
+  int messageBox(QWidget* parent, const QString& text, const QString& caption,
+                 unsigned type) override;
+  QString openFileName(QWidget* parent, const QString& caption, const QString& startPath,
+                       const QString& filter) override;
+  QStringList openFileNames(QWidget* parent, const QString& caption, const QString& startPath,
+                            const QString& filter) override;
+  QString saveFileName(QWidget* parent, const QString& caption, const QString& startPath,
+                       const QString& filter) override;
+
+ private:
+  QStringList nextFiles(AskedFile asked);
+
+  QQueue<int> m_messageAnswers;
+  QQueue<QStringList> m_fileAnswers;
+  QList<AskedMessage> m_messages;
+  QList<AskedFile> m_files;
+};
+
+}  // namespace testsupport
