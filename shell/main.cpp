@@ -1,12 +1,10 @@
-#include "platform/StringTable.h"
+#include "shell/TavriloCommApp.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle(platform::LoadResString(57344));
-  window.showMaximized();
-  return app.exec();
+  QApplication qtApp(argc, argv);
+  CTavriloCommApp app;
+  if (!app.InitInstance()) return 0;
+  return qtApp.exec();
 }

@@ -28,7 +28,20 @@ constexpr std::array kWindowKeys = {
     SettingKey{"Window", "WinPos6_Y", SettingType::Int, "0"},
 };
 
-constexpr std::array<const SettingKey*, 43> kTable = {
+constexpr std::array kRecentFileKeys = {
+    SettingKey{"Recent File List", "File1", SettingType::String, ""},
+    SettingKey{"Recent File List", "File2", SettingType::String, ""},
+    SettingKey{"Recent File List", "File3", SettingType::String, ""},
+    SettingKey{"Recent File List", "File4", SettingType::String, ""},
+    SettingKey{"Recent File List", "File5", SettingType::String, ""},
+    SettingKey{"Recent File List", "File6", SettingType::String, ""},
+    SettingKey{"Recent File List", "File7", SettingType::String, ""},
+    SettingKey{"Recent File List", "File8", SettingType::String, ""},
+    SettingKey{"Recent File List", "File9", SettingType::String, ""},
+    SettingKey{"Recent File List", "File10", SettingType::String, ""},
+};
+
+constexpr std::array<const SettingKey*, 53> kTable = {
     &settings::StrgType,
     &settings::StrgAddr,
     &settings::Language,
@@ -72,6 +85,16 @@ constexpr std::array<const SettingKey*, 43> kTable = {
     &kWindowKeys[15],
     &kWindowKeys[16],
     &kWindowKeys[17],
+    &kRecentFileKeys[0],
+    &kRecentFileKeys[1],
+    &kRecentFileKeys[2],
+    &kRecentFileKeys[3],
+    &kRecentFileKeys[4],
+    &kRecentFileKeys[5],
+    &kRecentFileKeys[6],
+    &kRecentFileKeys[7],
+    &kRecentFileKeys[8],
+    &kRecentFileKeys[9],
 };
 
 QSettings store() {
@@ -105,6 +128,11 @@ const SettingKey& winPosXKey(int n) {
 const SettingKey& winPosYKey(int n) {
   Q_ASSERT(n >= 1 && n <= 6);
   return kWindowKeys[12 + n - 1];
+}
+
+const SettingKey& recentFileKey(int n) {
+  Q_ASSERT(n >= 1 && n <= static_cast<int>(kRecentFileKeys.size()));
+  return kRecentFileKeys[n - 1];
 }
 
 int readInt(const SettingKey& key, std::optional<int> defaultOverride) {

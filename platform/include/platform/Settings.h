@@ -64,6 +64,9 @@ const SettingKey& winPosKey(int n);
 const SettingKey& winPosXKey(int n);
 const SettingKey& winPosYKey(int n);
 
+// Recent File List \ File<n> for n = 1..10: the recently used files.
+const SettingKey& recentFileKey(int n);
+
 // Typed access. A reader that documents another default than the table's
 // (for example Language read as 1 by the parameter-name readers) passes it.
 int readInt(const SettingKey& key, std::optional<int> defaultOverride = std::nullopt);

@@ -1,0 +1,77 @@
+#pragma once
+// The main window of the document/view layer: an MDI area for the child
+// frames, a menu bar that shows the active document's menu, command routing
+// and update, and opening of dropped files.
+
+#include "platform/docview/Commands.h"
+#include "platform/docview/Menus.h"
+
+#include <QMainWindow>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QUrl;
+
+namespace platform {
+
+class Application;
+class MdiChildFrame;
+
+class MdiFrame : public QMainWindow, public CommandTarget {
+  Q_OBJECT
+ public:
+  explicit MdiFrame(Application& app, QWidget* parent = nullptr);
+  ~MdiFrame() override;
+
+  Application& app() const { return m_app; }
+  QMdiArea* MdiArea() const { return m_mdiArea; }
+  // The active child frame (also while the main window is not active).
+  MdiChildFrame* MDIGetActive() const;
+  // The child frames, the active one first, then down the activation order.
+  QList<MdiChildFrame*> MdiChildren() const;
+  void AddChild(MdiChildFrame* frame);
+  void ActivateChild(MdiChildFrame* frame);
+
+  // The menu shown while no child is active, or while the active child's
+  // document and template have none.
+  void SetDefaultMenu(MenuDefinition menu);
+  // Builds the menu bar afresh in the current language for the active child.
+  void RebuildMenuBar();
+  // Sets enabled and checked of every menu action from the update handlers.
+  void UpdateMenuStates();
+
+  // Runs the first handler along the route; false when none handles id.
+  bool OnCmdMsg(int id);
+  // As OnCmdMsg, but only while the command is enabled (menu and keys).
+  bool ExecuteCommand(int id);
+  // The command's state: the first update handler along the route decides;
+  // without one, a command is enabled when some target handles it.
+  void UpdateCmdUI(CmdUI& ui);
+
+  // Opens dropped files as documents of the type their extensions name.
+  void OnDropFiles(const QList<QUrl>& urls);
+
+  // The caption: the base title, and the active document's title after it.
+  void SetBaseTitle(const QString& title);
+  void OnUpdateFrameTitle();
+
+ protected:
+  // The close request; the base asks every document to save. False keeps
+  // the window open.
+  virtual bool OnClose();
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  std::vector<CommandTarget*> commandRoute() const;
+  void onChildActivated(QMdiSubWindow* window);
+  void connectMenu(QMenu* menu);
+
+  Application& m_app;
+  QMdiArea* m_mdiArea;
+  MenuDefinition m_defaultMenu;
+  QString m_baseTitle;
+};
+
+}  // namespace platform

@@ -1,0 +1,122 @@
+#pragma once
+// The application object: the settings every window reads (controller family,
+// parameters per axis set, display scale), the fields through which data is
+// handed to the next new document, the flags that tell pollers a transfer or
+// a program run is going on, and the start-up that builds everything else.
+
+#include "platform/docview/Application.h"
+#include "shell/ShellHooks.h"
+#include "shell/ShellIds.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class CComThread;
+
+namespace platform {
+class MdiChildFrame;
+}
+
+class CTavriloCommApp : public platform::Application {
+  Q_OBJECT
+ public:
+  explicit CTavriloCommApp(std::unique_ptr<shell::ShellHooks> hooks = nullptr);
+  ~CTavriloCommApp() override;
+
+  // The one application object of the run (nullptr before it is built).
+  static CTavriloCommApp* instance();
+
+  bool InitInstance() override;
+
+  static QString LoadResString(unsigned id);
+  static QStringList SplitString(QString text, QString separator);
+  // Lets the calling thread handle the events waiting for it (long loops
+  // that must keep windows alive).
+  static void PumpPendingMessages();
+
+  void OnLanguageGerman();
+  void OnLanguageEnglish();
+  void OnControllerZrbYkd();
+  void OnControllerQtv();
+  void OnControllerWxp();
+
+  shell::ShellHooks& hooks() { return *m_hooks; }
+  // The command line start-up reads (the program's arguments unless set).
+  void SetCommandLine(const QStringList& arguments) { m_arguments = arguments; }
+
+  // --- Data model ---------------------------------------------------------
+  QString m_strProgramName;
+  QStringList m_astrTransfer;
+  QStringList m_astrSendList;
+  QStringList m_astrScreenBlocks;
+  bool m_bRegistersReceived = false;
+  bool m_bProgramReceived = false;
+  bool m_bParametersReceived = false;
+  // Read by the worker thread while it steps the progress bar.
+  std::atomic<bool> m_bTransferBusy{false};
+  bool m_bQtvDeleteMode = false;
+  // The transfer engines m_qtv and m_zrb, and the never-opened link object
+  // m_portUi, are members here, built with the application.
+  CComThread* m_pComThread = nullptr;
+  // The transfer engine m_wxp is a member here.
+  int m_nParametersPerSet = 0;
+  int m_nFirstRegister = 0;
+  bool m_bAddressChanged = false;
+  double m_dScaleX = 1.0;
+  double m_dScaleY = 1.0;
+  QString m_strModulePanelTitle;
+  int m_nModuleIndex = 0;
+  bool m_bResizablePanelFrame = false;
+  bool m_bGetComment = false;
+  bool m_bExecRunning = false;
+  bool m_bExecPaused = false;
+  int m_nExecMode = 0;
+  // The child whose view runs the program; cleared when that child closes.
+  QPointer<platform::MdiChildFrame> m_pExecFrame;
+  // Read by the worker thread.
+  std::atomic<int> m_nControllerType{0};
+
+ private:
+  void registerCommands();
+  void registerDocumentTemplates();
+  void registerPanelTemplates();
+  bool checkEditorComponent();
+  void applyControllerType(int type);
+  void switchLanguage(int language);
+
+  std::unique_ptr<shell::ShellHooks> m_hooks;
+  std::optional<QStringList> m_arguments;
+};
+
+// The application object of the run.
+CTavriloCommApp& theApp();
+
+namespace shell {
+
+// Parameters per axis set of a family; 0 for an unknown family.
+int ParametersPerSet(int controllerType);
+// The family's text in the controller pane; empty for an unknown family.
+QString ControllerPaneText(int controllerType);
+
+// The bus-address command that start-up runs for the stored StrgAddr: one
+// hexadecimal digit (either case, blanks around it ignored) gives its
+// address button 32800 + n; anything else gives -1 (no address).
+int StartAddressCommand(const QString& storedAddress);
+// The bus-address text of an address command ("0".."F"), empty for -1.
+QString AddressTextOf(int commandId);
+
+// The shell command of the command line: the "/dde" switch (with which the
+// desktop entry starts the program for a file) and the other arguments. A
+// plain file argument opens nothing; with "/dde" the files are opened.
+struct ShellCommand {
+  bool dde = false;
+  QStringList files;
+};
+ShellCommand ParseCommandLine(const QStringList& arguments);
+
+}  // namespace shell

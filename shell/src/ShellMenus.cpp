@@ -1,0 +1,159 @@
+#include "shell/ShellMenus.h"
+
+#include "platform/docview/Commands.h"
+#include "shell/ShellIds.h"
+
+namespace shell {
+namespace {
+
+using platform::MenuEntry;
+using platform::menuPopup;
+using platform::menuSeparator;
+
+// Submenu titles.
+constexpr unsigned kFile = 210001;
+constexpr unsigned kNew = 210002;
+constexpr unsigned kRecentFile = 210003;
+constexpr unsigned kView = 210004;
+constexpr unsigned kTransmission = 210005;
+constexpr unsigned kSend = 210006;
+constexpr unsigned kRegister = 210007;
+constexpr unsigned kTextRegister = 210008;
+constexpr unsigned kReceive = 210009;
+constexpr unsigned kDelete = 210010;
+constexpr unsigned kController = 210011;
+constexpr unsigned kOptions = 210012;
+constexpr unsigned kControllerType = 210013;
+constexpr unsigned kLanguage = 210014;
+constexpr unsigned kWindows = 210015;
+constexpr unsigned kHelp = 210016;
+
+// Commands of the shell's menus that other parts handle.
+constexpr int ID_FILE_NEW_PROGRAM = 32771;
+constexpr int ID_FILE_NEW_PARAMETER = 32773;
+constexpr int ID_FILE_NEW_REGISTER = 32774;
+constexpr int ID_FILE_NEW_TEXT_REGISTER = 33098;
+constexpr int ID_FILE_NEW_MOTION = 32977;
+constexpr int ID_FILE_NEW_HMI = 33108;
+constexpr int ID_VIEW_TOOLBAR = 59392;
+constexpr int ID_VIEW_STATUS_BAR = 59393;
+constexpr int ID_VIEW_ADDRESSBAR = 32868;
+constexpr int ID_VIEW_COMMUNICATIONBAR = 32869;
+constexpr int ID_SEND_PROGRAM = 32782;
+constexpr int ID_SEND_PARAMETER = 32783;
+constexpr int ID_SEND_REGISTER = 32784;
+constexpr int ID_SEND_REGISTER_FLASH = 33117;
+constexpr int ID_SEND_TEXT_REGISTER = 33100;
+constexpr int ID_SEND_TEXT_REGISTER_FLASH = 33122;
+constexpr int ID_RECEIVE_PROGRAM = 32786;
+constexpr int ID_RECEIVE_PARAMETER = 32787;
+constexpr int ID_RECEIVE_REGISTER = 32788;
+constexpr int ID_RECEIVE_REGISTER_FLASH = 33115;
+constexpr int ID_RECEIVE_TEXT_REGISTER = 33099;
+constexpr int ID_RECEIVE_TEXT_REGISTER_FLASH = 33120;
+constexpr int ID_DELETE_PROGRAM = 32856;
+constexpr int ID_DELETE_REGISTER = 32857;
+constexpr int ID_DELETE_REGISTER_FLASH = 33119;
+constexpr int ID_DELETE_TEXT_REGISTER = 33102;
+constexpr int ID_DELETE_TEXT_REGISTER_FLASH = 33124;
+constexpr int ID_DIRECT_MODE = 32794;
+constexpr int ID_SHOW_POSITION = 32976;
+constexpr int ID_OPERATION = 32793;
+constexpr int ID_IO_MONITOR = 32792;
+constexpr int ID_STATUS_MONITOR = 32898;
+constexpr int ID_AUTORUN = 32912;
+constexpr int ID_PASSWORD = 32978;
+constexpr int ID_SEARCH_CONTROLLER = 32852;
+constexpr int ID_CURRENT_SETTINGS = 32851;
+constexpr int ID_RESET_STATUS = 33097;
+constexpr int ID_CONTROLLER_RESET = 32865;
+constexpr int ID_FIRMWARE_INFO = 33028;
+constexpr int ID_FIRMWARE_UPDATE = 32909;
+constexpr int ID_INTERFACE_SETTINGS = 32795;
+constexpr int ID_GET_COMMENT = 33104;
+constexpr int ID_SAVE_WINDOW_POSITIONS = 33031;
+constexpr int ID_LOAD_WINDOW_POSITIONS = 33032;
+constexpr int ID_APP_ABOUT = 57664;
+constexpr int ID_HELP = 32871;
+
+MenuEntry item(int commandId) { return platform::menuCommand(commandId, kMenuTextBase + commandId); }
+
+MenuEntry fileMenu() {
+  return menuPopup(kFile, {menuPopup(kNew, {item(ID_FILE_NEW_PROGRAM), item(ID_FILE_NEW_PARAMETER),
+                                            item(ID_FILE_NEW_REGISTER),
+                                            item(ID_FILE_NEW_TEXT_REGISTER),
+                                            item(ID_FILE_NEW_MOTION), item(ID_FILE_NEW_HMI)}),
+                           item(platform::cmd::FileOpen), item(platform::cmd::FileClose),
+                           menuSeparator(), platform::menuRecentFiles(kRecentFile),
+                           menuSeparator(), item(platform::cmd::AppExit)});
+}
+
+MenuEntry viewMenu() {
+  return menuPopup(kView, {item(ID_VIEW_TOOLBAR), item(ID_VIEW_STATUS_BAR),
+                           item(ID_VIEW_ADDRESSBAR), item(ID_VIEW_COMMUNICATIONBAR)});
+}
+
+MenuEntry transmissionMenu() {
+  return menuPopup(
+      kTransmission,
+      {menuPopup(kSend, {item(ID_SEND_PROGRAM), item(ID_SEND_PARAMETER),
+                         menuPopup(kRegister, {item(ID_SEND_REGISTER), item(ID_SEND_REGISTER_FLASH)}),
+                         menuPopup(kTextRegister, {item(ID_SEND_TEXT_REGISTER),
+                                                   item(ID_SEND_TEXT_REGISTER_FLASH)})}),
+       menuPopup(kReceive,
+                 {item(ID_RECEIVE_PROGRAM), item(ID_RECEIVE_PARAMETER),
+                  menuPopup(kRegister, {item(ID_RECEIVE_REGISTER), item(ID_RECEIVE_REGISTER_FLASH)}),
+                  menuPopup(kTextRegister, {item(ID_RECEIVE_TEXT_REGISTER),
+                                            item(ID_RECEIVE_TEXT_REGISTER_FLASH)})}),
+       menuPopup(kDelete,
+                 {item(ID_DELETE_PROGRAM),
+                  menuPopup(kRegister, {item(ID_DELETE_REGISTER), item(ID_DELETE_REGISTER_FLASH)}),
+                  menuPopup(kTextRegister, {item(ID_DELETE_TEXT_REGISTER),
+                                            item(ID_DELETE_TEXT_REGISTER_FLASH)})}),
+       menuSeparator(), item(ID_DIRECT_MODE), item(ID_SHOW_POSITION), item(ID_OPERATION),
+       item(ID_IO_MONITOR), item(ID_STATUS_MONITOR)});
+}
+
+MenuEntry controllerMenu(bool withFirmwareUpdate) {
+  std::vector<MenuEntry> items = {item(ID_AUTORUN),          item(ID_PASSWORD),
+                                  item(ID_SEARCH_CONTROLLER), item(ID_CURRENT_SETTINGS),
+                                  item(ID_RESET_STATUS),      item(ID_CONTROLLER_RESET),
+                                  item(ID_FIRMWARE_INFO)};
+  if (withFirmwareUpdate) items.push_back(item(ID_FIRMWARE_UPDATE));
+  return menuPopup(kController, std::move(items));
+}
+
+MenuEntry optionsMenu() {
+  return menuPopup(
+      kOptions,
+      {item(ID_INTERFACE_SETTINGS),
+       menuPopup(kControllerType,
+                 {item(ID_CONTROLLER_ZRB_YKD), item(ID_CONTROLLER_QTV), item(ID_CONTROLLER_WXP)}),
+       menuPopup(kLanguage, {item(ID_LANGUAGE_GERMAN), item(ID_LANGUAGE_ENGLISH)}),
+       item(ID_GET_COMMENT)});
+}
+
+MenuEntry windowsMenu(bool withSavePositions) {
+  std::vector<MenuEntry> items = {item(platform::cmd::WindowCascade),
+                                  item(platform::cmd::WindowTileHorz),
+                                  item(platform::cmd::WindowArrange)};
+  if (withSavePositions) items.push_back(item(ID_SAVE_WINDOW_POSITIONS));
+  items.push_back(item(ID_LOAD_WINDOW_POSITIONS));
+  return menuPopup(kWindows, std::move(items));
+}
+
+MenuEntry helpMenu() { return menuPopup(kHelp, {item(ID_APP_ABOUT), item(ID_HELP)}); }
+
+}  // namespace
+
+platform::MenuDefinition MainMenu() {
+  return {fileMenu(),       viewMenu(),          transmissionMenu(), controllerMenu(true),
+          optionsMenu(),    windowsMenu(false),  helpMenu()};
+}
+
+platform::MenuDefinition PanelMenu() {
+  return {fileMenu(), viewMenu(), transmissionMenu(), controllerMenu(false), windowsMenu(true),
+          helpMenu()};
+}
+
+}  // namespace shell

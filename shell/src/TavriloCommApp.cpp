@@ -1,0 +1,261 @@
+#include "shell/TavriloCommApp.h"
+
+#include "platform/Settings.h"
+#include "platform/SplitString.h"
+#include "platform/StringTable.h"
+#include "platform/UserDialogs.h"
+#include "platform/docview/DocTemplate.h"
+#include "platform/docview/MdiFrame.h"
+#include "shell/ChildFrame.h"
+
+#include <QApplication>
+#include <QMenuBar>
+
+#include <array>
+
+namespace {
+
+CTavriloCommApp* g_app = nullptr;
+
+constexpr unsigned kPaneZrbYkd = 19010;
+constexpr unsigned kPaneQtv = 19011;
+constexpr unsigned kPaneWxp = 19012;
+
+// Templates in registration order, with the frame each one uses.
+struct TemplateRow {
+  unsigned id;
+  bool panelFrame;  // CFormViewChild and CFormViewDoc; otherwise CChildFrame
+};
+
+constexpr std::array kDocumentTemplates = {
+    shell::IDR_WXP_PROGRAM, shell::IDR_WXP_PARAMETER, shell::IDR_PROGRAM,
+    shell::IDR_PARAMETER,   shell::IDR_REGISTER,      shell::IDR_TEXT_REGISTER,
+    shell::IDR_MOTION,      shell::IDR_HMI_DESIGNER,
+};
+
+constexpr std::array kPanelTemplates = {
+    TemplateRow{shell::IDR_IO_MONITOR, true},       TemplateRow{shell::IDR_IO_MON_ZRB, true},
+    TemplateRow{shell::IDR_DIREKT_BETRIEB, true},   TemplateRow{shell::IDR_FAHR_BETRIEB, true},
+    TemplateRow{shell::IDR_STATUS_ERWEITERT, true}, TemplateRow{shell::IDR_SHOW_POSITION, false},
+    TemplateRow{shell::IDR_WXP_IO, true},           TemplateRow{shell::IDR_WXP_FAHR_MAIN, true},
+    TemplateRow{shell::IDR_WXP_MAIN, true},         TemplateRow{shell::IDR_WXP_AIO_MAIN, true},
+    TemplateRow{shell::IDR_WXP_PWM_MAIN, true},
+};
+
+platform::DocTemplate::FrameFactory childFrameFactory() {
+  return [] { return new CChildFrame; };
+}
+
+}  // namespace
+
+CTavriloCommApp::CTavriloCommApp(std::unique_ptr<shell::ShellHooks> hooks)
+    : m_hooks(hooks ? std::move(hooks) : std::make_unique<shell::ShellHooks>()) {
+  g_app = this;
+  registerCommands();
+}
+
+CTavriloCommApp::~CTavriloCommApp() {
+  // Frames and documents go while the object they read is still whole.
+  SetMainWnd(nullptr);
+  if (g_app == this) g_app = nullptr;
+}
+
+CTavriloCommApp* CTavriloCommApp::instance() { return g_app; }
+
+CTavriloCommApp& theApp() {
+  Q_ASSERT(g_app);
+  return *g_app;
+}
+
+void CTavriloCommApp::registerCommands() {
+  using namespace shell;
+  Commands().on(ID_LANGUAGE_GERMAN, [this] { OnLanguageGerman(); });
+  Commands().on(ID_LANGUAGE_ENGLISH, [this] { OnLanguageEnglish(); });
+  Commands().on(ID_CONTROLLER_ZRB_YKD, [this] { OnControllerZrbYkd(); });
+  Commands().on(ID_CONTROLLER_QTV, [this] { OnControllerQtv(); });
+  Commands().on(ID_CONTROLLER_WXP, [this] { OnControllerWxp(); });
+  const std::array types = {std::pair{ID_CONTROLLER_ZRB_YKD, CONTROLLER_ZRB_YKD},
+                            std::pair{ID_CONTROLLER_QTV, CONTROLLER_QTV},
+                            std::pair{ID_CONTROLLER_WXP, CONTROLLER_WXP}};
+  for (const auto& [id, type] : types) {
+    Commands().onUpdate(id, [this, type = type](platform::CmdUI& ui) {
+      ui.SetCheck(m_nControllerType == type);
+    });
+  }
+}
+
+QString CTavriloCommApp::LoadResString(unsigned id) { return platform::LoadResString(id); }
+
+QStringList CTavriloCommApp::SplitString(QString text, QString separator) {
+  return platform::splitString(text, separator);
+}
+
+void CTavriloCommApp::PumpPendingMessages() { QCoreApplication::processEvents(); }
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+bool CTavriloCommApp::InitInstance() {
+  using namespace platform;
+  LoadStdProfileSettings(RecentFileList::kMaxSize);
+
+  registerDocumentTemplates();
+  std::vector<const DocTemplate*> documentTemplates;
+  for (const auto& docTemplate : DocTemplates()) documentTemplates.push_back(docTemplate.get());
+  m_hooks->RegisterShellFileTypes(documentTemplates);
+  registerPanelTemplates();
+
+  if (!checkEditorComponent()) return false;
+
+  m_pComThread = m_hooks->StartComThread();
+  m_nControllerType = readInt(settings::StrgType);
+
+  std::unique_ptr<MdiFrame> created = m_hooks->CreateMainFrame(*this);
+  if (!created) return false;
+  MdiFrame* frame = SetMainWnd(std::move(created));
+  frame->setAcceptDrops(true);
+
+  const shell::ShellCommand command = shell::ParseCommandLine(m_arguments.value_or(QCoreApplication::arguments()));
+  if (command.dde) {
+    for (const QString& file : command.files) OpenDocumentFile(file);
+  }
+
+  const int addressCommand = shell::StartAddressCommand(readString(settings::StrgAddr));
+  m_hooks->SetLinkAddress(shell::AddressTextOf(addressCommand));
+  m_hooks->OnControllerAddress(addressCommand);
+
+  if (const int perSet = shell::ParametersPerSet(m_nControllerType); perSet != 0) {
+    m_nParametersPerSet = perSet;
+    m_hooks->SetStatusPaneText(shell::STATUS_PANE_CONTROLLER,
+                               shell::ControllerPaneText(m_nControllerType));
+  }
+
+  frame->showMaximized();
+  m_hooks->AttachEnginesToFrame(*frame);
+
+  if (readInt(settings::Language) != 0) OnLanguageEnglish();
+  else OnLanguageGerman();
+  m_bGetComment = readInt(settings::GetComment) != 0;
+
+  m_hooks->SetMenuBitmaps(frame->menuBar(), 0);
+  return true;
+}
+
+void CTavriloCommApp::registerDocumentTemplates() {
+  for (const unsigned id : kDocumentTemplates) {
+    const shell::TemplateClasses classes = m_hooks->ClassesFor(id);
+    AddDocTemplate(std::make_unique<platform::DocTemplate>(
+        id, classes.makeDocument, childFrameFactory(),
+        classes.makeView ? classes.makeView : shell::UnavailableViewFactory()));
+  }
+}
+
+void CTavriloCommApp::registerPanelTemplates() {
+  for (const TemplateRow& row : kPanelTemplates) {
+    const shell::TemplateClasses classes = m_hooks->ClassesFor(row.id);
+    platform::DocTemplate::FrameFactory frame =
+        row.panelFrame ? [] { return static_cast<platform::MdiChildFrame*>(new CFormViewChild); }
+                       : childFrameFactory();
+    platform::DocTemplate::DocumentFactory document =
+        classes.makeDocument ? classes.makeDocument
+                             : [] { return std::unique_ptr<platform::Document>(new CFormViewDoc); };
+    AddDocTemplate(std::make_unique<platform::DocTemplate>(
+        row.id, document, frame,
+        classes.makeView ? classes.makeView : shell::UnavailableViewFactory()));
+  }
+}
+
+bool CTavriloCommApp::checkEditorComponent() {
+  QString reason;
+  if (m_hooks->EditorComponentAvailable(&reason)) return true;
+  platform::AfxMessageBox(shell::IDS_EDITOR_MISSING, platform::MB_OK | platform::MB_ICONERROR);
+  platform::AfxMessageBox(
+      QStringLiteral("%1:%2\n").arg(LoadResString(shell::IDS_EDITOR_MISSING_DETAIL), reason),
+      platform::MB_OK | platform::MB_ICONERROR);
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Language and controller family
+
+void CTavriloCommApp::OnLanguageGerman() { switchLanguage(platform::LANG_GERMAN); }
+
+void CTavriloCommApp::OnLanguageEnglish() { switchLanguage(platform::LANG_ENGLISH); }
+
+void CTavriloCommApp::switchLanguage(int language) {
+  platform::StringTable::instance().setLanguage(language);
+  // Every menu is built from the string table, the panels' menu included, so
+  // rebuilding the menu bar shows the new language at once.
+  if (platform::MdiFrame* frame = GetMainWnd()) frame->RebuildMenuBar();
+  platform::writeInt(platform::settings::Language, language == platform::LANG_ENGLISH ? 1 : 0);
+}
+
+void CTavriloCommApp::OnControllerZrbYkd() { applyControllerType(shell::CONTROLLER_ZRB_YKD); }
+
+void CTavriloCommApp::OnControllerQtv() { applyControllerType(shell::CONTROLLER_QTV); }
+
+void CTavriloCommApp::OnControllerWxp() { applyControllerType(shell::CONTROLLER_WXP); }
+
+void CTavriloCommApp::applyControllerType(int type) {
+  m_hooks->ShowFamilyBars(type);
+  m_nControllerType = type;
+  m_nParametersPerSet = shell::ParametersPerSet(type);
+  m_hooks->SetStatusPaneText(shell::STATUS_PANE_CONTROLLER, shell::ControllerPaneText(type));
+  if (type == shell::CONTROLLER_WXP) m_hooks->SetLinkChecksum();
+  constexpr char ETX = 3;
+  constexpr char LF = 10;
+  m_hooks->SetLinkEventChar(type == shell::CONTROLLER_ZRB_YKD ? LF : ETX);
+  platform::writeInt(platform::settings::StrgType, type);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace shell {
+
+int ParametersPerSet(int controllerType) {
+  switch (controllerType) {
+    case CONTROLLER_ZRB_YKD: return kParametersZrbYkd;
+    case CONTROLLER_QTV: return kParametersQtv;
+    case CONTROLLER_WXP: return kParametersWxp;
+    default: return 0;
+  }
+}
+
+QString ControllerPaneText(int controllerType) {
+  switch (controllerType) {
+    case CONTROLLER_ZRB_YKD: return platform::LoadResString(kPaneZrbYkd);
+    case CONTROLLER_QTV: return platform::LoadResString(kPaneQtv);
+    case CONTROLLER_WXP: return platform::LoadResString(kPaneWxp);
+    default: return {};
+  }
+}
+
+int StartAddressCommand(const QString& storedAddress) {
+  const QString digit = storedAddress.trimmed();
+  bool ok = false;
+  const int value = digit.toInt(&ok, 16);
+  // More than one digit would put several address characters on the wire.
+  if (!ok || digit.size() != 1 || value < 0 || value > 15) return -1;
+  return ID_ADDRESS_FIRST + value;
+}
+
+QString AddressTextOf(int commandId) {
+  if (commandId < ID_ADDRESS_FIRST || commandId > ID_ADDRESS_LAST) return {};
+  return QString(QLatin1Char("0123456789ABCDEF"[commandId - ID_ADDRESS_FIRST]));
+}
+
+ShellCommand ParseCommandLine(const QStringList& arguments) {
+  ShellCommand command;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (argument.compare(QLatin1String("/dde"), Qt::CaseInsensitive) == 0 ||
+        argument.compare(QLatin1String("-dde"), Qt::CaseInsensitive) == 0) {
+      command.dde = true;
+    } else {
+      command.files << argument;
+    }
+  }
+  return command;
+}
+
+}  // namespace shell

@@ -1,0 +1,65 @@
+#include "platform/docview/DocTemplate.h"
+#include "shell/FileTypes.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+std::vector<std::unique_ptr<platform::DocTemplate>> documentTemplates() {
+  std::vector<std::unique_ptr<platform::DocTemplate>> templates;
+  for (unsigned id = 103; id <= 110; ++id) {
+    templates.push_back(std::make_unique<platform::DocTemplate>(id, nullptr, nullptr, nullptr));
+  }
+  return templates;
+}
+
+}  // namespace
+
+TEST(FileTypes, EveryDocumentExtensionGetsAMimeTypeAndTheDesktopEntry) {
+  QTemporaryDir dir;
+  const auto owned = documentTemplates();
+  std::vector<const platform::DocTemplate*> templates;
+  for (const auto& t : owned) templates.push_back(t.get());
+
+  ASSERT_TRUE(shell::RegisterShellFileTypes(templates, dir.path(), "/opt/k alv/kalvorin"));
+
+  const QString xml = readAll(dir.filePath("mime/packages/kalvorin.xml"));
+  for (const char* ext : {"mpr", "apm", "apr", "apa", "are", "art", "mcf", "vnHmi"}) {
+    const QString e = QString::fromLatin1(ext);
+    EXPECT_TRUE(xml.contains("<mime-type type=\"application/x-kalvorin-" + e.toLower() + "\">"))
+        << ext;
+    EXPECT_TRUE(xml.contains("<glob pattern=\"*." + e + "\"/>")) << ext;
+  }
+  EXPECT_TRUE(xml.contains("<comment>Tavrilo Programmdatei</comment>"));
+
+  const QString desktop = readAll(dir.filePath("applications/kalvorin.desktop"));
+  EXPECT_TRUE(desktop.contains("Exec=\"/opt/k alv/kalvorin\" /dde %F\n"));
+  EXPECT_TRUE(desktop.contains("MimeType=application/x-kalvorin-mpr;application/x-kalvorin-apm;"));
+  EXPECT_EQ(shell::MimeTypeOf(".vnHmi"), "application/x-kalvorin-vnhmi");
+}
+
+TEST(FileTypes, UnwritableFolderFailsQuietly) {
+  QTemporaryDir dir;
+  QFile blocker(dir.filePath("file"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const auto owned = documentTemplates();
+  EXPECT_FALSE(shell::RegisterShellFileTypes({owned[0].get()}, dir.filePath("file"), "/bin/k"));
+}
+
+TEST(FileTypes, DataHomeFollowsXdg) {
+  const QByteArray saved = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", "/tmp/xdg-data");
+  EXPECT_EQ(shell::UserDataHome(), "/tmp/xdg-data");
+  qunsetenv("XDG_DATA_HOME");
+  EXPECT_TRUE(shell::UserDataHome().endsWith("/.local/share"));
+  qputenv("XDG_DATA_HOME", saved);
+}
