@@ -96,6 +96,21 @@ void CComPort::WaitTransmitEmpty(int timeoutMs) {
   }
 }
 
+bool CComPort::SerialPortAlive() const {
+  return m_hPort && m_hPort->isOpen() && m_hPort->error() != QSerialPort::ResourceError;
+}
+
+// Reads until the event character has come (then also what else is
+// waiting), the time-out passes or the port fails.
+detail::ReadEnd CComPort::ReadSerialAnswer(QByteArray& received) {
+  ReadRules rules;
+  const char eventChar = m_cEventChar;
+  rules.complete = [eventChar](const QByteArray& r) { return containsEventChar(r, eventChar); };
+  rules.limit = kSerialReceiveLimit;
+  rules.alive = [this] { return SerialPortAlive(); };
+  return detail::ReadUntil(*m_hPort, received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
+}
+
 // ---- Transactions ----
 
 bool CComPort::Transact(const QByteArray& command, QString* answer, bool connectionRequired) {
@@ -126,13 +141,7 @@ bool CComPort::TransactFramed(const QByteArray& command, QString* answer, bool /
   detail::WriteAll(*m_hPort, frame, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
 
   QByteArray received;
-  ReadRules rules;
-  const char eventChar = m_cEventChar;
-  rules.complete = [eventChar](const QByteArray& r) { return containsEventChar(r, eventChar); };
-  rules.limit = kSerialReceiveLimit;
-  rules.alive = [this] { return m_hPort->isOpen() && m_hPort->error() != QSerialPort::ResourceError; };
-  const ReadEnd end =
-      detail::ReadUntil(*m_hPort, received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
+  const ReadEnd end = ReadSerialAnswer(received);
   if (end == ReadEnd::Overflow) return false;
   if (end != ReadEnd::Complete) {
     CancelPendingIo();
@@ -160,13 +169,7 @@ bool CComPort::TransactZrb(const QByteArray& command, QString* answer, bool /*re
   if (m_bReadUntilLf) {
     if (!ReadZrbUntilLf(received)) return false;
   } else {
-    ReadRules rules;
-    const char eventChar = m_cEventChar;
-    rules.complete = [eventChar](const QByteArray& r) { return containsEventChar(r, eventChar); };
-    rules.limit = kSerialReceiveLimit;
-    rules.alive = [this] { return m_hPort->isOpen() && m_hPort->error() != QSerialPort::ResourceError; };
-    const ReadEnd end =
-        detail::ReadUntil(*m_hPort, received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
+    const ReadEnd end = ReadSerialAnswer(received);
     if (end == ReadEnd::Overflow) return false;
     if (end != ReadEnd::Complete) {
       FailZrbTimeout();
@@ -208,7 +211,7 @@ bool CComPort::ReadZrbUntilLf(QByteArray& received) {
     tell(m_events.progressPosition, count);
     if (m_bRelayServer) tell(m_events.serverSendText, chunk);
   };
-  rules.alive = [this] { return m_hPort->isOpen() && m_hPort->error() != QSerialPort::ResourceError; };
+  rules.alive = [this] { return SerialPortAlive(); };
   if (detail::ReadUntil(*m_hPort, received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort) ==
       ReadEnd::Complete)
     return true;

@@ -27,13 +27,20 @@ namespace {
 
 // Travels with a posted reply; when the reply call has run or has been
 // dropped unrun (its window destroyed), its end tells the waiting worker.
-struct ReplyTicket {
-  std::shared_ptr<std::atomic<bool>> handled;
-  std::function<void()> notify;
+class ReplyTicket {
+ public:
+  ReplyTicket(std::shared_ptr<std::atomic<bool>> handled, std::function<void()> notify)
+      : m_handled(std::move(handled)), m_notify(std::move(notify)) {}
+  ReplyTicket(const ReplyTicket&) = delete;
+  ReplyTicket& operator=(const ReplyTicket&) = delete;
   ~ReplyTicket() {
-    handled->store(true);
-    notify();
+    m_handled->store(true);
+    m_notify();
   }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> m_handled;
+  std::function<void()> m_notify;
 };
 
 }  // namespace
@@ -244,8 +251,7 @@ bool CComThread::Shutdown(std::chrono::milliseconds waitLimit) {
 void CComThread::Deliver(const ReplyTarget& target, ReplyCall call) {
   if (!target.IsSet() || IsClosing()) return;
   auto handled = std::make_shared<std::atomic<bool>>(false);
-  auto ticket = std::make_shared<ReplyTicket>(
-      ReplyTicket{handled, [sync = m_sync] { sync->notify(); }});
+  auto ticket = std::make_shared<ReplyTicket>(handled, [sync = m_sync] { sync->notify(); });
   QMetaObject::invokeMethod(
       this,
       [this, target, call = std::move(call), ticket] {

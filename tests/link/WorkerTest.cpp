@@ -37,6 +37,23 @@ TEST_F(Worker, ReplyHandlerPostsTheNextJobOfItsChain) {
   EXPECT_EQ(window.jobs[1].reply, JobReply({"CHAIN_2", "0", "0"}));
 }
 
+TEST_F(Worker, WorkerWaitsWhileTheReplyIsHandled) {
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  unsigned requestDuringReply = 0;
+  qsizetype framesDuringReply = 0;
+  window.onJob = [&](const JobResult& result) {
+    if (result.reply.value(0) != "FIRST") return;
+    QThread::msleep(50);  // give a worker that did not wait the time to run ahead
+    requestDuringReply = thread.CurrentRequest();
+    framesDuringReply = fake.frameCount();
+  };
+  thread.PostJob(target(), MakeJobRequest("FIRST", {"S"}));
+  thread.PostJob(target(), MakeJobRequest("SECOND", {"S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }));
+  EXPECT_EQ(requestDuringReply, UM_COMTHREAD_JOB);
+  EXPECT_EQ(framesDuringReply, 1);
+}
+
 TEST_F(Worker, ProgressStepsOnlyWhileATransferRuns) {
   std::atomic<bool> transferBusy{false};
   CComThread worker;

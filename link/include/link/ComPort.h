@@ -24,6 +24,10 @@
 
 namespace comlink {
 
+namespace detail {
+enum class ReadEnd;
+}
+
 // What the link tells its surroundings while a transaction runs. The worker
 // turns each into a queued notification of the UI thread; unset ones are
 // skipped.
@@ -106,6 +110,8 @@ class CComPort {
   bool OpenPort(const QString& portName, const QString& settings, char eventChar);
   void ClosePort();
   bool PurgeInput();
+  bool SerialPortAlive() const;
+  detail::ReadEnd ReadSerialAnswer(QByteArray& received);
   void WaitTransmitEmpty(int timeoutMs);
   void SendInBlocks(const QByteArray& frame);
   bool ReadZrbUntilLf(QByteArray& received);
