@@ -1,0 +1,123 @@
+#pragma once
+// CComPort: the controller link. It puts one command text on the wire to the
+// controller, framed for the family and link kind, waits for the answer up to
+// the time-out and cuts it into a status byte and data. Serial lines go
+// through QSerialPort, the controller's Ethernet port through CMySocketStrg,
+// both in blocking mode.
+//
+// The worker thread owns the one link object that talks to the controller
+// and is the only thread that calls it or touches its fields; windows change
+// its switches through the worker's queue (CComThread::Set...) and read the
+// worker's mirror of them (CComThread::State).
+
+#include "link/ControllerSocket.h"
+#include "link/Frames.h"
+#include "link/JobProtocol.h"
+
+#include <QByteArray>
+#include <QSerialPort>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace comlink {
+
+namespace detail {
+enum class ReadEnd;
+}
+
+// What the link tells its surroundings while a transaction runs. The worker
+// turns each into a queued notification of the UI thread; unset ones are
+// skipped.
+struct LinkEvents {
+  std::function<void(int)> progressPosition;               // block send / read-until-LF
+  std::function<void()> progressRemove;                    // ZRB/YKD block send timed out
+  std::function<void()> serverBlockAck;                    // UM_SERVER_BLOCK_ACK
+  std::function<void(const QByteArray&)> serverSendText;   // UM_SERVER_SEND_TEXT
+  std::function<void(bool connected)> connectionChanged;   // controller socket state
+};
+
+class CComPort {
+ public:
+  // Fixed buffers of the link: a frame longer than the send buffer goes out
+  // only in block mode, and answers longer than the receive limits fail.
+  static constexpr qsizetype kSendBufferSize = 1024;
+  static constexpr qsizetype kSerialReceiveLimit = 65535;
+  static constexpr qsizetype kTcpReceiveLimit = 4095;
+  static constexpr qsizetype kBlockPieceSize = 32;
+
+  CComPort();
+  ~CComPort();
+  CComPort(const CComPort&) = delete;
+  CComPort& operator=(const CComPort&) = delete;
+
+  // Toggles the serial port: closes it when it is open, opens it otherwise
+  // with the mode text and event character. Both texts are stored, also on a
+  // close. The flag is not used.
+  bool OpenClose(const QString& portName, const QString& settings, bool unused, char eventChar);
+  // The byte that ends the wait for a serial answer (0: any byte).
+  bool SetEventChar(char eventChar);
+
+  // One command and its answer over the current link kind; the status byte
+  // is left in m_nStatus.
+  bool Transact(const QByteArray& command, QString* answer, bool connectionRequired);
+  bool TransactFramed(const QByteArray& command, QString* answer, bool connectionRequired);
+  bool TransactZrb(const QByteArray& command, QString* answer, bool connectionRequired);
+  bool TransactEthernet(const QByteArray& command, QString* answer, bool connectionRequired);
+  bool TransactRemote(const QByteArray& command, QString* answer, bool connectionRequired);
+
+  // Controller TCP: closes the serial port and any earlier socket, then
+  // connects (waiting up to m_nTimeoutMs). Sets m_bConnected.
+  ConnectResult ConnectController(const QString& address, const QString& portText);
+  void DisconnectController();
+
+  // Drops pending port input and output (quit and serial time-outs).
+  void CancelPendingIo();
+  // Closes and destroys the port and socket; called on the worker thread
+  // before it ends.
+  void ReleaseDevices();
+
+  // ---- Fields (the worker thread only) ----
+  std::unique_ptr<QSerialPort> m_hPort;
+  bool m_bOpen = false;
+  bool m_bTimedOut = false;
+  unsigned char m_nStatus = 0;
+  QByteArray m_strAddress;
+  unsigned m_nTimeoutMs = 5000;
+  int m_nPollIntervalMs = 500;
+  QString m_strPortName;
+  QString m_strSettings;
+  bool m_bBlockSend = false;
+  bool m_bReadUntilLf = false;
+  int m_nLinkKind = LINK_SERIAL;
+  std::unique_ptr<CMySocketStrg> m_sockController;
+  bool m_bConnected = false;
+  bool m_bRelayServer = false;
+  bool m_bChecksum = false;
+
+  // The port's event character and the controller family the serial
+  // transactions frame for.
+  char m_cEventChar = ETX;
+  int m_nControllerType = CONTROLLER_WXP;
+  // Set from any thread to give up the wait of the running transaction
+  // (shutdown); the transaction then fails.
+  std::atomic<bool> m_bAbort{false};
+  LinkEvents m_events;
+
+ private:
+  bool OpenPort(const QString& portName, const QString& settings, char eventChar);
+  void ClosePort();
+  bool PurgeInput();
+  bool SerialPortAlive() const;
+  detail::ReadEnd ReadSerialAnswer(QByteArray& received);
+  void WaitTransmitEmpty(int timeoutMs);
+  void SendInBlocks(const QByteArray& frame);
+  bool ReadZrbUntilLf(QByteArray& received);
+  void FailZrbTimeout();
+  void FinishAnswer(const QByteArray& frame, FrameEnd end, QString* answer);
+  void DropStaleSocketInput();
+};
+
+}  // namespace comlink

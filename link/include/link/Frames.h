@@ -1,0 +1,43 @@
+#pragma once
+// Command and answer frames of the controller link, as pure functions.
+//
+// A command frame is STX, the bus-address prefix (zero or one byte), the
+// command, optionally ":" and two upper-case hex digits of the XOR over
+// address, command and ":", then ETX, and for the ZRB/YKD serial line CR LF.
+// An answer frame is STX, the status byte, the data, an optional ":" XX and
+// the family's end. The answer checksum is never verified, only cut off.
+
+#include <QByteArray>
+
+namespace comlink {
+
+inline constexpr char STX = 0x02;
+inline constexpr char ETX = 0x03;
+inline constexpr char EOT = 0x04;
+inline constexpr char ACK = 0x06;
+inline constexpr char CR = 0x0D;
+inline constexpr char LF = 0x0A;
+inline constexpr char NAK = 0x15;
+
+// Frame end after ETX.
+enum class FrameEnd { Etx, EtxCrLf };
+
+// Two upper-case hex digits of the XOR over all bytes.
+QByteArray XorChecksum(const QByteArray& bytes);
+
+QByteArray BuildCommandFrame(const QByteArray& address, const QByteArray& command,
+                             bool withChecksum, FrameEnd end);
+
+// The status byte of an answer frame (byte 1), 0 for a frame shorter than
+// two bytes.
+unsigned char AnswerStatus(const QByteArray& frame);
+
+// The data of an answer frame: from index 2, without the trailing
+// [":" XX] ETX [CR LF]; the checksum switch alone decides whether the three
+// checksum characters are cut. Too short a frame gives empty data.
+QByteArray AnswerData(const QByteArray& frame, bool checksum, FrameEnd end);
+
+// The bytes before the first zero byte (answers are zero-terminated texts).
+QByteArray UpToFirstZero(const QByteArray& bytes);
+
+}  // namespace comlink

@@ -1,0 +1,84 @@
+#pragma once
+// The job protocol between the windows and the communication worker: the
+// request kinds (thread messages) and reply kinds (window messages) with their
+// historical numbers, the job status values, the link kinds, the controller
+// families and the two string arrays of a job.
+//
+// A job is one request for many commands: element 0 of a JobRequest is the
+// job name, elements 1..n the command texts (a command may be empty). The
+// worker answers with a JobReply: the job name, then one answer per command it
+// handled, in command order, and a status byte:
+//   JOB_STATUS_NONE        the last command was empty (nothing was sent for it)
+//   JOB_STATUS_ACK / _NAK  the status byte of the last answer (any other byte
+//                          the controller sends is passed on unchanged)
+//   JOB_STATUS_LINK_ERROR  a transaction failed or fewer answers than commands
+// Receivers check the status before they index answers.
+
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <memory>
+
+namespace comlink {
+
+// Requests to the worker ("thread messages").
+inline constexpr unsigned UM_COMTHREAD_OPEN_PORT = 0x432;
+inline constexpr unsigned UM_COMTHREAD_SINGLE_CMD = 0x433;
+inline constexpr unsigned UM_COMTHREAD_IFACE_INFO = 0x434;
+inline constexpr unsigned UM_COMTHREAD_SEARCH = 0x435;
+inline constexpr unsigned UM_COMTHREAD_JOB = 0x436;
+inline constexpr unsigned UM_COMTHREAD_QUIT = 0x437;
+inline constexpr unsigned UM_COMTHREAD_AXIS_INFO = 0x438;
+inline constexpr unsigned UM_COMTHREAD_QTV_FIRMWARE = 0x439;
+inline constexpr unsigned UM_COMTHREAD_ERASE_INDEXER = 0x43A;
+inline constexpr unsigned UM_COMTHREAD_DELAY = 0x43B;
+inline constexpr unsigned UM_COMTHREAD_LONG_JOB = 0x43C;
+inline constexpr unsigned UM_COMTHREAD_ZRB_BIOS = 0x43D;
+
+// Replies and notifications the worker sends to windows (besides the
+// UM_COMTHREAD_JOB, _AXIS_INFO, _DELAY and _LONG_JOB replies, which keep the
+// number of their request).
+inline constexpr unsigned UM_SERVER_BLOCK_ACK = 0x417;
+inline constexpr unsigned UM_SERVER_SEND_TEXT = 0x418;
+inline constexpr unsigned UM_SOCKET_CONNECTED = 0x419;
+inline constexpr unsigned UM_PORT_OPENED = 0x464;
+inline constexpr unsigned UM_SINGLE_CMD_REPLY = 0x465;
+inline constexpr unsigned UM_IFACE_INFO_REPLY = 0x466;
+inline constexpr unsigned UM_SEARCH_REPLY = 0x467;
+
+// Job status values (the reply's status byte).
+inline constexpr unsigned char JOB_STATUS_NONE = 0;
+inline constexpr unsigned char JOB_STATUS_ACK = 6;
+inline constexpr unsigned char JOB_STATUS_NAK = 21;
+inline constexpr unsigned char JOB_STATUS_LINK_ERROR = 255;
+
+// Which path a transaction takes.
+inline constexpr int LINK_SERIAL = 0;
+inline constexpr int LINK_REMOTE_SERVER = 1;
+inline constexpr int LINK_CONTROLLER_TCP = 2;
+
+// Controller families (stored as Settings \ StrgType).
+inline constexpr int CONTROLLER_ZRB_YKD = 0;
+inline constexpr int CONTROLLER_QTV = 1;
+inline constexpr int CONTROLLER_WXP = 2;
+
+// Element 0 the job name, then one command text per transaction. Posted as a
+// std::unique_ptr: the worker owns it from the moment it is posted.
+using JobRequest = QStringList;
+// Element 0 the job name, then one answer per command handled. A receiver
+// gets it by const reference for the duration of its handler and copies what
+// it keeps.
+using JobReply = QStringList;
+
+// A new request with the job name and the commands, ready to post.
+inline std::unique_ptr<JobRequest> MakeJobRequest(const QString& jobName,
+                                                  std::initializer_list<QString> commands = {}) {
+  auto request = std::make_unique<JobRequest>();
+  request->reserve(static_cast<qsizetype>(commands.size()) + 1);
+  request->append(jobName);
+  for (const QString& command : commands) request->append(command);
+  return request;
+}
+
+}  // namespace comlink

@@ -1,0 +1,30 @@
+#pragma once
+// Serial port settings from the mode text ("115200, n, 8, 1") and the device
+// a port name stands for.
+
+#include <QSerialPort>
+#include <QString>
+
+#include <optional>
+
+namespace comlink {
+
+struct SerialMode {
+  qint32 baudRate = 9600;
+  QSerialPort::Parity parity = QSerialPort::NoParity;
+  QSerialPort::DataBits dataBits = QSerialPort::Data8;
+  QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+};
+
+// Parses "rate, parity, data bits, stop bits": the rate a positive decimal
+// number, parity one of n e o m s (either case), data bits 5 to 8, stop bits
+// 1, 1.5 or 2; blanks around the fields are ignored. nullopt when the text
+// does not have that form.
+std::optional<SerialMode> ParseSerialMode(const QString& text);
+
+// The name to open for a port name: "COMn" (n >= 1, either case) is the
+// n-th legacy serial port /dev/ttyS(n-1); any other name is a device name
+// ("ttyUSB0", found under /dev) or a full device path, used as it is.
+QString SerialDeviceName(const QString& portName);
+
+}  // namespace comlink

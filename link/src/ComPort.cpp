@@ -1,0 +1,316 @@
+#include "link/ComPort.h"
+
+#include "DeviceIo.h"
+#include "link/SerialMode.h"
+#include "platform/Codec.h"
+
+#include <QDeadlineTimer>
+
+#include <chrono>
+#include <thread>
+
+#include <sys/ioctl.h>
+
+namespace comlink {
+
+using detail::ReadEnd;
+using detail::ReadRules;
+
+namespace {
+
+// Cap of a read-until-LF answer: a peer that never ends its text cannot fill
+// the memory.
+constexpr qsizetype kLongAnswerLimit = 16 * 1024 * 1024;
+constexpr unsigned char kFailedStatus = 0xFF;
+
+bool containsEventChar(const QByteArray& received, char eventChar) {
+  return eventChar == 0 ? !received.isEmpty() : received.contains(eventChar);
+}
+
+template <class Event, class... Args>
+void tell(const Event& event, Args&&... args) {
+  if (event) event(std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+CComPort::CComPort() = default;
+CComPort::~CComPort() = default;
+
+// ---- Serial port ----
+
+bool CComPort::OpenClose(const QString& portName, const QString& settings, bool /*unused*/,
+                         char eventChar) {
+  m_strPortName = portName;
+  m_strSettings = settings;
+  if (m_bOpen) {
+    ClosePort();
+    return true;
+  }
+  return OpenPort(portName, settings, eventChar);
+}
+
+bool CComPort::OpenPort(const QString& portName, const QString& settings, char eventChar) {
+  auto port = std::make_unique<QSerialPort>();
+  port->setPortName(SerialDeviceName(portName));
+  if (!port->open(QIODevice::ReadWrite)) return false;
+  // A mode text that cannot be read leaves the port's own settings.
+  if (const auto mode = ParseSerialMode(settings)) {
+    port->setBaudRate(mode->baudRate);
+    port->setParity(mode->parity);
+    port->setDataBits(mode->dataBits);
+    port->setStopBits(mode->stopBits);
+  }
+  port->setFlowControl(QSerialPort::NoFlowControl);
+  m_hPort = std::move(port);
+  m_cEventChar = eventChar;
+  m_bOpen = true;
+  return true;
+}
+
+void CComPort::ClosePort() {
+  if (m_hPort) m_hPort->close();
+  m_hPort.reset();
+  m_bOpen = false;
+}
+
+bool CComPort::SetEventChar(char eventChar) {
+  m_cEventChar = eventChar;
+  return true;
+}
+
+bool CComPort::PurgeInput() { return m_hPort && m_hPort->clear(QSerialPort::Input); }
+
+void CComPort::CancelPendingIo() {
+  if (m_hPort) m_hPort->clear(QSerialPort::AllDirections);
+}
+
+// Waits until the port's transmit queue has gone out on the line, polling
+// the driver's count, at most timeoutMs.
+void CComPort::WaitTransmitEmpty(int timeoutMs) {
+  const QDeadlineTimer deadline(timeoutMs);
+  while (m_hPort && !m_bAbort.load() && !deadline.hasExpired()) {
+    int queued = 0;
+    if (::ioctl(m_hPort->handle(), TIOCOUTQ, &queued) != 0 || queued == 0) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+bool CComPort::SerialPortAlive() const {
+  return m_hPort && m_hPort->isOpen() && m_hPort->error() != QSerialPort::ResourceError;
+}
+
+// Reads until the event character has come (then also what else is
+// waiting), the time-out passes or the port fails.
+detail::ReadEnd CComPort::ReadSerialAnswer(QByteArray& received) {
+  ReadRules rules;
+  const char eventChar = m_cEventChar;
+  rules.complete = [eventChar](const QByteArray& r) { return containsEventChar(r, eventChar); };
+  rules.limit = kSerialReceiveLimit;
+  rules.alive = [this] { return SerialPortAlive(); };
+  return detail::ReadUntil(*m_hPort, received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
+}
+
+// ---- Transactions ----
+
+bool CComPort::Transact(const QByteArray& command, QString* answer, bool connectionRequired) {
+  if (m_nLinkKind == LINK_SERIAL && !m_bOpen) return false;
+  if (m_nLinkKind != LINK_SERIAL && !m_bConnected && connectionRequired) return false;
+  if (m_nLinkKind == LINK_SERIAL) {
+    return m_nControllerType == CONTROLLER_ZRB_YKD
+               ? TransactZrb(command, answer, connectionRequired)
+               : TransactFramed(command, answer, connectionRequired);
+  }
+  if (m_nLinkKind == LINK_REMOTE_SERVER) return TransactRemote(command, answer, connectionRequired);
+  return TransactEthernet(command, answer, connectionRequired);
+}
+
+void CComPort::FinishAnswer(const QByteArray& frame, FrameEnd end, QString* answer) {
+  m_nStatus = AnswerStatus(frame);
+  if (answer) *answer = platform::fromCp1252(AnswerData(frame, m_bChecksum, end));
+  m_bTimedOut = false;
+}
+
+bool CComPort::TransactFramed(const QByteArray& command, QString* answer, bool /*required*/) {
+  if (!m_hPort) return false;
+  const bool checksum = m_nControllerType == CONTROLLER_WXP || m_bChecksum;
+  const QByteArray frame = BuildCommandFrame(m_strAddress, command, checksum, FrameEnd::Etx);
+  // A frame the send buffer cannot hold is refused, never cut short.
+  if (frame.size() > kSendBufferSize) return false;
+  if (!PurgeInput()) return false;
+  detail::WriteAll(*m_hPort, frame, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
+
+  QByteArray received;
+  const ReadEnd end = ReadSerialAnswer(received);
+  if (end == ReadEnd::Overflow) return false;
+  if (end != ReadEnd::Complete) {
+    CancelPendingIo();
+    m_bTimedOut = true;
+    m_nStatus = kFailedStatus;
+    return false;
+  }
+  received = UpToFirstZero(received);
+  if (received.isEmpty()) return false;
+  FinishAnswer(received, FrameEnd::Etx, answer);
+  return true;
+}
+
+bool CComPort::TransactZrb(const QByteArray& command, QString* answer, bool /*required*/) {
+  if (!m_hPort) return false;
+  const QByteArray frame = BuildCommandFrame(m_strAddress, command, m_bChecksum, FrameEnd::EtxCrLf);
+  if (!m_bBlockSend && frame.size() > kSendBufferSize) return false;
+  if (!PurgeInput()) return false;
+  if (m_bBlockSend)
+    SendInBlocks(frame);
+  else
+    detail::WriteAll(*m_hPort, frame, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
+
+  QByteArray received;
+  if (m_bReadUntilLf) {
+    if (!ReadZrbUntilLf(received)) return false;
+  } else {
+    const ReadEnd end = ReadSerialAnswer(received);
+    if (end == ReadEnd::Overflow) return false;
+    if (end != ReadEnd::Complete) {
+      FailZrbTimeout();
+      return false;
+    }
+  }
+  received = UpToFirstZero(received);
+  if (received.isEmpty()) return false;
+  FinishAnswer(received, FrameEnd::EtxCrLf, answer);
+  m_bReadUntilLf = false;
+  return true;
+}
+
+// Long texts go out in pieces of 32 bytes, each followed by a wait until the
+// line has taken it; the progress bar follows the offset and a relay client
+// gets one acknowledgement per pass, the final empty pass included.
+void CComPort::SendInBlocks(const QByteArray& frame) {
+  for (qsizetype offset = 0;; offset += kBlockPieceSize) {
+    const QByteArray piece = offset < frame.size() ? frame.mid(offset, kBlockPieceSize) : QByteArray();
+    if (!piece.isEmpty())
+      detail::WriteAll(*m_hPort, piece, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
+    if (m_bRelayServer) tell(m_events.serverBlockAck);
+    tell(m_events.progressPosition, static_cast<int>(offset));
+    if (piece.isEmpty() || m_bAbort.load()) return;
+    WaitTransmitEmpty(static_cast<int>(m_nTimeoutMs));
+  }
+}
+
+// Collects a long answer until it ends with LF; the time-out restarts with
+// every chunk that arrives.
+bool CComPort::ReadZrbUntilLf(QByteArray& received) {
+  int count = 0;
+  ReadRules rules;
+  rules.complete = [](const QByteArray& r) { return r.endsWith(LF); };
+  rules.limit = kLongAnswerLimit;
+  rules.restartMsOnData = static_cast<int>(m_nTimeoutMs);
+  rules.onChunk = [this, &count](const QByteArray& chunk) {
+    count += static_cast<int>(chunk.size());
+    tell(m_events.progressPosition, count);
+    if (m_bRelayServer) tell(m_events.serverSendText, chunk);
+  };
+  rules.alive = [this] { return SerialPortAlive(); };
+  if (detail::ReadUntil(*m_hPort, received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort) ==
+      ReadEnd::Complete)
+    return true;
+  m_bTimedOut = true;
+  m_nStatus = kFailedStatus;
+  m_bReadUntilLf = false;
+  return false;
+}
+
+// A ZRB/YKD controller that missed a frame is resynchronised by reopening
+// the port.
+void CComPort::FailZrbTimeout() {
+  ClosePort();
+  OpenPort(m_strPortName, m_strSettings, LF);
+  m_bTimedOut = true;
+  m_nStatus = kFailedStatus;
+  if (m_bBlockSend) tell(m_events.progressRemove);
+  m_bReadUntilLf = false;
+}
+
+// ---- Controller TCP ----
+
+void CComPort::DropStaleSocketInput() {
+  m_sockController->readAll();
+  while (m_sockController->waitForReadyRead(0)) m_sockController->readAll();
+}
+
+bool CComPort::TransactEthernet(const QByteArray& command, QString* answer, bool /*required*/) {
+  if (!m_bConnected || !m_sockController) {
+    m_nStatus = kFailedStatus;
+    return false;
+  }
+  const QByteArray frame = BuildCommandFrame(m_strAddress, command, m_bChecksum, FrameEnd::Etx);
+  if (frame.size() > kSendBufferSize) {
+    m_nStatus = kFailedStatus;
+    return false;
+  }
+  // A late answer to an earlier command must not pass for this one.
+  DropStaleSocketInput();
+  CMySocketStrg& socket = *m_sockController;
+  QByteArray received;
+  ReadRules rules;
+  rules.complete = [](const QByteArray& r) { return r.contains(ETX); };
+  rules.limit = kTcpReceiveLimit;
+  rules.alive = [&socket] { return socket.state() == QAbstractSocket::ConnectedState; };
+  ReadEnd end = ReadEnd::Closed;
+  if (detail::WriteAll(socket, frame, QDeadlineTimer(m_nTimeoutMs), m_bAbort))
+    end = detail::ReadUntil(socket, received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
+  if (end != ReadEnd::Complete) {
+    m_nStatus = kFailedStatus;
+    if (end != ReadEnd::Overflow) m_bTimedOut = true;
+    return false;
+  }
+  received = UpToFirstZero(received.left(received.indexOf(ETX) + 1));
+  if (received.isEmpty()) {
+    m_nStatus = kFailedStatus;
+    return false;
+  }
+  FinishAnswer(received, FrameEnd::Etx, answer);
+  return true;
+}
+
+bool CComPort::TransactRemote(const QByteArray&, QString*, bool) {
+  // No relay-server client is built into the link.
+  m_nStatus = kFailedStatus;
+  return false;
+}
+
+ConnectResult CComPort::ConnectController(const QString& address, const QString& portText) {
+  if (m_bOpen) OpenClose({}, {}, false, ETX);
+  DisconnectController();
+  m_sockController = std::make_unique<CMySocketStrg>();
+  const ConnectResult result = m_sockController->ConnectTo(
+      address, PortNumberFromText(portText), static_cast<int>(m_nTimeoutMs), m_bAbort);
+  if (result.connected) {
+    QObject::connect(m_sockController.get(), &QAbstractSocket::disconnected, [this] {
+      m_bConnected = false;
+      tell(m_events.connectionChanged, false);
+    });
+  } else {
+    m_sockController.reset();
+  }
+  m_bConnected = result.connected;
+  tell(m_events.connectionChanged, m_bConnected);
+  return result;
+}
+
+void CComPort::DisconnectController() {
+  if (m_sockController) {
+    m_sockController->disconnect();  // our own close is not the peer's
+    m_sockController->abort();
+    m_sockController.reset();
+  }
+  m_bConnected = false;
+}
+
+void CComPort::ReleaseDevices() {
+  DisconnectController();
+  ClosePort();
+}
+
+}  // namespace comlink

@@ -1,0 +1,46 @@
+#include "link/Frames.h"
+
+namespace comlink {
+
+QByteArray XorChecksum(const QByteArray& bytes) {
+  unsigned char sum = 0;
+  for (const char byte : bytes) sum ^= static_cast<unsigned char>(byte);
+  return QByteArray::number(sum, 16).toUpper().rightJustified(2, '0');
+}
+
+QByteArray BuildCommandFrame(const QByteArray& address, const QByteArray& command,
+                             bool withChecksum, FrameEnd end) {
+  QByteArray frame;
+  frame.reserve(address.size() + command.size() + 8);
+  frame += STX;
+  frame += address;
+  frame += command;
+  if (withChecksum) {
+    frame += ':';
+    frame += XorChecksum(address + command + ':');
+  }
+  frame += ETX;
+  if (end == FrameEnd::EtxCrLf) {
+    frame += CR;
+    frame += LF;
+  }
+  return frame;
+}
+
+unsigned char AnswerStatus(const QByteArray& frame) {
+  return frame.size() > 1 ? static_cast<unsigned char>(frame[1]) : 0;
+}
+
+QByteArray AnswerData(const QByteArray& frame, bool checksum, FrameEnd end) {
+  const qsizetype trailing = (checksum ? 6 : 3) + (end == FrameEnd::EtxCrLf ? 2 : 0);
+  const qsizetype kept = frame.size() - trailing;
+  if (kept <= 0) return {};
+  return frame.mid(2, kept);
+}
+
+QByteArray UpToFirstZero(const QByteArray& bytes) {
+  const qsizetype zero = bytes.indexOf('\0');
+  return zero < 0 ? bytes : bytes.left(zero);
+}
+
+}  // namespace comlink

@@ -1,0 +1,77 @@
+#include "link/Frames.h"
+
+#include <gtest/gtest.h>
+
+using namespace comlink;
+
+namespace {
+
+struct CommandCase {
+  const char* address;
+  const char* command;
+  bool checksum;
+  FrameEnd end;
+  QByteArray wire;
+};
+
+class CommandFrameTest : public testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandFrameTest, FramesByteExact) {
+  const CommandCase& c = GetParam();
+  EXPECT_EQ(BuildCommandFrame(c.address, c.command, c.checksum, c.end).toHex(' '), c.wire.toHex(' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, CommandFrameTest,
+    testing::Values(
+        CommandCase{"1", "S", true, FrameEnd::Etx, QByteArray::fromHex("02 31 53 3A 35 38 03")},
+        CommandCase{"1", "S", true, FrameEnd::EtxCrLf,
+                    QByteArray::fromHex("02 31 53 3A 35 38 03 0D 0A")},
+        CommandCase{"", "S", false, FrameEnd::EtxCrLf, QByteArray::fromHex("02 53 03 0D 0A")},
+        CommandCase{"", "S", false, FrameEnd::Etx, QByteArray::fromHex("02 53 03")},
+        CommandCase{"", "1P3R", true, FrameEnd::Etx, QByteArray("\x02" "1P3R:3A\x03")},
+        // XOR of "0:" is 0x0A: the digits keep their leading zero.
+        CommandCase{"", "0", true, FrameEnd::Etx, QByteArray("\x02" "0:0A\x03")},
+        CommandCase{"A", "", true, FrameEnd::Etx, QByteArray("\x02" "A:7B\x03")}));
+
+struct AnswerCase {
+  QByteArray frame;
+  bool checksum;
+  FrameEnd end;
+  unsigned char status;
+  QByteArray data;
+};
+
+class AnswerCutTest : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(AnswerCutTest, CutsStatusAndData) {
+  const AnswerCase& c = GetParam();
+  EXPECT_EQ(AnswerStatus(c.frame), c.status);
+  EXPECT_EQ(AnswerData(c.frame, c.checksum, c.end), c.data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AnswerCutTest,
+    testing::Values(
+        // A WXP answer without checksum while the switch is clear.
+        AnswerCase{QByteArray::fromHex("02 06 31 32 03"), false, FrameEnd::Etx, 6, "12"},
+        // Two bytes: status, no data.
+        AnswerCase{QByteArray::fromHex("02 06"), false, FrameEnd::Etx, 6, ""},
+        AnswerCase{QByteArray::fromHex("02 06 41 42 3A 31 46 03 0D 0A"), true, FrameEnd::EtxCrLf,
+                   6, "AB"},
+        AnswerCase{QByteArray::fromHex("02 06 41 42 03 0D 0A"), false, FrameEnd::EtxCrLf, 6, "AB"},
+        AnswerCase{QByteArray::fromHex("02 15 3A 31 46 03"), true, FrameEnd::Etx, 0x15, ""},
+        // The checksum switch alone decides: a checksummed answer read
+        // without the switch keeps its checksum characters.
+        AnswerCase{QByteArray::fromHex("02 06 41 3A 31 46 03"), false, FrameEnd::Etx, 6, "A:1F"},
+        // Any status byte is passed on.
+        AnswerCase{QByteArray("\x02?x\x03"), false, FrameEnd::Etx, '?', "x"},
+        AnswerCase{QByteArray("\x03"), false, FrameEnd::Etx, 0, ""},
+        AnswerCase{QByteArray(), true, FrameEnd::EtxCrLf, 0, ""}));
+
+TEST(AnswerText, StopsAtTheFirstZeroByte) {
+  EXPECT_EQ(UpToFirstZero(QByteArray("\x02\x06" "ab\0cd\x03", 8)), QByteArray("\x02\x06" "ab"));
+  EXPECT_EQ(UpToFirstZero("abc"), "abc");
+}
+
+}  // namespace

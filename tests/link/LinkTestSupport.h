@@ -1,0 +1,140 @@
+#pragma once
+// A window stand-in that records every reply, and fixtures that run the real
+// worker thread against the fake controller.
+
+#include "link/ComThread.h"
+#include "support/FakeController.h"
+#include "support/WaitFor.h"
+
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace linktest {
+
+using namespace comlink;
+using namespace testsupport;
+
+struct JobResult {
+  unsigned char status = 0;
+  JobReply reply;
+};
+
+class RecordingReceiver : public QObject, public JobReplyReceiver {
+ public:
+  QList<JobResult> jobs;
+  QList<JobResult> longJobs;
+  QList<bool> portOpened;
+  QList<std::pair<unsigned char, QString>> singles;
+  QList<QStringList> interfaceInfos;
+  QList<std::pair<bool, QStringList>> searches;
+  QList<std::pair<unsigned char, std::optional<QStringList>>> axisInfos;
+  QList<unsigned> delays;
+  // Run inside OnJobReply, as a window posting the next job of its chain.
+  std::function<void(const JobResult&)> onJob;
+
+  void OnJobReply(unsigned char status, const JobReply& reply) override {
+    jobs.append({status, reply});
+    if (onJob) onJob(jobs.last());
+  }
+  void OnLongJobReply(unsigned char status, const JobReply& reply) override {
+    longJobs.append({status, reply});
+  }
+  void OnPortOpened(bool success) override { portOpened.append(success); }
+  void OnSingleCommandReply(unsigned char status, const QString& answer) override {
+    singles.append({status, answer});
+  }
+  void OnInterfaceInfoReply(const QStringList& answers) override { interfaceInfos.append(answers); }
+  void OnSearchReply(bool found, const QStringList& result) override {
+    searches.append({found, result});
+  }
+  void OnAxisInfoReply(unsigned char status, const QStringList* items) override {
+    axisInfos.append({status, items ? std::optional<QStringList>(*items) : std::nullopt});
+  }
+  void OnDelayDone(unsigned milliseconds) override { delays.append(milliseconds); }
+};
+
+// The worker with a recording window; the link's time-out is short so that
+// failures end quickly.
+class WorkerFixture : public testing::Test {
+ protected:
+  static constexpr unsigned kShortTimeoutMs = 300;
+
+  void SetUp() override {
+    thread.start();
+    thread.SetTimeoutMs(kShortTimeoutMs);
+  }
+  void TearDown() override { EXPECT_TRUE(thread.Shutdown()); }
+
+  ReplyTarget target() { return ReplyTarget(&window); }
+
+  JobResult runJob(const QString& name, std::initializer_list<QString> commands) {
+    const qsizetype before = window.jobs.size();
+    thread.PostJob(target(), MakeJobRequest(name, commands));
+    EXPECT_TRUE(waitFor([&] { return window.jobs.size() > before; })) << "no reply to " << name.toStdString();
+    return window.jobs.size() > before ? window.jobs.last() : JobResult{};
+  }
+
+  // The mirror once every request posted so far has been handled.
+  LinkState settledState() {
+    const qsizetype before = window.delays.size();
+    thread.PostDelay(target(), 0);
+    EXPECT_TRUE(waitFor([&] { return window.delays.size() > before; }));
+    return thread.State();
+  }
+
+  FakeController fake;
+  CComThread thread;
+  RecordingReceiver window;
+};
+
+// The worker on a serial line: the fake controller's pseudo-terminal.
+class SerialFixture : public WorkerFixture {
+ protected:
+  void SetUp() override {
+    ptyPath = fake.startPty();
+    ASSERT_FALSE(ptyPath.isEmpty());
+    WorkerFixture::SetUp();
+  }
+
+  void openPort(int controllerType, FakeFamily family) {
+    fake.setFamily(family);
+    thread.SetControllerType(controllerType);
+    const qsizetype before = window.portOpened.size();
+    thread.PostOpenPort(target(), ptyPath, "115200, n, 8, 1");
+    ASSERT_TRUE(waitFor([&] { return window.portOpened.size() > before; }));
+    ASSERT_TRUE(window.portOpened.last());
+  }
+
+  QString ptyPath;
+};
+
+// The worker on the controller TCP link to the fake controller's port.
+class TcpFixture : public WorkerFixture {
+ protected:
+  void SetUp() override {
+    port = fake.startTcp();
+    ASSERT_NE(port, 0);
+    WorkerFixture::SetUp();
+    QObject::connect(&thread, &CComThread::controllerConnected, &window,
+                     [this](ConnectResult result) { connects.append(result); });
+    QObject::connect(&thread, &CComThread::controllerConnectionChanged, &window,
+                     [this](bool connected) { connectionChanges.append(connected); });
+  }
+
+  void connectController() {
+    thread.SetLinkKind(LINK_CONTROLLER_TCP);
+    thread.ConnectController("127.0.0.1", QString::number(port));
+    ASSERT_TRUE(waitFor([&] { return !connects.isEmpty(); }));
+    ASSERT_TRUE(connects.last().connected);
+  }
+
+  quint16 port = 0;
+  QList<ConnectResult> connects;
+  QList<bool> connectionChanges;
+};
+
+}  // namespace linktest

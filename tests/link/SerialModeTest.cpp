@@ -1,0 +1,57 @@
+#include "link/SerialMode.h"
+
+#include <gtest/gtest.h>
+
+using namespace comlink;
+
+namespace {
+
+struct ModeCase {
+  const char* text;
+  qint32 rate;
+  QSerialPort::Parity parity;
+  QSerialPort::DataBits dataBits;
+  QSerialPort::StopBits stopBits;
+};
+
+class SerialModeTest : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(SerialModeTest, ReadsEveryField) {
+  const ModeCase& c = GetParam();
+  const auto mode = ParseSerialMode(QString::fromLatin1(c.text));
+  ASSERT_TRUE(mode.has_value()) << c.text;
+  EXPECT_EQ(mode->baudRate, c.rate);
+  EXPECT_EQ(mode->parity, c.parity);
+  EXPECT_EQ(mode->dataBits, c.dataBits);
+  EXPECT_EQ(mode->stopBits, c.stopBits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SerialModeTest,
+    testing::Values(
+        ModeCase{"115200, n, 8, 1", 115200, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop},
+        ModeCase{"9600,e,7,2", 9600, QSerialPort::EvenParity, QSerialPort::Data7, QSerialPort::TwoStop},
+        ModeCase{"14400, O, 5, 1.5", 14400, QSerialPort::OddParity, QSerialPort::Data5,
+                 QSerialPort::OneAndHalfStop},
+        ModeCase{" 28800 , m , 6 , 1 ", 28800, QSerialPort::MarkParity, QSerialPort::Data6,
+                 QSerialPort::OneStop},
+        ModeCase{"460800, s, 8, 2", 460800, QSerialPort::SpaceParity, QSerialPort::Data8,
+                 QSerialPort::TwoStop}));
+
+TEST(SerialModeText, RefusesWhatIsNotAModeText) {
+  for (const char* text : {"", "115200", "115200, x, 8, 1", "115200, n, 9, 1", "115200, n, 4, 1",
+                           "115200, n, 8, 3", "0, n, 8, 1", "fast, n, 8, 1", "115200; n; 8; 1"})
+    EXPECT_FALSE(ParseSerialMode(QString::fromLatin1(text)).has_value()) << text;
+}
+
+TEST(SerialDevice, LegacyComNamesAreTheSerialPortsFromZero) {
+  EXPECT_EQ(SerialDeviceName("COM1"), "/dev/ttyS0");
+  EXPECT_EQ(SerialDeviceName("COM12"), "/dev/ttyS11");
+  EXPECT_EQ(SerialDeviceName("com3"), "/dev/ttyS2");
+  EXPECT_EQ(SerialDeviceName("ttyUSB0"), "ttyUSB0");
+  EXPECT_EQ(SerialDeviceName("/dev/pts/7"), "/dev/pts/7");
+  EXPECT_EQ(SerialDeviceName("COM0"), "COM0");
+  EXPECT_EQ(SerialDeviceName("COMX"), "COMX");
+}
+
+}  // namespace

@@ -1,0 +1,468 @@
+#include "support/FakeController.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pthread.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace testsupport {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kStx = 0x02;
+constexpr char kEtx = 0x03;
+constexpr char kCr = 0x0D;
+constexpr char kLf = 0x0A;
+
+QByteArray xorChecksum(const QByteArray& bytes) {
+  unsigned char sum = 0;
+  for (const char byte : bytes) sum ^= static_cast<unsigned char>(byte);
+  return QByteArray::number(sum, 16).toUpper().rightJustified(2, '0');
+}
+
+void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// One peer: the pseudo-terminal's master side or one TCP client.
+struct Connection {
+  int fd = -1;
+  bool serial = false;
+  QByteArray buffer;
+};
+
+// Bytes due to go out at a time, and whether the peer then goes away.
+struct Outgoing {
+  Clock::time_point due;
+  int fd = -1;
+  QByteArray bytes;
+  bool closeAfter = false;
+};
+
+// A received frame taken apart.
+struct ParsedFrame {
+  QByteArray address;
+  QByteArray command;
+  bool hadChecksum = false;
+  bool checksumValid = true;
+};
+
+ParsedFrame parseFrame(const QByteArray& frame, const QByteArray& ownAddress) {
+  ParsedFrame parsed;
+  QByteArray body = frame.mid(1, frame.indexOf(kEtx, 1) - 1);
+  const qsizetype n = body.size();
+  if (n >= 3 && body[n - 3] == ':') {
+    bool hex = false;
+    body.mid(n - 2).toInt(&hex, 16);
+    if (hex) {
+      parsed.hadChecksum = true;
+      parsed.checksumValid = xorChecksum(body.left(n - 2)) == body.mid(n - 2).toUpper();
+      body.chop(3);
+    }
+  }
+  parsed.address = body.left(ownAddress.size());
+  parsed.command = body.mid(ownAddress.size());
+  return parsed;
+}
+
+}  // namespace
+
+QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& answer,
+                           bool withChecksum) {
+  QByteArray frame;
+  frame += kStx;
+  frame += answer.status;
+  frame += answer.data;
+  if (withChecksum) frame += ':' + xorChecksum(answer.data + ':');
+  frame += kEtx;
+  if (serial && family == FakeFamily::ZrbYkd) {
+    frame += kCr;
+    frame += kLf;
+  }
+  return frame;
+}
+
+struct FakeController::Impl {
+  mutable std::mutex mutex;
+  FakeFamily family;
+  QByteArray address;
+  AnswerChecksum checksumPolicy = AnswerChecksum::LikeCommand;
+  std::vector<std::pair<QRegularExpression, Handler>> table;  // tried last to first
+  std::deque<FakeFault> queuedFaults;
+  FakeFault standingFault;
+  FakeDevice device;
+  QList<QByteArray> frames;
+  QList<QByteArray> commands;
+  QByteArray received;
+
+  std::vector<Connection> connections;
+  std::vector<Outgoing> outgoing;
+  int ptySlave = -1;
+  int listenFd = -1;
+  int wake[2] = {-1, -1};
+  std::atomic<bool> running{false};
+  std::thread thread;
+  clockid_t cpuClock{};
+
+  explicit Impl(FakeFamily f) : family(f) {
+    ::pipe(wake);
+    setNonBlocking(wake[0]);
+  }
+
+  void ensureThread() {
+    if (running.exchange(true)) return;
+    thread = std::thread([this] { loop(); });
+    pthread_getcpuclockid(thread.native_handle(), &cpuClock);
+  }
+
+  void poke() { [[maybe_unused]] auto n = ::write(wake[1], "x", 1); }
+
+  void loop() {
+    while (running.load()) {
+      std::vector<pollfd> polled{{wake[0], POLLIN, 0}};
+      {
+        std::lock_guard lock(mutex);
+        if (listenFd >= 0) polled.push_back({listenFd, POLLIN, 0});
+        for (const Connection& c : connections) polled.push_back({c.fd, POLLIN, 0});
+      }
+      ::poll(polled.data(), polled.size(), pollTimeoutMs());
+      char drain[64];
+      while (::read(wake[0], drain, sizeof drain) > 0) {}
+      for (const pollfd& p : polled) {
+        if (p.fd == wake[0] || !(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        if (p.fd == listenFd) acceptClient();
+        else readFrom(p.fd);
+      }
+      sendDue();
+    }
+  }
+
+  int pollTimeoutMs() {
+    std::lock_guard lock(mutex);
+    if (outgoing.empty()) return -1;
+    const auto next = std::min_element(outgoing.begin(), outgoing.end(), [](auto& a, auto& b) {
+      return a.due < b.due;
+    })->due;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(ms + 1, 0, 1000));
+  }
+
+  void acceptClient() {
+    const int fd = ::accept(listenFd, nullptr, nullptr);
+    if (fd < 0) return;
+    setNonBlocking(fd);
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::lock_guard lock(mutex);
+    connections.push_back({fd, false, {}});
+  }
+
+  Connection* connectionOf(int fd) {
+    for (Connection& c : connections)
+      if (c.fd == fd) return &c;
+    return nullptr;
+  }
+
+  void readFrom(int fd) {
+    char chunk[65536];
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    std::lock_guard lock(mutex);
+    Connection* c = connectionOf(fd);
+    if (!c) return;
+    if (n <= 0) {
+      if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        if (!c->serial) closeConnection(fd);
+      }
+      return;
+    }
+    received.append(chunk, n);
+    c->buffer.append(chunk, n);
+    takeFrames(*c);
+  }
+
+  void takeFrames(Connection& c) {
+    for (;;) {
+      const qsizetype start = c.buffer.indexOf(kStx);
+      if (start < 0) {
+        c.buffer.clear();
+        return;
+      }
+      c.buffer.remove(0, start);
+      const qsizetype etx = c.buffer.indexOf(kEtx, 1);
+      if (etx < 0) return;
+      qsizetype end = etx + 1;
+      if (c.serial && family == FakeFamily::ZrbYkd) {
+        if (c.buffer.size() < etx + 3) return;
+        if (c.buffer[etx + 1] == kCr && c.buffer[etx + 2] == kLf) end = etx + 3;
+      }
+      const QByteArray frame = c.buffer.left(end);
+      c.buffer.remove(0, end);
+      answerFrame(c, frame);
+    }
+  }
+
+  // Under the lock.
+  std::optional<FakeAnswer> answerFor(const QByteArray& command) {
+    const QString text = QString::fromLatin1(command);
+    for (auto it = table.rbegin(); it != table.rend(); ++it) {
+      const QRegularExpressionMatch match = it->first.match(text);
+      if (match.hasMatch()) return it->second(match, device);
+    }
+    return FakeAnswer{kFakeNak, {}};
+  }
+
+  void answerFrame(Connection& c, const QByteArray& frame) {
+    frames.append(frame);
+    const ParsedFrame parsed = parseFrame(frame, address);
+    if (parsed.address != address) return;  // another station on the bus
+    commands.append(parsed.command);
+    FakeFault fault = standingFault;
+    if (!queuedFaults.empty()) {
+      fault = queuedFaults.front();
+      queuedFaults.pop_front();
+    }
+    std::optional<FakeAnswer> answer =
+        parsed.checksumValid ? answerFor(parsed.command) : FakeAnswer{kFakeNak, {}};
+    if (fault.kind == FakeFault::Nak) answer = FakeAnswer{kFakeNak, {}};
+    if (!answer || fault.kind == FakeFault::NoAnswer) return;
+    const bool checksum = checksumPolicy == AnswerChecksum::Always ||
+                          (checksumPolicy == AnswerChecksum::LikeCommand && parsed.hadChecksum);
+    const QByteArray bytes = fakeAnswerFrame(family, c.serial, *answer, checksum);
+    const auto now = Clock::now();
+    const auto later = now + std::chrono::milliseconds(fault.delayMs);
+    switch (fault.kind) {
+      case FakeFault::Late: outgoing.push_back({later, c.fd, bytes, false}); break;
+      case FakeFault::Garbage: outgoing.push_back({now, c.fd, fault.bytes, false}); break;
+      case FakeFault::Split: {
+        const qsizetype half = bytes.size() / 2;
+        outgoing.push_back({now, c.fd, bytes.left(half), false});
+        outgoing.push_back({later, c.fd, bytes.mid(half), false});
+        break;
+      }
+      case FakeFault::Close: outgoing.push_back({now, c.fd, {}, true}); break;
+      default: outgoing.push_back({now, c.fd, bytes, false}); break;
+    }
+  }
+
+  void sendDue() {
+    std::lock_guard lock(mutex);
+    const auto now = Clock::now();
+    std::stable_sort(outgoing.begin(), outgoing.end(),
+                     [](auto& a, auto& b) { return a.due < b.due; });
+    std::vector<Outgoing> pending;
+    for (Outgoing& out : outgoing) {
+      if (out.due > now || !connectionOf(out.fd)) {
+        if (connectionOf(out.fd)) pending.push_back(std::move(out));
+        continue;
+      }
+      const bool serial = connectionOf(out.fd)->serial;
+      const ssize_t n = out.bytes.isEmpty()
+                            ? 0
+                            : (serial ? ::write(out.fd, out.bytes.constData(), out.bytes.size())
+                                      : ::send(out.fd, out.bytes.constData(), out.bytes.size(),
+                                               MSG_NOSIGNAL));
+      if (n >= 0 && n < out.bytes.size()) {  // the peer is slow: the rest a little later
+        pending.push_back({now + std::chrono::milliseconds(1), out.fd, out.bytes.mid(n), out.closeAfter});
+        continue;
+      }
+      if (out.closeAfter) closeConnection(out.fd);
+    }
+    outgoing = std::move(pending);
+  }
+
+  // Under the lock. For the pseudo-terminal the whole device goes away.
+  void closeConnection(int fd) {
+    Connection* c = connectionOf(fd);
+    if (!c) return;
+    if (c->serial && ptySlave >= 0) {
+      ::close(ptySlave);
+      ptySlave = -1;
+    }
+    ::close(fd);
+    std::erase_if(connections, [fd](const Connection& x) { return x.fd == fd; });
+    std::erase_if(outgoing, [fd](const Outgoing& x) { return x.fd == fd; });
+  }
+
+  void shutdown() {
+    if (running.exchange(false)) {
+      poke();
+      thread.join();
+    }
+    std::lock_guard lock(mutex);
+    while (!connections.empty()) closeConnection(connections.front().fd);
+    if (listenFd >= 0) ::close(listenFd);
+    listenFd = -1;
+  }
+
+  void addDefaultCommands();
+};
+
+void FakeController::Impl::addDefaultCommands() {
+  auto add = [this](const char* pattern, Handler handler) {
+    table.emplace_back(QRegularExpression(QRegularExpression::anchoredPattern(QLatin1String(pattern)),
+                                          QRegularExpression::DotMatchesEverythingOption),
+                       std::move(handler));
+  };
+  add("S", [](const QRegularExpressionMatch&, FakeDevice& d) {
+    return FakeAnswer{kFakeAck, QByteArray::number(d.axes)};
+  });
+  add("IV[R0]", [](const QRegularExpressionMatch&, FakeDevice& d) {
+    return FakeAnswer{kFakeAck, d.identification};
+  });
+  add("([0-9.]+P[0-9]+)R", [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    return FakeAnswer{kFakeAck, d.parameters.value(m.captured(1).toLatin1(), "0")};
+  });
+  add("([0-9.]+P[0-9]+)S(.*)", [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    d.parameters[m.captured(1).toLatin1()] = m.captured(2).toLatin1();
+    return FakeAnswer{kFakeAck, {}};
+  });
+  add("R([0-9]+)R", [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    return FakeAnswer{kFakeAck, d.registers.value(m.captured(1).toInt(), "0")};
+  });
+  add("R([0-9]+)S(.*)", [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    d.registers[m.captured(1).toInt()] = m.captured(2).toLatin1();
+    return FakeAnswer{kFakeAck, {}};
+  });
+}
+
+FakeController::FakeController(FakeFamily family) : m(std::make_unique<Impl>(family)) {
+  m->addDefaultCommands();
+}
+
+FakeController::~FakeController() {
+  stop();
+  ::close(m->wake[0]);
+  ::close(m->wake[1]);
+}
+
+QString FakeController::startPty() {
+  int master = -1;
+  int slave = -1;
+  char name[256] = {};
+  if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) return {};
+  termios raw{};
+  ::tcgetattr(slave, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(slave, TCSANOW, &raw);
+  setNonBlocking(master);
+  {
+    std::lock_guard lock(m->mutex);
+    m->ptySlave = slave;  // kept open so that the device outlives every close of the port
+    m->connections.push_back({master, true, {}});
+  }
+  m->ensureThread();
+  m->poke();
+  return QString::fromLocal8Bit(name);
+}
+
+quint16 FakeController::startTcp(quint16 port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0) {
+    ::close(fd);
+    return 0;
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  {
+    std::lock_guard lock(m->mutex);
+    m->listenFd = fd;
+  }
+  m->ensureThread();
+  m->poke();
+  return ntohs(address.sin_port);
+}
+
+void FakeController::stop() { m->shutdown(); }
+
+void FakeController::setFamily(FakeFamily family) {
+  std::lock_guard lock(m->mutex);
+  m->family = family;
+}
+
+void FakeController::setAddress(const QByteArray& address) {
+  std::lock_guard lock(m->mutex);
+  m->address = address;
+}
+
+void FakeController::setAnswerChecksum(AnswerChecksum policy) {
+  std::lock_guard lock(m->mutex);
+  m->checksumPolicy = policy;
+}
+
+void FakeController::addCommand(const QString& pattern, Handler handler) {
+  std::lock_guard lock(m->mutex);
+  m->table.emplace_back(QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                                           QRegularExpression::DotMatchesEverythingOption),
+                        std::move(handler));
+}
+
+void FakeController::queueFault(FakeFault fault) {
+  std::lock_guard lock(m->mutex);
+  m->queuedFaults.push_back(std::move(fault));
+}
+
+void FakeController::setStandingFault(FakeFault fault) {
+  std::lock_guard lock(m->mutex);
+  m->standingFault = std::move(fault);
+}
+
+void FakeController::withDevice(const std::function<void(FakeDevice&)>& change) {
+  std::lock_guard lock(m->mutex);
+  change(m->device);
+}
+
+QList<QByteArray> FakeController::frames() const {
+  std::lock_guard lock(m->mutex);
+  return m->frames;
+}
+
+QList<QByteArray> FakeController::commands() const {
+  std::lock_guard lock(m->mutex);
+  return m->commands;
+}
+
+qsizetype FakeController::frameCount() const {
+  std::lock_guard lock(m->mutex);
+  return m->frames.size();
+}
+
+QByteArray FakeController::received() const {
+  std::lock_guard lock(m->mutex);
+  return m->received;
+}
+
+void FakeController::clearRecords() {
+  std::lock_guard lock(m->mutex);
+  m->frames.clear();
+  m->commands.clear();
+  m->received.clear();
+}
+
+qint64 FakeController::threadCpuNanoseconds() const {
+  if (!m->running.load()) return 0;
+  timespec spent{};
+  if (::clock_gettime(m->cpuClock, &spent) != 0) return 0;
+  return qint64(spent.tv_sec) * 1000000000 + spent.tv_nsec;
+}
+
+}  // namespace testsupport

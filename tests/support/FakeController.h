@@ -1,0 +1,114 @@
+#pragma once
+// A stand-in controller for tests and for trying the program by hand. It
+// answers on a pseudo-terminal (the device path a serial port opens) and on a
+// loopback TCP port with the frames of each family, from a table of command
+// patterns over a small device model, records every frame byte-exact, and
+// injects faults: no answer, a late answer, garbage, NAK, an answer split in
+// two, a peer that closes.
+//
+// Subsystems extend it with their commands:
+//   fake.addCommand("R(\\d+)R", [](const QRegularExpressionMatch& m, FakeDevice& d) {
+//     return FakeAnswer{ACK, d.registers.value(m.captured(1).toInt(), "0")};
+//   });
+// A pattern matches the whole command text (address and checksum removed);
+// patterns added later are tried first. An unknown command is answered NAK.
+//
+// The controller runs on a thread of its own; every method may be called
+// from any thread.
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QRegularExpression>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace testsupport {
+
+enum class FakeFamily { ZrbYkd, Qtv, Wxp };
+
+inline constexpr char kFakeAck = 0x06;
+inline constexpr char kFakeNak = 0x15;
+
+struct FakeAnswer {
+  char status = kFakeAck;
+  QByteArray data;
+};
+
+// What the controller knows about itself.
+struct FakeDevice {
+  int axes = 2;
+  QByteArray identification = "QTV-2 V1.00";
+  QMap<QByteArray, QByteArray> programs;    // name -> program text
+  QMap<QByteArray, QByteArray> parameters;  // "1P3" or "1.1P3" -> value
+  QMap<int, QByteArray> registers;          // number -> value
+};
+
+struct FakeFault {
+  enum Kind {
+    None,      // answer normally
+    NoAnswer,  // say nothing
+    Late,      // answer after delayMs
+    Garbage,   // send bytes instead of the answer
+    Nak,       // answer NAK without data
+    Split,     // answer in two parts, the second after delayMs
+    Close,     // drop the connection (TCP) or the whole pseudo-terminal
+  };
+  Kind kind = None;
+  int delayMs = 0;
+  QByteArray bytes;
+};
+
+class FakeController {
+ public:
+  using Handler =
+      std::function<std::optional<FakeAnswer>(const QRegularExpressionMatch&, FakeDevice&)>;
+  enum class AnswerChecksum { LikeCommand, Always, Never };
+
+  explicit FakeController(FakeFamily family = FakeFamily::Qtv);
+  ~FakeController();
+  FakeController(const FakeController&) = delete;
+  FakeController& operator=(const FakeController&) = delete;
+
+  // Transports; both may run at once. startPty returns the device path to
+  // open, startTcp the loopback port listened on (0 picks a free one).
+  QString startPty();
+  quint16 startTcp(quint16 port = 0);
+  void stop();
+
+  void setFamily(FakeFamily family);
+  // The bus address this controller answers to ("" answers every frame).
+  void setAddress(const QByteArray& address);
+  void setAnswerChecksum(AnswerChecksum policy);
+  void addCommand(const QString& pattern, Handler handler);
+
+  // Faults for the next frames, in order; then the standing fault applies.
+  void queueFault(FakeFault fault);
+  void setStandingFault(FakeFault fault);
+
+  // The device model, changed or read under the controller's lock.
+  void withDevice(const std::function<void(FakeDevice&)>& change);
+
+  // Every complete frame received, byte-exact, and the commands in them.
+  QList<QByteArray> frames() const;
+  QList<QByteArray> commands() const;
+  qsizetype frameCount() const;
+  // Every byte received, frames and whatever else came.
+  QByteArray received() const;
+  void clearRecords();
+  // CPU time the controller's thread has used, in nanoseconds.
+  qint64 threadCpuNanoseconds() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m;
+};
+
+// The answer frame this controller sends for an answer (exposed for tests).
+QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& answer,
+                           bool withChecksum);
+
+}  // namespace testsupport

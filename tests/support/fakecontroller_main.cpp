@@ -1,0 +1,62 @@
+// The fake controller as a program, to try the link by hand:
+//   fake_controller [--family qtv|wxp|zrb] [--address X] [--pty] [--tcp PORT]
+// It prints the pseudo-terminal's device path and/or the TCP port, then
+// answers until its standard input ends (Ctrl+D) or it is interrupted, and
+// prints every frame it received when it ends.
+
+#include "support/FakeController.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using testsupport::FakeController;
+using testsupport::FakeFamily;
+
+namespace {
+
+FakeFamily familyOf(const QString& name) {
+  if (name == QLatin1String("wxp")) return FakeFamily::Wxp;
+  if (name == QLatin1String("zrb")) return FakeFamily::ZrbYkd;
+  return FakeFamily::Qtv;
+}
+
+void printFrames(const FakeController& fake) {
+  for (const QByteArray& frame : fake.frames())
+    std::printf("frame: %s\n", frame.toHex(' ').constData());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  FakeController fake;
+  bool pty = false;
+  int tcpPort = -1;
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    const QString& arg = args[i];
+    const QString next = i + 1 < args.size() ? args[i + 1] : QString();
+    if (arg == QLatin1String("--family")) fake.setFamily(familyOf(next)), ++i;
+    else if (arg == QLatin1String("--address")) fake.setAddress(next.toLatin1()), ++i;
+    else if (arg == QLatin1String("--tcp")) tcpPort = next.toInt(), ++i;
+    else if (arg == QLatin1String("--pty")) pty = true;
+    else {
+      std::fprintf(stderr, "usage: fake_controller [--family qtv|wxp|zrb] [--address X] [--pty] [--tcp PORT]\n");
+      return 2;
+    }
+  }
+  if (!pty && tcpPort < 0) pty = true;
+  if (pty) std::printf("pty: %s\n", qPrintable(fake.startPty()));
+  if (tcpPort >= 0) std::printf("tcp: %u\n", fake.startTcp(static_cast<quint16>(tcpPort)));
+  std::fflush(stdout);
+  std::signal(SIGINT, [](int) { std::fclose(stdin); });
+  std::string line;
+  while (std::getline(std::cin, line)) {}
+  printFrames(fake);
+  return 0;
+}
