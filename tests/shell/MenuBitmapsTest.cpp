@@ -148,3 +148,4 @@ TEST_F(ShellTest, MainMenuKeepsItsPicturesUntilTheLanguageChanges) {
   frame->RebuildMenuBar();
   EXPECT_EQ(picturesIn(*frame->menuBar()), 0);
 }
+
