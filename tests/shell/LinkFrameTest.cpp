@@ -153,3 +153,26 @@ TEST_F(LinkFrameTest, ClosingWhileAJobIsOnTheWireEndsSoon) {
   EXPECT_LT(closing.elapsed(), 10000);
   EXPECT_FALSE(worker == nullptr);
 }
+
+TEST_F(LinkFrameTest, WorkerStepsTheProgressBarWhileATransferRuns) {
+  const QString port = fake.startPty();
+  platform::writeString(settings::ActiveCom, port);
+  start(shell::CONTROLLER_QTV);
+  ASSERT_TRUE(paneBecomes(port + " <Open> 115200, n, 8, 1"));
+  shell::CProgressCtrl* progress = frame->CreateProgressBar();
+  progress->SetRange32(0, 10);
+  progress->SetStep(1);
+
+  app->hooks().PostFrameJob({"QTV_IDLE", "S"});
+  comlink::CComThread* worker = m_hooks->worker();
+  ASSERT_TRUE(testsupport::waitFor(
+      [&] { return fake.frameCount() == 1 && worker->CurrentRequest() == 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(progress->GetPos(), 0);
+  app->m_bTransferBusy = true;
+  app->hooks().PostFrameJob({"QTV_BUSY", "S", "S", "S"});
+  EXPECT_TRUE(testsupport::waitFor([&] { return progress->GetPos() == 3; }))
+      << progress->GetPos() << " frames " << fake.frameCount();
+  EXPECT_EQ(fake.frameCount(), 4);
+  app->m_bTransferBusy = false;
+}
