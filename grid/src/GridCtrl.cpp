@@ -146,7 +146,7 @@ void CGridCtrl::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::FontChange && !m_settingFont) {
     GridCore::SetFont(font());
-  } else if (event->type() == QEvent::PaletteChange) {
+  } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
     OnSysColorChange();
   }
 }
