@@ -177,7 +177,7 @@ bool GridCore::SetFixedRowCount(int count) {
   ClearSelectionAndFocus();
   m_cellTopLeft = CCellID();
   if (count > m_nRows && !SetRowCount(count)) return false;
-  if (!m_bVirtual) SetFixedRowStates(m_nFixedRows, count);
+  if (!m_bVirtual) SetFixedStates(true, m_nFixedRows, count);
   m_nFixedRows = count;
   Refresh();
   return true;
@@ -189,7 +189,7 @@ bool GridCore::SetFixedColumnCount(int count) {
   ClearSelectionAndFocus();
   m_cellTopLeft = CCellID();
   if (count > m_nCols && !SetColumnCount(count)) return false;
-  if (!m_bVirtual) SetFixedColumnStates(m_nFixedCols, count);
+  if (!m_bVirtual) SetFixedStates(false, m_nFixedCols, count);
   m_nFixedCols = count;
   Refresh();
   return true;
@@ -204,46 +204,28 @@ void makeDefaultColours(CGridCellBase& cell) {
 
 }  // namespace
 
-void GridCore::SetFixedRowStates(int oldCount, int newCount) {
-  for (int row = oldCount; row < newCount; ++row) {
-    for (int col = 0; col < m_nCols; ++col) {
-      if (CGridCellBase* cell = GetCell(row, col)) {
-        cell->SetState(cell->GetState() | GVIS_FIXED | GVIS_FIXEDROW);
+void GridCore::SetFixedStates(bool rows, int oldCount, int newCount) {
+  const unsigned fixedBit = rows ? GVIS_FIXEDROW : GVIS_FIXEDCOL;
+  const int lines = rows ? m_nRows : m_nCols;        // along the changing count
+  const int across = rows ? m_nCols : m_nRows;       // the other way
+  const int otherFixed = rows ? m_nFixedCols : m_nFixedRows;
+  auto cellAt = [&](int line, int other) { return rows ? GetCell(line, other) : GetCell(other, line); };
+  for (int line = oldCount; line < newCount; ++line) {
+    for (int other = 0; other < across; ++other) {
+      if (CGridCellBase* cell = cellAt(line, other)) {
+        cell->SetState(cell->GetState() | GVIS_FIXED | fixedBit);
         makeDefaultColours(*cell);
       }
     }
   }
-  for (int row = newCount; row < oldCount && row < m_nRows; ++row) {
-    for (int col = 0; col < m_nCols; ++col) {
-      CGridCellBase* cell = GetCell(row, col);
+  for (int line = newCount; line < oldCount && line < lines; ++line) {
+    for (int other = 0; other < across; ++other) {
+      CGridCellBase* cell = cellAt(line, other);
       if (cell == nullptr) continue;
-      if (col < m_nFixedCols) {
-        cell->SetState(cell->GetState() & ~GVIS_FIXEDROW);
+      if (other < otherFixed) {
+        cell->SetState(cell->GetState() & ~fixedBit);  // still fixed the other way
       } else {
-        cell->SetState(cell->GetState() & ~(GVIS_FIXED | GVIS_FIXEDROW));
-        makeDefaultColours(*cell);
-      }
-    }
-  }
-}
-
-void GridCore::SetFixedColumnStates(int oldCount, int newCount) {
-  for (int col = oldCount; col < newCount; ++col) {
-    for (int row = 0; row < m_nRows; ++row) {
-      if (CGridCellBase* cell = GetCell(row, col)) {
-        cell->SetState(cell->GetState() | GVIS_FIXED | GVIS_FIXEDCOL);
-        makeDefaultColours(*cell);
-      }
-    }
-  }
-  for (int col = newCount; col < oldCount && col < m_nCols; ++col) {
-    for (int row = 0; row < m_nRows; ++row) {
-      CGridCellBase* cell = GetCell(row, col);
-      if (cell == nullptr) continue;
-      if (row < m_nFixedRows) {
-        cell->SetState(cell->GetState() & ~GVIS_FIXEDCOL);
-      } else {
-        cell->SetState(cell->GetState() & ~(GVIS_FIXED | GVIS_FIXEDCOL));
+        cell->SetState(cell->GetState() & ~(GVIS_FIXED | fixedBit));
         makeDefaultColours(*cell);
       }
     }

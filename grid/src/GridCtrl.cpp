@@ -187,9 +187,10 @@ void CGridCtrl::OnDragLeave() {}
 
 bool CGridCtrl::OnDrop(const QMimeData*, int, QPoint) { return false; }
 
-void CGridCtrl::dragEnterEvent(QDragEnterEvent* event) {
-  const int effect = m_dropTarget.OnDragEnter(viewport(), event->mimeData(), keyStateOf(event->modifiers()),
-                                              event->position().toPoint());
+namespace {
+
+// Accepts a drag event with the grid's drop effect, or refuses it.
+void answerDrag(QDragMoveEvent* event, int effect) {
   if (effect == DROPEFFECT_NONE) {
     event->ignore();
     return;
@@ -198,15 +199,16 @@ void CGridCtrl::dragEnterEvent(QDragEnterEvent* event) {
   event->accept();
 }
 
+}  // namespace
+
+void CGridCtrl::dragEnterEvent(QDragEnterEvent* event) {
+  answerDrag(event, m_dropTarget.OnDragEnter(viewport(), event->mimeData(), keyStateOf(event->modifiers()),
+                                             event->position().toPoint()));
+}
+
 void CGridCtrl::dragMoveEvent(QDragMoveEvent* event) {
-  const int effect = m_dropTarget.OnDragOver(viewport(), event->mimeData(), keyStateOf(event->modifiers()),
-                                             event->position().toPoint());
-  if (effect == DROPEFFECT_NONE) {
-    event->ignore();
-    return;
-  }
-  event->setDropAction(dropActionOf(effect));
-  event->accept();
+  answerDrag(event, m_dropTarget.OnDragOver(viewport(), event->mimeData(), keyStateOf(event->modifiers()),
+                                            event->position().toPoint()));
 }
 
 void CGridCtrl::dragLeaveEvent(QDragLeaveEvent*) { m_dropTarget.OnDragLeave(viewport()); }

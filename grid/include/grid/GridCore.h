@@ -258,8 +258,8 @@ class GridCore {
 
  private:
   void InitDefaultCells();
-  void SetFixedRowStates(int oldCount, int newCount);
-  void SetFixedColumnStates(int oldCount, int newCount);
+  // Cells of rows (columns) that become fixed or stop being fixed.
+  void SetFixedStates(bool rows, int oldCount, int newCount);
   void ClearSelectionAndFocus();
   CGridCellBase* VirtualCell(int row, int col) const;
   void DestroyRowCells(int row);
