@@ -1,0 +1,1193 @@
+#include "grid/GridCore.h"
+
+#include "Gdi.h"
+#include "grid/GridCellMultiLine.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include <algorithm>
+#include <new>
+
+namespace grid {
+
+namespace {
+
+int toInt(std::int64_t value) {
+  return static_cast<int>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+int wheelScrollLines() {
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr ? QApplication::wheelScrollLines() : 3;
+}
+
+}  // namespace
+
+GridCore::GridCore(int rows, int cols, int fixedRows, int fixedCols)
+    : m_nWheelRows(wheelScrollLines()), m_pCellClass(&CGridCell::Class()) {
+  ReadSysColours();
+  m_crBackground = m_crSysButtonShadow;
+  InitDefaultCells();
+  SetRowCount(rows);
+  SetColumnCount(cols);
+  SetFixedRowCount(fixedRows);
+  SetFixedColumnCount(fixedCols);
+}
+
+GridCore::~GridCore() = default;
+
+void GridCore::ReadSysColours() {
+  m_crSysWindowText = GetSysColor(COLOR_WINDOWTEXT);
+  m_crSysWindow = GetSysColor(COLOR_WINDOW);
+  m_crSysButtonFace = GetSysColor(COLOR_BTNFACE);
+  m_crSysButtonShadow = GetSysColor(COLOR_BTNSHADOW);
+}
+
+void GridCore::InitDefaultCells() {
+  for (CGridDefaultCell* cell : {&m_defCell, &m_defFixedColCell, &m_defFixedRowCell, &m_defCornerCell}) {
+    cell->SetGrid(this);
+    cell->SetTextClr(m_crSysWindowText);
+    cell->SetBackClr(m_crSysButtonFace);
+  }
+  m_defCell.SetBackClr(m_crSysWindow);
+}
+
+bool GridCore::CanMeasure() const { return HasWindow() && QGuiApplication::instance() != nullptr; }
+
+CRect GridCore::GetClientRect() const {
+  const int bar = ScrollBarExtent();
+  const int width = m_windowSize.width() - ((m_nScrollBars & SCROLLBAR_VERT) ? bar : 0);
+  const int height = m_windowSize.height() - ((m_nScrollBars & SCROLLBAR_HORZ) ? bar : 0);
+  return {0, 0, std::max(width, 0), std::max(height, 0)};
+}
+
+void GridCore::SetWindowSize(QSize size) {
+  m_windowSize = size;
+  ResetScrollBars();
+}
+
+int GridCore::ScrollBarExtent() const { return gdi::SystemScrollBarExtent(); }
+
+GridCore::GridRow* GridCore::RowAt(int row) const {
+  if (row < 0 || row >= static_cast<int>(m_rows.size())) return nullptr;
+  return m_rows[static_cast<size_t>(row)].get();
+}
+
+std::uint64_t GridCore::SelectionKey(int row, int col) {
+  // Row and column each keep their full 32 bits, so no two cells share a key
+  // however large the grid.
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(col)) << 32) | static_cast<std::uint32_t>(row);
+}
+
+// ====================================================================== rows, columns
+
+void GridCore::DestroyRowCells(int row) {
+  for (int col = 0; col < m_nCols; ++col) DestroyCell(row, col);
+}
+
+bool GridCore::SetRowCount(int count) {
+  if (count == m_nRows) return true;
+  if (count < 0) return false;
+  m_cellTopLeft = CCellID();
+  if (count < m_nFixedRows) m_nFixedRows = count;
+  if (m_cellFocus.row >= count) SetFocusCell(-1, -1);
+
+  bool ok = true;
+  if (count < m_nRows) {
+    if (!m_bVirtual) {
+      for (int row = count; row < m_nRows; ++row) DestroyRowCells(row);
+      m_rows.resize(static_cast<size_t>(count));
+    }
+    m_nRows = count;
+    m_anRowHeight.Resize(count, 0);
+  } else if (m_bVirtual) {
+    m_anRowHeight.Resize(count, m_defCell.GetHeight());
+    m_nRows = count;
+  } else {
+    try {
+      m_rows.reserve(static_cast<size_t>(count));
+      while (m_nRows < count) {
+        auto cells = std::make_unique<GridRow>(static_cast<size_t>(m_nCols));
+        const int row = m_nRows;
+        for (int col = 0; col < m_nCols; ++col) (*cells)[static_cast<size_t>(col)] = CreateCell(row, col);
+        m_rows.push_back(std::move(cells));
+        m_anRowHeight.Append(m_defCell.GetHeight());
+        ++m_nRows;
+      }
+    } catch (const std::bad_alloc&) {
+      // Growth stops where it is; counts and arrays stay in step.
+      m_rows.resize(static_cast<size_t>(m_nRows));
+      m_anRowHeight.Resize(m_nRows, 0);
+      ok = false;
+    }
+  }
+  SetModified(true, -1, -1);
+  ResetScrollBars();
+  Refresh();
+  return ok;
+}
+
+bool GridCore::SetColumnCount(int count) {
+  if (count == m_nCols) return true;
+  if (count < 0) return false;
+  m_cellTopLeft = CCellID();
+  if (count < m_nFixedCols) m_nFixedCols = count;
+  if (m_cellFocus.col >= count) SetFocusCell(-1, -1);
+
+  const int oldCount = m_nCols;
+  if (count < oldCount && !m_bVirtual) {
+    for (int row = 0; row < m_nRows; ++row) {
+      for (int col = count; col < oldCount; ++col) DestroyCell(row, col);
+    }
+  }
+  bool ok = true;
+  try {
+    m_anColWidth.Resize(count, m_defFixedColCell.GetWidth());
+    if (!m_bVirtual) {
+      for (int row = 0; row < m_nRows; ++row) {
+        GridRow& cells = *m_rows[static_cast<size_t>(row)];
+        cells.resize(static_cast<size_t>(count));
+        for (int col = oldCount; col < count; ++col) cells[static_cast<size_t>(col)] = CreateCell(row, col);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // Back to the old column count everywhere, so counts and arrays agree.
+    m_anColWidth.Resize(oldCount, m_defFixedColCell.GetWidth());
+    for (auto& cells : m_rows) cells->resize(std::min(cells->size(), static_cast<size_t>(oldCount)));
+    count = oldCount;
+    ok = false;
+  }
+  m_nCols = count;
+  SetSortColumn(-1);
+  m_bModified = true;
+  ResetScrollBars();
+  Refresh();
+  return ok;
+}
+
+void GridCore::ClearSelectionAndFocus() {
+  m_keptSelection.clear();
+  SetSelectedRange(-1, -1, -1, -1, false, true);
+  SetFocusCell(-1, -1);
+}
+
+bool GridCore::SetFixedRowCount(int count) {
+  if (count == m_nFixedRows) return true;
+  if (count < 0) return false;
+  ClearSelectionAndFocus();
+  m_cellTopLeft = CCellID();
+  if (count > m_nRows && !SetRowCount(count)) return false;
+  if (!m_bVirtual) SetFixedStates(true, m_nFixedRows, count);
+  m_nFixedRows = count;
+  Refresh();
+  return true;
+}
+
+bool GridCore::SetFixedColumnCount(int count) {
+  if (count == m_nFixedCols) return true;
+  if (count < 0) return false;
+  ClearSelectionAndFocus();
+  m_cellTopLeft = CCellID();
+  if (count > m_nCols && !SetColumnCount(count)) return false;
+  if (!m_bVirtual) SetFixedStates(false, m_nFixedCols, count);
+  m_nFixedCols = count;
+  Refresh();
+  return true;
+}
+
+namespace {
+
+void makeDefaultColours(CGridCellBase& cell) {
+  cell.SetTextClr(CLR_DEFAULT);
+  cell.SetBackClr(CLR_DEFAULT);
+}
+
+}  // namespace
+
+void GridCore::SetFixedStates(bool rows, int oldCount, int newCount) {
+  const unsigned fixedBit = rows ? GVIS_FIXEDROW : GVIS_FIXEDCOL;
+  const int lines = rows ? m_nRows : m_nCols;        // along the changing count
+  const int across = rows ? m_nCols : m_nRows;       // the other way
+  const int otherFixed = rows ? m_nFixedCols : m_nFixedRows;
+  auto cellAt = [&](int line, int other) { return rows ? GetCell(line, other) : GetCell(other, line); };
+  for (int line = oldCount; line < newCount; ++line) {
+    for (int other = 0; other < across; ++other) {
+      if (CGridCellBase* cell = cellAt(line, other)) {
+        cell->SetState(cell->GetState() | GVIS_FIXED | fixedBit);
+        makeDefaultColours(*cell);
+      }
+    }
+  }
+  for (int line = newCount; line < oldCount && line < lines; ++line) {
+    for (int other = 0; other < across; ++other) {
+      CGridCellBase* cell = cellAt(line, other);
+      if (cell == nullptr) continue;
+      if (other < otherFixed) {
+        cell->SetState(cell->GetState() & ~fixedBit);  // still fixed the other way
+      } else {
+        cell->SetState(cell->GetState() & ~(GVIS_FIXED | fixedBit));
+        makeDefaultColours(*cell);
+      }
+    }
+  }
+}
+
+void GridCore::ResetSizesToDefaultCell() {
+  for (int row = 0; row < m_nRows; ++row) m_anRowHeight.SetSize(row, m_defCell.GetHeight());
+  for (int col = 0; col < m_nCols; ++col) m_anColWidth.SetSize(col, m_defCell.GetWidth());
+  ResetScrollBars();
+}
+
+bool GridCore::SetRowHeight(int row, int height) {
+  if (row < 0 || row >= m_nRows || height < 0) return false;
+  m_anRowHeight.SetSize(row, height);
+  ResetScrollBars();
+  return true;
+}
+
+bool GridCore::SetColumnWidth(int col, int width) {
+  if (col < 0 || col >= m_nCols || width < 0) return false;
+  m_anColWidth.SetSize(col, width);
+  ResetScrollBars();
+  return true;
+}
+
+int GridCore::InsertRow(const QString& heading, int row) {
+  if (row >= 0 && (row < m_nFixedRows || row >= m_nRows)) return -1;
+  m_cellTopLeft = CCellID();
+  ClearSelectionAndFocus();
+  if (m_nCols == 0) SetColumnCount(1);
+
+  const bool append = row < 0;
+  if (append) row = m_nRows;
+  try {
+    if (!m_bVirtual) {
+      auto cells = std::make_unique<GridRow>(static_cast<size_t>(m_nCols));
+      m_rows.insert(m_rows.begin() + row, std::move(cells));
+    }
+    m_anRowHeight.Insert(row, 0);
+  } catch (const std::bad_alloc&) {
+    if (!m_bVirtual && static_cast<int>(m_rows.size()) > m_nRows) m_rows.erase(m_rows.begin() + row);
+    return -1;
+  }
+  ++m_nRows;
+
+  if (!m_bVirtual) {
+    GridRow& cells = *m_rows[static_cast<size_t>(row)];
+    for (int col = 0; col < m_nCols; ++col) cells[static_cast<size_t>(col)] = CreateCell(row, col);
+    SetItemText(row, 0, heading);
+  }
+
+  int height = m_defFixedRowCell.GetHeight();
+  if (!heading.isEmpty()) {
+    CGridCellBase* cell = GetCell(row, 0);
+    height = cell != nullptr ? cell->GetTextExtent(heading).height() : 0;
+  }
+  m_anRowHeight.SetSize(row, height);
+  ResetScrollBars();
+  SetModified(true, -1, -1);
+  return row;
+}
+
+bool GridCore::DeleteRow(int row) {
+  if (row < 0 || row >= m_nRows) return false;
+  ClearSelectionAndFocus();
+  if (!m_bVirtual) {
+    if (RowAt(row) == nullptr) return false;
+    DestroyRowCells(row);
+    m_rows.erase(m_rows.begin() + row);
+  }
+  m_anRowHeight.Erase(row);
+  --m_nRows;
+  if (row < m_nFixedRows) --m_nFixedRows;
+  m_cellTopLeft = CCellID();
+  ResetScrollBars();
+  SetModified(true, -1, -1);
+  return true;
+}
+
+bool GridCore::DeleteAllItems() {
+  ClearSelectionAndFocus();
+  m_anRowHeight.Clear();
+  m_anColWidth.Clear();
+  if (!m_bVirtual) {
+    for (int row = 0; row < m_nRows; ++row) DestroyRowCells(row);
+    m_rows.clear();
+  }
+  m_nRows = m_nCols = m_nFixedRows = m_nFixedCols = 0;
+  m_cellTopLeft = CCellID();
+  ResetScrollBars();
+  SetModified(true, -1, -1);
+  return true;
+}
+
+// ====================================================================== cells
+
+CGridCellBase* GridCore::GetCell(int row, int col) const {
+  if (!IsValid(row, col)) return nullptr;
+  if (m_bVirtual) return VirtualCell(row, col);
+  const GridRow* cells = RowAt(row);
+  if (cells == nullptr || col >= static_cast<int>(cells->size())) return nullptr;
+  return (*cells)[static_cast<size_t>(col)].get();
+}
+
+CGridDefaultCell* GridCore::GetDefaultCell(bool fixedRow, bool fixedCol) const {
+  if (fixedRow && fixedCol) return &m_defCornerCell;
+  if (fixedRow) return &m_defFixedRowCell;
+  if (fixedCol) return &m_defFixedColCell;
+  return &m_defCell;
+}
+
+std::unique_ptr<CGridCellBase> GridCore::CreateCell(int row, int col) {
+  if (m_pCellClass == nullptr || m_pCellClass->create == nullptr ||
+      !m_pCellClass->IsDerivedFrom(CGridCellBase::Class())) {
+    return nullptr;
+  }
+  std::unique_ptr<CGridCellBase> cell = m_pCellClass->create();
+  cell->SetGrid(this);
+  cell->SetCoords(row, col);
+  unsigned state = cell->GetState();
+  if (col < m_nFixedCols) state |= GVIS_FIXED | GVIS_FIXEDCOL;
+  if (row < m_nFixedRows) state |= GVIS_FIXED | GVIS_FIXEDROW;
+  cell->SetState(state);
+  if (const CGridDefaultCell* def = cell->GetDefaultCell()) cell->SetFormat(def->GetFormat());
+  return cell;
+}
+
+void GridCore::DestroyCell(int row, int col) {
+  GridRow* cells = RowAt(row);
+  if (cells == nullptr || col < 0 || col >= static_cast<int>(cells->size())) return;
+  // Through SetItemState, so the cell leaves the selection map too.
+  SetItemState(row, col, 0);
+  (*cells)[static_cast<size_t>(col)].reset();
+}
+
+bool GridCore::SetCellType(int row, int col, const GridCellClass& cellClass) {
+  if (m_bVirtual || !IsValid(row, col)) return false;
+  if (cellClass.create == nullptr || !cellClass.IsDerivedFrom(CGridCellBase::Class())) return false;
+  GridRow* cells = RowAt(row);
+  if (cells == nullptr) return false;
+  std::unique_ptr<CGridCellBase> newCell = cellClass.create();
+  auto& slot = (*cells)[static_cast<size_t>(col)];
+  if (slot)
+    *newCell = *slot;
+  else
+    newCell->SetGrid(this);
+  newCell->SetCoords(row, col);
+  slot = std::move(newCell);
+  return true;
+}
+
+bool GridCore::GetItem(GV_ITEM* item) const {
+  if (item == nullptr) return false;
+  const CGridCellBase* cell = GetCell(item->row, item->col);
+  if (cell == nullptr) return false;
+  if (item->mask & GVIF_TEXT) item->strText = GetItemText(item->row, item->col);
+  if (item->mask & GVIF_PARAM) item->lParam = cell->GetData();
+  if (item->mask & GVIF_IMAGE) item->iImage = cell->GetImage();
+  if (item->mask & GVIF_STATE) item->nState = cell->GetState();
+  if (item->mask & GVIF_FORMAT) item->nFormat = cell->GetFormat();
+  if (item->mask & GVIF_BKCLR) item->crBkClr = cell->GetBackClr();
+  if (item->mask & GVIF_FGCLR) item->crFgClr = cell->GetTextClr();
+  if (item->mask & GVIF_FONT) {
+    if (const LOGFONT* font = cell->GetFont()) item->lfFont = *font;
+  }
+  if (item->mask & GVIF_MARGIN) item->nMargin = cell->GetMargin();
+  return true;
+}
+
+bool GridCore::SetItem(const GV_ITEM* item) {
+  if (item == nullptr || m_bVirtual) return false;
+  CGridCellBase* cell = GetCell(item->row, item->col);
+  if (cell == nullptr) return false;
+  SetModified(true, item->row, item->col);
+  if (item->mask & GVIF_TEXT) cell->SetText(item->strText);
+  if (item->mask & GVIF_PARAM) cell->SetData(item->lParam);
+  if (item->mask & GVIF_IMAGE) cell->SetImage(item->iImage);
+  if (item->mask & GVIF_STATE) SetItemState(item->row, item->col, item->nState);
+  if (item->mask & GVIF_FORMAT) cell->SetFormat(item->nFormat);
+  if (item->mask & GVIF_BKCLR) cell->SetBackClr(item->crBkClr);
+  if (item->mask & GVIF_FGCLR) cell->SetTextClr(item->crFgClr);
+  if (item->mask & GVIF_FONT) cell->SetFont(&item->lfFont);
+  if (item->mask & GVIF_MARGIN) cell->SetMargin(item->nMargin);
+  return true;
+}
+
+QString GridCore::GetItemText(int row, int col) const {
+  const CGridCellBase* cell = GetCell(row, col);
+  return cell != nullptr ? cell->GetText() : QString();
+}
+
+bool GridCore::SetItemText(int row, int col, const QString& text) {
+  if (m_bVirtual) return false;
+  CGridCellBase* cell = GetCell(row, col);
+  if (cell == nullptr) return false;
+  cell->SetText(text);
+  SetModified(true, row, col);
+  return true;
+}
+
+unsigned GridCore::GetItemState(int row, int col) const {
+  const CGridCellBase* cell = GetCell(row, col);
+  return cell != nullptr ? cell->GetState() : 0;
+}
+
+bool GridCore::SetItemState(int row, int col, unsigned state) {
+  const bool selectedNow = IsCellSelected(row, col);
+  if (selectedNow && !(state & GVIS_SELECTED)) {
+    m_selection.erase(SelectionKey(row, col));
+  } else if (!selectedNow && (state & GVIS_SELECTED)) {
+    m_selection[SelectionKey(row, col)] = CCellID(row, col);
+  }
+  if (m_bVirtual) return false;
+  CGridCellBase* cell = GetCell(row, col);
+  if (cell == nullptr) return false;
+  cell->SetState(state);
+  return true;
+}
+
+COLORREF GridCore::GetItemBkColour(int row, int col) const {
+  const CGridCellBase* cell = GetCell(row, col);
+  return cell != nullptr ? cell->GetBackClr() : 0;
+}
+
+bool GridCore::SetItemBkColour(int row, int col, COLORREF colour) {
+  if (m_bVirtual) return false;
+  CGridCellBase* cell = GetCell(row, col);
+  if (cell == nullptr) return false;
+  cell->SetBackClr(colour);
+  return true;
+}
+
+void GridCore::SetModified(bool modified, int row, int col) {
+  if (col < 0 || col == m_nSortCol) SetSortColumn(-1);
+  if (row >= 0 && col >= 0) {
+    if (modified) {
+      SetItemState(row, col, GetItemState(row, col) | GVIS_MODIFIED);
+      m_bModified = true;
+    } else {
+      SetItemState(row, col, GetItemState(row, col) & ~GVIS_MODIFIED);
+    }
+  } else {
+    m_bModified = modified;
+  }
+  if (m_bModified || m_bVirtual) return;
+  for (int r = 0; r < m_nRows; ++r) {
+    for (int c = 0; c < m_nCols; ++c) {
+      if (CGridCellBase* cell = GetCell(r, c)) cell->SetState(cell->GetState() & ~GVIS_MODIFIED);
+    }
+  }
+}
+
+bool GridCore::IsValid(const CCellRange& range) const {
+  return range.IsValid() && range.GetMaxRow() < m_nRows && range.GetMaxCol() < m_nCols;
+}
+
+bool GridCore::IsCellEditable(int row, int col) const {
+  return m_bEditable && !(GetItemState(row, col) & GVIS_READONLY);
+}
+
+bool GridCore::IsItemEditing(int row, int col) const {
+  const CGridCellBase* cell = GetCell(row, col);
+  return cell != nullptr && cell->IsEditing();
+}
+
+bool GridCore::IsCellSelected(int row, int col) const {
+  if (!m_bSelectable) return false;
+  if (m_bVirtual) return m_selection.count(SelectionKey(row, col)) != 0;
+  const CGridCellBase* cell = GetCell(row, col);
+  return cell != nullptr && cell->IsSelected();
+}
+
+void GridCore::EndEditing() {
+  if (!IsValid(m_cellFocus)) return;
+  if (CGridCellBase* cell = GetCell(m_cellFocus.row, m_cellFocus.col)) cell->EndEdit();
+}
+
+void GridCore::SetVirtualMode(bool virtualMode) {
+  DeleteAllItems();
+  m_bVirtual = virtualMode;
+}
+
+void GridCore::SetCallbackFunc(CellCallback callback, LPARAM arg) {
+  m_pfnCellCallback = std::move(callback);
+  m_lCallbackArg = arg;
+}
+
+CGridCellBase* GridCore::VirtualCell(int row, int col) const {
+  GV_DISPINFO info;
+  info.hwndFrom = GetWindow();
+  info.idFrom = m_nID;
+  info.code = GVN_GETDISPINFO;
+  GV_ITEM& item = info.item;
+  item.row = row;
+  item.col = col;
+  item.mask = 0xFFFFFFFFu;
+  item.nState = 0;
+  if (IsCellSelected(row, col)) item.nState |= GVIS_SELECTED;
+  const bool fixedRow = row < m_nFixedRows;
+  const bool fixedCol = col < m_nFixedCols;
+  if (fixedRow) item.nState |= GVIS_FIXED | GVIS_FIXEDROW;
+  if (fixedCol) item.nState |= GVIS_FIXED | GVIS_FIXEDCOL;
+  if (CCellID(row, col) == m_cellFocus) item.nState |= GVIS_FOCUSED;
+  const CGridDefaultCell* def = GetDefaultCell(fixedRow, fixedCol);
+  item.nFormat = def->GetFormat();
+  item.iImage = def->GetImage();
+  item.crBkClr = def->GetBackClr();
+  item.crFgClr = def->GetTextClr();
+  item.lParam = def->GetData();
+  if (const LOGFONT* font = def->GetFont()) item.lfFont = *font;
+  item.nMargin = def->GetMargin();
+
+  if (m_pfnCellCallback)
+    m_pfnCellCallback(&info, m_lCallbackArg);
+  else
+    SendDisplayRequestToParent(&info);
+
+  if (!m_pVirtualCell) m_pVirtualCell = std::make_unique<CGridCell>();
+  CGridCellBase& cell = *m_pVirtualCell;
+  cell.SetState(item.nState);
+  cell.SetFormat(item.nFormat);
+  cell.SetImage(item.iImage);
+  cell.SetBackClr(item.crBkClr);
+  cell.SetTextClr(item.crFgClr);
+  cell.SetData(item.lParam);
+  cell.SetFont(&item.lfFont);
+  cell.SetMargin(item.nMargin);
+  cell.SetText(item.strText);
+  cell.SetGrid(const_cast<GridCore*>(this));
+  return &cell;
+}
+
+// ====================================================================== focus, selection
+
+CCellID GridCore::SetFocusCell(int row, int col) {
+  const CCellID previous = m_cellFocus;
+  CCellID cell(row, col);
+  if (cell == m_cellFocus) return previous;
+  // The focus never lies in a fixed cell.
+  if (cell.row != -1 && cell.row < m_nFixedRows) cell.row = m_nFixedRows;
+  if (cell.col != -1 && cell.col < m_nFixedCols) cell.col = m_nFixedCols;
+  m_cellFocus = cell;
+
+  auto redrawHeadings = [this](const CCellID& at, const CCellID& other) {
+    if (!m_bMarkFocusHeadings) return;
+    if (at.col != other.col) {
+      for (int r = 0; r < m_nFixedRows; ++r) RedrawCell(r, at.col);
+    }
+    if (at.row != other.row) {
+      for (int c = 0; c < m_nFixedCols; ++c) RedrawCell(at.row, c);
+    }
+  };
+  if (IsValid(previous)) {
+    SetItemState(previous.row, previous.col, GetItemState(previous.row, previous.col) & ~GVIS_FOCUSED);
+    RedrawCell(previous);
+    redrawHeadings(previous, cell);
+  }
+  if (IsValid(cell)) {
+    SetItemState(cell.row, cell.col, GetItemState(cell.row, cell.col) | GVIS_FOCUSED);
+    RedrawCell(cell);
+    redrawHeadings(cell, previous);
+  }
+  return previous;
+}
+
+void GridCore::SetSelectedRange(const CCellRange& range, bool /*forceRepaint*/, bool select) {
+  if (!m_bSelectable) return;
+  const CCellRange visible = HasWindow() ? GetVisibleNonFixedCellRange() : CCellRange();
+  auto raise = [](int bound, int fixedCount) { return bound >= 0 ? std::max(bound, fixedCount) : bound; };
+  const CCellRange target(raise(range.GetMinRow(), m_nFixedRows), raise(range.GetMinCol(), m_nFixedCols),
+                          raise(range.GetMaxRow(), m_nFixedRows), raise(range.GetMaxCol(), m_nFixedCols));
+
+  if (select) {
+    std::vector<std::pair<std::uint64_t, CCellID>> previous(m_selection.begin(), m_selection.end());
+    for (const auto& [key, cell] : previous) {
+      if (!IsValid(cell)) {
+        m_selection.erase(key);
+        continue;
+      }
+      SetItemState(cell.row, cell.col, GetItemState(cell.row, cell.col) & ~GVIS_SELECTED);
+      if (!target.InRange(cell) && visible.InRange(cell)) InvalidateCellRect(cell.row, cell.col);
+    }
+    if (target.GetMinRow() < 0 && !(m_bWholeRows && m_bOneRowOnly)) return;
+    if (target.GetMinCol() >= 0 && target.GetMaxRow() >= 0 && target.GetMaxCol() >= 0) {
+      std::vector<CCellID> kept;
+      kept.reserve(m_keptSelection.size());
+      for (const auto& entry : m_keptSelection) kept.push_back(entry.second);
+      for (const CCellID& cell : kept) {
+        if (!IsValid(cell)) continue;
+        SetItemState(cell.row, cell.col, GetItemState(cell.row, cell.col) | GVIS_SELECTED);
+        if (visible.InRange(cell)) InvalidateCellRect(cell.row, cell.col);
+      }
+    }
+  }
+
+  if (!IsValid(target)) return;
+  for (int row = target.GetMinRow(); row <= target.GetMaxRow(); ++row) {
+    for (int col = target.GetMinCol(); col <= target.GetMaxCol(); ++col) {
+      if (IsCellSelected(row, col) == select) continue;
+      const unsigned state = GetItemState(row, col);
+      SetItemState(row, col, select ? state | GVIS_SELECTED : state & ~GVIS_SELECTED);
+      if (visible.InRange(row, col)) InvalidateCellRect(row, col);
+    }
+  }
+}
+
+void GridCore::ResetSelectedRange() { ClearSelectionAndFocus(); }
+
+CCellRange GridCore::GetSelectedCellRange() const {
+  if (m_selection.empty()) return CCellRange(m_nRows, m_nCols, -1, -1);
+  CCellRange range(INT32_MAX, INT32_MAX, -1, -1);
+  for (const auto& entry : m_selection) {
+    const CCellID& cell = entry.second;
+    range.SetMinRow(std::min(range.GetMinRow(), cell.row));
+    range.SetMinCol(std::min(range.GetMinCol(), cell.col));
+    range.SetMaxRow(std::max(range.GetMaxRow(), cell.row));
+    range.SetMaxCol(std::max(range.GetMaxCol(), cell.col));
+  }
+  return range;
+}
+
+void GridCore::SetSortColumn(int col) {
+  if (m_nSortCol == col) return;
+  if (m_nSortCol >= 0) RedrawCell(0, m_nSortCol);
+  m_nSortCol = col;
+  if (m_nSortCol >= 0) RedrawCell(0, m_nSortCol);
+}
+
+// ====================================================================== fonts, colours
+
+void GridCore::SetFont(const QFont& font, bool redraw) {
+  const LOGFONT record{font, 0};
+  for (CGridDefaultCell* cell : {&m_defCell, &m_defFixedColCell, &m_defFixedRowCell, &m_defCornerCell}) {
+    cell->SetFont(&record);
+  }
+  FontChanged(font);
+  if (redraw) Refresh();
+}
+
+void GridCore::OnSysColorChange() {
+  const COLORREF oldText = m_crSysWindowText;
+  const COLORREF oldWindow = m_crSysWindow;
+  const COLORREF oldFace = m_crSysButtonFace;
+  const COLORREF oldShadow = m_crSysButtonShadow;
+  ReadSysColours();
+  for (CGridDefaultCell* cell : {&m_defCell, &m_defFixedColCell, &m_defFixedRowCell, &m_defCornerCell}) {
+    if (cell->GetTextClr() == oldText) cell->SetTextClr(m_crSysWindowText);
+    if (cell->GetBackClr() == oldWindow)
+      cell->SetBackClr(m_crSysWindow);
+    else if (cell->GetBackClr() == oldFace)
+      cell->SetBackClr(m_crSysButtonFace);  // headings follow the button face too
+  }
+  if (m_crBackground == oldShadow) m_crBackground = m_crSysButtonShadow;
+  Refresh();
+}
+
+// ====================================================================== geometry
+
+bool GridCore::GetCellOrigin(int row, int col, QPoint* point) {
+  if (!IsValid(row, col)) return false;
+  CCellID topLeft;
+  if (row >= m_nFixedRows || col >= m_nFixedCols) topLeft = GetTopleftNonFixedCell();
+  if (row >= m_nFixedRows && row < topLeft.row) return false;
+  if (col >= m_nFixedCols && col < topLeft.col) return false;
+  const std::int64_t x = col < m_nFixedCols ? m_anColWidth.Prefix(col)
+                                             : GetFixedColumnWidth() + m_anColWidth.Sum(topLeft.col, col);
+  const std::int64_t y = row < m_nFixedRows ? m_anRowHeight.Prefix(row)
+                                             : GetFixedRowHeight() + m_anRowHeight.Sum(topLeft.row, row);
+  if (point != nullptr) *point = QPoint(toInt(x), toInt(y));
+  return true;
+}
+
+bool GridCore::GetCellRect(int row, int col, CRect* rect) {
+  QPoint origin;
+  if (!GetCellOrigin(row, col, &origin)) return false;
+  if (rect != nullptr) {
+    rect->left = origin.x();
+    rect->top = origin.y();
+    rect->right = origin.x() + GetColumnWidth(col) - 1;
+    rect->bottom = origin.y() + GetRowHeight(row) - 1;
+  }
+  return true;
+}
+
+namespace {
+
+// The index under a pixel position along one axis: inside the fixed part by
+// the fixed sizes, else counted from the first scrolled index.
+int indexAt(const SizeAxis& axis, int pos, int fixedCount, int firstScrolled, bool allowFixed) {
+  if (pos < 0) return -1;
+  const std::int64_t fixedSize = axis.Prefix(fixedCount);
+  if (pos < fixedSize) {
+    if (!allowFixed) return -1;
+    return std::min(axis.FirstPrefixAbove(pos) - 1, fixedCount);
+  }
+  if (firstScrolled < 0) return -1;
+  const int index = axis.FirstPrefixAbove(pos - fixedSize + axis.Prefix(firstScrolled)) - 1;
+  return index >= axis.Count() ? -1 : std::max(index, firstScrolled);
+}
+
+// The first scrolled index at a scroll position: the first one whose start
+// lies at or past the position, never beyond the last index.
+int firstScrolledAt(const SizeAxis& axis, int fixedCount, int position) {
+  int index = std::max(axis.FirstPrefixAtLeast(axis.Prefix(fixedCount) + position), fixedCount);
+  return std::min(index, std::max(fixedCount, axis.Count() - 1));
+}
+
+// The last index shown from a first scrolled index when the client ends at
+// clientEnd, and where the shown indices end in pixels.
+std::pair<int, int> lastShown(const SizeAxis& axis, int firstScrolled, int fixedSize, int clientEnd) {
+  const int count = axis.Count();
+  if (firstScrolled >= count) return {count - 1, fixedSize};
+  const int p = axis.FirstPrefixAtLeast(clientEnd - fixedSize + axis.Prefix(firstScrolled));
+  if (p > count) return {count - 1, toInt(fixedSize + axis.Sum(firstScrolled, count))};
+  return {std::max(p - 1, firstScrolled), clientEnd};
+}
+
+}  // namespace
+
+CCellID GridCore::GetCellFromPt(QPoint point, bool allowFixedCells) {
+  const CCellID topLeft = GetTopleftNonFixedCell();
+  if (!allowFixedCells && !IsValid(topLeft)) return CCellID();
+  CCellID cell;
+  cell.col = indexAt(m_anColWidth, point.x(), m_nFixedCols, topLeft.col, allowFixedCells);
+  cell.row = indexAt(m_anRowHeight, point.y(), m_nFixedRows, topLeft.row, allowFixedCells);
+  return cell;
+}
+
+QPoint GridCore::GetPointClicked(int row, int col, QPoint point) {
+  QPoint origin;
+  if (!GetCellOrigin(row, col, &origin)) return QPoint(0, 0);
+  return point - origin;
+}
+
+CCellID GridCore::GetTopleftNonFixedCell(bool forceRecalculation) {
+  if (m_cellTopLeft.row < 0 || m_cellTopLeft.col < 0 || forceRecalculation) {
+    m_cellTopLeft.col = m_nHScrollPos > 0 ? firstScrolledAt(m_anColWidth, m_nFixedCols, m_nHScrollPos) : m_nFixedCols;
+    m_cellTopLeft.row = m_nVScrollPos > 0 ? firstScrolledAt(m_anRowHeight, m_nFixedRows, m_nVScrollPos) : m_nFixedRows;
+  }
+  return m_cellTopLeft;
+}
+
+CCellRange GridCore::GetVisibleNonFixedCellRange(CRect* rect, bool forceRecalculation) {
+  const CRect client = GetClientRect();
+  const CCellID topLeft = GetTopleftNonFixedCell(forceRecalculation);
+  const auto [maxRow, bottom] = lastShown(m_anRowHeight, topLeft.row, GetFixedRowHeight(), client.bottom);
+  const auto [maxCol, right] = lastShown(m_anColWidth, topLeft.col, GetFixedColumnWidth(), client.right);
+  if (rect != nullptr) *rect = CRect{0, 0, right, bottom};
+  return CCellRange(topLeft.row, topLeft.col, maxRow, maxCol);
+}
+
+bool GridCore::IsCellVisible(int row, int col) {
+  if (!HasWindow()) return false;
+  const CCellID topLeft = GetTopleftNonFixedCell();
+  if (row >= m_nFixedRows && row < topLeft.row) return false;
+  if (col >= m_nFixedCols && col < topLeft.col) return false;
+  const CRect client = GetClientRect();
+  const std::int64_t x = col < m_nFixedCols ? m_anColWidth.Prefix(col)
+                                             : GetFixedColumnWidth() + m_anColWidth.Sum(topLeft.col, col);
+  if (x >= client.right) return false;
+  const std::int64_t y = row < m_nFixedRows ? m_anRowHeight.Prefix(row)
+                                             : GetFixedRowHeight() + m_anRowHeight.Sum(topLeft.row, row);
+  return y < client.bottom;
+}
+
+void GridCore::EnsureVisible(int row, int col) {
+  if (!m_bRedrawOn) return;
+  const CCellRange visible = GetVisibleNonFixedCellRange();
+  for (int c = visible.GetMaxCol() + 1; c <= col; ++c) {
+    if (GetColumnWidth(c) > 0) OnHScroll(SB_LINERIGHT);
+  }
+  for (int c = visible.GetMinCol() - 1; c >= col; --c) {
+    if (GetColumnWidth(c) > 0) OnHScroll(SB_LINELEFT);
+  }
+  for (int r = visible.GetMaxRow() + 1; r <= row; ++r) {
+    if (GetRowHeight(r) > 0) OnVScroll(SB_LINEDOWN);
+  }
+  for (int r = visible.GetMinRow() - 1; r >= row; --r) {
+    if (GetRowHeight(r) > 0) OnVScroll(SB_LINEUP);
+  }
+
+  // A cell still cut at the right or bottom edge moves in further, as long as
+  // scrolling still moves anything.
+  CRect rect;
+  if (!GetCellRect(row, col, &rect)) return;
+  const CRect client = GetClientRect();
+  while (rect.right > client.right && rect.left > GetFixedColumnWidth() && (m_nScrollBars & SCROLLBAR_HORZ)) {
+    const int before = GetScrollPos32(SB_HORZ);
+    OnHScroll(SB_LINERIGHT);
+    if (GetScrollPos32(SB_HORZ) == before || !GetCellRect(row, col, &rect)) break;
+  }
+  if (!GetCellRect(row, col, &rect)) return;
+  while (rect.bottom > client.bottom && rect.top > GetFixedRowHeight() && (m_nScrollBars & SCROLLBAR_VERT)) {
+    const int before = GetScrollPos32(SB_VERT);
+    OnVScroll(SB_LINEDOWN);
+    if (GetScrollPos32(SB_VERT) == before || !GetCellRect(row, col, &rect)) break;
+  }
+}
+
+// ====================================================================== scrolling
+
+void GridCore::ResetScrollBars() {
+  m_cellTopLeft = CCellID();
+  if (!m_bRedrawOn || !HasWindow() || GetClientRect().IsRectEmpty()) return;
+
+  const int bar = ScrollBarExtent();
+  const int fullWidth = m_windowSize.width();
+  const int fullHeight = m_windowSize.height();
+  const int fixedWidth = GetFixedColumnWidth();
+  const int fixedHeight = GetFixedRowHeight();
+  if (fullWidth <= fixedWidth || fullHeight <= fixedHeight) {
+    m_nScrollBars = 0;
+    m_nVertRange = m_nHorzRange = 0;
+    m_nVScrollPage = m_nHScrollPage = 0;
+    m_nVScrollPos = m_nHScrollPos = 0;
+    ScrollStateChanged();
+    return;
+  }
+
+  const int contentHeight = GetVirtualHeight() - fixedHeight;
+  const int contentWidth = GetVirtualWidth() - fixedWidth;
+  const int availableWidth = fullWidth - (fullHeight - fixedHeight < contentHeight ? bar : 0) - fixedWidth;
+  int availableHeight = fullHeight - fixedHeight;
+  if (availableWidth < contentWidth) availableHeight -= bar;
+
+  if (availableHeight < contentHeight) {
+    m_nScrollBars |= SCROLLBAR_VERT;
+    m_nVertRange = contentHeight - 1;
+  } else {
+    m_nScrollBars &= ~SCROLLBAR_VERT;
+    m_nVertRange = 0;
+  }
+  if (availableWidth < contentWidth) {
+    m_nScrollBars |= SCROLLBAR_HORZ;
+    m_nHorzRange = contentWidth - 1;
+  } else {
+    m_nScrollBars &= ~SCROLLBAR_HORZ;
+    m_nHorzRange = 0;
+  }
+  m_nHScrollPage = m_nHorzRange > 0 ? availableWidth : 0;
+  m_nVScrollPage = m_nVertRange > 0 ? availableHeight : 0;
+  m_nHScrollPos = std::clamp(m_nHScrollPos, 0, GetScrollLimit(SB_HORZ));
+  m_nVScrollPos = std::clamp(m_nVScrollPos, 0, GetScrollLimit(SB_VERT));
+  ScrollStateChanged();
+}
+
+int GridCore::GetScrollLimit(int bar) const {
+  const int range = GetScrollRange(bar);
+  if (range <= 0) return 0;
+  return std::max(0, range - GetScrollPage(bar) + 1);
+}
+
+bool GridCore::SetScrollPos32(int bar, int pos, bool /*redraw*/) {
+  pos = std::clamp(pos, 0, GetScrollLimit(bar));
+  (bar == SB_VERT ? m_nVScrollPos : m_nHScrollPos) = pos;
+  m_cellTopLeft = CCellID();
+  ScrollStateChanged();
+  return true;
+}
+
+void GridCore::OnVScroll(int request, int trackPos) { ScrollBy(SB_VERT, request, trackPos); }
+
+void GridCore::OnHScroll(int request, int trackPos) { ScrollBy(SB_HORZ, request, trackPos); }
+
+void GridCore::InvalidateBelowFixedRows() {
+  const CRect client = GetClientRect();
+  const CRect rect{client.left, GetFixedRowHeight(), client.right, client.bottom};
+  InvalidateRect(&rect);
+}
+
+void GridCore::ScrollBy(int bar, int request, int trackPos) {
+  EndEditing();
+  HideTitleTip();
+  const bool vertical = bar == SB_VERT;
+  const SizeAxis& axis = vertical ? m_anRowHeight : m_anColWidth;
+  const int fixedCount = vertical ? m_nFixedRows : m_nFixedCols;
+  const int count = vertical ? m_nRows : m_nCols;
+  const int pos = GetScrollPos32(bar);
+  const CCellID topLeft = GetTopleftNonFixedCell();
+  const int first = vertical ? topLeft.row : topLeft.col;
+  const CRect client = GetClientRect();
+  const int fixedSize = vertical ? GetFixedRowHeight() : GetFixedColumnWidth();
+  const int pageSize = (vertical ? client.Height() : client.Width()) - fixedSize;
+  const int range = GetScrollRange(bar);
+  auto invalidateScrolled = [&] {
+    if (vertical) {
+      InvalidateBelowFixedRows();
+    } else {
+      const CRect rect{fixedSize, client.top, client.right, client.bottom};
+      InvalidateRect(&rect);
+    }
+  };
+
+  switch (request) {
+    case SB_LINEDOWN:
+      if (pos < range) {
+        int index = first;
+        while (index < count - 1 && axis.Size(index) <= 0) ++index;
+        SetScrollPos32(bar, pos + std::max(axis.Size(index), 0));
+        if (GetScrollPos32(bar) != pos) invalidateScrolled();
+      }
+      break;
+    case SB_LINEUP:
+      if (pos > 0 && first > fixedCount) {
+        int index = first - 1;
+        while (index > fixedCount && axis.Size(index) <= 0) --index;
+        SetScrollPos32(bar, std::max(0, pos - std::max(axis.Size(index), 0)));
+        invalidateScrolled();
+      }
+      break;
+    case SB_PAGEUP:
+      if (pos > 0) {
+        SetScrollPos32(bar, std::max(0, pos - pageSize));
+        invalidateScrolled();
+      }
+      break;
+    case SB_PAGEDOWN:
+      if (pos < range) {
+        SetScrollPos32(bar, std::min(range, pos + pageSize));
+        invalidateScrolled();
+      }
+      break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+      SetScrollPos32(bar, trackPos);
+      if (GetTopleftNonFixedCell() != topLeft) invalidateScrolled();
+      break;
+    case SB_TOP:
+      if (pos > 0) {
+        SetScrollPos32(bar, 0);
+        InvalidateRect(nullptr);
+      }
+      break;
+    case SB_BOTTOM:
+      if (pos < range) {
+        SetScrollPos32(bar, range);
+        InvalidateRect(nullptr);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// ====================================================================== drawing
+
+bool GridCore::RedrawCell(int row, int col, QPainter* dc) {
+  if (!m_bRedrawOn || !IsCellVisible(row, col)) return false;
+  CRect rect;
+  if (!GetCellRect(row, col, &rect)) return false;
+  if (dc == nullptr) {
+    // Windows are painted in their paint handler: ask for it.
+    const CRect area{rect.left, rect.top, rect.right + 1, rect.bottom + 1};
+    InvalidateRect(&area);
+    return true;
+  }
+  CGridCellBase* cell = GetCell(row, col);
+  bool result = true;
+  if (cell != nullptr) result = cell->Draw(dc, row, col, rect, true);
+  if (row >= m_nFixedRows && col >= m_nFixedCols) {
+    if (m_nGridLineMode == GRID_LINES_HORZ || m_nGridLineMode == GRID_LINES_BOTH)
+      gdi::HLine(*dc, rect.left, rect.right + 1, rect.bottom, m_crGridLines);
+    if (m_nGridLineMode == GRID_LINES_VERT || m_nGridLineMode == GRID_LINES_BOTH)
+      gdi::VLine(*dc, rect.right, rect.top, rect.bottom + 1, m_crGridLines);
+  }
+  return result;
+}
+
+bool GridCore::InvalidateCellRect(int row, int col) {
+  if (!HasWindow() || !m_bRedrawOn || !IsValid(row, col) || !IsCellVisible(row, col)) return false;
+  CRect rect;
+  if (!GetCellRect(row, col, &rect)) return false;
+  const CRect area{rect.left, rect.top, rect.right + 1, rect.bottom + 1};
+  InvalidateRect(&area);
+  return true;
+}
+
+void GridCore::Refresh() {
+  if (HasWindow() && m_bRedrawOn) InvalidateRect(nullptr);
+}
+
+void GridCore::EraseBkgnd(QPainter* dc, const CRect& clip) {
+  if (dc == nullptr || clip.IsRectEmpty()) return;
+  const int fixedWidth = GetFixedColumnWidth();
+  const int fixedHeight = GetFixedRowHeight();
+  CRect visible;
+  GetVisibleNonFixedCellRange(&visible);
+
+  if (clip.left < fixedWidth && clip.top < fixedHeight) {
+    gdi::FillSolidRect(*dc, {clip.left, clip.top, fixedWidth, fixedHeight}, m_defCornerCell.GetBackClr());
+  }
+  if (clip.left < fixedWidth && clip.top < visible.bottom) {
+    gdi::FillSolidRect(*dc, {clip.left, std::max(clip.top, fixedHeight), fixedWidth, visible.bottom},
+                       m_defFixedColCell.GetBackClr());
+  }
+  if (clip.top < fixedHeight && clip.right > fixedWidth && clip.left < visible.right) {
+    gdi::FillSolidRect(*dc, {std::max(clip.left, fixedWidth), clip.top, visible.right, fixedHeight},
+                       m_defFixedRowCell.GetBackClr());
+  }
+  const CRect cells{std::max(fixedWidth, std::max(clip.left, visible.left)),
+                    std::max(fixedHeight, std::max(clip.top, visible.top)), std::min(clip.right, visible.right),
+                    std::min(clip.bottom, visible.bottom)};
+  gdi::FillSolidRect(*dc, cells, m_defCell.GetBackClr());
+  if (visible.right < clip.right) {
+    gdi::FillSolidRect(*dc, {visible.right, clip.top, clip.right, clip.bottom}, m_crBackground);
+  }
+  if (visible.bottom < clip.bottom && clip.left < visible.right) {
+    gdi::FillSolidRect(*dc, {clip.left, visible.bottom, visible.right, clip.bottom}, m_crBackground);
+  }
+}
+
+void GridCore::OnDraw(QPainter* dc, const CRect& clipBox) {
+  if (!m_bRedrawOn || dc == nullptr || clipBox.IsRectEmpty()) return;
+  EraseBkgnd(dc, clipBox);
+  const int fixedHeight = GetFixedRowHeight();
+  const int fixedWidth = GetFixedColumnWidth();
+  CRect visRect;
+  const CCellRange visible = GetVisibleNonFixedCellRange(&visRect);
+  if (m_bVirtual) SendCacheHintToParent(visible);
+
+  const int lastFixedRow = m_nFixedRows - 1;
+  const int lastFixedCol = m_nFixedCols - 1;
+  DrawCells(dc, clipBox, 0, lastFixedRow, 0, 0, lastFixedCol, 0, false, false);
+  DrawCells(dc, clipBox, visible.GetMinRow(), visible.GetMaxRow(), fixedHeight, 0, lastFixedCol, 0, true, false);
+  DrawCells(dc, clipBox, 0, lastFixedRow, 0, visible.GetMinCol(), visible.GetMaxCol(), fixedWidth, true, true);
+  DrawCells(dc, clipBox, visible.GetMinRow(), visible.GetMaxRow(), fixedHeight, visible.GetMinCol(),
+            visible.GetMaxCol(), fixedWidth, true, true);
+  DrawGridLines(dc, visRect, visible);
+
+  if (m_bVirtual) SendCacheHintToParent(CCellRange(-1, -1, -1, -1));
+}
+
+void GridCore::DrawCells(QPainter* dc, const CRect& clipBox, int rowFrom, int rowTo, int top, int colFrom,
+                         int colTo, int left, bool clipRows, bool clipCols) {
+  CRect rect;
+  rect.bottom = top - 1;
+  for (int row = rowFrom; row <= rowTo; ++row) {
+    const int height = GetRowHeight(row);
+    if (height <= 0) continue;
+    rect.top = rect.bottom + 1;
+    rect.bottom = rect.top + height - 1;
+    if (clipRows) {
+      if (rect.top >= clipBox.bottom) break;
+      if (rect.bottom < clipBox.top) continue;
+    }
+    rect.right = left - 1;
+    for (int col = colFrom; col <= colTo; ++col) {
+      const int width = GetColumnWidth(col);
+      if (width <= 0) continue;
+      rect.left = rect.right + 1;
+      rect.right = rect.left + width - 1;
+      if (clipCols) {
+        if (rect.left >= clipBox.right) break;
+        if (rect.right < clipBox.left) continue;
+      }
+      if (CGridCellBase* cell = GetCell(row, col)) {
+        cell->SetCoords(row, col);
+        cell->Draw(dc, row, col, rect, false);
+      }
+    }
+  }
+}
+
+void GridCore::DrawGridLines(QPainter* dc, const CRect& visRect, const CCellRange& visible) {
+  const int fixedHeight = GetFixedRowHeight();
+  const int fixedWidth = GetFixedColumnWidth();
+  if (m_nGridLineMode == GRID_LINES_VERT || m_nGridLineMode == GRID_LINES_BOTH) {
+    int x = fixedWidth;
+    for (int col = visible.GetMinCol(); col <= visible.GetMaxCol(); ++col) {
+      const int width = GetColumnWidth(col);
+      if (width <= 0) continue;
+      x += width;
+      gdi::VLine(*dc, x - 1, fixedHeight, visRect.bottom, m_crGridLines);
+    }
+  }
+  if (m_nGridLineMode == GRID_LINES_HORZ || m_nGridLineMode == GRID_LINES_BOTH) {
+    int y = fixedHeight;
+    for (int row = visible.GetMinRow(); row <= visible.GetMaxRow(); ++row) {
+      const int height = GetRowHeight(row);
+      if (height <= 0) continue;
+      y += height;
+      gdi::HLine(*dc, fixedWidth, visRect.right, y - 1, m_crGridLines);
+    }
+  }
+}
+
+QSize GridCore::MeasureCell(CGridCellBase* cell, int col) {
+  if (auto* multiLine = dynamic_cast<CGridCellMultiLine*>(cell)) {
+    return multiLine->GetCellExtentForWidth(GetColumnWidth(col), nullptr);
+  }
+  return cell->GetCellExtent(nullptr);
+}
+
+bool GridCore::AutoSizeRow(int row, bool resetScroll) {
+  if (row < 0 || row >= m_nRows || GetRowHeight(row) <= 0 || !CanMeasure()) return false;
+  if (m_bVirtual) SendCacheHintToParent(CCellRange(row, 0, row, m_nCols - 1));
+  int height = 0;
+  for (int col = 0; col < m_nCols; ++col) {
+    if (CGridCellBase* cell = GetCell(row, col)) height = std::max(height, MeasureCell(cell, col).height());
+  }
+  if (m_bVirtual) SendCacheHintToParent(CCellRange(-1, -1, -1, -1));
+  m_anRowHeight.SetSize(row, height);
+  if (resetScroll) ResetScrollBars();
+  return true;
+}
+
+void GridCore::AutoSizeRows() {
+  for (int row = 0; row < m_nRows; ++row) {
+    if (GetRowHeight(row) > 0) AutoSizeRow(row, false);
+  }
+  ResetScrollBars();
+}
+
+bool GridCore::AutoSizeColumn(int col, unsigned autoSizeStyle, bool resetScroll) {
+  if (col < 0 || col >= m_nCols || GetColumnWidth(col) <= 0 || !CanMeasure()) return false;
+  if (autoSizeStyle == 0) autoSizeStyle = m_nAutoWidthRows;
+  const int startRow = (autoSizeStyle & AUTOSIZE_HEADER) ? 0 : m_nFixedRows;
+  const int endRow = (autoSizeStyle & AUTOSIZE_DATA) ? m_nRows - 1 : m_nFixedRows - 1;
+  if (m_bVirtual) SendCacheHintToParent(CCellRange(startRow, col, endRow, col));
+  int width = 0;
+  for (int row = startRow; row <= endRow; ++row) {
+    if (CGridCellBase* cell = GetCell(row, col)) width = std::max(width, MeasureCell(cell, col).width());
+  }
+  if (m_bVirtual) SendCacheHintToParent(CCellRange(-1, -1, -1, -1));
+  m_anColWidth.SetSize(col, width);
+  if (resetScroll) ResetScrollBars();
+  return true;
+}
+
+// ====================================================================== notifications
+
+LRESULT GridCore::SendMessageToParent(int row, int col, int code) const {
+  IGridOwner* owner = GetOwnerSink();
+  if (!HasWindow() || owner == nullptr) return 0;
+  NM_GRIDVIEW record;
+  record.hwndFrom = GetWindow();
+  record.idFrom = m_nID;
+  record.code = code;
+  record.iRow = row;
+  record.iColumn = col;
+  return owner->OnGridNotify(m_nID, &record);
+}
+
+LRESULT GridCore::SendDisplayRequestToParent(GV_DISPINFO* info) const {
+  IGridOwner* owner = GetOwnerSink();
+  if (!HasWindow() || owner == nullptr || info == nullptr) return 0;
+  info->hwndFrom = GetWindow();
+  info->idFrom = m_nID;
+  info->code = GVN_GETDISPINFO;
+  return owner->OnGridNotify(m_nID, info);
+}
+
+LRESULT GridCore::SendCacheHintToParent(const CCellRange& range) const {
+  IGridOwner* owner = GetOwnerSink();
+  if (!HasWindow() || owner == nullptr) return 0;
+  GV_CACHEHINT record;
+  record.hwndFrom = GetWindow();
+  record.idFrom = m_nID;
+  record.code = GVN_ODCACHEHINT;
+  record.range = range;
+  return owner->OnGridNotify(m_nID, &record);
+}
+
+}  // namespace grid
