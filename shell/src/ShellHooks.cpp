@@ -2,7 +2,10 @@
 
 #include "platform/StringTable.h"
 #include "platform/docview/MdiFrame.h"
+#include "link/ComThread.h"
 #include "shell/FileTypes.h"
+#include "shell/MainFrame.h"
+#include "shell/MenuBitmaps.h"
 #include "shell/ShellIds.h"
 #include "shell/ShellMenus.h"
 #include "shell/TavriloCommApp.h"
@@ -10,6 +13,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QCoreApplication>
+#include <QMenuBar>
 
 namespace shell {
 namespace {
@@ -38,6 +42,28 @@ std::unique_ptr<platform::MdiFrame> ShellHooks::CreateMainFrame(CTavriloCommApp&
   frame->SetBaseTitle(platform::LoadResString(IDS_APP_NAME));
   frame->SetDefaultMenu(MainMenu());
   return frame;
+}
+
+bool ShellHooks::IsLinkUsable() {
+  const CTavriloCommApp* app = CTavriloCommApp::instance();
+  return app && app->m_pComThread && app->m_pComThread->State().IsUsable();
+}
+
+void ShellHooks::PostFrameJob(const QStringList& job) {
+  const CTavriloCommApp* app = CTavriloCommApp::instance();
+  if (!app || !app->m_pComThread) return;
+  auto* frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
+  if (!frame) return;
+  app->m_pComThread->PostJob(comlink::ReplyTarget(frame), std::make_unique<comlink::JobRequest>(job));
+}
+
+void ShellHooks::SetMenuBitmaps(QMenuBar* menu, int layout) {
+  if (!menu) return;
+  if (auto* frame = qobject_cast<CMainFrame*>(menu->parentWidget()); frame && layout == 0) {
+    frame->SetMainMenuBitmaps(layout);
+    return;
+  }
+  ApplyMenuBitmaps(menu, layout, MenuBitmapFolder());
 }
 
 }  // namespace shell

@@ -28,53 +28,17 @@ constexpr unsigned kLanguage = 210014;
 constexpr unsigned kWindows = 210015;
 constexpr unsigned kHelp = 210016;
 
-// Commands of the shell's menus that other parts handle.
-constexpr int ID_FILE_NEW_PROGRAM = 32771;
-constexpr int ID_FILE_NEW_PARAMETER = 32773;
-constexpr int ID_FILE_NEW_REGISTER = 32774;
-constexpr int ID_FILE_NEW_TEXT_REGISTER = 33098;
-constexpr int ID_FILE_NEW_MOTION = 32977;
-constexpr int ID_FILE_NEW_HMI = 33108;
-constexpr int ID_VIEW_TOOLBAR = 59392;
-constexpr int ID_VIEW_STATUS_BAR = 59393;
-constexpr int ID_VIEW_ADDRESSBAR = 32868;
-constexpr int ID_VIEW_COMMUNICATIONBAR = 32869;
-constexpr int ID_SEND_PROGRAM = 32782;
-constexpr int ID_SEND_PARAMETER = 32783;
-constexpr int ID_SEND_REGISTER = 32784;
-constexpr int ID_SEND_REGISTER_FLASH = 33117;
-constexpr int ID_SEND_TEXT_REGISTER = 33100;
-constexpr int ID_SEND_TEXT_REGISTER_FLASH = 33122;
-constexpr int ID_RECEIVE_PROGRAM = 32786;
-constexpr int ID_RECEIVE_PARAMETER = 32787;
-constexpr int ID_RECEIVE_REGISTER = 32788;
-constexpr int ID_RECEIVE_REGISTER_FLASH = 33115;
-constexpr int ID_RECEIVE_TEXT_REGISTER = 33099;
-constexpr int ID_RECEIVE_TEXT_REGISTER_FLASH = 33120;
-constexpr int ID_DELETE_PROGRAM = 32856;
-constexpr int ID_DELETE_REGISTER = 32857;
-constexpr int ID_DELETE_REGISTER_FLASH = 33119;
-constexpr int ID_DELETE_TEXT_REGISTER = 33102;
-constexpr int ID_DELETE_TEXT_REGISTER_FLASH = 33124;
-constexpr int ID_DIRECT_MODE = 32794;
-constexpr int ID_SHOW_POSITION = 32976;
-constexpr int ID_OPERATION = 32793;
-constexpr int ID_IO_MONITOR = 32792;
-constexpr int ID_STATUS_MONITOR = 32898;
+// Commands of the shell's menus that later parts handle.
 constexpr int ID_AUTORUN = 32912;
 constexpr int ID_PASSWORD = 32978;
-constexpr int ID_SEARCH_CONTROLLER = 32852;
 constexpr int ID_CURRENT_SETTINGS = 32851;
 constexpr int ID_RESET_STATUS = 33097;
-constexpr int ID_CONTROLLER_RESET = 32865;
 constexpr int ID_FIRMWARE_INFO = 33028;
 constexpr int ID_FIRMWARE_UPDATE = 32909;
 constexpr int ID_INTERFACE_SETTINGS = 32795;
 constexpr int ID_GET_COMMENT = 33104;
 constexpr int ID_SAVE_WINDOW_POSITIONS = 33031;
 constexpr int ID_LOAD_WINDOW_POSITIONS = 33032;
-constexpr int ID_APP_ABOUT = 57664;
-constexpr int ID_HELP = 32871;
 
 MenuEntry item(int commandId) { return platform::menuCommand(commandId, kMenuTextBase + commandId); }
 

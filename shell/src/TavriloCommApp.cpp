@@ -6,7 +6,10 @@
 #include "platform/UserDialogs.h"
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/MdiFrame.h"
+#include "platform/docview/MdiChildFrame.h"
+#include "shell/AboutDlg.h"
 #include "shell/ChildFrame.h"
+#include "shell/MainFrame.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -51,7 +54,12 @@ platform::DocTemplate::FrameFactory childFrameFactory() {
 CTavriloCommApp::CTavriloCommApp(std::unique_ptr<shell::ShellHooks> hooks)
     : m_hooks(hooks ? std::move(hooks) : std::make_unique<shell::ShellHooks>()) {
   g_app = this;
+  const shell::EngineSet engines = m_hooks->Engines();
+  m_qtv = engines.qtv;
+  m_zrb = engines.zrb;
+  m_wxp = engines.wxp;
   registerCommands();
+  registerMenuCommands();
 }
 
 CTavriloCommApp::~CTavriloCommApp() {
@@ -109,6 +117,7 @@ bool CTavriloCommApp::InitInstance() {
 
   m_pComThread = m_hooks->StartComThread();
   m_nControllerType = readInt(settings::StrgType);
+  m_hooks->SetLinkControllerType(m_nControllerType);
 
   std::unique_ptr<MdiFrame> created = m_hooks->CreateMainFrame(*this);
   if (!created) return false;
@@ -186,7 +195,8 @@ void CTavriloCommApp::switchLanguage(int language) {
   platform::StringTable::instance().setLanguage(language);
   // Every menu is built from the string table, the panels' menu included, so
   // rebuilding the menu bar shows the new language at once.
-  if (platform::MdiFrame* frame = GetMainWnd()) frame->RebuildMenuBar();
+  if (auto* mainFrame = qobject_cast<CMainFrame*>(GetMainWnd())) mainFrame->ReloadMainMenu();
+  else if (platform::MdiFrame* frame = GetMainWnd()) frame->RebuildMenuBar();
   platform::writeInt(platform::settings::Language, language == platform::LANG_ENGLISH ? 1 : 0);
 }
 
@@ -199,6 +209,7 @@ void CTavriloCommApp::OnControllerWxp() { applyControllerType(shell::CONTROLLER_
 void CTavriloCommApp::applyControllerType(int type) {
   m_hooks->ShowFamilyBars(type);
   m_nControllerType = type;
+  m_hooks->SetLinkControllerType(type);
   m_nParametersPerSet = shell::ParametersPerSet(type);
   m_hooks->SetStatusPaneText(shell::STATUS_PANE_CONTROLLER, shell::ControllerPaneText(type));
   if (type == shell::CONTROLLER_WXP) m_hooks->SetLinkChecksum();
@@ -207,6 +218,108 @@ void CTavriloCommApp::applyControllerType(int type) {
   m_hooks->SetLinkEventChar(type == shell::CONTROLLER_ZRB_YKD ? LF : ETX);
   platform::writeInt(platform::settings::StrgType, type);
 }
+
+// ---------------------------------------------------------------------------
+// Menu commands
+
+void CTavriloCommApp::registerMenuCommands() {
+  using namespace shell;
+  for (const int id : {ID_FILE_NEW_PROGRAM, ID_FILE_NEW_PARAMETER, ID_FILE_NEW_REGISTER,
+                       ID_FILE_NEW_TEXT_REGISTER, ID_FILE_NEW_MOTION, ID_FILE_NEW_HMI}) {
+    Commands().on(id, [this, id] { openNewDocument(id); });
+  }
+  for (const int id : {ID_SEND_PROGRAM, ID_SEND_PARAMETER, ID_SEND_REGISTER, ID_SEND_REGISTER_FLASH,
+                       ID_SEND_TEXT_REGISTER, ID_SEND_TEXT_REGISTER_FLASH, ID_RECEIVE_PROGRAM,
+                       ID_RECEIVE_PARAMETER, ID_RECEIVE_REGISTER, ID_RECEIVE_REGISTER_FLASH,
+                       ID_RECEIVE_TEXT_REGISTER, ID_RECEIVE_TEXT_REGISTER_FLASH, ID_DELETE_PROGRAM,
+                       ID_DELETE_REGISTER, ID_DELETE_REGISTER_FLASH, ID_DELETE_TEXT_REGISTER,
+                       ID_DELETE_TEXT_REGISTER_FLASH}) {
+    Commands().on(id, [this, id] { OnTransmission(id); });
+    Commands().onUpdate(id, [this, id](platform::CmdUI& ui) {
+      ui.Enable(IsEnabledForFamily(id, m_nControllerType));
+    });
+  }
+  for (const int id : {ID_DIRECT_MODE, ID_OPERATION, ID_IO_MONITOR, ID_SHOW_POSITION, ID_STATUS_MONITOR}) {
+    Commands().on(id, [this, id] { openPanel(id); });
+    Commands().onUpdate(id, [this, id](platform::CmdUI& ui) {
+      ui.Enable(IsEnabledForFamily(id, m_nControllerType));
+    });
+  }
+  Commands().on(ID_APP_ABOUT, [this] { OnAppAbout(); });
+}
+
+void CTavriloCommApp::OnFileNewProgram() { openNewDocument(shell::ID_FILE_NEW_PROGRAM); }
+void CTavriloCommApp::OnFileNewParameter() { openNewDocument(shell::ID_FILE_NEW_PARAMETER); }
+void CTavriloCommApp::OnFileNewRegister() { openNewDocument(shell::ID_FILE_NEW_REGISTER); }
+void CTavriloCommApp::OnFileNewTextRegister() { openNewDocument(shell::ID_FILE_NEW_TEXT_REGISTER); }
+void CTavriloCommApp::OnFileNewMotion() { openNewDocument(shell::ID_FILE_NEW_MOTION); }
+void CTavriloCommApp::OnFileNewHmi() { openNewDocument(shell::ID_FILE_NEW_HMI); }
+
+void CTavriloCommApp::openNewDocument(int fileNewCommand) {
+  const QString pattern = shell::FileNewPattern(fileNewCommand, m_nControllerType);
+  for (const auto& docTemplate : DocTemplates()) {
+    if (!docTemplate->GetDocString(platform::DocTemplate::filterName).contains(pattern)) continue;
+    docTemplate->OpenDocumentFile(QString());
+    return;
+  }
+}
+
+bool CTavriloCommApp::TestLink() {
+  if (m_hooks->IsLinkUsable()) return true;
+  platform::AfxMessageBox(shell::IDS_INTERFACE_NOT_OPEN, platform::MB_OK | platform::MB_ICONERROR);
+  return false;
+}
+
+void CTavriloCommApp::OnSendProgram() { OnTransmission(shell::ID_SEND_PROGRAM); }
+
+void CTavriloCommApp::OnTransmission(int commandId) {
+  if (shell::NeedsLinkTest(commandId) && !TestLink()) return;
+  if (const auto job = shell::DeleteJobFor(commandId)) {
+    const int answer = platform::AfxMessageBox(shell::IDS_DELETE_ALL_REGISTERS,
+                                               platform::MB_YESNO);
+    if (answer == platform::IDYES) m_hooks->PostFrameJob({job->name, job->command});
+    return;
+  }
+  const auto call = shell::TransferCallFor(commandId, m_nControllerType);
+  if (!call) return;
+  if (shell::ClearsProgramName(commandId)) m_strProgramName.clear();
+  m_hooks->RunTransfer(*call);
+}
+
+void CTavriloCommApp::OnDirectMode() { openPanel(shell::ID_DIRECT_MODE); }
+void CTavriloCommApp::OnOperation() { openPanel(shell::ID_OPERATION); }
+void CTavriloCommApp::OnIoMonitor() { openPanel(shell::ID_IO_MONITOR); }
+void CTavriloCommApp::OnShowPosition() { openPanel(shell::ID_SHOW_POSITION); }
+void CTavriloCommApp::OnStatusMonitor() { openPanel(shell::ID_STATUS_MONITOR); }
+
+void CTavriloCommApp::openPanel(int panelCommand) {
+  const auto panel = shell::PanelFor(panelCommand, m_nControllerType);
+  if (!panel || !TestLink()) return;
+  const QString title = LoadResString(panel->titleId);
+  if (platform::MdiFrame* frame = GetMainWnd()) {
+    for (platform::MdiChildFrame* child : frame->MdiChildren()) {
+      if (child->windowTitle() != title) continue;
+      frame->ActivateChild(child);
+      return;
+    }
+  }
+  for (const auto& docTemplate : DocTemplates()) {
+    if (docTemplate->GetDocString(platform::DocTemplate::docName) != panel->documentName) continue;
+    if (panelCommand == shell::ID_DIRECT_MODE) m_bResizablePanelFrame = true;
+    docTemplate->OpenDocumentFile(QString());
+    // The panel clears the flag itself; when it did not open, no later
+    // panel frame may inherit the sizing border.
+    m_bResizablePanelFrame = false;
+    return;
+  }
+}
+
+void CTavriloCommApp::OnAppAbout() {
+  CAboutDlg about(GetMainWnd());
+  about.exec();
+}
+
+void CTavriloCommApp::SetMenuBitmaps(QMenuBar* menu, int layout) { m_hooks->SetMenuBitmaps(menu, layout); }
 
 // ---------------------------------------------------------------------------
 

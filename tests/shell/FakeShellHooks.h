@@ -6,6 +6,7 @@
 #include "platform/StringTable.h"
 #include "platform/docview/MdiFrame.h"
 #include "platform/docview/View.h"
+#include "shell/MainFrame.h"
 #include "shell/ShellHooks.h"
 #include "shell/ShellMenus.h"
 #include "shell/TavriloCommApp.h"
@@ -24,6 +25,10 @@ struct HookLog {
   QStringList calls;
   bool editorAvailable = true;
   bool frameCreated = true;
+  // Start-up makes the real main frame (without a worker) instead of a
+  // plain one.
+  bool realFrame = false;
+  bool linkUsable = false;
   std::map<unsigned, shell::TemplateClasses> classes;
 };
 
@@ -39,13 +44,18 @@ class FakeShellHooks : public shell::ShellHooks {
     if (!m_log.editorAvailable) *reason = QStringLiteral("no such file");
     return m_log.editorAvailable;
   }
-  CComThread* StartComThread() override {
+  comlink::CComThread* StartComThread() override {
     m_log.calls << QStringLiteral("worker");
     return nullptr;
   }
   std::unique_ptr<platform::MdiFrame> CreateMainFrame(CTavriloCommApp& app) override {
     m_log.calls << QStringLiteral("frame type=%1").arg(app.m_nControllerType.load());
     if (!m_log.frameCreated) return nullptr;
+    if (m_log.realFrame) {
+      auto frame = std::make_unique<CMainFrame>(app, nullptr);
+      if (!frame->OnCreate()) return nullptr;
+      return frame;
+    }
     return shell::ShellHooks::CreateMainFrame(app);
   }
   void AttachEnginesToFrame(platform::MdiFrame&) override { m_log.calls << QStringLiteral("engines"); }
@@ -61,12 +71,30 @@ class FakeShellHooks : public shell::ShellHooks {
   }
   void SetStatusPaneText(int pane, const QString& text) override {
     m_log.calls << QStringLiteral("pane %1 '%2'").arg(pane).arg(text);
+    if (CMainFrame* frame = realFrame()) frame->SetPaneText(pane, text);
   }
   void ShowFamilyBars(int controllerType) override {
     m_log.calls << QStringLiteral("bars %1").arg(controllerType);
+    if (CMainFrame* frame = realFrame()) frame->ShowFamilyBars(controllerType);
   }
   void SetMenuBitmaps(QMenuBar*, int layout) override {
     m_log.calls << QStringLiteral("bitmaps %1").arg(layout);
+  }
+  void RunTransfer(const shell::TransferCall& call) override {
+    m_log.calls << QStringLiteral("transfer engine=%1 op=%2 arg=%3")
+                       .arg(int(call.engine))
+                       .arg(int(call.op))
+                       .arg(call.argument);
+  }
+  void PassJobResult(shell::Engine engine, const QStringList& reply, unsigned char status) override {
+    m_log.calls << QStringLiteral("result engine=%1 job=%2 status=%3")
+                       .arg(int(engine))
+                       .arg(reply.value(0))
+                       .arg(status);
+  }
+  bool IsLinkUsable() override { return m_log.linkUsable; }
+  void PostFrameJob(const QStringList& job) override {
+    m_log.calls << QStringLiteral("job %1").arg(job.join(QLatin1Char(',')));
   }
   shell::TemplateClasses ClassesFor(unsigned templateId) override {
     const auto it = m_log.classes.find(templateId);
@@ -74,6 +102,10 @@ class FakeShellHooks : public shell::ShellHooks {
   }
 
  private:
+  static CMainFrame* realFrame() {
+    return qobject_cast<CMainFrame*>(CTavriloCommApp::instance()->GetMainWnd());
+  }
+
   HookLog& m_log;
 };
 

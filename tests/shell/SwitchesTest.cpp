@@ -86,7 +86,7 @@ TEST_F(SwitchesTest, MainMenuCarriesTheCommandIdsAsObjectNames) {
     EXPECT_TRUE(action->isEnabled()) << id;
   }
   // Commands of later parts are there, but off until something handles them.
-  const QAction* about = platform::findCommandAction(frame->menuBar(), 57664);
-  ASSERT_NE(about, nullptr);
-  EXPECT_FALSE(about->isEnabled());
+  const QAction* autorun = platform::findCommandAction(frame->menuBar(), 32912);
+  ASSERT_NE(autorun, nullptr);
+  EXPECT_FALSE(autorun->isEnabled());
 }

@@ -87,12 +87,14 @@ void MdiFrame::SetDefaultMenu(MenuDefinition menu) {
 
 void MdiFrame::RebuildMenuBar() {
   MenuDefinition definition;
+  Document* menuOwner = nullptr;
   if (MdiChildFrame* child = MDIGetActive()) {
     if (Document* document = child->GetActiveDocument()) {
       definition = document->GetDefaultMenu();
       if (definition.empty() && document->GetDocTemplate()) {
         definition = document->GetDocTemplate()->GetMenu();
       }
+      if (!definition.empty()) menuOwner = document;
     }
   }
   if (definition.empty()) definition = m_defaultMenu;
@@ -105,6 +107,7 @@ void MdiFrame::RebuildMenuBar() {
   for (QMenu* menu : old) menu->deleteLater();
   for (QMenu* menu : buildMenuBar(bar, definition, m_app.RecentFiles().files())) connectMenu(menu);
   UpdateMenuStates();
+  OnMenuBarRebuilt(menuOwner);
 }
 
 void MdiFrame::connectMenu(QMenu* menu) {

@@ -7,15 +7,23 @@
 // main frame, no worker), and tests substitute fakes.
 
 #include "platform/docview/DocTemplate.h"
+#include "shell/AppCommands.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
 
-class CComThread;
+class CQtv;
+class CZrb;
+class CWxp;
 class CTavriloCommApp;
 class QMenuBar;
+
+namespace comlink {
+class CComThread;
+}
 
 namespace platform {
 class MdiFrame;
@@ -30,6 +38,14 @@ struct TemplateClasses {
   platform::DocTemplate::ViewFactory makeView;
 };
 
+// The transfer engines, owned with the hooks (the transfer layer builds on
+// the shell, so the shell knows them only by name).
+struct EngineSet {
+  CQtv* qtv = nullptr;
+  CZrb* zrb = nullptr;
+  CWxp* wxp = nullptr;
+};
+
 class ShellHooks {
  public:
   virtual ~ShellHooks() = default;
@@ -40,12 +56,29 @@ class ShellHooks {
   // Whether the code editor component can be created; reason says why not.
   virtual bool EditorComponentAvailable(QString* reason);
   // Starts the communication worker before any window exists.
-  virtual CComThread* StartComThread() { return nullptr; }
+  virtual comlink::CComThread* StartComThread() { return nullptr; }
   // The main frame (its creation builds the bars and opens the link);
   // nullptr ends the start. The default is a plain main window.
   virtual std::unique_ptr<platform::MdiFrame> CreateMainFrame(CTavriloCommApp& app);
   // Hands the main frame to the transfer engines.
   virtual void AttachEnginesToFrame(platform::MdiFrame& frame) { (void)frame; }
+
+  // The transfer engines; asked once, when the application object is built.
+  virtual EngineSet Engines() { return {}; }
+  // Runs one engine operation (a Transmission command).
+  virtual void RunTransfer(const TransferCall& call) { (void)call; }
+  // Passes a job reply to an engine; the reply is valid only during the call.
+  virtual void PassJobResult(Engine engine, const QStringList& reply, unsigned char status) {
+    (void)engine;
+    (void)reply;
+    (void)status;
+  }
+
+  // Whether a command can go out: the worker's serial port is open or its
+  // link is not serial.
+  virtual bool IsLinkUsable();
+  // Posts a job to the worker with the main frame as answering window.
+  virtual void PostFrameJob(const QStringList& job);
 
   // The bus-address text of the worker's link object ("" or "0".."F").
   virtual void SetLinkAddress(const QString& address) { (void)address; }
@@ -55,6 +88,8 @@ class ShellHooks {
   virtual void SetLinkChecksum() {}
   // The event character that ends a controller's answer.
   virtual void SetLinkEventChar(char eventChar) { (void)eventChar; }
+  // The controller family the link frames its commands for.
+  virtual void SetLinkControllerType(int controllerType) { (void)controllerType; }
 
   // A text in one pane of the main frame's status bar.
   virtual void SetStatusPaneText(int pane, const QString& text) {
@@ -65,10 +100,9 @@ class ShellHooks {
   // otherwise, and docks the bars of the family's row.
   virtual void ShowFamilyBars(int controllerType) { (void)controllerType; }
   // Puts the item pictures on a menu of the given layout.
-  virtual void SetMenuBitmaps(QMenuBar* menu, int layout) {
-    (void)menu;
-    (void)layout;
-  }
+  // The default reads them from the pictures folder; on the main frame's
+  // own menu they stay until the language changes.
+  virtual void SetMenuBitmaps(QMenuBar* menu, int layout);
 
   // The classes of a document or panel template.
   virtual TemplateClasses ClassesFor(unsigned templateId) {

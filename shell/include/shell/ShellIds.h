@@ -58,12 +58,94 @@ inline constexpr int ID_LANGUAGE_ENGLISH = 32883;
 inline constexpr int ID_ADDRESS_FIRST = 32800;
 inline constexpr int ID_ADDRESS_LAST = 32815;
 
-// Status pane of the controller family (the main frame's pane 5).
+// Status panes of the main frame.
+inline constexpr int STATUS_PANE_MESSAGE = 0;
+inline constexpr int STATUS_PANE_PROGRESS = 1;
+inline constexpr int STATUS_PANE_CANCEL = 2;
+inline constexpr int STATUS_PANE_HMI_RECT = 4;
 inline constexpr int STATUS_PANE_CONTROLLER = 5;
+inline constexpr int STATUS_PANE_CONNECTION = 6;
+
+// Tool bars (their resource ids) and docking bars of the main frame.
+inline constexpr unsigned IDR_MAIN_TOOLBAR = 102;
+inline constexpr unsigned IDR_ADDRESS_BAR = 140;
+inline constexpr unsigned IDR_COMMUNICATION_BAR = 151;
+inline constexpr unsigned IDR_MOTION_BAR = 172;
+inline constexpr unsigned IDR_WXP_EDITOR_BAR = 216;
+inline constexpr int ID_MODULE_BAR = 0xE821;
+inline constexpr int ID_HMI_BAR = 0xE822;
+
+// File > New.
+inline constexpr int ID_FILE_NEW_PROGRAM = 32771;
+inline constexpr int ID_FILE_NEW_PARAMETER = 32773;
+inline constexpr int ID_FILE_NEW_REGISTER = 32774;
+inline constexpr int ID_FILE_NEW_TEXT_REGISTER = 33098;
+inline constexpr int ID_FILE_NEW_MOTION = 32977;
+inline constexpr int ID_FILE_NEW_HMI = 33108;
+
+// Transmission.
+inline constexpr int ID_SEND_PROGRAM = 32782;
+inline constexpr int ID_SEND_PARAMETER = 32783;
+inline constexpr int ID_SEND_REGISTER = 32784;
+inline constexpr int ID_SEND_REGISTER_FLASH = 33117;
+inline constexpr int ID_SEND_TEXT_REGISTER = 33100;
+inline constexpr int ID_SEND_TEXT_REGISTER_FLASH = 33122;
+inline constexpr int ID_RECEIVE_PROGRAM = 32786;
+inline constexpr int ID_RECEIVE_PARAMETER = 32787;
+inline constexpr int ID_RECEIVE_REGISTER = 32788;
+inline constexpr int ID_RECEIVE_REGISTER_FLASH = 33115;
+inline constexpr int ID_RECEIVE_TEXT_REGISTER = 33099;
+inline constexpr int ID_RECEIVE_TEXT_REGISTER_FLASH = 33120;
+inline constexpr int ID_DELETE_PROGRAM = 32856;
+inline constexpr int ID_DELETE_REGISTER = 32857;
+inline constexpr int ID_DELETE_REGISTER_FLASH = 33119;
+inline constexpr int ID_DELETE_TEXT_REGISTER = 33102;
+inline constexpr int ID_DELETE_TEXT_REGISTER_FLASH = 33124;
+
+// Device panels.
+inline constexpr int ID_IO_MONITOR = 32792;
+inline constexpr int ID_OPERATION = 32793;
+inline constexpr int ID_DIRECT_MODE = 32794;
+inline constexpr int ID_STATUS_MONITOR = 32898;
+inline constexpr int ID_SHOW_POSITION = 32976;
+
+// Controller commands that are also tool-bar buttons.
+inline constexpr int ID_SEARCH_CONTROLLER = 32852;
+inline constexpr int ID_CONTROLLER_RESET = 32865;
+
+// Run commands of the program editors.
+inline constexpr int ID_EXEC_START = 32823;
+inline constexpr int ID_EXEC_PAUSE = 32824;
+inline constexpr int ID_EXEC_STOP = 32825;
+inline constexpr int ID_EXEC_STEP = 32826;
+inline constexpr int ID_EXEC_VARIABLES = 32859;
+
+// View, Help and the library's edit commands.
+inline constexpr int ID_VIEW_TOOLBAR = 59392;
+inline constexpr int ID_VIEW_STATUS_BAR = 59393;
+inline constexpr int ID_VIEW_ADDRESSBAR = 32868;
+inline constexpr int ID_VIEW_COMMUNICATIONBAR = 32869;
+inline constexpr int ID_APP_ABOUT = 57664;
+inline constexpr int ID_HELP = 32871;
+inline constexpr int ID_FILE_PRINT = 57607;
+inline constexpr int ID_EDIT_COPY = 57634;
+inline constexpr int ID_EDIT_CUT = 57635;
+inline constexpr int ID_EDIT_PASTE = 57637;
+inline constexpr int ID_EDIT_UNDO = 57643;
+inline constexpr int ID_EDIT_REDO = 57644;
+// Find of the program editors (the main tool bar's find button).
+inline constexpr int ID_EDIT_FIND = 32876;
+inline constexpr int ID_NEXT_PANE = 57680;
+inline constexpr int ID_PREV_PANE = 57681;
 
 // Strings.
 inline constexpr unsigned IDS_APP_NAME = 57344;
+inline constexpr unsigned IDS_MAINFRAME_TITLE = 102;
+inline constexpr unsigned IDS_INTERFACE_TIMEOUT = 10004;
 inline constexpr unsigned IDS_INTERFACE_NOT_OPEN = 10005;
+inline constexpr unsigned IDS_DELETE_ALL_REGISTERS = 10044;
+inline constexpr unsigned IDS_ABOUT_CAPTION = 10105;
+inline constexpr unsigned IDS_READY = 57345;
 inline constexpr unsigned IDS_TITLE_IO_MONITOR = 10100;
 inline constexpr unsigned IDS_TITLE_DIREKT_BETRIEB = 10101;
 inline constexpr unsigned IDS_TITLE_FAHR_BETRIEB = 10102;

@@ -4,6 +4,7 @@
 // handed to the next new document, the flags that tell pollers a transfer or
 // a program run is going on, and the start-up that builds everything else.
 
+#include "link/ComPort.h"
 #include "platform/docview/Application.h"
 #include "shell/ShellHooks.h"
 #include "shell/ShellIds.h"
@@ -16,7 +17,11 @@
 #include <memory>
 #include <optional>
 
+class QMenuBar;
+
+namespace comlink {
 class CComThread;
+}
 
 namespace platform {
 class MdiChildFrame;
@@ -45,6 +50,40 @@ class CTavriloCommApp : public platform::Application {
   void OnControllerQtv();
   void OnControllerWxp();
 
+  // File > New of each document type; also the hand-over point of the
+  // transfer engines and designers (they fill m_astrTransfer and set the
+  // matching received flag first). They return once the view exists.
+  void OnFileNewProgram();
+  void OnFileNewParameter();
+  void OnFileNewRegister();
+  void OnFileNewTextRegister();
+  void OnFileNewMotion();
+  void OnFileNewHmi();
+
+  // Transmission > Send > Program; the program editors call it to send the
+  // program they are about to run.
+  void OnSendProgram();
+  // Any Transmission command: link test where the command has one, then the
+  // engine of the current family (or the deletion job).
+  void OnTransmission(int commandId);
+
+  // The device panels: an open panel is brought to the front, otherwise
+  // its template opens.
+  void OnDirectMode();
+  void OnOperation();
+  void OnIoMonitor();
+  void OnShowPosition();
+  void OnStatusMonitor();
+
+  void OnAppAbout();
+
+  // Puts the item pictures of a layout on a menu (see shell/MenuBitmaps.h).
+  void SetMenuBitmaps(QMenuBar* menu, int layout);
+
+  // The link test of the Transmission and panel commands: false (after
+  // "Interface is not open") when no command can go out.
+  bool TestLink();
+
   shell::ShellHooks& hooks() { return *m_hooks; }
   // The command line start-up reads (the program's arguments unless set).
   void SetCommandLine(const QStringList& arguments) { m_arguments = arguments; }
@@ -60,10 +99,16 @@ class CTavriloCommApp : public platform::Application {
   // Read by the worker thread while it steps the progress bar.
   std::atomic<bool> m_bTransferBusy{false};
   bool m_bQtvDeleteMode = false;
-  // The transfer engines m_qtv and m_zrb, and the never-opened link object
-  // m_portUi, are members here, built with the application.
-  CComThread* m_pComThread = nullptr;
-  // The transfer engine m_wxp is a member here.
+  // The transfer engines. The transfer layer builds on the shell, so the
+  // engines are built with the hooks the application object is given and
+  // live as long as it; these point at them (null without engines).
+  CQtv* m_qtv = nullptr;
+  CZrb* m_zrb = nullptr;
+  // A second link object, never opened: a transaction through it fails as
+  // on a closed link.
+  comlink::CComPort m_portUi;
+  comlink::CComThread* m_pComThread = nullptr;
+  CWxp* m_wxp = nullptr;
   int m_nParametersPerSet = 0;
   int m_nFirstRegister = 0;
   bool m_bAddressChanged = false;
@@ -83,11 +128,14 @@ class CTavriloCommApp : public platform::Application {
 
  private:
   void registerCommands();
+  void registerMenuCommands();
   void registerDocumentTemplates();
   void registerPanelTemplates();
   bool checkEditorComponent();
   void applyControllerType(int type);
   void switchLanguage(int language);
+  void openNewDocument(int fileNewCommand);
+  void openPanel(int panelCommand);
 
   std::unique_ptr<shell::ShellHooks> m_hooks;
   std::optional<QStringList> m_arguments;

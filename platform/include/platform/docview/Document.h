@@ -63,6 +63,9 @@ class Document : public QObject, public CommandTarget {
   // The menu while a view of this document is active; an empty definition
   // means the template's menu.
   virtual MenuDefinition GetDefaultMenu();
+  // The item-picture layout of that menu (see the shell's menu pictures);
+  // -1 for a menu without pictures.
+  virtual int GetMenuBitmapLayout() const { return -1; }
 
   // File Save: to the known path, or through Save As when there is none.
   bool DoFileSave();

@@ -15,6 +15,7 @@ class QUrl;
 namespace platform {
 
 class Application;
+class Document;
 class MdiChildFrame;
 
 class MdiFrame : public QMainWindow, public CommandTarget {
@@ -56,6 +57,9 @@ class MdiFrame : public QMainWindow, public CommandTarget {
   void OnUpdateFrameTitle();
 
  protected:
+  // The menu bar has been built afresh; menuOwner is the document whose
+  // menu it shows, nullptr for the default menu.
+  virtual void OnMenuBarRebuilt(Document* menuOwner) { (void)menuOwner; }
   // The close request; the base asks every document to save. False keeps
   // the window open.
   virtual bool OnClose();

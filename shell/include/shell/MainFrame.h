@@ -1,0 +1,121 @@
+#pragma once
+// CMainFrame: the multiple-document main window. It carries the five tool
+// bars, the status bar with the progress bar of a transfer, the module-tree
+// bar and the screen designer's bar; it opens the controller link when it is
+// made and stops the worker when it goes; and it is the answering window of
+// the jobs that the application, the frame itself and the transfer engines
+// post: it handles its own replies and passes the engines' replies on by job
+// name.
+
+#include "link/JobReplyReceiver.h"
+#include "platform/docview/MdiFrame.h"
+#include "shell/ReplyRouting.h"
+#include "shell/StatusBar.h"
+
+#include <QPointer>
+
+#include <vector>
+
+class CSizingControlBarG;
+class CTavriloCommApp;
+class QDockWidget;
+class QToolBar;
+
+namespace comlink {
+class CComThread;
+struct ConnectResult;
+}
+
+class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
+  Q_OBJECT
+ public:
+  // comThread may be null: the frame then opens no link.
+  CMainFrame(CTavriloCommApp& app, comlink::CComThread* comThread);
+  // Stops the worker (waiting at most 10 s) before the bars go.
+  ~CMainFrame() override;
+
+  // The creation: bars, status bar, display scale, docking, link. False when
+  // a bar cannot be made.
+  bool OnCreate();
+
+  // ---- Replies of the worker ----
+  // UM_COMTHREAD_JOB: the timeout message, the frame's own jobs, then the
+  // engines by the family marker in the job name.
+  void OnComReply(unsigned char status, const QStringList& reply);
+  // UM_COMTHREAD_LONG_JOB: the ZRB/YKD firmware blocks.
+  void OnRawJobReply(unsigned char status, const QStringList& reply);
+  void OnJobReply(unsigned char status, const comlink::JobReply& reply) override;
+  void OnLongJobReply(unsigned char status, const comlink::JobReply& reply) override;
+  // UM_PORT_OPENED.
+  void OnPortOpened(bool success) override;
+
+  // ---- Status bar ----
+  void SetPaneText(int pane, const QString& text);
+  // The progress bar over pane 1 (made when none exists) and its removal.
+  shell::CProgressCtrl* CreateProgressBar();
+  void DestroyProgressBar();
+  // Pane widths from the application's display scale.
+  void ApplyStatusPaneWidths();
+
+  // ---- Bars ----
+  // Docks a tool bar right after another one in the same row, or a docking
+  // bar after another one on the same side.
+  void DockControlBarLeftOf(QToolBar* bar, QToolBar* leftOf);
+  void DockControlBarLeftOf(QDockWidget* bar, QDockWidget* leftOf);
+  // Module-tree bar and WXP editor bar for WXP only, and the top row of
+  // tool bars for the family.
+  void ShowFamilyBars(int controllerType);
+  QToolBar* ToolBar(unsigned resourceId) const;
+
+  // ---- Menu ----
+  // The main menu afresh in the current language; it carries no pictures
+  // from now on.
+  void ReloadMainMenu();
+  // The main menu shows the pictures of this layout, also when it comes
+  // back after a document's menu.
+  void SetMainMenuBitmaps(int layout);
+
+  shell::CStatusBar* m_wndStatusBar = nullptr;
+  QPointer<shell::CProgressCtrl> m_wndProgress;
+  CSizingControlBarG* m_wndModuleBar = nullptr;
+  CSizingControlBarG* m_wndHmiBar = nullptr;
+
+ protected:
+  bool OnClose() override;
+  void OnMenuBarRebuilt(platform::Document* menuOwner) override;
+  bool event(QEvent* event) override;
+
+ private:
+  bool createToolBars();
+  void createStatusBar();
+  void createDockingBars();
+  void addAccelerators();
+  void registerCommands();
+  void dockToolBars();
+  void openLink();
+  void openControllerTcp();
+  void onControllerConnected(const comlink::ConnectResult& result);
+  // The frame's own jobs; true when the reply's handling ends here.
+  bool handleOwnJob(shell::OwnJob job, unsigned char status);
+  void updateToolBarStates();
+  void setStatusTips();
+  void toggleBar(QWidget* bar);
+  // The top rows of tool bars, left to right.
+  std::vector<std::vector<QToolBar*>> topRows() const;
+  void applyTopRows(const std::vector<std::vector<QToolBar*>>& rows);
+
+  CTavriloCommApp& m_theApp;
+  comlink::CComThread* m_pComThread;
+  QToolBar* m_wndToolBar = nullptr;
+  QToolBar* m_wndAddressBar = nullptr;
+  QToolBar* m_wndCommunicationBar = nullptr;
+  QToolBar* m_wndMotionBar = nullptr;
+  QToolBar* m_wndWxpEditorBar = nullptr;
+  // The top tool-bar rows as last arranged (while the frame is hidden,
+  // the bars have no geometry to read them from).
+  std::vector<std::vector<QToolBar*>> m_topRows;
+  // Valid only while a reply is handled.
+  const QStringList* m_pCurrentReply = nullptr;
+  int m_nMainMenuBitmaps = -1;
+  bool m_bStartupConnect = false;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// Where the main frame passes a job reply: the timeout message, the frame's
+// own jobs (by exact name) and the transfer engines (by the family marker
+// anywhere in the job name).
+
+#include <QString>
+
+#include <vector>
+
+namespace shell {
+
+enum class Engine { Qtv, Zrb, Wxp };
+
+// The frame's own jobs.
+enum class OwnJob { None, SetTree, GetVersion, FirmwareInfo, CurrentSettings, DeleteRegisters };
+
+// "MAIN_SET_TREE", "MAIN_GETVER", "FW_INFO", "CUR_SETTINGS", "DEL_REG".
+OwnJob OwnJobOf(const QString& jobName);
+
+// A link error shows "Interface TIMEOUT!" once, except for the firmware
+// reset, whose controller goes silent on purpose.
+bool ShowsTimeoutMessage(const QString& jobName, unsigned char status);
+
+// The engines a reply goes to, in the order QTV, WXP, ZRB; each marker
+// ("QTV_", "WXP_", "ZRB_") is tested on its own.
+std::vector<Engine> EnginesFor(const QString& jobName);
+
+}  // namespace shell

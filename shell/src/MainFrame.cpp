@@ -1,0 +1,539 @@
+#include "shell/MainFrame.h"
+
+#include "ToolBars.h"
+#include "link/ComThread.h"
+#include "link/ControllerSocket.h"
+#include "platform/Settings.h"
+#include "platform/StringTable.h"
+#include "platform/UserDialogs.h"
+#include "platform/WindowMessage.h"
+#include "platform/docview/Document.h"
+#include "platform/docview/MdiChildFrame.h"
+#include "platform/docview/View.h"
+#include "shell/DisplayScale.h"
+#include "shell/MenuBitmaps.h"
+#include "shell/ShellIds.h"
+#include "shell/ShellMenus.h"
+#include "shell/SizingControlBar.h"
+#include "shell/TavriloCommApp.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+
+namespace {
+
+using namespace shell;
+
+constexpr unsigned char kLinkError = comlink::JOB_STATUS_LINK_ERROR;
+constexpr int kToolBarUpdateMs = 250;
+constexpr int kControllerTcpPollMs = 50;
+constexpr std::chrono::milliseconds kWorkerStopWait{10000};
+
+// Texts of the main frame (resources/strings/mainframe.tsv).
+constexpr unsigned IDS_MODULE_BAR = 19030;
+constexpr unsigned IDS_HMI_BAR = 19031;
+constexpr unsigned IDS_PORT_NOT_OPENED = 19032;
+constexpr unsigned IDS_CONNECTION_FAILED = 19033;
+constexpr unsigned IDS_PORT_OPEN = 19034;
+constexpr unsigned IDS_PORT_CLOSED = 19035;
+constexpr unsigned IDS_WITH_CHECKSUM = 19036;
+
+// The class of the WXP code editor's view, which stops its run when its
+// frame's program is closed.
+constexpr const char* kWxpEditorViewClass = "CWXPEditorView";
+
+// The frame's accelerators.
+struct Accelerator {
+  QKeyCombination keys;
+  int commandId;
+};
+
+const std::vector<Accelerator>& accelerators() {
+  static const std::vector<Accelerator> keys = {
+      {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},          {Qt::CTRL | Qt::Key_Insert, ID_EDIT_COPY},
+      {Qt::CTRL | Qt::Key_X, ID_EDIT_CUT},           {Qt::SHIFT | Qt::Key_Delete, ID_EDIT_CUT},
+      {Qt::CTRL | Qt::Key_V, ID_EDIT_PASTE},         {Qt::SHIFT | Qt::Key_Insert, ID_EDIT_PASTE},
+      {Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO},          {Qt::ALT | Qt::Key_Backspace, ID_EDIT_UNDO},
+      {Qt::CTRL | Qt::Key_N, platform::cmd::FileNew}, {Qt::CTRL | Qt::Key_O, platform::cmd::FileOpen},
+      {Qt::CTRL | Qt::Key_P, ID_FILE_PRINT},         {Qt::CTRL | Qt::Key_S, platform::cmd::FileSave},
+      {QKeyCombination(Qt::Key_F6), ID_NEXT_PANE},   {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},
+      {QKeyCombination(Qt::Key_F1), ID_HELP},
+  };
+  return keys;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CTavriloCommApp& app, comlink::CComThread* comThread)
+    : platform::MdiFrame(app), m_theApp(app), m_pComThread(comThread) {
+  SetBaseTitle(platform::LoadResString(IDS_MAINFRAME_TITLE));
+  SetDefaultMenu(MainMenu());
+  registerCommands();
+}
+
+CMainFrame::~CMainFrame() {
+  // Replies are dropped from now on and the transaction on the wire gives
+  // up; the worker closes the socket and the port as it ends.
+  if (m_pComThread) m_pComThread->Shutdown(kWorkerStopWait);
+  DestroyProgressBar();
+}
+
+// ---------------------------------------------------------------------------
+// Creation
+
+bool CMainFrame::OnCreate() {
+  if (!createToolBars()) return false;
+  createStatusBar();
+  const QSizeF scale = MeasureDisplayScale();
+  m_theApp.m_dScaleX = scale.width();
+  m_theApp.m_dScaleY = scale.height();
+  createDockingBars();
+  if (m_theApp.m_nControllerType != CONTROLLER_WXP) m_wndModuleBar->hide();
+  ApplyStatusPaneWidths();
+  dockToolBars();
+  addAccelerators();
+
+  auto* idleUpdate = new QTimer(this);
+  connect(idleUpdate, &QTimer::timeout, this, &CMainFrame::updateToolBarStates);
+  idleUpdate->start(kToolBarUpdateMs);
+  connect(&platform::StringTable::instance(), &platform::StringTable::languageChanged, this, [this] {
+    for (QToolBar* bar : findChildren<QToolBar*>()) SetToolBarTexts(bar);
+    m_wndStatusBar->ShowIdleMessage();
+  });
+
+  openLink();
+  return true;
+}
+
+bool CMainFrame::createToolBars() {
+  const QString pictures = MenuBitmapFolder();
+  const std::map<unsigned, QToolBar**> bars = {
+      {IDR_MAIN_TOOLBAR, &m_wndToolBar},
+      {IDR_ADDRESS_BAR, &m_wndAddressBar},
+      {IDR_COMMUNICATION_BAR, &m_wndCommunicationBar},
+      {IDR_MOTION_BAR, &m_wndMotionBar},
+      {IDR_WXP_EDITOR_BAR, &m_wndWxpEditorBar},
+  };
+  for (const unsigned id : {IDR_MAIN_TOOLBAR, IDR_ADDRESS_BAR, IDR_COMMUNICATION_BAR,
+                            IDR_MOTION_BAR, IDR_WXP_EDITOR_BAR}) {
+    QToolBar* bar = MakeToolBar(this, id, pictures);
+    if (!bar) return false;
+    *bars.at(id) = bar;
+    for (QAction* action : bar->actions()) {
+      const int command = action->data().toInt();
+      if (command != 0) {
+        connect(action, &QAction::triggered, this, [this, command] { ExecuteCommand(command); });
+      }
+    }
+  }
+  return true;
+}
+
+void CMainFrame::createStatusBar() {
+  m_wndStatusBar = new CStatusBar(this);
+  setStatusBar(m_wndStatusBar);
+  m_wndStatusBar->SetIndicators({kMainIndicators.begin(), kMainIndicators.end()});
+}
+
+void CMainFrame::ApplyStatusPaneWidths() {
+  const std::array<int, 7> widths = MainPaneWidths(m_theApp.m_dScaleX);
+  m_wndStatusBar->SetPaneInfo(0, 0, SBPS_NOBORDERS, widths[0]);
+  m_wndStatusBar->SetPaneInfo(1, kMainIndicators[1], SBPS_NOBORDERS, widths[1]);
+  m_wndStatusBar->SetPaneInfo(2, kMainIndicators[2], SBPS_NOBORDERS, widths[2]);
+  m_wndStatusBar->SetPaneInfo(3, kMainIndicators[3], SBPS_NOBORDERS | SBPS_STRETCH, 0);
+  for (int pane = STATUS_PANE_HMI_RECT; pane <= STATUS_PANE_CONNECTION; ++pane) {
+    m_wndStatusBar->SetPaneInfo(pane, kMainIndicators[static_cast<std::size_t>(pane)], SBPS_NORMAL,
+                                widths[static_cast<std::size_t>(pane)]);
+  }
+  // The lock-key panes keep the width of their texts.
+  for (int pane = 7; pane < m_wndStatusBar->GetCount(); ++pane) {
+    QLabel* label = m_wndStatusBar->Pane(pane);
+    const int width = label->fontMetrics().horizontalAdvance(
+                          platform::LoadResString(kMainIndicators[static_cast<std::size_t>(pane)])) +
+                      8;
+    m_wndStatusBar->SetPaneInfo(pane, kMainIndicators[static_cast<std::size_t>(pane)], SBPS_NORMAL,
+                                width);
+    // The platform tells no lock-key states: the panes stay blank.
+    label->clear();
+  }
+}
+
+void CMainFrame::createDockingBars() {
+  const double sx = m_theApp.m_dScaleX;
+  const double sy = m_theApp.m_dScaleY;
+  m_wndModuleBar = new CSizingControlBarG(this);
+  m_wndModuleBar->Create(platform::LoadResString(IDS_MODULE_BAR), this,
+                         QSize(static_cast<int>(170 * sx), static_cast<int>(250 * sy)), true,
+                         ID_MODULE_BAR);
+  DockControlBar(*this, m_wndModuleBar, AFX_IDW_DOCKBAR_LEFT);
+
+  m_wndHmiBar = new CSizingControlBarG(this);
+  m_wndHmiBar->Create(platform::LoadResString(IDS_HMI_BAR), this,
+                      QSize(static_cast<int>(200 * sx), static_cast<int>(250 * sy)), true, ID_HMI_BAR);
+  DockControlBar(*this, m_wndHmiBar, AFX_IDW_DOCKBAR_RIGHT);
+  m_wndHmiBar->hide();
+}
+
+void CMainFrame::dockToolBars() {
+  const bool wxp = m_theApp.m_nControllerType == CONTROLLER_WXP;
+  if (!wxp) m_wndWxpEditorBar->hide();
+  m_wndMotionBar->hide();
+  std::vector<QToolBar*> first = {m_wndToolBar};
+  if (wxp) first.push_back(m_wndWxpEditorBar);
+  first.push_back(m_wndAddressBar);
+  std::vector<QToolBar*> second = {m_wndCommunicationBar, m_wndMotionBar};
+  if (!wxp) second.push_back(m_wndWxpEditorBar);
+  applyTopRows({first, second});
+}
+
+void CMainFrame::addAccelerators() {
+  for (const Accelerator& accelerator : accelerators()) {
+    auto* shortcut = new QShortcut(QKeySequence(accelerator.keys), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    const int command = accelerator.commandId;
+    connect(shortcut, &QShortcut::activated, this, [this, command] { ExecuteCommand(command); });
+  }
+}
+
+void CMainFrame::registerCommands() {
+  Commands().on(ID_VIEW_ADDRESSBAR, [this] { toggleBar(m_wndAddressBar); });
+  Commands().on(ID_VIEW_COMMUNICATIONBAR, [this] { toggleBar(m_wndCommunicationBar); });
+  Commands().on(ID_VIEW_TOOLBAR, [this] { toggleBar(m_wndToolBar); });
+  Commands().on(ID_VIEW_STATUS_BAR, [this] { toggleBar(m_wndStatusBar); });
+  // The items show a check mark while their bar's window is visible.
+  const std::pair<int, std::function<QWidget*()>> bars[] = {
+      {ID_VIEW_ADDRESSBAR, [this] { return m_wndAddressBar; }},
+      {ID_VIEW_COMMUNICATIONBAR, [this] { return m_wndCommunicationBar; }},
+      {ID_VIEW_TOOLBAR, [this] { return m_wndToolBar; }},
+      {ID_VIEW_STATUS_BAR, [this] { return m_wndStatusBar; }},
+  };
+  for (const auto& [id, barOf] : bars) {
+    Commands().onUpdate(id, [barOf = barOf](platform::CmdUI& ui) {
+      QWidget* bar = barOf();
+      ui.Enable(bar != nullptr);
+      ui.SetCheck(bar && !bar->isHidden());
+    });
+  }
+}
+
+void CMainFrame::toggleBar(QWidget* bar) {
+  if (bar) bar->setVisible(bar->isHidden());
+}
+
+// ---------------------------------------------------------------------------
+// The link
+
+void CMainFrame::openLink() {
+  if (!m_pComThread) return;
+  connect(m_pComThread, &comlink::CComThread::progressStep, this, [this] {
+    if (m_wndProgress) m_wndProgress->StepIt();
+  });
+  connect(m_pComThread, &comlink::CComThread::progressPosition, this, [this](int position) {
+    if (m_wndProgress) m_wndProgress->SetPos(position);
+  });
+  connect(m_pComThread, &comlink::CComThread::progressRemove, this, &CMainFrame::DestroyProgressBar);
+  connect(m_pComThread, &comlink::CComThread::controllerConnectionChanged, this, [this](bool connected) {
+    SetPaneText(STATUS_PANE_CONNECTION, comlink::ControllerConnectionText(connected));
+  });
+  connect(m_pComThread, &comlink::CComThread::controllerConnected, this,
+          &CMainFrame::onControllerConnected);
+
+  using namespace platform;
+  switch (readInt(settings::IsEthernet)) {
+    case 0:
+      m_pComThread->PostOpenPort(comlink::ReplyTarget(this), readString(settings::ActiveCom),
+                                 readString(settings::ComParameter));
+      break;
+    case 2: openControllerTcp(); break;
+    default: break;  // no link
+  }
+}
+
+void CMainFrame::openControllerTcp() {
+  using namespace platform;
+  if (m_theApp.m_nControllerType == CONTROLLER_WXP) m_pComThread->SetChecksum(true);
+  m_pComThread->SetLinkKind(comlink::LINK_CONTROLLER_TCP);
+  m_bStartupConnect = true;
+  // The worker closes an open serial port first; the outcome comes back as
+  // controllerConnected.
+  m_pComThread->ConnectController(readString(settings::IpAddressStrg),
+                                  readString(settings::PortStrg));
+  m_pComThread->SetPollInterval(kControllerTcpPollMs);
+  SetPaneText(STATUS_PANE_CONNECTION, comlink::ControllerConnectionText(false));
+}
+
+void CMainFrame::onControllerConnected(const comlink::ConnectResult& result) {
+  const bool startupConnect = std::exchange(m_bStartupConnect, false);
+  if (result.connected) return;
+  if (result.startFailed) {
+    if (startupConnect) platform::AfxMessageBox(IDS_CONNECTION_FAILED, platform::MB_OK);
+    return;
+  }
+  platform::AfxMessageBox(comlink::ConnectErrorText(result.errorCode), platform::MB_OK);
+}
+
+void CMainFrame::OnPortOpened(bool success) {
+  using namespace platform;
+  const bool checksum =
+      m_theApp.m_nControllerType == CONTROLLER_WXP || readInt(settings::WithChkSum) != 0;
+  if (m_pComThread) {
+    m_pComThread->SetPollInterval(readInt(settings::Interval));
+    m_pComThread->SetChecksum(checksum);
+  }
+  const comlink::LinkState link = m_pComThread ? m_pComThread->State() : comlink::LinkState{};
+  QString pane = link.m_strPortName + LoadResString(success ? IDS_PORT_OPEN : IDS_PORT_CLOSED) +
+                 link.m_strSettings;
+  if (checksum) pane += LoadResString(IDS_WITH_CHECKSUM);
+  SetPaneText(STATUS_PANE_CONNECTION, pane);
+  if (!success) AfxMessageBox(IDS_PORT_NOT_OPENED, MB_OK);
+}
+
+// ---------------------------------------------------------------------------
+// Replies
+
+void CMainFrame::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
+  OnComReply(status, reply);
+}
+
+void CMainFrame::OnLongJobReply(unsigned char status, const comlink::JobReply& reply) {
+  OnRawJobReply(status, reply);
+}
+
+void CMainFrame::OnComReply(unsigned char status, const QStringList& reply) {
+  // A reply without a job name carries nothing to route.
+  if (reply.isEmpty()) return;
+  m_pCurrentReply = &reply;
+  const QString& job = reply.front();
+  if (ShowsTimeoutMessage(job, status)) platform::AfxMessageBox(IDS_INTERFACE_TIMEOUT, platform::MB_OK);
+  if (!handleOwnJob(OwnJobOf(job), status)) {
+    for (const Engine engine : EnginesFor(job)) m_theApp.hooks().PassJobResult(engine, reply, status);
+  }
+  m_pCurrentReply = nullptr;
+}
+
+void CMainFrame::OnRawJobReply(unsigned char status, const QStringList& reply) {
+  if (reply.isEmpty()) return;
+  m_pCurrentReply = &reply;
+  if (status == kLinkError) platform::AfxMessageBox(IDS_INTERFACE_TIMEOUT, platform::MB_OK);
+  if (reply.front().contains(QLatin1String("ZRB_"))) {
+    m_theApp.hooks().PassJobResult(Engine::Zrb, reply, status);
+  }
+  m_pCurrentReply = nullptr;
+}
+
+bool CMainFrame::handleOwnJob(OwnJob job, unsigned char status) {
+  // The module tree, the version and firmware queries, the current
+  // settings and the register deletion answer here; their handling comes
+  // with the module tree and the controller commands. A failed query ends
+  // the reply's handling at once.
+  switch (job) {
+    case OwnJob::None: return false;
+    case OwnJob::SetTree:
+    case OwnJob::GetVersion:
+    case OwnJob::FirmwareInfo:
+    case OwnJob::CurrentSettings: return status == kLinkError;
+    case OwnJob::DeleteRegisters: return false;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Status bar
+
+void CMainFrame::SetPaneText(int pane, const QString& text) {
+  if (m_wndStatusBar) m_wndStatusBar->SetPaneText(pane, text);
+}
+
+CProgressCtrl* CMainFrame::CreateProgressBar() {
+  QLabel* pane = m_wndStatusBar ? m_wndStatusBar->Pane(STATUS_PANE_PROGRESS) : nullptr;
+  if (!m_wndProgress && pane) {
+    // Laid into the pane, so it covers the pane wherever the bar puts it.
+    if (!pane->layout()) {
+      auto* layout = new QHBoxLayout(pane);
+      layout->setContentsMargins(0, 0, 0, 0);
+    }
+    m_wndProgress = new CProgressCtrl(pane);
+    m_wndProgress->setObjectName(QStringLiteral("1"));
+    pane->layout()->addWidget(m_wndProgress);
+    m_wndProgress->show();
+  }
+  return m_wndProgress;
+}
+
+void CMainFrame::DestroyProgressBar() { delete m_wndProgress.data(); }
+
+bool CMainFrame::event(QEvent* event) {
+  if (event->type() == QEvent::StatusTip && m_wndStatusBar) {
+    // The prompt of the item under the mouse, or the idle message.
+    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    if (tip.isEmpty()) m_wndStatusBar->ShowIdleMessage();
+    else SetPaneText(STATUS_PANE_MESSAGE, tip);
+    return true;
+  }
+  return platform::MdiFrame::event(event);
+}
+
+// ---------------------------------------------------------------------------
+// Bars
+
+QToolBar* CMainFrame::ToolBar(unsigned resourceId) const {
+  return findChild<QToolBar*>(QString::number(resourceId), Qt::FindDirectChildrenOnly);
+}
+
+void CMainFrame::ShowFamilyBars(int controllerType) {
+  const bool wxp = controllerType == CONTROLLER_WXP;
+  if (m_wndModuleBar) m_wndModuleBar->setVisible(wxp);
+  if (!m_wndWxpEditorBar) return;
+  m_wndWxpEditorBar->setVisible(wxp);
+  if (wxp) {
+    DockControlBarLeftOf(m_wndWxpEditorBar, m_wndToolBar);
+    DockControlBarLeftOf(m_wndAddressBar, m_wndWxpEditorBar);
+  } else {
+    DockControlBarLeftOf(m_wndAddressBar, m_wndToolBar);
+  }
+}
+
+std::vector<std::vector<QToolBar*>> CMainFrame::topRows() const {
+  if (!isVisible()) return m_topRows;
+  // Read the rows as the user left them: bars at the top, grouped by their
+  // vertical place, left to right.
+  std::map<int, std::vector<QToolBar*>> byTop;
+  for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (toolBarArea(bar) != Qt::TopToolBarArea || bar->isFloating()) continue;
+    const int y = bar->isHidden() ? -1 : bar->geometry().top();
+    byTop[y].push_back(bar);
+  }
+  std::vector<std::vector<QToolBar*>> rows;
+  std::vector<QToolBar*> hidden;
+  for (auto& [y, bars] : byTop) {
+    if (y < 0) {
+      hidden = bars;
+      continue;
+    }
+    std::sort(bars.begin(), bars.end(),
+              [](QToolBar* a, QToolBar* b) { return a->geometry().left() < b->geometry().left(); });
+    rows.push_back(bars);
+  }
+  // Hidden bars keep their row from the last arrangement.
+  for (QToolBar* bar : hidden) {
+    bool placed = false;
+    for (std::size_t r = 0; r < m_topRows.size() && !placed; ++r) {
+      if (std::find(m_topRows[r].begin(), m_topRows[r].end(), bar) == m_topRows[r].end()) continue;
+      if (r >= rows.size()) rows.resize(r + 1);
+      rows[r].push_back(bar);
+      placed = true;
+    }
+    if (!placed) rows.push_back({bar});
+  }
+  return rows;
+}
+
+void CMainFrame::applyTopRows(const std::vector<std::vector<QToolBar*>>& rows) {
+  m_topRows.clear();
+  for (const auto& row : rows) {
+    if (row.empty()) continue;
+    m_topRows.push_back(row);
+  }
+  for (const auto& row : m_topRows) {
+    for (QToolBar* bar : row) {
+      const bool hidden = bar->isHidden();
+      removeToolBar(bar);
+      bar->setHidden(hidden);
+    }
+  }
+  bool firstRow = true;
+  for (const auto& row : m_topRows) {
+    if (!firstRow) addToolBarBreak(Qt::TopToolBarArea);
+    firstRow = false;
+    for (QToolBar* bar : row) {
+      const bool hidden = bar->isHidden();
+      addToolBar(Qt::TopToolBarArea, bar);
+      bar->setHidden(hidden);
+    }
+  }
+}
+
+void CMainFrame::DockControlBarLeftOf(QToolBar* bar, QToolBar* leftOf) {
+  if (!bar || !leftOf || bar == leftOf) return;
+  std::vector<std::vector<QToolBar*>> rows = topRows();
+  for (auto& row : rows) std::erase(row, bar);
+  for (auto& row : rows) {
+    const auto at = std::find(row.begin(), row.end(), leftOf);
+    if (at == row.end()) continue;
+    row.insert(at + 1, bar);
+    applyTopRows(rows);
+    return;
+  }
+  // The bar it is to follow is not docked at the top: it starts a row.
+  rows.push_back({leftOf, bar});
+  applyTopRows(rows);
+}
+
+void CMainFrame::DockControlBarLeftOf(QDockWidget* bar, QDockWidget* leftOf) {
+  ::DockControlBarLeftOf(*this, bar, leftOf);
+}
+
+void CMainFrame::updateToolBarStates() {
+  for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (bar->isHidden()) continue;
+    for (QAction* action : bar->actions()) {
+      const int id = action->data().toInt();
+      if (id == 0) continue;
+      platform::CmdUI ui(id);
+      UpdateCmdUI(ui);
+      action->setEnabled(ui.enabled());
+      if (ui.checked()) action->setChecked(*ui.checked());
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Menu
+
+void CMainFrame::ReloadMainMenu() {
+  m_nMainMenuBitmaps = -1;
+  RebuildMenuBar();
+}
+
+void CMainFrame::SetMainMenuBitmaps(int layout) {
+  m_nMainMenuBitmaps = layout;
+  RebuildMenuBar();
+}
+
+void CMainFrame::OnMenuBarRebuilt(platform::Document* menuOwner) {
+  setStatusTips();
+  const int layout = menuOwner ? menuOwner->GetMenuBitmapLayout() : m_nMainMenuBitmaps;
+  if (layout >= 0) ApplyMenuBitmaps(menuBar(), layout, MenuBitmapFolder());
+}
+
+void CMainFrame::setStatusTips() {
+  for (QAction* action : platform::commandActions(menuBar())) {
+    action->setStatusTip(CommandPrompt(platform::actionCommandId(action)));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+bool CMainFrame::OnClose() {
+  if (m_theApp.m_bExecRunning) {
+    // A WXP program run is stopped before its window can go.
+    for (platform::MdiChildFrame* child : MdiChildren()) {
+      platform::View* view = child->GetActiveView();
+      if (!view || qstrcmp(view->metaObject()->className(), kWxpEditorViewClass) != 0) continue;
+      platform::sendWindowMessage(view, UM_FRAME_CLOSING);
+    }
+  }
+  return platform::MdiFrame::OnClose();
+}

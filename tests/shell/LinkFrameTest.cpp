@@ -1,0 +1,178 @@
+// The main frame with the real worker against the fake controller: opening
+// the link at creation, the connection pane, and closing the program while
+// a job is on the wire.
+
+#include "FakeShellHooks.h"
+
+#include "link/ComThread.h"
+#include "shell/MainHooks.h"
+#include "support/FakeController.h"
+#include "support/WaitFor.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+using namespace shelltest;
+using namespace std::chrono_literals;
+namespace settings = platform::settings;
+
+namespace {
+
+// The program's hooks, but without touching the user's desktop files.
+class ProgramHooks : public shell::MainHooks {
+ public:
+  void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
+  comlink::CComThread* worker() const { return shell::MainHooks::worker(); }
+};
+
+class LinkFrameTest : public ShellTest {
+ protected:
+  void start(int controllerType) {
+    platform::writeInt(settings::StrgType, controllerType);
+    auto hooks = std::make_unique<ProgramHooks>();
+    m_hooks = hooks.get();
+    app = std::make_unique<CTavriloCommApp>(std::move(hooks));
+    app->SetCommandLine({QStringLiteral("kalvorin")});
+    ASSERT_TRUE(app->InitInstance());
+    frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
+    ASSERT_NE(frame, nullptr);
+  }
+  void TearDown() override {
+    app.reset();
+    ShellTest::TearDown();
+  }
+  QString connectionPane() const {
+    return frame->m_wndStatusBar->GetPaneText(shell::STATUS_PANE_CONNECTION);
+  }
+  bool paneBecomes(const QString& text) {
+    return testsupport::waitFor([&] { return connectionPane() == text; }, 10s);
+  }
+
+  testsupport::FakeController fake{testsupport::FakeFamily::Qtv};
+  ProgramHooks* m_hooks = nullptr;
+  CMainFrame* frame = nullptr;
+};
+
+}  // namespace
+
+TEST_F(LinkFrameTest, SerialLinkOpensAtCreationAndShowsThePort) {
+  const QString port = fake.startPty();
+  ASSERT_FALSE(port.isEmpty());
+  platform::writeString(settings::ActiveCom, port);
+  start(shell::CONTROLLER_QTV);
+  EXPECT_TRUE(paneBecomes(port + " <Open> 115200, n, 8, 1"));
+  EXPECT_TRUE(app->hooks().IsLinkUsable());
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(LinkFrameTest, ChecksumIsShownWhenStoredOrWxp) {
+  const QString port = fake.startPty();
+  platform::writeString(settings::ActiveCom, port);
+  platform::writeInt(settings::WithChkSum, 1);
+  platform::writeString(settings::ComParameter, "57600, n, 8, 1");
+  start(shell::CONTROLLER_ZRB_YKD);
+  EXPECT_TRUE(paneBecomes(port + " <Open> 57600, n, 8, 1 + CS"));
+}
+
+TEST_F(LinkFrameTest, PortThatCannotOpenSaysSo) {
+  platform::writeString(settings::ActiveCom, "/nonexistent/ttyKALVORIN");
+  start(shell::CONTROLLER_QTV);
+  EXPECT_TRUE(paneBecomes("/nonexistent/ttyKALVORIN <!CLOSED!> 115200, n, 8, 1"));
+  EXPECT_EQ(dialogs.lastMessage(), "Port kann nicht geöffnet werden!");
+  EXPECT_FALSE(app->hooks().IsLinkUsable());
+  // Transmission commands then report the closed interface.
+  dialogs.clear();
+  app->OnTransmission(shell::ID_RECEIVE_PROGRAM);
+  EXPECT_EQ(dialogs.lastMessage(), "Schnittstelle nicht geöffnet!");
+}
+
+TEST_F(LinkFrameTest, ControllerEthernetShowsOnlineWithAddressAndPort) {
+  const quint16 port = fake.startTcp();
+  ASSERT_NE(port, 0);
+  platform::writeInt(settings::IsEthernet, 2);
+  platform::writeString(settings::IpAddressStrg, "127.0.0.1");
+  platform::writeString(settings::PortStrg, QString::number(port));
+  start(shell::CONTROLLER_WXP);
+  EXPECT_TRUE(paneBecomes(QStringLiteral("Online: 127.0.0.1:%1").arg(port)));
+  const comlink::LinkState link = m_hooks->worker()->State();
+  EXPECT_EQ(link.m_nLinkKind, comlink::LINK_CONTROLLER_TCP);
+  EXPECT_TRUE(link.m_bChecksum);
+  EXPECT_EQ(link.m_nPollIntervalMs, 50);
+  EXPECT_TRUE(app->hooks().IsLinkUsable());
+}
+
+TEST_F(LinkFrameTest, RefusedControllerConnectionStaysOffline) {
+  quint16 port = 0;
+  {
+    testsupport::FakeController gone;
+    port = gone.startTcp();
+  }
+  platform::writeInt(settings::IsEthernet, 2);
+  platform::writeString(settings::PortStrg, QString::number(port));
+  start(shell::CONTROLLER_QTV);
+  ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }, 10s));
+  EXPECT_EQ(connectionPane(), "OFFLINE!");
+}
+
+TEST_F(LinkFrameTest, IsEthernetOneOpensNoLink) {
+  const QString port = fake.startPty();
+  platform::writeString(settings::ActiveCom, port);
+  platform::writeInt(settings::IsEthernet, 1);
+  start(shell::CONTROLLER_QTV);
+  // A request queued behind anything the frame posted has been handled.
+  comlink::CComThread* worker = m_hooks->worker();
+  worker->SetTimeoutMs(5000);
+  ASSERT_TRUE(testsupport::waitFor([&] { return worker->CurrentRequest() == 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(connectionPane(), " ");
+  EXPECT_FALSE(worker->State().m_bOpen);
+  EXPECT_FALSE(app->hooks().IsLinkUsable());
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(LinkFrameTest, ClosingWhileAJobIsOnTheWireEndsSoon) {
+  const QString port = fake.startPty();
+  platform::writeString(settings::ActiveCom, port);
+  start(shell::CONTROLLER_QTV);
+  ASSERT_TRUE(paneBecomes(port + " <Open> 115200, n, 8, 1"));
+  comlink::CComThread* worker = m_hooks->worker();
+  // The controller keeps silent; the worker waits up to a minute per command.
+  fake.setStandingFault({testsupport::FakeFault::NoAnswer});
+  worker->SetTimeoutMs(60000);
+  dialogs.answerMessage(platform::IDYES);
+  app->OnTransmission(shell::ID_DELETE_REGISTER);
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.frameCount() > 0; }));
+  ASSERT_EQ(worker->CurrentRequest(), comlink::UM_COMTHREAD_JOB);
+
+  QElapsedTimer closing;
+  closing.start();
+  frame->close();
+  app.reset();
+  EXPECT_LT(closing.elapsed(), 10000);
+  EXPECT_FALSE(worker == nullptr);
+}
+
+TEST_F(LinkFrameTest, WorkerStepsTheProgressBarWhileATransferRuns) {
+  const QString port = fake.startPty();
+  platform::writeString(settings::ActiveCom, port);
+  start(shell::CONTROLLER_QTV);
+  ASSERT_TRUE(paneBecomes(port + " <Open> 115200, n, 8, 1"));
+  shell::CProgressCtrl* progress = frame->CreateProgressBar();
+  progress->SetRange32(0, 10);
+  progress->SetStep(1);
+
+  app->hooks().PostFrameJob({"QTV_IDLE", "S"});
+  comlink::CComThread* worker = m_hooks->worker();
+  ASSERT_TRUE(testsupport::waitFor(
+      [&] { return fake.frameCount() == 1 && worker->CurrentRequest() == 0; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(progress->GetPos(), 0);
+  app->m_bTransferBusy = true;
+  app->hooks().PostFrameJob({"QTV_BUSY", "S", "S", "S"});
+  EXPECT_TRUE(testsupport::waitFor([&] { return progress->GetPos() == 3; }))
+      << progress->GetPos() << " frames " << fake.frameCount();
+  EXPECT_EQ(fake.frameCount(), 4);
+  app->m_bTransferBusy = false;
+}

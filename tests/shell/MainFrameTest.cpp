@@ -1,0 +1,273 @@
+#include "FakeShellHooks.h"
+
+#include "platform/WindowMessage.h"
+#include "platform/docview/DocTemplate.h"
+#include "platform/docview/Document.h"
+#include "platform/docview/MdiChildFrame.h"
+#include "shell/ReplyRouting.h"
+#include "shell/SizingControlBar.h"
+#include "shell/StatusBar.h"
+#include "support/WaitFor.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusTipEvent>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace shelltest;
+
+namespace {
+
+class MainFrameTest : public ShellTest {
+ protected:
+  CMainFrame* start() {
+    log.realFrame = true;
+    app = makeApp(log);
+    EXPECT_TRUE(app->InitInstance());
+    log.calls.clear();
+    return qobject_cast<CMainFrame*>(app->GetMainWnd());
+  }
+
+  QStringList engineCalls() const { return log.calls.filter(QStringLiteral("result ")); }
+};
+
+QString engineCall(shell::Engine engine, const char* job, int status) {
+  return QStringLiteral("result engine=%1 job=%2 status=%3").arg(int(engine)).arg(job).arg(status);
+}
+
+}  // namespace
+
+TEST_F(MainFrameTest, JobRepliesGoToTheEnginesOfTheirMarkers) {
+  using shell::Engine;
+  CMainFrame* frame = start();
+  ASSERT_NE(frame, nullptr);
+  struct Row {
+    const char* job;
+    int status;
+    std::vector<Engine> engines;
+    bool timeoutBox;
+  };
+  const Row rows[] = {
+      {"QTV_PAR_RCV_1", 6, {Engine::Qtv}, false},
+      {"QTV_PAR_RCV_2", 255, {Engine::Qtv}, true},
+      {"QTV_FW_SYSRESET", 255, {Engine::Qtv}, false},
+      {"QTV_FW_SYSRESET", 6, {Engine::Qtv}, false},
+      {"WXP_PRG_SEND", 21, {Engine::Wxp}, false},
+      {"ZRB_PRG_RCV", 0, {Engine::Zrb}, false},
+      {"ZRB_PRG_RCV", 255, {Engine::Zrb}, true},
+      {"ZRB_QTV_WXP_MIX", 6, {Engine::Qtv, Engine::Wxp, Engine::Zrb}, false},
+      {"X_WXP_ZRB_", 255, {Engine::Wxp, Engine::Zrb}, true},
+      {"MAIN_GETVER", 255, {}, true},
+      {"MAIN_SET_TREE", 6, {}, false},
+      {"FW_INFO", 255, {}, true},
+      {"CUR_SETTINGS", 255, {}, true},
+      {"DEL_REG", 255, {}, true},
+      {"DEL_REG", 6, {}, false},
+      {"PANEL_POLL", 255, {}, true},
+      {"qtv_lower", 6, {}, false},
+  };
+  for (const Row& row : rows) {
+    log.calls.clear();
+    dialogs.clear();
+    frame->OnComReply(static_cast<unsigned char>(row.status), {row.job, "answer"});
+    QStringList expected;
+    for (Engine engine : row.engines) expected << engineCall(engine, row.job, row.status);
+    EXPECT_EQ(engineCalls(), expected) << row.job << " " << row.status;
+    ASSERT_EQ(dialogs.messages().size(), row.timeoutBox ? 1 : 0) << row.job << " " << row.status;
+    if (row.timeoutBox) {
+      EXPECT_EQ(dialogs.lastMessage(), CTavriloCommApp::LoadResString(shell::IDS_INTERFACE_TIMEOUT));
+      EXPECT_EQ(dialogs.messages().front().type, platform::MB_OK);
+    }
+  }
+  // A reply without a job name is not routed.
+  log.calls.clear();
+  frame->OnComReply(255, {});
+  EXPECT_TRUE(log.calls.isEmpty());
+}
+
+TEST_F(MainFrameTest, LongJobRepliesGoOnlyToTheZrbEngine) {
+  CMainFrame* frame = start();
+  ASSERT_NE(frame, nullptr);
+  frame->OnRawJobReply(255, {"QTV_FW_SYSRESET"});
+  EXPECT_TRUE(engineCalls().isEmpty());
+  EXPECT_EQ(dialogs.messages().size(), 1);  // no exception for long jobs
+  frame->OnRawJobReply(6, {"ZRB_FW_BLOCK", "x"});
+  EXPECT_EQ(engineCalls(), QStringList{engineCall(shell::Engine::Zrb, "ZRB_FW_BLOCK", 6)});
+}
+
+TEST(StatusPanes, WidthsAreFactorsTimesTheScaleTruncated) {
+  EXPECT_EQ(shell::MainPaneWidths(1.5), (std::array<int, 7>{427, 295, 150, 0, 270, 105, 300}));
+  EXPECT_EQ(shell::MainPaneWidths(1.0), (std::array<int, 7>{285, 197, 100, 0, 180, 70, 200}));
+}
+
+TEST_F(MainFrameTest, StatusBarHasItsTenPanes) {
+  CMainFrame* frame = start();
+  ASSERT_NE(frame, nullptr);
+  shell::CStatusBar* bar = frame->m_wndStatusBar;
+  ASSERT_EQ(bar->GetCount(), 10);
+  const unsigned ids[] = {0, 59142, 59143, 59144, 59145, 59146, 59147, 59137, 59138, 59139};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(bar->GetItemID(i), ids[i]) << i;
+  EXPECT_EQ(bar->GetPaneText(shell::STATUS_PANE_MESSAGE), "Bereit");
+  EXPECT_EQ(bar->GetPaneText(shell::STATUS_PANE_PROGRESS), ">>>>>PLATZHALTER PROGRESSBAR<<<<<");
+  EXPECT_EQ(bar->GetPaneText(shell::STATUS_PANE_CONTROLLER), "Sorvantix");
+  EXPECT_EQ(bar->GetPaneText(shell::STATUS_PANE_CONNECTION), " ");
+  EXPECT_EQ(bar->Pane(0)->frameShape(), QFrame::NoFrame);
+  EXPECT_EQ(bar->Pane(4)->frameShape(), QFrame::Panel);
+
+  app->m_dScaleX = 1.5;
+  frame->ApplyStatusPaneWidths();
+  const int widths[] = {427, 295, 150, -1, 270, 105, 300};
+  for (int i = 0; i < 7; ++i) {
+    if (widths[i] < 0) continue;
+    EXPECT_EQ(bar->Pane(i)->minimumWidth(), widths[i]) << i;
+    EXPECT_EQ(bar->Pane(i)->maximumWidth(), widths[i]) << i;
+  }
+}
+
+TEST_F(MainFrameTest, ItemUnderTheMouseShowsItsPromptInPaneZero) {
+  CMainFrame* frame = start();
+  ASSERT_NE(frame, nullptr);
+  QAction* send = platform::findCommandAction(frame->menuBar(), shell::ID_SEND_PROGRAM);
+  ASSERT_NE(send, nullptr);
+  EXPECT_EQ(send->statusTip(), "Sendet ein Programm an die Steuerung");
+  send->showStatusText(frame);
+  EXPECT_EQ(frame->m_wndStatusBar->GetPaneText(0), "Sendet ein Programm an die Steuerung");
+  QStatusTipEvent leave{QString()};
+  QCoreApplication::sendEvent(frame, &leave);
+  EXPECT_EQ(frame->m_wndStatusBar->GetPaneText(0), "Bereit");
+
+  // Tool-bar buttons carry the tool tip after the line feed.
+  QAction* button = frame->ToolBar(shell::IDR_COMMUNICATION_BAR)->findChild<QAction*>("32782");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->toolTip(), "Programm senden");
+}
+
+TEST_F(MainFrameTest, ProgressBarCoversPaneOneUntilRemoved) {
+  CMainFrame* frame = start();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->m_wndProgress, nullptr);
+  shell::CProgressCtrl* progress = frame->CreateProgressBar();
+  ASSERT_NE(progress, nullptr);
+  QLabel* pane = frame->m_wndStatusBar->Pane(shell::STATUS_PANE_PROGRESS);
+  EXPECT_EQ(progress->parentWidget(), pane);
+  EXPECT_TRUE(testsupport::waitFor([&] { return progress->geometry() == pane->rect(); }));
+  progress->SetRange32(0, 10);
+  progress->SetStep(4);
+  progress->StepIt();
+  progress->StepIt();
+  EXPECT_EQ(progress->GetPos(), 8);
+  progress->StepIt();  // past the end: starts again
+  EXPECT_EQ(progress->GetPos(), 2);
+  frame->DestroyProgressBar();
+  EXPECT_EQ(frame->m_wndProgress, nullptr);
+}
+
+TEST_F(MainFrameTest, BarsOfTheFrame) {
+  CMainFrame* frame = start();
+  ASSERT_NE(frame, nullptr);
+  for (unsigned id : {102u, 140u, 151u, 172u, 216u}) EXPECT_NE(frame->ToolBar(id), nullptr) << id;
+  QToolBar* address = frame->ToolBar(shell::IDR_ADDRESS_BAR);
+  for (int id = 32800; id <= 32815; ++id) {
+    EXPECT_NE(address->findChild<QAction*>(QString::number(id)), nullptr) << id;
+  }
+  EXPECT_TRUE(frame->ToolBar(shell::IDR_MOTION_BAR)->isHidden());
+  EXPECT_FALSE(frame->ToolBar(shell::IDR_WXP_EDITOR_BAR)->isHidden());  // WXP at start
+  ASSERT_NE(frame->m_wndModuleBar, nullptr);
+  EXPECT_EQ(frame->m_wndModuleBar->objectName(), QString::number(0xE821));
+  EXPECT_EQ(frame->m_wndModuleBar->windowTitle(), "Vorhandene Module");
+  EXPECT_FALSE(frame->m_wndModuleBar->isHidden());
+  EXPECT_EQ(frame->m_wndModuleBar->GetDockBarId(), AFX_IDW_DOCKBAR_LEFT);
+  EXPECT_EQ(frame->m_wndHmiBar->windowTitle(), "HMI Design");
+  EXPECT_TRUE(frame->m_wndHmiBar->isHidden());
+  EXPECT_EQ(frame->m_wndHmiBar->GetDockBarId(), AFX_IDW_DOCKBAR_RIGHT);
+  EXPECT_EQ(frame->windowTitle(), "Kalvorin");
+
+  app->OnControllerQtv();
+  EXPECT_TRUE(frame->m_wndModuleBar->isHidden());
+  EXPECT_TRUE(frame->ToolBar(shell::IDR_WXP_EDITOR_BAR)->isHidden());
+  app->OnControllerWxp();
+  EXPECT_FALSE(frame->m_wndModuleBar->isHidden());
+  EXPECT_FALSE(frame->ToolBar(shell::IDR_WXP_EDITOR_BAR)->isHidden());
+}
+
+TEST_F(MainFrameTest, WxpEditorAndAddressBarsFollowTheMainToolBar) {
+  CMainFrame* frame = start();
+  ASSERT_NE(frame, nullptr);
+  QToolBar* main = frame->ToolBar(shell::IDR_MAIN_TOOLBAR);
+  QToolBar* wxp = frame->ToolBar(shell::IDR_WXP_EDITOR_BAR);
+  QToolBar* address = frame->ToolBar(shell::IDR_ADDRESS_BAR);
+  QToolBar* communication = frame->ToolBar(shell::IDR_COMMUNICATION_BAR);
+  const auto sameRowAfter = [](QToolBar* left, QToolBar* right) {
+    return left->geometry().top() == right->geometry().top() &&
+           left->geometry().left() < right->geometry().left();
+  };
+  ASSERT_TRUE(testsupport::waitFor([&] { return sameRowAfter(main, wxp); }));
+  EXPECT_TRUE(sameRowAfter(wxp, address));
+  EXPECT_GT(communication->geometry().top(), main->geometry().top());
+
+  app->OnControllerZrbYkd();
+  ASSERT_TRUE(testsupport::waitFor([&] { return sameRowAfter(main, address); }));
+  EXPECT_TRUE(wxp->isHidden());
+}
+
+TEST_F(MainFrameTest, ViewCommandsToggleTheBarsAndCheckTheirItems) {
+  CMainFrame* frame = start();
+  ASSERT_NE(frame, nullptr);
+  for (const auto& [id, resource] : {std::pair{shell::ID_VIEW_ADDRESSBAR, shell::IDR_ADDRESS_BAR},
+                                     std::pair{shell::ID_VIEW_COMMUNICATIONBAR,
+                                               shell::IDR_COMMUNICATION_BAR}}) {
+    QToolBar* bar = frame->ToolBar(resource);
+    platform::CmdUI before(id);
+    frame->UpdateCmdUI(before);
+    EXPECT_EQ(before.checked(), std::optional<bool>(true)) << id;
+    EXPECT_TRUE(frame->ExecuteCommand(id));
+    EXPECT_TRUE(bar->isHidden()) << id;
+    platform::CmdUI after(id);
+    frame->UpdateCmdUI(after);
+    EXPECT_EQ(after.checked(), std::optional<bool>(false)) << id;
+    frame->ExecuteCommand(id);
+    EXPECT_FALSE(bar->isHidden()) << id;
+  }
+}
+
+namespace {
+
+// Stands in for the WXP code editor's view: it notes the closing message.
+class CWXPEditorView : public platform::View {
+  Q_OBJECT
+ public:
+  bool event(QEvent* e) override {
+    if (e->type() != platform::WindowMessage::eventType()) return platform::View::event(e);
+    heard << static_cast<platform::WindowMessage*>(e)->message();
+    return true;
+  }
+  QList<unsigned> heard;
+};
+
+}  // namespace
+
+TEST_F(MainFrameTest, ClosingDuringARunTellsTheWxpEditorViewsFirst) {
+  QPointer<CWXPEditorView> view;
+  log.classes[shell::IDR_WXP_PROGRAM] = {nullptr, [&view] { return view = new CWXPEditorView; }};
+  CMainFrame* frame = start();
+  ASSERT_NE(frame, nullptr);
+  app->OnFileNewProgram();
+  ASSERT_NE(view, nullptr);
+  // Keep the document open so its view can be read after the close.
+  view->GetDocument()->SetModifiedFlag(true);
+  dialogs.answerMessage(platform::IDCANCEL);
+  frame->close();
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->heard.isEmpty());
+
+  app->m_bExecRunning = true;
+  dialogs.answerMessage(platform::IDCANCEL);
+  frame->close();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->heard, QList<unsigned>{shell::UM_FRAME_CLOSING});
+}
+
+#include "MainFrameTest.moc"

@@ -1,0 +1,70 @@
+#include "transfer/EngineHooks.h"
+
+#include "shell/MainFrame.h"
+
+namespace transfer {
+namespace {
+
+using shell::TransferOp;
+
+// The operations the QTV and ZRB/YKD engines share.
+template <class Engine>
+void runFamilyCall(Engine& engine, TransferOp op) {
+  switch (op) {
+    case TransferOp::SendPrograms: engine.SendPrograms(); break;
+    case TransferOp::SendParameters: engine.SendParameters(); break;
+    case TransferOp::SendRegisters: engine.SendRegisters(); break;
+    case TransferOp::ReceivePrograms: engine.ReceivePrograms(); break;
+    case TransferOp::ReceiveParameters: engine.ReceiveParameters(); break;
+    case TransferOp::ReceiveRegisters: engine.ReceiveRegisters(); break;
+    case TransferOp::DeletePrograms: engine.DeletePrograms(); break;
+    default: break;  // the WXP engine's own operations
+  }
+}
+
+void runWxpCall(CWxp& wxp, TransferOp op, int argument) {
+  switch (op) {
+    case TransferOp::SendPrograms: wxp.SendPrograms(argument != 0); break;
+    case TransferOp::SendParameters: wxp.SendParameters(); break;
+    case TransferOp::SendRegisters: wxp.SendRegisters(argument != 0); break;
+    case TransferOp::SendTextRegisters: wxp.SendTextRegisters(argument != 0); break;
+    case TransferOp::ReceivePrograms: wxp.ReceivePrograms(); break;
+    case TransferOp::ReceiveParameters: wxp.ReceiveParameters(); break;
+    case TransferOp::ReceiveRegisters: wxp.ReceiveRegisters(); break;
+    case TransferOp::ReceiveFlashRegisters: wxp.ReceiveFlashRegisters(argument); break;
+    case TransferOp::ReceiveTextRegisters: wxp.ReceiveTextRegisters(); break;
+    case TransferOp::DeleteItems: wxp.DeleteItems(argument); break;
+    case TransferOp::DeletePrograms: break;
+  }
+}
+
+}  // namespace
+
+void RunTransferCall(const shell::TransferCall& call, CQtv& qtv, CZrb& zrb, CWxp& wxp) {
+  switch (call.engine) {
+    case shell::Engine::Qtv: runFamilyCall(qtv, call.op); break;
+    case shell::Engine::Zrb: runFamilyCall(zrb, call.op); break;
+    case shell::Engine::Wxp: runWxpCall(wxp, call.op, call.argument); break;
+  }
+}
+
+void EngineHooks::AttachEnginesToFrame(platform::MdiFrame& frame) {
+  auto* mainFrame = qobject_cast<CMainFrame*>(&frame);
+  m_qtv.m_pFrame = mainFrame;
+  m_zrb.m_pFrame = mainFrame;
+  m_wxp.m_pFrame = mainFrame;
+}
+
+void EngineHooks::RunTransfer(const shell::TransferCall& call) {
+  RunTransferCall(call, m_qtv, m_zrb, m_wxp);
+}
+
+void EngineHooks::PassJobResult(shell::Engine engine, const QStringList& reply, unsigned char status) {
+  switch (engine) {
+    case shell::Engine::Qtv: m_qtv.OnJobResult(reply, status); break;
+    case shell::Engine::Zrb: m_zrb.OnJobResult(reply, status); break;
+    case shell::Engine::Wxp: m_wxp.OnJobResult(reply, status); break;
+  }
+}
+
+}  // namespace transfer
