@@ -225,7 +225,6 @@ void CGridCtrl::OnFixedRowClick(CCellID& cell) {
 
 void CGridCtrl::OnMouseMove(QPoint point, bool leftDown) {
   const bool inside = viewport()->rect().contains(point);
-  const QPoint last = m_ptLastMouse;
   m_ptLastMouse = point;
   if (!inside && m_nMouseMode != MOUSE_DRAGGING) return;
 
@@ -246,7 +245,7 @@ void CGridCtrl::OnMouseMove(QPoint point, bool leftDown) {
       case MOUSE_SIZING_ROW: SetSizingLine(point.y()); break;
       case MOUSE_PREPARE_EDIT:
       case MOUSE_PREPARE_DRAG:
-        if (point != m_ptLeftDown && point != last) {
+        if (point != m_ptLeftDown) {
           m_nMouseMode = MOUSE_PREPARE_DRAG;
           OnBeginDrag();
         }

@@ -385,7 +385,10 @@ void CInPlaceList::keyPressEvent(QKeyEvent* event) {
 
 void CInPlaceList::focusOutEvent(QFocusEvent* event) {
   QComboBox::focusOutEvent(event);
-  if (event->reason() != Qt::PopupFocusReason) EndEdit();
+  // The open list is part of the editor: the focus going there ends nothing.
+  const QWidget* now = QApplication::focusWidget();
+  const bool toList = view()->isVisible() || (now != nullptr && now->window() == view()->window());
+  if (event->reason() != Qt::PopupFocusReason && !toList) EndEdit();
 }
 
 void CInPlaceList::EndEdit() { FinishEdit(this, CurrentText()); }
