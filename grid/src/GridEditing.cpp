@@ -233,13 +233,16 @@ bool GridCore::PasteTextToGrid(CCellID cell, const QString& clipText, bool selec
   CCellRange pasted(cell.row, cell.col, -1, -1);
   int lines = 0;
   bool tabbed = false;
-  QStringView rest(text);
+  // Lines end at the row-end marker while one remains, else at LF. The next
+  // marker is searched once, not for every line.
+  qsizetype pos = 0;
+  qsizetype nextMarker = text.indexOf(QChar(kMultiLineRowEnd));
   for (bool last = false; !last;) {
-    qsizetype cut = rest.indexOf(QChar(kMultiLineRowEnd));
-    if (cut < 0) cut = rest.indexOf(u'\n');
+    if (nextMarker >= 0 && nextMarker < pos) nextMarker = text.indexOf(QChar(kMultiLineRowEnd), pos);
+    const qsizetype cut = nextMarker >= 0 ? nextMarker : text.indexOf(u'\n', pos);
     last = cut < 0;
-    const QString line = (last ? rest : rest.left(cut)).toString();
-    if (!last) rest = rest.mid(cut + 1);
+    const QString line = text.mid(pos, last ? -1 : cut - pos);
+    if (!last) pos = cut + 1;
     if (line.contains(u'\t')) tabbed = true;
 
     int row = cell.row + lines;

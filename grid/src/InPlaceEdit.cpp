@@ -21,6 +21,18 @@ QRect editorRect(const CRect& cell) { return QRect(cell.left, cell.top, cell.Wid
 
 bool isSelectAllStart(unsigned ch) { return ch == VK_TAB || ch == VK_SPACE || IsNavigationKey(ch); }
 
+// A Tab press ends the edit instead of moving the focus along the dialog.
+QKeyEvent* tabPress(QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return nullptr;
+  auto* key = static_cast<QKeyEvent*>(event);
+  return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ? key : nullptr;
+}
+
+// Ctrl with a page or arrow key leaves the multi-line and list editors.
+bool isCtrlNavigation(unsigned key, KeyModifiers modifiers) {
+  return modifiers.ctrl && IsNavigationKey(key) && key != VK_END && key != VK_HOME;
+}
+
 QString typedText(unsigned ch) {
   const char32_t code = TypedCharCode(ch);
   return QString::fromUcs4(&code, 1);
@@ -78,9 +90,12 @@ void InPlaceEditor::EndWithKey(unsigned key, KeyModifiers modifiers) {
   EndEdit();
 }
 
-int InPlaceEditor::ClientRight(const QWidget* editor) const {
+void InPlaceEditor::WidenTo(QWidget* editor, int wanted) {
+  if (wanted <= editor->width()) return;
   const QWidget* client = editor->parentWidget();
-  return client != nullptr ? client->width() : editor->geometry().right() + 1;
+  const int clientRight = client != nullptr ? client->width() : editor->geometry().right() + 1;
+  const int right = std::min(editor->x() + wanted, clientRight);
+  if (right - editor->x() > editor->width()) editor->setGeometry(editor->x(), editor->y(), right - editor->x(), editor->height());
 }
 
 bool PasteIntoEditor(QWidget* editor) {
@@ -154,13 +169,9 @@ void CInPlaceEdit::PasteFromClipboard() {
 }
 
 bool CInPlaceEdit::event(QEvent* event) {
-  // Tab ends the edit instead of moving the focus along the dialog.
-  if (event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-      keyPressEvent(key);
-      return true;
-    }
+  if (QKeyEvent* tab = tabPress(event)) {
+    keyPressEvent(tab);
+    return true;
   }
   return QLineEdit::event(event);
 }
@@ -205,11 +216,8 @@ void CInPlaceEdit::focusOutEvent(QFocusEvent* event) {
 void CInPlaceEdit::EndEdit() { FinishEdit(this, text()); }
 
 void CInPlaceEdit::Grow() {
-  const int wanted = fontMetrics().horizontalAdvance(text() + QStringLiteral("  ")) +
-                     2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4;
-  if (wanted <= width()) return;
-  const int right = std::min(x() + wanted, ClientRight(this));
-  if (right - x() > width()) setGeometry(x(), y(), right - x(), height());
+  WidenTo(this, fontMetrics().horizontalAdvance(text() + QStringLiteral("  ")) +
+                    2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4);
 }
 
 // ====================================================================== multi-line
@@ -249,12 +257,9 @@ QString CInPlaceMultiLine::GetText() const {
 }
 
 bool CInPlaceMultiLine::event(QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-      keyPressEvent(key);
-      return true;
-    }
+  if (QKeyEvent* tab = tabPress(event)) {
+    keyPressEvent(tab);
+    return true;
   }
   return QPlainTextEdit::event(event);
 }
@@ -263,11 +268,7 @@ void CInPlaceMultiLine::keyPressEvent(QKeyEvent* event) {
   m_bKeyDownSeen = true;
   const unsigned key = keys::VirtualKey(event->key());
   const KeyModifiers modifiers = keys::ModifiersOf(event);
-  if (modifiers.ctrl && (IsNavigationKey(key) && key != VK_END && key != VK_HOME)) {
-    EndWithKey(key, modifiers);
-    return;
-  }
-  if (key == VK_TAB) {
+  if (isCtrlNavigation(key, modifiers) || key == VK_TAB) {
     EndWithKey(key, modifiers);
     return;
   }
@@ -294,10 +295,7 @@ void CInPlaceMultiLine::Grow() {
   const QStringList words = toPlainText().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
   for (const QString& word : words) widest = std::max(widest, fontMetrics().horizontalAdvance(word + QStringLiteral("  ")));
   const int frame = width() - viewport()->width();
-  const int wanted = widest + frame + 2 * static_cast<int>(document()->documentMargin());
-  if (wanted <= width()) return;
-  const int right = std::min(x() + wanted, ClientRight(this));
-  if (right - x() > width()) setGeometry(x(), y(), right - x(), height());
+  WidenTo(this, widest + frame + 2 * static_cast<int>(document()->documentMargin()));
 }
 
 // ====================================================================== drop-down list
@@ -368,11 +366,7 @@ void CInPlaceList::hidePopup() {
 void CInPlaceList::keyPressEvent(QKeyEvent* event) {
   const unsigned key = keys::VirtualKey(event->key());
   const KeyModifiers modifiers = keys::ModifiersOf(event);
-  if (modifiers.ctrl && IsNavigationKey(key) && key != VK_END && key != VK_HOME) {
-    EndWithKey(key, modifiers);
-    return;
-  }
-  if (key == VK_TAB) {
+  if (isCtrlNavigation(key, modifiers) || key == VK_TAB) {
     EndWithKey(key, modifiers);
     return;
   }

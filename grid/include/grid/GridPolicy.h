@@ -12,9 +12,9 @@ class GridPolicy {
  public:
   virtual ~GridPolicy() = default;
 
-  // The most characters a cell's text may have when typed, pasted or
-  // dropped; -1 for no limit. Texts already longer are kept as they are but
-  // never grow.
+  // The most characters a cell's text may have; -1 for no limit. Typing
+  // keeps a longer text as it is but never lets it grow; pasted or dropped
+  // fields are cut to the limit.
   virtual int MaxTextLength(int /*row*/, int /*col*/) const { return -1; }
 
   // Every pasted or dropped line becomes a new row (inserted above the

@@ -36,8 +36,8 @@ class InPlaceEditor {
   void FinishEdit(QWidget* editor, const QString& text);
   // The key that ends the edit; the focus goes back to the grid.
   void EndWithKey(unsigned key, KeyModifiers modifiers);
-  // The right edge an editor may grow to (the grid's client edge).
-  int ClientRight(const QWidget* editor) const;
+  // Widens an editor to the wanted width, never past the grid's client edge.
+  static void WidenTo(QWidget* editor, int wanted);
 
   GridCore* m_pGrid;
   int m_nID;
