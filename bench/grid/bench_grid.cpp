@@ -95,6 +95,29 @@ void BM_AppendRow(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendRow)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// Copying a whole program and pasting it back over itself: linear in the
+// cells, whatever the row count.
+void BM_CopyPasteAll(benchmark::State& state) {
+  ScreenGrid grid(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    grid.SetSelectedRange(1, 1, grid.GetRowCount() - 1, 2);
+    const std::optional<QString> text = grid.CopyTextFromGrid();
+    grid.PasteTextToGrid({1, 1}, *text, false);
+  }
+}
+BENCHMARK(BM_CopyPasteAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Sorting whole rows by a column.
+void BM_SortRows(benchmark::State& state) {
+  ScreenGrid grid(static_cast<int>(state.range(0)));
+  bool ascending = false;
+  for (auto _ : state) {
+    grid.SortItems(1, ascending);
+    ascending = !ascending;
+  }
+}
+BENCHMARK(BM_SortRows)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -2,6 +2,7 @@
 
 #include "Gdi.h"
 #include "grid/GridCore.h"
+#include "grid/InPlaceEdit.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -256,7 +257,11 @@ bool CGridCellBase::PrintCell(QPainter* dc, int /*row*/, int /*col*/, CRect rect
     gdi::FillSolidRect(*dc, {rect.left, rect.top, rect.right + 1, rect.bottom + 1}, colours.background);
   }
   dc->setPen(toQColor(colours.text));
-  dc->setFont(GetFontObject());
+  // The screen font by its pixel size, so that it scales with the page the
+  // way the cell sizes do.
+  QFont font = GetFontObject();
+  if (font.pixelSize() <= 0) font.setPixelSize(QFontInfo(font).pixelSize());
+  dc->setFont(font);
   if (IsFixed() && grid->m_nGridLineMode != GRID_LINES_NONE) {
     gdi::DrawRaisedFrame(*dc, rect);
     rect.DeflateRect(1, 1);
@@ -335,6 +340,23 @@ void CGridCell::Reset() {
   m_bEditing = false;
   m_pGrid = nullptr;
   m_pEditWnd = nullptr;
+}
+
+bool CGridCell::Edit(int row, int col, CRect rect, QPoint /*point*/, unsigned id, unsigned ch) {
+  if (m_bEditing) {
+    if (auto* editor = qobject_cast<CInPlaceEdit*>(m_pEditWnd.data())) editor->TypeChar(ch);
+    return true;
+  }
+  if (m_pGrid == nullptr || m_pGrid->GetClientWindow() == nullptr) return false;
+  const unsigned format = GetFormat();
+  const unsigned alignment = (format & DT_RIGHT) ? ES_RIGHT : (format & DT_CENTER) ? ES_CENTER : ES_LEFT;
+  m_bEditing = true;
+  m_pEditWnd = new CInPlaceEdit(m_pGrid, rect, alignment, static_cast<int>(id), row, col, GetText(), ch);
+  return true;
+}
+
+void CGridCell::EndEdit() {
+  if (auto* editor = dynamic_cast<InPlaceEditor*>(m_pEditWnd.data())) editor->EndEdit();
 }
 
 void CGridCell::OnEndEdit() {

@@ -2,6 +2,7 @@
 
 #include "Gdi.h"
 #include "grid/GridCore.h"
+#include "grid/InPlaceEdit.h"
 
 namespace grid {
 
@@ -44,6 +45,19 @@ bool CGridCellCombo::Draw(QPainter* dc, int row, int col, CRect rect, bool erase
     if (!themed) DrawClassicDropDownButton(dc, button);
   }
   return drawn;
+}
+
+bool CGridCellCombo::Edit(int row, int col, CRect rect, QPoint /*point*/, unsigned id, unsigned ch) {
+  if (m_bEditing) return true;
+  if (m_pGrid == nullptr || m_pGrid->GetClientWindow() == nullptr) return false;
+  m_bEditing = true;
+  m_pEditWnd = new CInPlaceList(m_pGrid, rect, m_dwStyle, static_cast<int>(id), row, col, m_Strings, GetText(), ch);
+  return true;
+}
+
+QWidget* CGridCellCombo::GetEditWnd() const {
+  auto* list = qobject_cast<QComboBox*>(m_pEditWnd.data());
+  return list != nullptr && list->isEditable() ? list->lineEdit() : nullptr;
 }
 
 QSize CGridCellCombo::GetCellExtent(QPainter* dc) {

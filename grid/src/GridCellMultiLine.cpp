@@ -2,6 +2,7 @@
 
 #include "Gdi.h"
 #include "grid/GridCore.h"
+#include "grid/InPlaceEdit.h"
 
 namespace grid {
 
@@ -11,6 +12,14 @@ const GridCellClass& CGridCellMultiLine::Class() {
       []() -> std::unique_ptr<CGridCellBase> { return std::make_unique<CGridCellMultiLine>(); },
       &CGridCell::Class()};
   return cls;
+}
+
+bool CGridCellMultiLine::Edit(int row, int col, CRect rect, QPoint /*point*/, unsigned id, unsigned ch) {
+  if (m_bEditing) return true;
+  if (m_pGrid == nullptr || m_pGrid->GetClientWindow() == nullptr) return false;
+  m_bEditing = true;
+  m_pEditWnd = new CInPlaceMultiLine(m_pGrid, rect, m_dwEditStyle, static_cast<int>(id), row, col, GetText(), ch);
+  return true;
 }
 
 QSize CGridCellMultiLine::GetTextExtentForWidth(int width, const QString& text, QPainter* dc) {

@@ -1,9 +1,18 @@
 #include "grid/GridCtrl.h"
 
+#include "Keys.h"
+#include "grid/InPlaceEdit.h"
+
+#include <QApplication>
+#include <QDrag>
 #include <QDragEnterEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace grid {
 
@@ -32,9 +41,40 @@ CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols, QWidget* 
   m_settingFont = true;
   setFont(GetFont());
   m_settingFont = false;
+  setAttribute(Qt::WA_InputMethodEnabled);
+  RegisterEditCommands();
 }
 
-CGridCtrl::~CGridCtrl() { m_tip.Hide(); }
+CGridCtrl::~CGridCtrl() {
+  m_tip.Hide();
+  // Editors still open close without telling a grid that is going away.
+  for (QObject* child : viewport()->children()) {
+    if (auto* editor = dynamic_cast<InPlaceEditor*>(child)) editor->Detach();
+  }
+}
+
+void CGridCtrl::RegisterEditCommands() {
+  platform::CommandMap& commands = Commands();
+  commands.on(ID_EDIT_COPY, [this] { OnEditCopy(); });
+  commands.on(ID_EDIT_CUT, [this] { OnEditCut(); });
+  commands.on(ID_EDIT_PASTE, [this] { OnEditPaste(); });
+  commands.on(ID_EDIT_SELECT_ALL, [this] { OnEditSelectAll(); });
+  commands.onUpdate(ID_EDIT_COPY, [this](platform::CmdUI& ui) { ui.Enable(CanCopy()); });
+  commands.onUpdate(ID_EDIT_CUT, [this](platform::CmdUI& ui) { ui.Enable(CanCut()); });
+  commands.onUpdate(ID_EDIT_PASTE, [this](platform::CmdUI& ui) { ui.Enable(CanPaste()); });
+  commands.onUpdate(ID_EDIT_SELECT_ALL, [this](platform::CmdUI& ui) { ui.Enable(CanSelectAll()); });
+}
+
+void CGridCtrl::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void CGridCtrl::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
+
+QString CGridCtrl::PrintTitle() const {
+  for (const QWidget* window = parentWidget(); window != nullptr; window = window->parentWidget()) {
+    if (!window->windowTitle().isEmpty()) return window->windowTitle();
+  }
+  return {};
+}
 
 bool CGridCtrl::Create(const CRect& rect, QWidget* parent, int id, unsigned style) {
   setParent(parent);
@@ -113,6 +153,8 @@ void CGridCtrl::paintEvent(QPaintEvent* event) {
   const CRect clipBox = CRect::fromQRect(area);
   if (!m_bOffscreenPaint) {
     OnDraw(&painter, clipBox);
+    painter.end();
+    if (m_nSizingLine >= 0) viewport()->update();
     return;
   }
   // Drawn off screen first and copied in one piece, so nothing flickers.
@@ -126,6 +168,14 @@ void CGridCtrl::paintEvent(QPaintEvent* event) {
     OnDraw(&offscreen, clipBox);
   }
   painter.drawPixmap(area.topLeft(), buffer);
+  if (m_nSizingLine >= 0) {
+    // The line a divider drag would leave the divider at.
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    const bool columns = m_nMouseMode == MOUSE_SIZING_COLUMN;
+    const QRect client = viewport()->rect();
+    painter.fillRect(columns ? QRect(m_nSizingLine, 0, 2, client.height()) : QRect(0, m_nSizingLine, client.width(), 2),
+                     Qt::white);
+  }
 }
 
 void CGridCtrl::resizeEvent(QResizeEvent* event) {
@@ -158,12 +208,6 @@ void CGridCtrl::FontChanged(const QFont& font) {
   m_settingFont = false;
 }
 
-void CGridCtrl::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint point = event->position().toPoint();
-  if (!(event->buttons() & Qt::RightButton)) ShowTitleTipAt(point);
-  m_ptLastMouse = point;
-}
-
 void CGridCtrl::ShowTitleTipAt(QPoint point) {
   if (m_nMouseMode != MOUSE_IDLE || (GetVirtualMode() && !m_bTipsOn)) return;
   const CCellID id = GetCellFromPt(point);
@@ -178,14 +222,6 @@ void CGridCtrl::ShowTitleTipAt(QPoint point) {
   if (!cell->GetTipTextRect(&textRect)) return;
   m_tip.Show(textRect, text, 0, &cellRect, cell->GetFont(), m_crTipText, m_crTipBack);
 }
-
-int CGridCtrl::OnDragEnter(const QMimeData*, unsigned, QPoint) { return DROPEFFECT_NONE; }
-
-int CGridCtrl::OnDragOver(const QMimeData*, unsigned, QPoint) { return DROPEFFECT_NONE; }
-
-void CGridCtrl::OnDragLeave() {}
-
-bool CGridCtrl::OnDrop(const QMimeData*, int, QPoint) { return false; }
 
 namespace {
 

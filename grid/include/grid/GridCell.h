@@ -155,6 +155,9 @@ class CGridCell : public CGridCellBase {
   bool IsEditing() const override { return m_bEditing; }
 
   void Reset() override;
+  // Opens a single-line editor (or gives an open one the typed character).
+  bool Edit(int row, int col, CRect rect, QPoint point, unsigned id, unsigned ch) override;
+  void EndEdit() override;
   void OnEndEdit() override;
 
  protected:

@@ -23,6 +23,9 @@ class CGridCellCombo : public CGridCell {
   unsigned GetStyle() const { return m_dwStyle; }
 
   bool Draw(QPainter* dc, int row, int col, CRect rect, bool eraseBkgnd = true) override;
+  bool Edit(int row, int col, CRect rect, QPoint point, unsigned id, unsigned ch) override;
+  // The edit field of a list that has one; none for a plain drop-down list.
+  QWidget* GetEditWnd() const override;
   QSize GetCellExtent(QPainter* dc) override;
 
  protected:

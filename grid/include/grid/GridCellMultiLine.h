@@ -15,6 +15,7 @@ class CGridCellMultiLine : public CGridCell {
   static const GridCellClass& Class();
   const GridCellClass& GetRuntimeClass() const override { return Class(); }
 
+  bool Edit(int row, int col, CRect rect, QPoint point, unsigned id, unsigned ch) override;
   void SetEditStyle(unsigned style) { m_dwEditStyle = style; }
   unsigned GetEditStyle() const { return m_dwEditStyle; }
 

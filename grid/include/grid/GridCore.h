@@ -6,17 +6,45 @@
 // and benchmarks use it directly, with a client area of their choosing.
 
 #include "grid/GridCell.h"
+#include "grid/GridPolicy.h"
 #include "grid/GridTypes.h"
 #include "grid/SizeAxis.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
+class QMimeData;
 class QPainter;
 
 namespace grid {
+
+// One print job as the printing steps see it: the page being printed, the
+// area to draw on, the pages the user asked for and the last page there is.
+struct CPrintInfo {
+  static constexpr unsigned kNoToPage = 0xFFFF;
+  unsigned m_nCurPage = 1;
+  unsigned m_nFromPage = 1;
+  unsigned m_nToPage = kNoToPage;
+  unsigned m_nMaxPage = kNoToPage;
+  CRect m_rectDraw;
+};
+
+// Compares two cells for sorting: negative when the first sorts first.
+using PFNLVCOMPARE = int (*)(const CGridCellBase* first, const CGridCellBase* second, LPARAM data);
+
+// Standard edit commands.
+inline constexpr int ID_EDIT_COPY = 57634;
+inline constexpr int ID_EDIT_CUT = 57635;
+inline constexpr int ID_EDIT_PASTE = 57637;
+inline constexpr int ID_EDIT_SELECT_ALL = 57642;
+// The control id of every in-place editor.
+inline constexpr int IDC_INPLACE_CONTROL = 8;
+// The character that ends a clipboard line whose last cell is multi-line.
+inline constexpr char16_t kMultiLineRowEnd = 0x03;
 
 class GridCore {
  public:
@@ -47,6 +75,11 @@ class GridCore {
   // when it is an IGridOwner.
   void SetOwner(IGridOwner* owner) { m_pOwner = owner; }
   virtual IGridOwner* GetOwnerSink() const { return m_pOwner; }
+  // The window the cells' editors open in (client coordinates).
+  virtual QWidget* GetClientWindow() const { return GetWindow(); }
+  // The view's rules: the one set here, else the owner's, else the defaults.
+  void SetPolicy(const GridPolicy* policy) { m_pPolicy = policy; }
+  const GridPolicy& GetPolicy() const;
 
   // ------------------------------------------------------------ rows, columns
   int GetRowCount() const { return m_nRows; }
@@ -110,6 +143,78 @@ class GridCore {
   void ResetSelectedRange();
   CCellRange GetSelectedCellRange() const;
   int GetSelectedCount() const { return static_cast<int>(m_selection.size()); }
+  // The selected cells, in no particular order.
+  std::vector<CCellID> GetSelectedCells() const;
+  void SelectAllCells();
+  void SelectCells(CCellID cell, bool forceRepaint = true, bool select = true);
+  void SelectRows(CCellID cell, bool forceRepaint = true, bool select = true);
+  void SelectColumns(CCellID cell, bool forceRepaint = true, bool select = true);
+  // Applies the mouse mode to a cell: everything, columns, rows or cells.
+  void OnSelecting(const CCellID& cell);
+  int GetMouseMode() const { return m_nMouseMode; }
+  CCellID GetAnchorCell() const { return m_cellAnchor; }
+
+  // ------------------------------------------------------------ keyboard
+  // A key went down; false when the grid leaves it to the window.
+  virtual bool OnKeyDown(unsigned key, KeyModifiers modifiers);
+  // A character was typed (TypedChar, or VK_RETURN, VK_BACK, VK_TAB).
+  void OnChar(unsigned ch, KeyModifiers modifiers);
+
+  // ------------------------------------------------------------ editing
+  virtual void OnEditCell(int row, int col, QPoint point, unsigned ch);
+  virtual void OnEndEditCell(int row, int col, const QString& text);
+  virtual bool ValidateEdit(int row, int col, const QString& text);
+  // Writes a text into a cell as an edit would, with the owner's veto and
+  // validation; false when nothing changed.
+  bool ValidateAndModifyCellContents(int row, int col, const QString& text);
+  // The end-of-edit notification of an in-place editor.
+  LRESULT OnEndInPlaceEdit(GV_DISPINFO* info);
+  // The modifiers held with the key that ended an edit (Shift+Tab goes back).
+  void SetEndEditModifiers(KeyModifiers modifiers) { m_endEditModifiers = modifiers; }
+  // The most characters the view lets a cell take (-1: no limit).
+  int MaxTextLength(int row, int col) const { return GetPolicy().MaxTextLength(row, col); }
+
+  // ------------------------------------------------------------ clipboard
+  // The clipboard text of the selection; none when nothing is selected.
+  virtual std::optional<QString> CopyTextFromGrid();
+  virtual void CutSelectedText();
+  // Writes clipboard text into the grid from a cell on.
+  virtual bool PasteTextToGrid(CCellID cell, const QString& text, bool select = true);
+  bool PasteTextToGrid(CCellID cell, const QMimeData* data, bool select = true);
+  virtual void OnEditCut();
+  virtual void OnEditCopy();
+  virtual void OnEditPaste();
+  virtual void OnEditSelectAll();
+  bool CanCopy() const;
+  bool CanCut() const;
+  bool CanPaste() const;
+  bool CanSelectAll() const { return m_bSelectable; }
+  // The cells the last paste or drop wrote, in order.
+  const std::vector<CCellID>& LastPastedCells() const { return m_lastPasted; }
+  // The rows the last paste or drop inserted, each as its index when it came.
+  const std::vector<int>& LastInsertedRows() const { return m_lastInserted; }
+
+  // ------------------------------------------------------------ sorting
+  bool SortItems(int col, bool ascending, LPARAM data = 0);
+  bool SortItems(PFNLVCOMPARE compare, int col, bool ascending, LPARAM data = 0);
+  bool SortItems(PFNLVCOMPARE compare, int col, bool ascending, LPARAM data, int low, int high);
+  // Ordinal comparison of the two texts by character code.
+  static int CompareCellText(const CGridCellBase* first, const CGridCellBase* second, LPARAM data);
+  // A click on a heading: ascending, or descending when the column was just
+  // sorted ascending.
+  void SortByHeading(int col);
+  PFNLVCOMPARE m_pfnSortCompare = nullptr;
+
+  // ------------------------------------------------------------ printing
+  virtual void OnBeginPrinting(QPainter* dc, CPrintInfo* info);
+  virtual void OnPrint(QPainter* dc, CPrintInfo* info);
+  virtual void OnEndPrinting(QPainter* dc, CPrintInfo* info);
+  virtual void PrintRowCells(int firstCol, int endCol, int row, CRect& rect, QPainter* dc, bool& firstColumn);
+  virtual void PrintColumnHeadings(QPainter* dc, CPrintInfo* info);
+  virtual void PrintHeader(QPainter* dc, CPrintInfo* info);
+  virtual void PrintFooter(QPainter* dc, CPrintInfo* info);
+  virtual void PrintRowHeadings(QPainter* dc, CPrintInfo* info);
+  int GetPrintPageCount() const { return m_nPageCount; }
 
   // ------------------------------------------------------------ sorting marks
   int GetSortColumn() const { return m_nSortCol; }
@@ -224,6 +329,11 @@ class GridCore {
   virtual void HideTitleTip() {}
   // Width of a vertical scroll bar (height of a horizontal one).
   virtual int ScrollBarExtent() const;
+  // The grid's window shows a wait cursor while a long selection runs.
+  virtual void BeginWaitCursor() {}
+  virtual void EndWaitCursor() {}
+  // The title the printed header shows in its centre.
+  virtual QString PrintTitle() const { return {}; }
   // The font changed (the window passes it on to what it shows).
   virtual void FontChanged(const QFont& /*font*/) {}
 
@@ -255,8 +365,31 @@ class GridCore {
   CCellID m_cellFocus;
   CCellID m_cellDragOver;
   int m_nScrollTimer = 0;
+  KeyModifiers m_endEditModifiers;
+
+  // Printing state, from OnBeginPrinting to OnEndPrinting.
+  std::optional<QFont> m_printFont;
+  QSize m_szPrintChar;
+  int m_nPrintPageHeight = 0;
+  QSize m_szLogicalPage;
+  QSize m_szPaper;
+  int m_nPrintPageWidth = 0;
+  int m_nPrintFirstCol = 0;
+  int m_nPrintRow = 0;
+  int m_nPageCount = 0;
+  int m_nPagesAcross = 0;
 
  private:
+  // Pieces of the paste.
+  void InsertPastedRow(int row);
+  void RenumberRowHeadings(int fromRow);
+  CCellID ClampedToGrid(CCellID cell) const;
+  // The text a length limit lets into a cell.
+  QString LimitedText(int row, int col, const QString& text) const;
+  // The first non-fixed row at or after (before) a row with a height.
+  int NextShownRow(int row, int step) const;
+  int NextShownCol(int col, int step) const;
+  void PrintGridLines(QPainter* dc, const CRect& rect, int row, int col, bool firstRowOfPage);
   void InitDefaultCells();
   // Cells of rows (columns) that become fixed or stop being fixed.
   void SetFixedStates(bool rows, int oldCount, int newCount);
@@ -300,6 +433,9 @@ class GridCore {
   QSize m_windowSize;
   int m_nID = 0;
   IGridOwner* m_pOwner = nullptr;
+  const GridPolicy* m_pPolicy = nullptr;
+  std::vector<CCellID> m_lastPasted;
+  std::vector<int> m_lastInserted;
   mutable std::unique_ptr<CGridCellBase> m_pVirtualCell;  // the cell virtual mode hands out
 };
 

@@ -225,6 +225,39 @@ inline constexpr unsigned WS_VISIBLE = 0x10000000u;
 inline constexpr unsigned WS_BORDER = 0x00800000u;
 inline constexpr unsigned WS_TABSTOP = 0x00010000u;
 
+// Keys, by their virtual-key codes: what started an edit, what ended one.
+inline constexpr unsigned VK_LBUTTON = 1;  // an edit opened by the mouse (or F2)
+inline constexpr unsigned VK_BACK = 8;
+inline constexpr unsigned VK_TAB = 9;
+inline constexpr unsigned VK_RETURN = 13;
+inline constexpr unsigned VK_ESCAPE = 27;
+inline constexpr unsigned VK_SPACE = 32;
+inline constexpr unsigned VK_PRIOR = 33;
+inline constexpr unsigned VK_NEXT = 34;
+inline constexpr unsigned VK_END = 35;
+inline constexpr unsigned VK_HOME = 36;
+inline constexpr unsigned VK_LEFT = 37;
+inline constexpr unsigned VK_UP = 38;
+inline constexpr unsigned VK_RIGHT = 39;
+inline constexpr unsigned VK_DOWN = 40;
+inline constexpr unsigned VK_INSERT = 45;
+inline constexpr unsigned VK_DELETE = 46;
+inline constexpr unsigned VK_F2 = 113;
+// A character typed to start an edit travels with this bit, so that a
+// character whose code equals a key's ("!" is 33, Page Up too) is still typed
+// and never taken for the key.
+inline constexpr unsigned EDIT_TYPED_CHAR = 0x80000000u;
+constexpr unsigned TypedChar(char32_t ch) { return EDIT_TYPED_CHAR | static_cast<unsigned>(ch); }
+constexpr bool IsTypedChar(unsigned ch) { return (ch & EDIT_TYPED_CHAR) != 0; }
+constexpr char32_t TypedCharCode(unsigned ch) { return static_cast<char32_t>(ch & ~EDIT_TYPED_CHAR); }
+constexpr bool IsNavigationKey(unsigned key) { return key >= VK_PRIOR && key <= VK_DOWN; }
+
+// Modifier keys held with a key or a mouse event.
+struct KeyModifiers {
+  bool shift = false;
+  bool ctrl = false;
+};
+
 // Drop effects.
 inline constexpr int DROPEFFECT_NONE = 0;
 inline constexpr int DROPEFFECT_COPY = 1;
@@ -277,6 +310,8 @@ struct GV_CACHEHINT : NMHDR {
   CCellRange range;
 };
 
+class GridPolicy;
+
 // The owner of a grid (its view) hears every notification here. The header's
 // code tells the record: NM_GRIDVIEW for the cell notifications, GV_DISPINFO
 // for GVN_GETDISPINFO, GV_CACHEHINT for GVN_ODCACHEHINT. A negative answer to
@@ -288,6 +323,8 @@ class IGridOwner {
   virtual LRESULT OnGridNotify(int controlId, NMHDR* header) = 0;
   // After a left click on a valid cell.
   virtual void OnGridCommand(int /*controlId*/) {}
+  // The view's own rules for its grid; none gives the defaults of GridPolicy.
+  virtual const GridPolicy* GetGridPolicy(int /*controlId*/) const { return nullptr; }
 };
 
 }  // namespace grid
