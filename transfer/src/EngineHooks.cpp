@@ -1,5 +1,7 @@
 #include "transfer/EngineHooks.h"
 
+#include "documents/DocumentClasses.h"
+
 #include "shell/MainFrame.h"
 
 namespace transfer {
@@ -65,6 +67,10 @@ void EngineHooks::PassJobResult(shell::Engine engine, const QStringList& reply, 
     case shell::Engine::Zrb: m_zrb.OnJobResult(reply, status); break;
     case shell::Engine::Wxp: m_wxp.OnJobResult(reply, status); break;
   }
+}
+
+shell::TemplateClasses EngineHooks::ClassesFor(unsigned templateId) {
+  return documents::DocumentClassesFor(templateId);
 }
 
 }  // namespace transfer

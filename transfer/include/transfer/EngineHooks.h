@@ -18,6 +18,7 @@ class EngineHooks : public shell::MainHooks {
   void AttachEnginesToFrame(platform::MdiFrame& frame) override;
   void RunTransfer(const shell::TransferCall& call) override;
   void PassJobResult(shell::Engine engine, const QStringList& reply, unsigned char status) override;
+  shell::TemplateClasses ClassesFor(unsigned templateId) override;
 
   CQtv m_qtv;
   CZrb m_zrb;
