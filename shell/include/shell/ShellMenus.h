@@ -14,4 +14,13 @@ platform::MenuDefinition MainMenu();
 // The menu of the device panels.
 platform::MenuDefinition PanelMenu();
 
+// Pieces the document menus share with the main menu.
+platform::MenuEntry MenuItem(int commandId);
+platform::MenuEntry FileNewMenu();
+std::vector<platform::MenuEntry> ViewMenuItems();
+platform::MenuEntry TransmissionMenu();
+platform::MenuEntry ControllerMenu(bool withFirmwareUpdate);
+platform::MenuEntry WindowsMenu(bool withSavePositions);
+platform::MenuEntry HelpMenu();
+
 }  // namespace shell
