@@ -15,7 +15,8 @@ constexpr unsigned IDS_NOT_A_PROGRAM_FILE = 63101;
 
 void CTavriloCommDoc::SetTitle(const QString& title) {
   const CTavriloCommApp* app = CTavriloCommApp::instance();
-  if (app && app->m_bProgramReceived) {
+  // A handed-over program without a name keeps the default title.
+  if (app && app->m_bProgramReceived && !app->m_strProgramName.isEmpty()) {
     platform::Document::SetTitle(app->m_strProgramName);
     return;
   }

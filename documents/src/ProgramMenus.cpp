@@ -12,9 +12,9 @@ using platform::menuPopup;
 using platform::menuSeparator;
 using shell::MenuItem;
 
-constexpr unsigned kFile = 210001;
-constexpr unsigned kRecentFile = 210003;
-constexpr unsigned kView = 210004;
+constexpr unsigned kFile = shell::kMenuFile;
+constexpr unsigned kRecentFile = shell::kMenuRecentFile;
+constexpr unsigned kView = shell::kMenuView;
 constexpr unsigned kEdit = 210101;
 constexpr unsigned kExecute = 210102;
 

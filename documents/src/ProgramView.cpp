@@ -199,9 +199,14 @@ void CTavriloCommView::FillComments() {
   if (!m_pDoc) return;
   const QMap<int, QString> comments = documents::DecodeCommentBlocks(m_pDoc->m_astrComments);
   for (auto it = comments.cbegin(); it != comments.cend(); ++it) {
-    // A block for a row the file has no line for is kept on a new row.
-    while (it.key() >= m_pGrid->GetRowCount()) InsertRows(1, 0, -1, true);
-    m_pGrid->SetItemText(it.key(), 2, it.value());
+    // A block for a row the file has no line for is kept, in order, on a
+    // new row after the last one (never on a far-away row the header names).
+    int row = it.key();
+    if (row >= m_pGrid->GetRowCount()) {
+      InsertRows(1, 0, -1, true);
+      row = m_pGrid->GetRowCount() - 1;
+    }
+    m_pGrid->SetItemText(row, 2, it.value());
   }
 }
 

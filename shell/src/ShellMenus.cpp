@@ -11,10 +11,10 @@ using platform::menuPopup;
 using platform::menuSeparator;
 
 // Submenu titles.
-constexpr unsigned kFile = 210001;
+constexpr unsigned kFile = kMenuFile;
 constexpr unsigned kNew = 210002;
-constexpr unsigned kRecentFile = 210003;
-constexpr unsigned kView = 210004;
+constexpr unsigned kRecentFile = kMenuRecentFile;
+constexpr unsigned kView = kMenuView;
 constexpr unsigned kTransmission = 210005;
 constexpr unsigned kSend = 210006;
 constexpr unsigned kRegister = 210007;

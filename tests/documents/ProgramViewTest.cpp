@@ -58,12 +58,38 @@ TEST_F(ProgramEditorTest, BinaryFileIsRefusedWithAMessage) {
   EXPECT_EQ(readFile(path).size(), 6);
 }
 
-TEST_F(ProgramEditorTest, CommentsBeyondTheLastLineAreKept) {
-  const QString path = writeFile("c.apr", "A\r\n$3,1\r\nthird\r\n");
+TEST_F(ProgramEditorTest, CommentsBeyondTheLastLineAreKeptOnNewRows) {
+  const QString path = writeFile("c.apr", "A\r\n$3,1\r\nthird\r\n$2000000000,1\r\nfar\r\n");
   CTavriloCommView* view = open(path);
   ASSERT_TRUE(view);
-  EXPECT_EQ(view->m_pGrid->GetRowCount(), 4);
-  EXPECT_EQ(cell(view, 3, 2), "third");
+  EXPECT_EQ(view->ProgramLines(), QStringList({"A", "", ""}));
+  EXPECT_EQ(view->Comments(), (QMap<int, QString>{{2, "third"}, {3, "far"}}));
+}
+
+TEST_F(ProgramEditorTest, DollarLineSurvivesSaveAndReopen) {
+  const QString path = writeFile("d.apr", "A\r\n");
+  CTavriloCommView* view = open(path);
+  ASSERT_TRUE(view);
+  view->m_pGrid->SetFocusCell(1, 1);
+  view->OnInsertRow();
+  edit(view, 1, 1, "$VAR");
+  edit(view, 2, 2, "note");
+  ASSERT_TRUE(view->GetDocument()->DoFileSave());
+  view->GetDocument()->OnCloseDocument();
+  CTavriloCommView* again = open(path);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->ProgramLines(), QStringList({"$VAR", "A"}));
+  EXPECT_EQ(again->Comments(), (QMap<int, QString>{{2, "note"}}));
+}
+
+TEST_F(ProgramEditorTest, PasteInsertsNumberedRowsAndCommentsStayWithTheirRows) {
+  CTavriloCommView* view = open(writeFile("p.apr", "A\r\nB\r\n$2,1\r\nof B\r\n"));
+  ASSERT_TRUE(view);
+  view->m_pGrid->PasteTextToGrid(grid::CCellID(2, 1), QStringLiteral("X\r\nY\r\n"));
+  EXPECT_EQ(view->ProgramLines(), QStringList({"A", "X", "Y", "B"}));
+  EXPECT_EQ(view->Comments(), (QMap<int, QString>{{4, "of B"}}));
+  EXPECT_EQ(cell(view, 4, 0), "4");
+  EXPECT_TRUE(view->GetDocument()->IsModified());
 }
 
 TEST_F(ProgramEditorTest, LongLinesAreMarkedOnZrbOnly) {

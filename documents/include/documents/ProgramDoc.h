@@ -18,7 +18,7 @@ class CTavriloCommDoc : public platform::Document {
   QStringList m_astrComments;
 
   // A received or generated program being handed over is titled with the
-  // program's name.
+  // program's name (when it has one).
   void SetTitle(const QString& title) override;
   platform::MenuDefinition GetDefaultMenu() override;
   int GetMenuBitmapLayout() const override { return 2; }

@@ -8,6 +8,10 @@
 namespace shell {
 
 inline constexpr unsigned kMenuTextBase = 200000;
+// Submenu titles the document menus share.
+inline constexpr unsigned kMenuFile = 210001;
+inline constexpr unsigned kMenuRecentFile = 210003;
+inline constexpr unsigned kMenuView = 210004;
 
 // The main window's menu (while no document is active).
 platform::MenuDefinition MainMenu();
