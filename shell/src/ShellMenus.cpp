@@ -11,10 +11,10 @@ using platform::menuPopup;
 using platform::menuSeparator;
 
 // Submenu titles.
-constexpr unsigned kFile = 210001;
+constexpr unsigned kFile = kMenuFile;
 constexpr unsigned kNew = 210002;
-constexpr unsigned kRecentFile = 210003;
-constexpr unsigned kView = 210004;
+constexpr unsigned kRecentFile = kMenuRecentFile;
+constexpr unsigned kView = kMenuView;
 constexpr unsigned kTransmission = 210005;
 constexpr unsigned kSend = 210006;
 constexpr unsigned kRegister = 210007;
@@ -43,21 +43,27 @@ constexpr int ID_LOAD_WINDOW_POSITIONS = 33032;
 MenuEntry item(int commandId) { return platform::menuCommand(commandId, kMenuTextBase + commandId); }
 
 MenuEntry fileMenu() {
-  return menuPopup(kFile, {menuPopup(kNew, {item(ID_FILE_NEW_PROGRAM), item(ID_FILE_NEW_PARAMETER),
-                                            item(ID_FILE_NEW_REGISTER),
-                                            item(ID_FILE_NEW_TEXT_REGISTER),
-                                            item(ID_FILE_NEW_MOTION), item(ID_FILE_NEW_HMI)}),
-                           item(platform::cmd::FileOpen), item(platform::cmd::FileClose),
+  return menuPopup(kFile, {FileNewMenu(), item(platform::cmd::FileOpen), item(platform::cmd::FileClose),
                            menuSeparator(), platform::menuRecentFiles(kRecentFile),
                            menuSeparator(), item(platform::cmd::AppExit)});
 }
 
-MenuEntry viewMenu() {
-  return menuPopup(kView, {item(ID_VIEW_TOOLBAR), item(ID_VIEW_STATUS_BAR),
-                           item(ID_VIEW_ADDRESSBAR), item(ID_VIEW_COMMUNICATIONBAR)});
+}  // namespace
+
+MenuEntry MenuItem(int commandId) { return item(commandId); }
+
+MenuEntry FileNewMenu() {
+  return menuPopup(kNew, {item(ID_FILE_NEW_PROGRAM), item(ID_FILE_NEW_PARAMETER),
+                          item(ID_FILE_NEW_REGISTER), item(ID_FILE_NEW_TEXT_REGISTER),
+                          item(ID_FILE_NEW_MOTION), item(ID_FILE_NEW_HMI)});
 }
 
-MenuEntry transmissionMenu() {
+std::vector<MenuEntry> ViewMenuItems() {
+  return {item(ID_VIEW_TOOLBAR), item(ID_VIEW_STATUS_BAR), item(ID_VIEW_ADDRESSBAR),
+          item(ID_VIEW_COMMUNICATIONBAR)};
+}
+
+MenuEntry TransmissionMenu() {
   return menuPopup(
       kTransmission,
       {menuPopup(kSend, {item(ID_SEND_PROGRAM), item(ID_SEND_PARAMETER),
@@ -78,7 +84,7 @@ MenuEntry transmissionMenu() {
        item(ID_IO_MONITOR), item(ID_STATUS_MONITOR)});
 }
 
-MenuEntry controllerMenu(bool withFirmwareUpdate) {
+MenuEntry ControllerMenu(bool withFirmwareUpdate) {
   std::vector<MenuEntry> items = {item(ID_AUTORUN),          item(ID_PASSWORD),
                                   item(ID_SEARCH_CONTROLLER), item(ID_CURRENT_SETTINGS),
                                   item(ID_RESET_STATUS),      item(ID_CONTROLLER_RESET),
@@ -86,6 +92,10 @@ MenuEntry controllerMenu(bool withFirmwareUpdate) {
   if (withFirmwareUpdate) items.push_back(item(ID_FIRMWARE_UPDATE));
   return menuPopup(kController, std::move(items));
 }
+
+namespace {
+
+MenuEntry viewMenu() { return menuPopup(kView, ViewMenuItems()); }
 
 MenuEntry optionsMenu() {
   return menuPopup(
@@ -97,7 +107,9 @@ MenuEntry optionsMenu() {
        item(ID_GET_COMMENT)});
 }
 
-MenuEntry windowsMenu(bool withSavePositions) {
+}  // namespace
+
+MenuEntry WindowsMenu(bool withSavePositions) {
   std::vector<MenuEntry> items = {item(platform::cmd::WindowCascade),
                                   item(platform::cmd::WindowTileHorz),
                                   item(platform::cmd::WindowArrange)};
@@ -106,18 +118,16 @@ MenuEntry windowsMenu(bool withSavePositions) {
   return menuPopup(kWindows, std::move(items));
 }
 
-MenuEntry helpMenu() { return menuPopup(kHelp, {item(ID_APP_ABOUT), item(ID_HELP)}); }
-
-}  // namespace
+MenuEntry HelpMenu() { return menuPopup(kHelp, {item(ID_APP_ABOUT), item(ID_HELP)}); }
 
 platform::MenuDefinition MainMenu() {
-  return {fileMenu(),       viewMenu(),          transmissionMenu(), controllerMenu(true),
-          optionsMenu(),    windowsMenu(false),  helpMenu()};
+  return {fileMenu(),       viewMenu(),          TransmissionMenu(), ControllerMenu(true),
+          optionsMenu(),    WindowsMenu(false),  HelpMenu()};
 }
 
 platform::MenuDefinition PanelMenu() {
-  return {fileMenu(), viewMenu(), transmissionMenu(), controllerMenu(false), windowsMenu(true),
-          helpMenu()};
+  return {fileMenu(), viewMenu(), TransmissionMenu(), ControllerMenu(false), WindowsMenu(true),
+          HelpMenu()};
 }
 
 }  // namespace shell

@@ -8,10 +8,23 @@
 namespace shell {
 
 inline constexpr unsigned kMenuTextBase = 200000;
+// Submenu titles the document menus share.
+inline constexpr unsigned kMenuFile = 210001;
+inline constexpr unsigned kMenuRecentFile = 210003;
+inline constexpr unsigned kMenuView = 210004;
 
 // The main window's menu (while no document is active).
 platform::MenuDefinition MainMenu();
 // The menu of the device panels.
 platform::MenuDefinition PanelMenu();
+
+// Pieces the document menus share with the main menu.
+platform::MenuEntry MenuItem(int commandId);
+platform::MenuEntry FileNewMenu();
+std::vector<platform::MenuEntry> ViewMenuItems();
+platform::MenuEntry TransmissionMenu();
+platform::MenuEntry ControllerMenu(bool withFirmwareUpdate);
+platform::MenuEntry WindowsMenu(bool withSavePositions);
+platform::MenuEntry HelpMenu();
 
 }  // namespace shell

@@ -1,0 +1,90 @@
+#include "documents/ProgramFile.h"
+
+#include "platform/Codec.h"
+#include "platform/TextLines.h"
+
+#include <QRegularExpression>
+
+namespace documents {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool isHeader(const QString& line) { return line.startsWith(QLatin1Char('$')); }
+
+// Removes the character " " (only that one) from both ends.
+QString trimBlanks(const QString& line) {
+  qsizetype first = 0;
+  qsizetype last = line.size();
+  while (first < last && line[first] == QLatin1Char(' ')) ++first;
+  while (last > first && line[last - 1] == QLatin1Char(' ')) --last;
+  return line.mid(first, last - first);
+}
+
+// Row and line count of a header "$row,count"; false when it has no comma
+// or its numbers are not decimal.
+bool parseHeader(const QString& line, int* row, int* count) {
+  const qsizetype comma = line.indexOf(QLatin1Char(','));
+  if (comma < 0) return false;
+  bool rowOk = false;
+  bool countOk = false;
+  *row = line.mid(1, comma - 1).trimmed().toInt(&rowOk);
+  *count = line.mid(comma + 1).trimmed().toInt(&countOk);
+  return rowOk && countOk && *count >= 0;
+}
+
+}  // namespace
+
+ProgramFileContent ParseProgramFile(const QByteArray& bytes) {
+  ProgramFileContent content;
+  const QStringList lines = platform::splitTextLines(bytes);
+  qsizetype i = 0;
+  for (; i < lines.size() && !isHeader(lines[i]); ++i) content.lines << trimBlanks(lines[i]);
+  for (; i < lines.size(); ++i) content.comments << lines[i];
+  return content;
+}
+
+QMap<int, QString> DecodeCommentBlocks(const QStringList& comments) {
+  QMap<int, QString> result;
+  qsizetype i = 0;
+  while (i < comments.size()) {
+    int row = 0;
+    int count = 0;
+    if (!isHeader(comments[i]) || !parseHeader(comments[i], &row, &count)) {
+      ++i;
+      continue;
+    }
+    ++i;
+    const qsizetype available = std::min<qsizetype>(count, comments.size() - i);
+    const QString text = comments.mid(i, available).join(kCrLf);
+    i += available;
+    if (row >= 1) result[row] = text;
+  }
+  return result;
+}
+
+QString EncodeCommentBlocks(const QMap<int, QString>& comments) {
+  static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+  QString part;
+  for (auto it = comments.cbegin(); it != comments.cend(); ++it) {
+    if (it.value().isEmpty()) continue;
+    QStringList lines = it.value().split(lineEnd);
+    // A comment that ends with a line end gets no second one.
+    if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
+    part += QStringLiteral("$%1,%2").arg(it.key()).arg(lines.size()) + kCrLf;
+    for (const QString& line : lines) part += line + kCrLf;
+  }
+  return part;
+}
+
+QByteArray WriteProgramFile(const QStringList& lines, const QMap<int, QString>& comments) {
+  QString text;
+  for (const QString& line : lines) {
+    if (isHeader(line)) text += QLatin1Char(' ');
+    text += line + kCrLf;
+  }
+  text += EncodeCommentBlocks(comments);
+  return platform::toCp1252(text);
+}
+
+}  // namespace documents

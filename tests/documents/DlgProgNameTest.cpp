@@ -1,0 +1,87 @@
+#include "documents/DlgProgName.h"
+
+#include "platform/StringTable.h"
+#include "platform/UserDialogs.h"
+#include "shell/TavriloCommApp.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DlgProgNameTest : public testing::Test {
+ protected:
+  void SetUp() override { platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH); }
+  void TearDown() override { platform::StringTable::instance().setLanguage(platform::LANG_GERMAN); }
+
+  CTavriloCommApp app;
+  testsupport::ScriptedDialogs dialogs;
+};
+
+}  // namespace
+
+TEST_F(DlgProgNameTest, NameIsCutToTheFamilysLimit) {
+  struct Case {
+    int controllerType;
+    const char* proposed;
+    const char* shown;
+  };
+  for (const Case& c : {Case{0, "ABCDEFGHIJKL", "ABCDEFGH"}, Case{1, "ABCDEFGHIJKL", "ABCDEFGH"},
+                        Case{2, "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOP"}, Case{1, "SHORT", "SHORT"}}) {
+    app.m_nControllerType = c.controllerType;
+    CDlgProgName dialog;
+    dialog.m_strName = c.proposed;
+    dialog.OnInitDialog();
+    EXPECT_EQ(dialog.m_edtName->text(), c.shown);
+    EXPECT_EQ(dialog.m_edtName->maxLength(), c.controllerType == 2 ? 16 : 8);
+  }
+}
+
+TEST_F(DlgProgNameTest, WordingFollowsTheKindOfName) {
+  CDlgProgName program;
+  program.OnInitDialog();
+  EXPECT_EQ(program.windowTitle(), "Program name?");
+  CDlgProgName registers;
+  registers.m_bRegister = true;
+  registers.OnInitDialog();
+  EXPECT_EQ(registers.windowTitle(), "Register name?");
+  EXPECT_EQ(registers.findChild<QLabel*>("1119")->text(), "Register name on controller:");
+}
+
+TEST_F(DlgProgNameTest, NameWithABlankIsRefused) {
+  for (const char* typed : {"MY PROG", "PROG ", " P"}) {
+    dialogs.clear();
+    CDlgProgName dialog;
+    dialog.m_strName = "OLD";
+    dialog.OnInitDialog();
+    dialog.m_edtName->setText(typed);
+    dialog.OnOK();
+    ASSERT_EQ(dialogs.messages().size(), 1) << typed;
+    EXPECT_EQ(dialogs.messages()[0].text, "The program name must not contain blanks!");
+    EXPECT_EQ(dialogs.messages()[0].caption, "Error");
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(dialog.m_edtName->text(), typed);
+  }
+}
+
+TEST_F(DlgProgNameTest, OkTakesTheNameAndCancelKeepsTheCallers) {
+  CDlgProgName ok;
+  ok.m_strName = "OLD";
+  ok.OnInitDialog();
+  ok.m_edtName->setText("");
+  ok.OnOK();
+  EXPECT_EQ(ok.result(), QDialog::Accepted);
+  EXPECT_EQ(ok.m_strName, "");
+
+  CDlgProgName cancel;
+  cancel.m_strName = "OLD";
+  cancel.OnInitDialog();
+  cancel.m_edtName->setText("NEW");
+  cancel.OnCancel();
+  EXPECT_EQ(cancel.result(), QDialog::Rejected);
+  EXPECT_EQ(cancel.m_strName, "OLD");
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+}
