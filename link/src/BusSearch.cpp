@@ -44,18 +44,21 @@ void CComThread::OnSearchController(const ReplyTarget& target) {
   }
 }
 
+// The user cancelled, or the program is closing.
+bool CComThread::SearchStopped() const { return SearchAborted() || IsClosing(); }
+
 // Each address first gets one try with the port as the previous address
 // left it, then one per rate.
 std::optional<CComThread::SearchHit> CComThread::SearchBus(const QByteArray& identify) {
   const QString startSettings = m_port.m_strSettings;
   for (int address = 0; address < 16; ++address) {
-    if (SearchAborted()) return std::nullopt;
+    if (SearchStopped()) return std::nullopt;
     if (std::optional<QString> answer = TryIdentify(identify))
       return SearchHit{CurrentRateText(), *answer, m_port.m_strSettings != startSettings};
     SelectSearchAddress(address);
     for (const QString& rate : SearchBaudRates()) {
       Q_EMIT progressStep();
-      if (SearchAborted()) return std::nullopt;
+      if (SearchStopped()) return std::nullopt;
       ReopenPort(SearchSettingsText(rate));
       if (std::optional<QString> answer = TryIdentify(identify))
         return SearchHit{rate, *answer, true};
@@ -71,7 +74,7 @@ std::optional<QString> CComThread::TryIdentify(const QByteArray& identify) {
   QString answer;
   const bool answered = m_port.Transact(identify, &answer, false);
   if (answered && ContainsFamilyMark(answer)) return answer;
-  if (!answered || m_port.m_nStatus != JOB_STATUS_NAK || SearchAborted()) return std::nullopt;
+  if (!answered || m_port.m_nStatus != JOB_STATUS_NAK || SearchStopped()) return std::nullopt;
   m_port.m_bChecksum = true;
   if (m_port.Transact(identify, &answer, false) && ContainsFamilyMark(answer)) return answer;
   m_port.m_bChecksum = false;

@@ -347,50 +347,47 @@ void CComThread::OnSingleCommand(const ReplyTarget& target, const QByteArray& co
   m_bBusy = false;
 }
 
-void CComThread::OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request) {
-  JobReply reply;
-  reply.append(request->value(0));
-  for (qsizetype i = 1; i < request->size(); ++i) {
-    const QString& command = request->at(i);
+// The commands of a job in order: an empty one is answered empty with the
+// status NONE and sends nothing; the first failed transaction ends the job
+// with the link error, whatever made it fail.
+JobReply CComThread::RunCommands(const JobRequest& request, const Transaction& transact) {
+  JobReply reply{request.value(0)};
+  for (qsizetype i = 1; i < request.size(); ++i) {
+    const QString& command = request.at(i);
     if (command.isEmpty()) {
       reply.append(QString());
       m_port.m_nStatus = JOB_STATUS_NONE;
       continue;
     }
     QString answer;
-    if (!m_port.Transact(platform::toCp1252(command), &answer, true)) {
+    if (!transact(platform::toCp1252(command), &answer)) {
       m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
       break;
     }
     reply.append(answer);
-    StepProgress();
   }
+  return reply;
+}
+
+void CComThread::OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request) {
+  const JobReply reply = RunCommands(*request, [this](const QByteArray& command, QString* answer) {
+    if (!m_port.Transact(command, answer, true)) return false;
+    StepProgress();
+    return true;
+  });
   if (reply.size() != request->size()) m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
   const unsigned char status = m_port.m_nStatus;
   request.reset();
   PublishState();
-  Deliver(target, [status, reply = std::move(reply)](JobReplyReceiver& receiver) {
-    receiver.OnJobReply(status, reply);
-  });
+  Deliver(target, [status, reply](JobReplyReceiver& receiver) { receiver.OnJobReply(status, reply); });
 }
 
+// Each command through the long transaction; the answers are the whole
+// received frames.
 void CComThread::OnLongJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request) {
-  JobReply reply{request->value(0)};
-  for (qsizetype i = 1; i < request->size(); ++i) {
-    const QString& command = request->at(i);
-    if (command.isEmpty()) {
-      reply.append(QString());
-      m_port.m_nStatus = JOB_STATUS_NONE;
-      continue;
-    }
-    QString answer;
-    if (!m_port.TransactLong(platform::toCp1252(command), &answer)) {
-      // Whatever made it fail, the reply must not pass for answered.
-      m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
-      break;
-    }
-    reply.append(answer);
-  }
+  JobReply reply = RunCommands(*request, [this](const QByteArray& command, QString* answer) {
+    return m_port.TransactLong(command, answer);
+  });
   const unsigned char status = m_port.m_nStatus;
   request.reset();
   PublishState();

@@ -174,6 +174,7 @@ class CComThread : public QThread {
  private:
   struct Sync;
   using ReplyCall = std::function<void(JobReplyReceiver&)>;
+  using Transaction = std::function<bool(const QByteArray& command, QString* answer)>;
 
   template <class Handler>
   void Post(unsigned kind, Handler&& handler);
@@ -186,6 +187,7 @@ class CComThread : public QThread {
 
   void OnOpenPort(const ReplyTarget& target, const QString& portName, const QString& settings);
   void OnSingleCommand(const ReplyTarget& target, const QByteArray& command, const QByteArray& mode);
+  JobReply RunCommands(const JobRequest& request, const Transaction& transact);
   void OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request);
   void OnLongJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request);
   void OnReadInterfaceInfo(const ReplyTarget& target);
@@ -200,6 +202,7 @@ class CComThread : public QThread {
   // Bus search (BusSearch.cpp).
   struct SearchHit;
   std::optional<SearchHit> SearchBus(const QByteArray& identify);
+  bool SearchStopped() const;
   std::optional<QString> TryIdentify(const QByteArray& identify);
   void SelectSearchAddress(int address);
   void ReopenPort(const QString& settings);
