@@ -1,6 +1,7 @@
 #include "link/ComPort.h"
 
 #include "DeviceIo.h"
+#include "link/LinkTexts.h"
 #include "link/SerialMode.h"
 #include "platform/Codec.h"
 
@@ -230,6 +231,117 @@ void CComPort::FailZrbTimeout() {
   m_nStatus = kFailedStatus;
   if (m_bBlockSend) tell(m_events.progressRemove);
   m_bReadUntilLf = false;
+}
+
+// ---- Firmware transfers ----
+
+// A raw transfer needs the serial port open, or the controller TCP link
+// connected; otherwise the user is told so.
+bool CComPort::RawLinkReady() {
+  if (m_nLinkKind == LINK_SERIAL ? (m_bOpen && m_hPort) : (m_bConnected && m_sockController))
+    return true;
+  tell(m_events.message, m_nLinkKind == LINK_SERIAL ? text::kComNotOpen : text::kNotConnected);
+  return false;
+}
+
+// Drops stale input of the raw link and hands back the device to write to.
+QIODevice* CComPort::PrepareRawSend() {
+  if (m_nLinkKind == LINK_SERIAL) {
+    PurgeInput();  // a failed purge is no reason not to send
+    return m_hPort.get();
+  }
+  DropStaleSocketInput();
+  return m_sockController.get();
+}
+
+void CComPort::FailRawWait(ReadEnd end) {
+  if (end == ReadEnd::TimedOut) m_bTimedOut = true;
+}
+
+bool CComPort::SendRaw(const QByteArray& data, bool noWait) {
+  if (!RawLinkReady()) return false;
+  // The relay client has no raw path: nothing could go out.
+  if (m_nLinkKind == LINK_REMOTE_SERVER) return false;
+  if (data.size() > kSendBufferSize) return false;
+  QIODevice* device = PrepareRawSend();
+  if (!detail::WriteAll(*device, data, QDeadlineTimer(m_nTimeoutMs), m_bAbort)) return false;
+  if (noWait) return true;
+
+  QByteArray received;
+  ReadRules rules;
+  rules.complete = [](const QByteArray& r) {
+    return r.endsWith(ACK) || r.endsWith(ETX) || r.endsWith(NAK);
+  };
+  rules.limit = m_nLinkKind == LINK_SERIAL ? kSerialReceiveLimit : kTcpReceiveLimit;
+  rules.restartMsOnData = static_cast<int>(m_nTimeoutMs);
+  rules.alive = [this] {
+    return m_nLinkKind == LINK_SERIAL
+               ? SerialPortAlive()
+               : m_sockController && m_sockController->state() == QAbstractSocket::ConnectedState;
+  };
+  const ReadEnd end =
+      detail::ReadUntil(*device, received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
+  if (end != ReadEnd::Complete) {
+    FailRawWait(end);
+    return false;
+  }
+  return !received.endsWith(NAK);
+}
+
+bool CComPort::SendBinary(const QByteArray& bytes, QString* answer, char endChar, bool noWait) {
+  if (!m_bOpen || !m_hPort) {
+    tell(m_events.message, text::kComNotOpen);
+    return false;
+  }
+  if (!PurgeInput()) return false;
+  if (!detail::WriteAll(*m_hPort, bytes, QDeadlineTimer(m_nTimeoutMs), m_bAbort)) return false;
+  WaitTransmitEmpty(static_cast<int>(m_nTimeoutMs));
+
+  QByteArray received;
+  ReadEnd end = ReadEnd::Complete;
+  if (noWait) {
+    received = m_hPort->readAll();
+  } else {
+    ReadRules rules;
+    rules.complete = [endChar](const QByteArray& r) { return r.contains(endChar); };
+    rules.limit = kSerialReceiveLimit;
+    rules.restartMsOnData = static_cast<int>(m_nTimeoutMs);
+    rules.alive = [this] { return SerialPortAlive(); };
+    end = detail::ReadUntil(*m_hPort, received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
+  }
+  if (end != ReadEnd::Complete) {
+    FailRawWait(end);
+    return false;
+  }
+  if (answer) *answer = platform::fromCp1252(received);
+  return true;
+}
+
+bool CComPort::TransactLong(const QByteArray& command, QString* answer) {
+  if (!m_bOpen || !m_hPort) {
+    tell(m_events.message, text::kComNotOpen);
+    return false;
+  }
+  const QByteArray frame = BuildCommandFrame(m_strAddress, command, true, FrameEnd::EtxCrLf);
+  if (frame.size() > kLongSendBufferSize) return false;
+  if (!PurgeInput()) return false;
+  // Only the serial line carries long transactions.
+  if (m_nLinkKind != LINK_SERIAL) return false;
+  detail::WriteAll(*m_hPort, frame, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
+
+  QByteArray received;
+  const ReadEnd end = ReadSerialAnswer(received);
+  if (end == ReadEnd::Overflow) return false;
+  if (end != ReadEnd::Complete) {
+    m_nStatus = kFailedStatus;
+    return false;
+  }
+  received = UpToFirstZero(received);
+  if (received.isEmpty()) return false;
+  // The reply's status is this answer's, never one a command before left.
+  m_nStatus = AnswerStatus(received);
+  if (answer) *answer = platform::fromCp1252(received);
+  return true;
 }
 
 // ---- Controller TCP ----

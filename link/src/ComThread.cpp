@@ -1,6 +1,9 @@
 #include "link/ComThread.h"
 
+#include "link/LinkTexts.h"
 #include "platform/Codec.h"
+#include "platform/StringTable.h"
+#include "platform/UserDialogs.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,6 +19,8 @@ struct CComThread::Sync {
   std::mutex mutex;
   std::condition_variable changed;
   std::atomic<bool> closing{false};
+  // A link message box is waiting or shown: the same box is not piled up.
+  std::atomic<bool> messageShown{false};
 
   void notify() {
     { std::lock_guard lock(mutex); }
@@ -56,6 +61,7 @@ CComThread::CComThread(QObject* parent)
     PublishState();
     Q_EMIT controllerConnectionChanged(connected);
   };
+  m_port.m_events.message = [this](unsigned stringId) { ShowLinkMessage(stringId); };
 }
 
 CComThread::~CComThread() {
@@ -102,6 +108,7 @@ void CComThread::PostInterfaceInfo(ReplyTarget target) {
 }
 
 void CComThread::PostSearch(ReplyTarget target) {
+  m_bAbortSearch.store(false);
   Post(UM_COMTHREAD_SEARCH, [this, target] { OnSearchController(target); });
 }
 
@@ -125,10 +132,9 @@ void CComThread::PostQtvFirmware(ReplyTarget target, std::unique_ptr<QtvFirmware
   });
 }
 
-void CComThread::PostEraseIndexer(unsigned /*eraseBits*/, QPointer<QObject> /*dialog*/) {
-  // Erasing is not built into this link: the request is handled in turn and
-  // writes nothing.
-  Post(UM_COMTHREAD_ERASE_INDEXER, [] {});
+void CComThread::PostEraseIndexer(unsigned eraseBits, FirmwareDialogTarget dialog) {
+  Post(UM_COMTHREAD_ERASE_INDEXER,
+       [this, eraseBits, dialog] { OnEraseIndexer(eraseBits, dialog); });
 }
 
 void CComThread::PostDelay(ReplyTarget target, unsigned milliseconds) {
@@ -142,9 +148,9 @@ void CComThread::PostLongJob(ReplyTarget target, std::unique_ptr<JobRequest> req
 }
 
 void CComThread::PostZrbBios(ReplyTarget /*target*/, std::unique_ptr<ZrbBiosRecord> record) {
-  // The BIOS download is not built into this link: the record is freed in
-  // turn and nothing is written.
-  Post(UM_COMTHREAD_ZRB_BIOS, [record = std::move(record)]() mutable { record.reset(); });
+  Post(UM_COMTHREAD_ZRB_BIOS, [this, record = std::move(record)]() mutable {
+    OnZrbBiosDownload(std::move(record));
+  });
 }
 
 // ---- Settings ----
@@ -178,6 +184,9 @@ void CComThread::SetControllerType(int controllerType) {
 }
 void CComThread::SetRelayServer(bool on) {
   Post(0, [this, on] { m_port.m_bRelayServer = on; });
+}
+void CComThread::SetSearchTimeoutMs(unsigned milliseconds) {
+  Post(0, [this, milliseconds] { m_nSearchTimeoutMs = milliseconds; });
 }
 void CComThread::OpenClose(const QString& portName, const QString& settings, char eventChar) {
   Post(0, [this, portName, settings, eventChar] {
@@ -264,6 +273,31 @@ void CComThread::Deliver(const ReplyTarget& target, ReplyCall call) {
   m_sync->changed.wait(lock, [&] { return handled->load() || m_sync->closing.load(); });
 }
 
+// Queued to the dialog's thread; a dialog closed meanwhile gets nothing.
+void CComThread::TellDialog(const FirmwareDialogTarget& dialog,
+                            std::function<void(FirmwareDialogSink&)> call) {
+  if (!dialog.IsSet()) return;
+  QMetaObject::invokeMethod(
+      this,
+      [dialog, call = std::move(call)] {
+        if (FirmwareDialogSink* sink = dialog.Sink()) call(*sink);
+      },
+      Qt::QueuedConnection);
+}
+
+// The link's plain message boxes are shown by the UI thread; the worker goes
+// on at once. While one is open, the same kind of failure adds no second.
+void CComThread::ShowLinkMessage(unsigned stringId) {
+  if (IsClosing() || m_sync->messageShown.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [sync = m_sync, stringId] {
+        if (!sync->closing.load()) platform::AfxMessageBox(platform::LoadResString(stringId), platform::MB_OK);
+        sync->messageShown.store(false);
+      },
+      Qt::QueuedConnection);
+}
+
 void CComThread::StepProgress() {
   if (m_pTransferBusy && m_pTransferBusy->load()) Q_EMIT progressStep();
 }
@@ -313,76 +347,129 @@ void CComThread::OnSingleCommand(const ReplyTarget& target, const QByteArray& co
   m_bBusy = false;
 }
 
-void CComThread::OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request) {
-  JobReply reply;
-  reply.append(request->value(0));
-  for (qsizetype i = 1; i < request->size(); ++i) {
-    const QString& command = request->at(i);
+// The commands of a job in order: an empty one is answered empty with the
+// status NONE and sends nothing; the first failed transaction ends the job
+// with the link error, whatever made it fail.
+JobReply CComThread::RunCommands(const JobRequest& request, const Transaction& transact) {
+  JobReply reply{request.value(0)};
+  for (qsizetype i = 1; i < request.size(); ++i) {
+    const QString& command = request.at(i);
     if (command.isEmpty()) {
       reply.append(QString());
       m_port.m_nStatus = JOB_STATUS_NONE;
       continue;
     }
     QString answer;
-    if (!m_port.Transact(platform::toCp1252(command), &answer, true)) {
+    if (!transact(platform::toCp1252(command), &answer)) {
       m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
       break;
     }
     reply.append(answer);
-    StepProgress();
   }
+  return reply;
+}
+
+void CComThread::OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request) {
+  const JobReply reply = RunCommands(*request, [this](const QByteArray& command, QString* answer) {
+    if (!m_port.Transact(command, answer, true)) return false;
+    StepProgress();
+    return true;
+  });
   if (reply.size() != request->size()) m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
   const unsigned char status = m_port.m_nStatus;
   request.reset();
   PublishState();
-  Deliver(target, [status, reply = std::move(reply)](JobReplyReceiver& receiver) {
-    receiver.OnJobReply(status, reply);
-  });
+  Deliver(target, [status, reply](JobReplyReceiver& receiver) { receiver.OnJobReply(status, reply); });
 }
 
-// The long transaction of the ZRB/YKD firmware work is not built into this
-// link: a long job ends as a failed transaction would, with the job name
-// alone and the link error status.
+// Each command through the long transaction; the answers are the whole
+// received frames.
 void CComThread::OnLongJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request) {
-  JobReply reply{request->value(0)};
+  JobReply reply = RunCommands(*request, [this](const QByteArray& command, QString* answer) {
+    return m_port.TransactLong(command, answer);
+  });
+  const unsigned char status = m_port.m_nStatus;
   request.reset();
-  m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
   PublishState();
-  Deliver(target, [reply = std::move(reply)](JobReplyReceiver& receiver) {
-    receiver.OnLongJobReply(JOB_STATUS_LINK_ERROR, reply);
+  Deliver(target, [status, reply = std::move(reply)](JobReplyReceiver& receiver) {
+    receiver.OnLongJobReply(status, reply);
   });
 }
 
-// The interface query is not built into this link: every value is "N/A".
+// The controller's interface settings, each query with a short time-out;
+// a value that cannot be read is "N/A" (the checksum switch for "ITR").
 void CComThread::OnReadInterfaceInfo(const ReplyTarget& target) {
-  const QStringList answers(3, QStringLiteral("N/A"));
+  const unsigned previousTimeout = m_port.m_nTimeoutMs;
+  m_port.m_nTimeoutMs = 200;
+  const int type = m_port.m_nControllerType;
+  QStringList answers(3);
+  const QString notAvailable = QStringLiteral("N/A");
+  if (type == CONTROLLER_ZRB_YKD || type == CONTROLLER_WXP) {
+    if (!m_port.Transact("IC1R", &answers[0], false)) answers[0] = notAvailable;
+    if (!m_port.Transact("IC2R", &answers[1], false)) answers[1] = notAvailable;
+  }
+  if (type == CONTROLLER_WXP) {
+    if (!m_port.Transact("IC3R", &answers[2], false) || m_port.m_nStatus == JOB_STATUS_NAK)
+      answers[2] = notAvailable;
+  }
+  if (type == CONTROLLER_ZRB_YKD || type == CONTROLLER_QTV) {
+    if (!m_port.Transact("ITR", &answers[2], false))
+      answers[2] = m_port.m_bChecksum ? QStringLiteral("1") : QStringLiteral("0");
+  }
+  m_port.m_nTimeoutMs = previousTimeout;
+  PublishState();
   Deliver(target, [answers](JobReplyReceiver& receiver) { receiver.OnInterfaceInfoReply(answers); });
 }
 
-// The bus search is not built into this link: it finds nothing (and, as the
-// search itself, answers nothing while the port is closed).
-void CComThread::OnSearchController(const ReplyTarget& target) {
-  if (!m_port.m_bOpen) return;
-  Deliver(target, [](JobReplyReceiver& receiver) {
-    receiver.OnSearchReply(false, QStringList{QString(), QString()});
-  });
-}
+namespace {
 
-// The axis query is not built into this link: it fails as a whole.
+// More modules than a bus can carry: a controller that never says NAK to
+// "IA<k>" does not keep the worker asking for ever.
+constexpr int kMaxModules = 64;
+
+}  // namespace
+
+// Axis count, conversion factors (P3) and positions (P20) of the first two
+// axes, as "command;answer" items; a query that fails fails the whole.
 void CComThread::OnAxisInfo(const ReplyTarget& target) {
-  Deliver(target, [](JobReplyReceiver& receiver) {
-    receiver.OnAxisInfoReply(JOB_STATUS_LINK_ERROR, nullptr);
-  });
-}
-
-// The QTV firmware download is not built into this link: the image is
-// freed and the result says that not every block was acknowledged.
-void CComThread::OnQtvFirmware(const ReplyTarget& target, std::unique_ptr<QtvFirmwareRecord> record) {
-  const QString jobName =
-      record->kind == 0 ? QStringLiteral("QTV_FW_LOADSYS") : QStringLiteral("QTV_FW_LOADIDX");
-  record.reset();
-  Deliver(target, [jobName](JobReplyReceiver& receiver) {
-    receiver.OnJobReply(0, JobReply{jobName});
+  QStringList items;
+  auto ask = [&](const QString& command) {
+    QString answer;
+    if (!m_port.Transact(command.toLatin1(), &answer, true)) return std::optional<QString>();
+    items.append(command + ';' + answer);
+    return std::optional<QString>(answer);
+  };
+  const bool answered = [&] {
+    const std::optional<QString> axes = ask(QStringLiteral("S"));
+    if (!axes) return false;
+    const bool twoAxes = AnswerCount(*axes) >= 2;
+    QString first = QStringLiteral("1");
+    QString second = QStringLiteral("2");
+    if (m_port.m_nControllerType == CONTROLLER_WXP) {
+      int moduleOneAxes = 0;
+      for (int module = 1;; ++module) {
+        const QString command = QStringLiteral("IA%1").arg(module);
+        QString answer;
+        if (!m_port.Transact(command.toLatin1(), &answer, true)) return false;
+        if (m_port.m_nStatus == JOB_STATUS_NAK || module > kMaxModules) break;
+        items.append(command + ';' + answer);
+        if (module == 1) moduleOneAxes = AnswerCount(answer);
+      }
+      first = QStringLiteral("1.1");
+      second = moduleOneAxes > 1 ? QStringLiteral("1.2") : QStringLiteral("2.1");
+    }
+    for (const char* parameter : {"P3R", "P20R"}) {
+      if (!ask(first + QLatin1String(parameter))) return false;
+      if (twoAxes && !ask(second + QLatin1String(parameter))) return false;
+    }
+    return true;
+  }();
+  // A failed query replies the link error, whatever status an earlier
+  // command left.
+  const unsigned char status = answered ? m_port.m_nStatus : JOB_STATUS_LINK_ERROR;
+  PublishState();
+  Deliver(target, [status, answered, items](JobReplyReceiver& receiver) {
+    receiver.OnAxisInfoReply(status, answered ? &items : nullptr);
   });
 }
 

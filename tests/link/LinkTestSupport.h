@@ -6,6 +6,7 @@
 #include "support/FakeController.h"
 #include "support/WaitFor.h"
 
+#include <QMap>
 #include <QObject>
 
 #include <gtest/gtest.h>
@@ -55,6 +56,41 @@ class RecordingReceiver : public QObject, public JobReplyReceiver {
     axisInfos.append({status, items ? std::optional<QStringList>(*items) : std::nullopt});
   }
   void OnDelayDone(unsigned milliseconds) override { delays.append(milliseconds); }
+};
+
+// A firmware dialog stand-in: every call the worker makes, in order, as
+// text ("text 1273 Urloader - Ok"), and the last text and mark per control.
+class RecordingDialog : public QObject, public FirmwareDialogSink {
+ public:
+  QStringList events;
+  QMap<int, QString> texts;
+  QMap<int, FirmwareMark> marks;
+  int steps = 0;
+
+  bool has(const QString& event) const { return events.contains(event); }
+
+  void StepProgress() override {
+    ++steps;
+    events.append("step");
+  }
+  void SetProgressPos(int position) override { events.append(QString("pos %1").arg(position)); }
+  void SetProgressRange(int lower, int upper) override {
+    events.append(QString("range %1 %2").arg(lower).arg(upper));
+  }
+  void SetProgressStep(int step) override { events.append(QString("stepsize %1").arg(step)); }
+  void ShowProgress(bool visible) override { events.append(QString("show %1").arg(visible)); }
+  void SetControlText(int controlId, const QString& text) override {
+    texts[controlId] = text;
+    events.append(QString("text %1 %2").arg(controlId).arg(text));
+  }
+  void SetMark(int textControlId, FirmwareMark mark) override {
+    marks[textControlId] = mark;
+    static const char* names[] = {"ok", "deleted", "error"};
+    events.append(QString("mark %1 %2").arg(textControlId).arg(names[static_cast<int>(mark)]));
+  }
+  void EnableControl(int controlId, bool enabled) override {
+    events.append(QString("enable %1 %2").arg(controlId).arg(enabled));
+  }
 };
 
 // The worker with a recording window; the link's time-out is short so that

@@ -114,32 +114,6 @@ TEST_F(Worker, DelayRepliesWithItsMilliseconds) {
   EXPECT_EQ(window.delays, QList<unsigned>({0, 20}));
 }
 
-TEST_F(Worker, RequestsOfLaterStagesAreAnsweredAsFailed) {
-  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
-  thread.PostAxisInfo(target());
-  thread.PostInterfaceInfo(target());
-  thread.PostLongJob(target(), MakeJobRequest("ZRB_FW", {"X"}));
-  auto firmware = std::make_unique<QtvFirmwareRecord>();
-  firmware->kind = 1;
-  thread.PostQtvFirmware(target(), std::move(firmware));
-  thread.PostEraseIndexer(3, nullptr);
-  thread.PostZrbBios(target(), std::make_unique<ZrbBiosRecord>());
-  thread.PostSearch(target());
-  EXPECT_TRUE(waitFor([&] { return window.searches.size() == 1; }));
-  ASSERT_EQ(window.axisInfos.size(), 1);
-  EXPECT_EQ(window.axisInfos[0].first, JOB_STATUS_LINK_ERROR);
-  EXPECT_FALSE(window.axisInfos[0].second.has_value());
-  EXPECT_EQ(window.interfaceInfos.value(0), QStringList({"N/A", "N/A", "N/A"}));
-  ASSERT_EQ(window.longJobs.size(), 1);
-  EXPECT_EQ(window.longJobs[0].status, JOB_STATUS_LINK_ERROR);
-  EXPECT_EQ(window.longJobs[0].reply, JobReply({"ZRB_FW"}));
-  ASSERT_EQ(window.jobs.size(), 1);
-  EXPECT_EQ(window.jobs[0].status, 0);
-  EXPECT_EQ(window.jobs[0].reply, JobReply({"QTV_FW_LOADIDX"}));
-  EXPECT_FALSE(window.searches[0].first);
-  EXPECT_EQ(fake.frameCount(), 0);
-}
-
 TEST_F(Worker, SearchOnAClosedPortIsNotAnswered) {
   thread.PostSearch(target());
   EXPECT_FALSE(settledState().m_bOpen);

@@ -1,5 +1,7 @@
 #include "support/FakeController.h"
 
+#include "support/PtyLineRate.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -29,6 +31,7 @@ constexpr char kStx = 0x02;
 constexpr char kEtx = 0x03;
 constexpr char kCr = 0x0D;
 constexpr char kLf = 0x0A;
+constexpr char kEot = 0x04;
 
 QByteArray xorChecksum(const QByteArray& bytes) {
   unsigned char sum = 0;
@@ -108,6 +111,17 @@ struct FakeController::Impl {
   QList<QByteArray> frames;
   QList<QByteArray> commands;
   QByteArray received;
+
+  bool requireChecksum = false;
+  qint32 lineRate = 0;
+  QList<qint32> lineRates;
+
+  // The ZRB/YKD loader download on the terminal, stage by stage.
+  enum class BiosStage { Off, Rom, Stub, Loader, Bios };
+  BiosStage biosStage = BiosStage::Off;
+  qsizetype biosNeed = 0;
+  qsizetype biosSize = 0;
+  QByteArray bios;
 
   std::vector<Connection> connections;
   std::vector<Outgoing> outgoing;
@@ -190,18 +204,79 @@ struct FakeController::Impl {
       return;
     }
     received.append(chunk, n);
+    if (c->serial && biosStage != BiosStage::Off) {
+      feedBios(*c, QByteArray(chunk, n));
+      return;
+    }
     c->buffer.append(chunk, n);
     takeFrames(*c);
   }
 
+  // Under the lock. Consumes loader bytes stage by stage; what follows the
+  // download is read as frames again.
+  void feedBios(Connection& c, QByteArray bytes) {
+    while (!bytes.isEmpty() && biosStage != BiosStage::Off) {
+      if (biosStage == BiosStage::Rom) {
+        const qsizetype zero = bytes.indexOf('\0');
+        if (zero < 0) return;
+        bytes.remove(0, zero + 1);
+        biosReply(c, QByteArray(1, static_cast<char>(0xD5)));
+        biosStage = BiosStage::Stub;
+        biosNeed = 32;
+        continue;
+      }
+      const qsizetype take = std::min(biosNeed, bytes.size());
+      if (biosStage == BiosStage::Bios) bios += bytes.left(take);
+      bytes.remove(0, take);
+      biosNeed -= take;
+      if (biosNeed > 0) continue;
+      if (biosStage == BiosStage::Stub) {
+        biosStage = BiosStage::Loader;
+        biosNeed = 928;
+      } else if (biosStage == BiosStage::Loader) {
+        biosReply(c, "3");
+        biosStage = BiosStage::Bios;
+        biosNeed = biosSize;
+      } else {
+        biosReply(c, "@");
+        biosStage = BiosStage::Off;
+      }
+    }
+    c.buffer += bytes;
+    takeFrames(c);
+  }
+
+  void biosReply(Connection& c, const QByteArray& bytes) {
+    const FakeFault fault = takeFault();
+    if (fault.kind == FakeFault::NoAnswer) return;
+    queueOut(c, fault, fault.kind == FakeFault::Garbage ? fault.bytes : bytes);
+  }
+
+  FakeFault takeFault() {
+    if (queuedFaults.empty()) return standingFault;
+    FakeFault fault = queuedFaults.front();
+    queuedFaults.pop_front();
+    return fault;
+  }
+
   void takeFrames(Connection& c) {
     for (;;) {
-      const qsizetype start = c.buffer.indexOf(kStx);
+      const qsizetype stx = c.buffer.indexOf(kStx);
+      const qsizetype eot = c.buffer.indexOf(kEot);
+      const qsizetype start = stx < 0 ? eot : (eot < 0 ? stx : std::min(stx, eot));
       if (start < 0) {
         c.buffer.clear();
         return;
       }
       c.buffer.remove(0, start);
+      if (c.buffer[0] == kEot) {
+        const qsizetype ack = c.buffer.indexOf(kFakeAck, 1);
+        if (ack < 0) return;
+        const QByteArray frame = c.buffer.left(ack + 1);
+        c.buffer.remove(0, ack + 1);
+        answerIndexerFrame(c, frame);
+        continue;
+      }
       const qsizetype etx = c.buffer.indexOf(kEtx, 1);
       if (etx < 0) return;
       qsizetype end = etx + 1;
@@ -225,23 +300,50 @@ struct FakeController::Impl {
     return FakeAnswer{kFakeNak, {}};
   }
 
+  // Under the lock. A frame at a baud rate the controller is not set to
+  // is noise to it.
+  bool heardAtLineRate(const Connection& c) {
+    if (!c.serial) return true;
+    const qint32 rate = ptySlave >= 0 ? ptyLineRate(ptySlave) : 0;
+    lineRates.append(rate);
+    return lineRate == 0 || rate == lineRate;
+  }
+
   void answerFrame(Connection& c, const QByteArray& frame) {
     frames.append(frame);
+    const bool heard = heardAtLineRate(c);
     const ParsedFrame parsed = parseFrame(frame, address);
-    if (parsed.address != address) return;  // another station on the bus
+    if (!heard || parsed.address != address) return;  // another station on the bus
     commands.append(parsed.command);
-    FakeFault fault = standingFault;
-    if (!queuedFaults.empty()) {
-      fault = queuedFaults.front();
-      queuedFaults.pop_front();
-    }
-    std::optional<FakeAnswer> answer =
-        parsed.checksumValid ? answerFor(parsed.command) : FakeAnswer{kFakeNak, {}};
-    if (fault.kind == FakeFault::Nak) answer = FakeAnswer{kFakeNak, {}};
-    if (!answer || fault.kind == FakeFault::NoAnswer) return;
+    const FakeFault fault = takeFault();
+    const bool accepted = parsed.checksumValid && (parsed.hadChecksum || !requireChecksum);
+    std::optional<FakeAnswer> answer = accepted ? answerFor(parsed.command) : FakeAnswer{kFakeNak, {}};
     const bool checksum = checksumPolicy == AnswerChecksum::Always ||
                           (checksumPolicy == AnswerChecksum::LikeCommand && parsed.hadChecksum);
-    const QByteArray bytes = fakeAnswerFrame(family, c.serial, *answer, checksum);
+    answerWith(c, answer, fault, checksum);
+  }
+
+  // EOT digit command ACK: indexer firmware frames, answered by raw bytes.
+  void answerIndexerFrame(Connection& c, const QByteArray& frame) {
+    frames.append(frame);
+    if (!heardAtLineRate(c)) return;
+    const QByteArray command = frame.mid(1, frame.size() - 2);
+    commands.append(command);
+    answerWith(c, answerFor(command), takeFault(), false);
+  }
+
+  void answerWith(Connection& c, std::optional<FakeAnswer> answer, const FakeFault& fault,
+                  bool checksum) {
+    if (fault.kind == FakeFault::Nak) {
+      const bool raw = answer && answer->raw;
+      answer = raw ? FakeAnswer{kFakeNak, QByteArray(1, kFakeNak), true} : FakeAnswer{kFakeNak, {}};
+    }
+    if (!answer || fault.kind == FakeFault::NoAnswer) return;
+    queueOut(c, fault,
+             answer->raw ? answer->data : fakeAnswerFrame(family, c.serial, *answer, checksum));
+  }
+
+  void queueOut(Connection& c, const FakeFault& fault, const QByteArray& bytes) {
     const auto now = Clock::now();
     const auto later = now + std::chrono::milliseconds(fault.delayMs);
     switch (fault.kind) {
@@ -337,6 +439,26 @@ void FakeController::Impl::addDefaultCommands() {
     d.registers[m.captured(1).toInt()] = m.captured(2).toLatin1();
     return FakeAnswer{kFakeAck, {}};
   });
+  add("(IC[123]|IT)R", [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    const QByteArray key = m.captured(1).toLatin1();
+    if (!d.interfaceSettings.contains(key)) return FakeAnswer{kFakeNak, {}};
+    return FakeAnswer{kFakeAck, d.interfaceSettings.value(key)};
+  });
+  add("IA([0-9]+)", [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    const int module = m.captured(1).toInt();
+    if (module < 1 || module > d.moduleAxes.size()) return FakeAnswer{kFakeNak, {}};
+    return FakeAnswer{kFakeAck, QByteArray::number(d.moduleAxes[module - 1])};
+  });
+  // Firmware blocks: system ("W...") and indexer ("1W...", "2W..."), and
+  // the indexer's erase and end commands, each acknowledged by one ACK.
+  add("([12]?)W([0-9A-F]{5})([0-9A-F]{512})", [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    const QString target = m.captured(1).isEmpty() ? QStringLiteral("0") : m.captured(1);
+    d.flash[target + ':' + m.captured(2)] = QByteArray::fromHex(m.captured(3).toLatin1());
+    return FakeAnswer{kFakeAck, QByteArray(1, kFakeAck), true};
+  });
+  add("[12][EZ]", [](const QRegularExpressionMatch&, FakeDevice&) {
+    return FakeAnswer{kFakeAck, QByteArray(1, kFakeAck), true};
+  });
 }
 
 FakeController::FakeController(FakeFamily family) : m(std::make_unique<Impl>(family)) {
@@ -416,6 +538,33 @@ void FakeController::addCommand(const QString& pattern, Handler handler) {
                         std::move(handler));
 }
 
+void FakeController::setRequireChecksum(bool required) {
+  std::lock_guard lock(m->mutex);
+  m->requireChecksum = required;
+}
+
+void FakeController::setLineRate(qint32 rate) {
+  std::lock_guard lock(m->mutex);
+  m->lineRate = rate;
+}
+
+QList<qint32> FakeController::lineRates() const {
+  std::lock_guard lock(m->mutex);
+  return m->lineRates;
+}
+
+void FakeController::expectBiosDownload(qsizetype biosSize) {
+  std::lock_guard lock(m->mutex);
+  m->biosStage = Impl::BiosStage::Rom;
+  m->biosSize = biosSize;
+  m->bios.clear();
+}
+
+QByteArray FakeController::biosReceived() const {
+  std::lock_guard lock(m->mutex);
+  return m->bios;
+}
+
 void FakeController::queueFault(FakeFault fault) {
   std::lock_guard lock(m->mutex);
   m->queuedFaults.push_back(std::move(fault));
@@ -456,6 +605,7 @@ void FakeController::clearRecords() {
   m->frames.clear();
   m->commands.clear();
   m->received.clear();
+  m->lineRates.clear();
 }
 
 qint64 FakeController::threadCpuNanoseconds() const {

@@ -13,6 +13,15 @@
 // A pattern matches the whole command text (address and checksum removed);
 // patterns added later are tried first. An unknown command is answered NAK.
 //
+// Besides command frames it takes the firmware transfers: QTV system blocks
+// (STX "W" address data ETX) and indexer frames (EOT digit command ACK, the
+// command text being digit and command, "1W<hex>", "1E", "1Z"), answered by
+// a single ACK byte and kept in FakeDevice::flash; and, once armed with
+// expectBiosDownload, the ZRB/YKD loader's raw bytes.
+//
+// On the pseudo-terminal it can answer only at one baud rate (setLineRate):
+// the rate the port has set on the terminal is read at every frame.
+//
 // The controller runs on a thread of its own; every method may be called
 // from any thread.
 
@@ -33,9 +42,12 @@ enum class FakeFamily { ZrbYkd, Qtv, Wxp };
 inline constexpr char kFakeAck = 0x06;
 inline constexpr char kFakeNak = 0x15;
 
+inline constexpr char kFakeEtx = 0x03;
+
 struct FakeAnswer {
   char status = kFakeAck;
   QByteArray data;
+  bool raw = false;  // data go out as they are, without a frame
 };
 
 // What the controller knows about itself.
@@ -45,6 +57,10 @@ struct FakeDevice {
   QMap<QByteArray, QByteArray> programs;    // name -> program text
   QMap<QByteArray, QByteArray> parameters;  // "1P3" or "1.1P3" -> value
   QMap<int, QByteArray> registers;          // number -> value
+  QMap<QByteArray, QByteArray> interfaceSettings;  // "IC1", "IC2", "IC3", "IT" -> value
+  QList<int> moduleAxes;                    // WXP: axes of module 1, 2, ... ("IA<k>")
+  QMap<QString, QByteArray> flash;          // "<target>:<address hex>" -> 256 bytes
+                                            // (target "0" system, "1"/"2" indexer)
 };
 
 struct FakeFault {
@@ -84,6 +100,20 @@ class FakeController {
   void setAddress(const QByteArray& address);
   void setAnswerChecksum(AnswerChecksum policy);
   void addCommand(const QString& pattern, Handler handler);
+
+  // Frames without a checksum are answered NAK.
+  void setRequireChecksum(bool required);
+  // Pseudo-terminal: answer only while the port runs at this rate (0: any).
+  void setLineRate(qint32 rate);
+  // The rate the port had set at each frame received on the terminal.
+  QList<qint32> lineRates() const;
+  // The next raw bytes on the terminal are a ZRB/YKD loader download: a
+  // 0x00 answered 0xD5, a 32-byte stub, a 928-byte bootstrap loader answered
+  // "3", then biosSize bytes answered "@". Each answer takes the next
+  // queued fault (NoAnswer, Garbage) like a frame.
+  void expectBiosDownload(qsizetype biosSize);
+  // Bytes of the BIOS received so far.
+  QByteArray biosReceived() const;
 
   // Faults for the next frames, in order; then the standing fault applies.
   void queueFault(FakeFault fault);

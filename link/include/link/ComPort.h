@@ -37,6 +37,7 @@ struct LinkEvents {
   std::function<void()> serverBlockAck;                    // UM_SERVER_BLOCK_ACK
   std::function<void(const QByteArray&)> serverSendText;   // UM_SERVER_SEND_TEXT
   std::function<void(bool connected)> connectionChanged;   // controller socket state
+  std::function<void(unsigned stringId)> message;          // a plain message box
 };
 
 class CComPort {
@@ -47,6 +48,7 @@ class CComPort {
   static constexpr qsizetype kSerialReceiveLimit = 65535;
   static constexpr qsizetype kTcpReceiveLimit = 4095;
   static constexpr qsizetype kBlockPieceSize = 32;
+  static constexpr qsizetype kLongSendBufferSize = 8192;
 
   CComPort();
   ~CComPort();
@@ -67,6 +69,19 @@ class CComPort {
   bool TransactZrb(const QByteArray& command, QString* answer, bool connectionRequired);
   bool TransactEthernet(const QByteArray& command, QString* answer, bool connectionRequired);
   bool TransactRemote(const QByteArray& command, QString* answer, bool connectionRequired);
+
+  // Firmware transfers. SendRaw puts the bytes on the serial line or the
+  // controller TCP link as they are and waits (unless noWait) until the
+  // answer ends with ACK or ETX; a NAK fails at once. SendBinary writes raw
+  // bytes on the serial line, waits until they have gone out and then
+  // (unless noWait) until the answer holds endChar. Both restart their
+  // time-out with every byte that arrives. TransactLong sends a command
+  // framed with checksum and CR LF on the serial line and hands back the
+  // whole received frame; its status byte goes to m_nStatus. A link that is
+  // not open shows "COM not open" / "Not Connected".
+  bool SendRaw(const QByteArray& data, bool noWait);
+  bool SendBinary(const QByteArray& bytes, QString* answer, char endChar, bool noWait);
+  bool TransactLong(const QByteArray& command, QString* answer);
 
   // Controller TCP: closes the serial port and any earlier socket, then
   // connects (waiting up to m_nTimeoutMs). Sets m_bConnected.
@@ -118,6 +133,9 @@ class CComPort {
   void FailZrbTimeout();
   void FinishAnswer(const QByteArray& frame, FrameEnd end, QString* answer);
   void DropStaleSocketInput();
+  bool RawLinkReady();
+  QIODevice* PrepareRawSend();
+  void FailRawWait(detail::ReadEnd end);
 };
 
 }  // namespace comlink

@@ -20,7 +20,9 @@
 // quit request and waits up to 10 s for the thread.
 
 #include "link/ComPort.h"
+#include "link/ControllerQueries.h"
 #include "link/ControllerSocket.h"
+#include "link/FirmwareDialogSink.h"
 #include "link/FirmwareRecords.h"
 #include "link/JobProtocol.h"
 #include "link/JobReplyReceiver.h"
@@ -32,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace comlink {
 
@@ -79,24 +82,35 @@ class CComThread : public QThread {
   void PostSingleCommand(ReplyTarget target, const QByteArray& command, const QByteArray& mode);
   // UM_COMTHREAD_IFACE_INFO: replies OnInterfaceInfoReply.
   void PostInterfaceInfo(ReplyTarget target);
-  // UM_COMTHREAD_SEARCH: replies OnSearchReply (none while the port is closed).
+  // UM_COMTHREAD_SEARCH: tries every bus address and baud rate until a
+  // controller identifies itself; replies OnSearchReply (none while the port
+  // is closed). Clears the search's cancel flag. While it runs it emits
+  // progressStep() per rate and busAddressSelected() per address.
   void PostSearch(ReplyTarget target);
+  // The search's cancel flag (the main frame's cancel button): set from any
+  // thread; the search stops before its next try and replies "not found".
+  void AbortSearch() { m_bAbortSearch.store(true); }
+  bool SearchAborted() const { return m_bAbortSearch.load(); }
   // UM_COMTHREAD_JOB: runs the commands in order; replies OnJobReply.
   void PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request);
   // UM_COMTHREAD_QUIT: cancels pending port I/O and ends the thread.
   void PostQuit();
   // UM_COMTHREAD_AXIS_INFO: replies OnAxisInfoReply.
   void PostAxisInfo(ReplyTarget target);
-  // UM_COMTHREAD_QTV_FIRMWARE: replies OnJobReply {"QTV_FW_LOADSYS"} or
+  // UM_COMTHREAD_QTV_FIRMWARE: downloads the image, reporting into the
+  // record's dialog; replies OnJobReply {"QTV_FW_LOADSYS"} or
   // {"QTV_FW_LOADIDX"} with status 1 (every block acknowledged) or 0.
   void PostQtvFirmware(ReplyTarget target, std::unique_ptr<QtvFirmwareRecord> record);
-  // UM_COMTHREAD_ERASE_INDEXER: no reply.
-  void PostEraseIndexer(unsigned eraseBits, QPointer<QObject> dialog);
+  // UM_COMTHREAD_ERASE_INDEXER: bits 1 / 2 erase indexer 1 / 2, bits 4 / 8
+  // end their download; no reply, the dialog shows the outcome.
+  void PostEraseIndexer(unsigned eraseBits, FirmwareDialogTarget dialog);
   // UM_COMTHREAD_DELAY: waits, then replies OnDelayDone.
   void PostDelay(ReplyTarget target, unsigned milliseconds);
-  // UM_COMTHREAD_LONG_JOB: replies OnLongJobReply.
+  // UM_COMTHREAD_LONG_JOB: each command through the long transaction;
+  // replies OnLongJobReply with the whole answer frames.
   void PostLongJob(ReplyTarget target, std::unique_ptr<JobRequest> request);
-  // UM_COMTHREAD_ZRB_BIOS: no reply.
+  // UM_COMTHREAD_ZRB_BIOS: loader and BIOS download; no reply, the
+  // record's dialog shows each stage.
   void PostZrbBios(ReplyTarget target, std::unique_ptr<ZrbBiosRecord> record);
 
   // ---- Link settings, queued with the requests ----
@@ -110,6 +124,8 @@ class CComThread : public QThread {
   void SetLinkKind(int linkKind);
   void SetControllerType(int controllerType);
   void SetRelayServer(bool on);
+  // The answer time-out of each try of the bus search (250 ms).
+  void SetSearchTimeoutMs(unsigned milliseconds);
   // The link's own open/close toggle (empty texts close it).
   void OpenClose(const QString& portName, const QString& settings, char eventChar);
   // Controller TCP: closes the serial port, connects; the outcome arrives as
@@ -146,6 +162,11 @@ class CComThread : public QThread {
   void controllerConnectionChanged(bool connected);
   // State() has changed.
   void linkStateChanged();
+  // The bus search has set the link's bus address: commandId is the address
+  // command of the address (ID_CONTROLLER_ADDRESS_0 + 0..15) or
+  // kClearAddressCommand when the search found nothing and cleared it. The
+  // address bar shows it; the link already uses it.
+  void busAddressSelected(int commandId);
 
  protected:
   void run() override;
@@ -153,6 +174,7 @@ class CComThread : public QThread {
  private:
   struct Sync;
   using ReplyCall = std::function<void(JobReplyReceiver&)>;
+  using Transaction = std::function<bool(const QByteArray& command, QString* answer)>;
 
   template <class Handler>
   void Post(unsigned kind, Handler&& handler);
@@ -160,19 +182,42 @@ class CComThread : public QThread {
   void PublishState();
   void StepProgress();
   void SleepUnlessClosing(unsigned milliseconds);
+  void ShowLinkMessage(unsigned stringId);
+  void TellDialog(const FirmwareDialogTarget& dialog, std::function<void(FirmwareDialogSink&)> call);
 
   void OnOpenPort(const ReplyTarget& target, const QString& portName, const QString& settings);
   void OnSingleCommand(const ReplyTarget& target, const QByteArray& command, const QByteArray& mode);
+  JobReply RunCommands(const JobRequest& request, const Transaction& transact);
   void OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request);
   void OnLongJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request);
   void OnReadInterfaceInfo(const ReplyTarget& target);
   void OnSearchController(const ReplyTarget& target);
   void OnAxisInfo(const ReplyTarget& target);
   void OnQtvFirmware(const ReplyTarget& target, std::unique_ptr<QtvFirmwareRecord> record);
+  void OnEraseIndexer(unsigned eraseBits, const FirmwareDialogTarget& dialog);
+  void OnZrbBiosDownload(std::unique_ptr<ZrbBiosRecord> record);
   void OnDelay(const ReplyTarget& target, unsigned milliseconds);
   void OnQuit();
 
+  // Bus search (BusSearch.cpp).
+  struct SearchHit;
+  std::optional<SearchHit> SearchBus(const QByteArray& identify);
+  bool SearchStopped() const;
+  std::optional<QString> TryIdentify(const QByteArray& identify);
+  void SelectSearchAddress(int address);
+  void ReopenPort(const QString& settings);
+  QString CurrentRateText() const;
+  // Firmware (Firmware.cpp).
+  bool RunQtvPass(const QtvFirmwareRecord& record, char indexer);
+  bool FinishIndexerPass(char indexer, bool passOk, const FirmwareDialogTarget& dialog);
+  bool RunZrbBios(const ZrbBiosRecord& record);
+  bool SendBiosBlocks(const QByteArray& data, const FirmwareDialogTarget& dialog);
+  void ReportStage(const FirmwareDialogTarget& dialog, int controlId, unsigned stageId, bool ok);
+  void EnableFirmwareButtons(const FirmwareDialogTarget& dialog);
+
   CComPort m_port;  // the worker thread only
+  std::atomic<bool> m_bAbortSearch{false};
+  unsigned m_nSearchTimeoutMs = 250;
   bool m_bBusy = false;
   const std::atomic<bool>* m_pTransferBusy = nullptr;
   std::unique_ptr<QObject> m_requests;  // lives in the worker thread: requests are queued to it

@@ -2,24 +2,24 @@
 // Payloads of the firmware requests. The poster makes them with
 // std::make_unique and hands them to the worker, which frees them.
 
+#include "link/FirmwareDialogSink.h"
+
 #include <QByteArray>
-#include <QObject>
-#include <QPointer>
 
 namespace comlink {
 
 struct QtvFirmwareRecord {
   unsigned char kind = 0;      // 0 system firmware, 1 indexer firmware
   char selection = '1';        // indexer: '1', '2', or '3' for both in turn
-  quint32 size = 0;            // a multiple of 256
+  quint32 size = 0;            // a multiple of 256; bytes the image lacks count as 0xFF
   QByteArray image;            // addressed from 0, 0xFF where there is no code
-  QPointer<QObject> dialog;    // the firmware dialog that shows the progress
+  FirmwareDialogTarget dialog; // where progress and results are shown
 };
 
 struct ZrbBiosRecord {
   QByteArray data;             // the BIOS file
-  quint32 size = 0;
-  QPointer<QObject> dialog;
+  quint32 size = 0;            // bytes of data to send (at most data.size())
+  FirmwareDialogTarget dialog;
 };
 
 }  // namespace comlink

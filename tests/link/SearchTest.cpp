@@ -1,0 +1,251 @@
+// The bus search, the interface information and the axis information on the
+// real worker against the fake controller on a pseudo-terminal, which
+// answers only at its own bus address and baud rate.
+
+#include "LinkTestSupport.h"
+
+#include "platform/Settings.h"
+
+namespace linktest {
+namespace {
+
+class Search : public SerialFixture {
+ protected:
+  void SetUp() override {
+    SerialFixture::SetUp();
+    thread.SetSearchTimeoutMs(30);
+    QObject::connect(&thread, &CComThread::busAddressSelected, &window,
+                     [this](int command) { addressCommands.append(command); });
+    QObject::connect(&thread, &CComThread::progressStep, &window, [this] { ++steps; });
+    platform::writeString(platform::settings::ComParameter, "115200, n, 8, 1");
+    platform::writeString(platform::settings::StrgAddr, "0");
+  }
+
+  std::pair<bool, QStringList> search() {
+    const qsizetype before = window.searches.size();
+    thread.PostSearch(target());
+    EXPECT_TRUE(waitFor([&] { return window.searches.size() > before; }, 20s));
+    return window.searches.size() > before ? window.searches.last()
+                                           : std::pair<bool, QStringList>{};
+  }
+
+  QList<int> addressCommands;
+  int steps = 0;
+};
+
+TEST_F(Search, ControllerAnsweringAtOnceKeepsThePortSettings) {
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  const auto [found, result] = search();
+  EXPECT_TRUE(found);
+  EXPECT_EQ(result, QStringList({"115200", "QTV-2 V1.00"}));
+  EXPECT_EQ(fake.frames(), QList<QByteArray>({"\x02IVR\x03"}));
+  EXPECT_TRUE(addressCommands.isEmpty());
+  EXPECT_EQ(settledState().m_nTimeoutMs, kShortTimeoutMs);
+}
+
+TEST_F(Search, FindsTheControllerAtItsAddressAndRate) {
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  fake.setAddress("3");
+  fake.setLineRate(57600);
+  const auto [found, result] = search();
+  EXPECT_TRUE(found);
+  EXPECT_EQ(result, QStringList({"57600", "QTV-2 V1.00"}));
+  EXPECT_EQ(addressCommands, QList<int>({32800, 32801, 32802, 32803}));
+  // Address 0: its first try as the port was, then the nine rates; from
+  // address 1 on the first try runs at the last rate.
+  const QList<qint32> rates = fake.lineRates();
+  EXPECT_EQ(rates.mid(0, 11), QList<qint32>({115200, 9600, 14400, 19200, 28800, 38400, 57600,
+                                             115200, 230400, 460800, 460800}));
+  EXPECT_EQ(rates.size(), 3 * 10 + 1 + 6);
+  EXPECT_EQ(fake.frames().last(), QByteArray("\x02" "3IVR\x03"));
+  const LinkState state = settledState();
+  EXPECT_EQ(state.m_strAddress, "3");
+  EXPECT_EQ(state.m_strSettings, "57600, n, 8, 1");
+  EXPECT_TRUE(state.m_bOpen);
+  EXPECT_EQ(platform::readString(platform::settings::ComParameter), "57600, n, 8, 1");
+  EXPECT_EQ(platform::readString(platform::settings::StrgAddr), "3");
+  EXPECT_EQ(steps, 3 * 9 + 6);
+}
+
+TEST_F(Search, ControllerWantingTheChecksumIsFoundOnTheRetry) {
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  fake.setRequireChecksum(true);
+  const auto [found, result] = search();
+  EXPECT_TRUE(found);
+  EXPECT_EQ(fake.frames(), QList<QByteArray>({"\x02IVR\x03", "\x02IVR:77\x03"}));
+  EXPECT_TRUE(settledState().m_bChecksum);
+}
+
+TEST_F(Search, WxpIsAskedForItsVersionWithIv0) {
+  openPort(CONTROLLER_WXP, FakeFamily::Wxp);
+  thread.SetChecksum(true);
+  fake.withDevice([](FakeDevice& d) { d.identification = "WXP-4 2.1"; });
+  fake.setAddress("0");
+  fake.setLineRate(9600);
+  const auto [found, result] = search();
+  EXPECT_TRUE(found);
+  EXPECT_EQ(result, QStringList({"9600", "WXP-4 2.1"}));
+  EXPECT_EQ(fake.frames().last(), QByteArray("\x02" "0IV0:25\x03"));
+  const LinkState state = settledState();
+  EXPECT_EQ(state.m_cEventChar, ETX);
+  EXPECT_EQ(state.m_strSettings, "9600, n, 8, 1");
+}
+
+TEST_F(Search, NothingFoundClearsTheAddressAndStoresNothing) {
+  openPort(CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd);
+  thread.SetAddress("5");
+  // Every frame is answered, but by nothing that names a controller family.
+  fake.addCommand(".*", [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
+    return FakeAnswer{kFakeAck, "MODEM OK"};
+  });
+  const auto [found, result] = search();
+  EXPECT_FALSE(found);
+  EXPECT_EQ(result, QStringList({"", ""}));
+  EXPECT_EQ(fake.frameCount(), 16 * 10);
+  EXPECT_EQ(steps, 16 * 9);
+  ASSERT_TRUE(waitFor([&] { return addressCommands.size() == 17; }));
+  EXPECT_EQ(addressCommands.last(), kClearAddressCommand);
+  const LinkState state = settledState();
+  EXPECT_EQ(state.m_strAddress, "");
+  EXPECT_EQ(state.m_strSettings, "460800, n, 8, 1");
+  EXPECT_EQ(state.m_cEventChar, LF);
+  EXPECT_EQ(platform::readString(platform::settings::ComParameter), "115200, n, 8, 1");
+  EXPECT_EQ(platform::readString(platform::settings::StrgAddr), "0");
+}
+
+TEST_F(Search, CancelStopsBeforeTheNextTry) {
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  fake.setStandingFault({FakeFault::NoAnswer});
+  qsizetype framesAtCancel = -1;
+  QObject::connect(&thread, &CComThread::busAddressSelected, &window, [&](int command) {
+    if (command != 32802) return;
+    framesAtCancel = fake.frameCount();
+    thread.AbortSearch();
+  });
+  const auto [found, result] = search();
+  EXPECT_FALSE(found);
+  ASSERT_GE(framesAtCancel, 0);
+  // At most the try on the wire when the flag was set goes out.
+  EXPECT_LE(fake.frameCount() - framesAtCancel, 1);
+  EXPECT_TRUE(waitFor([&] { return addressCommands.last() == kClearAddressCommand; }));
+  EXPECT_EQ(settledState().m_strAddress, "");
+}
+
+// ---- Interface information ----
+
+struct InterfaceCase {
+  const char* name;
+  int controllerType;
+  FakeFamily family;
+  QMap<QByteArray, QByteArray> settings;
+  bool checksum;
+  QStringList expected;
+};
+
+class InterfaceInfo : public SerialFixture, public testing::WithParamInterface<InterfaceCase> {};
+
+TEST_P(InterfaceInfo, ReadsTheFamilysSettings) {
+  const InterfaceCase& c = GetParam();
+  openPort(c.controllerType, c.family);
+  fake.withDevice([&](FakeDevice& d) { d.interfaceSettings = c.settings; });
+  // A query the controller does not know is not answered at all.
+  fake.addCommand("IC[123]R|ITR", [](const QRegularExpressionMatch& m, FakeDevice& d)
+                                      -> std::optional<FakeAnswer> {
+    const QByteArray key = m.captured(0).chopped(1).toLatin1();
+    if (!d.interfaceSettings.contains(key)) return std::nullopt;
+    if (d.interfaceSettings.value(key) == "NAK") return FakeAnswer{kFakeNak, {}};
+    return FakeAnswer{kFakeAck, d.interfaceSettings.value(key)};
+  });
+  thread.SetChecksum(c.checksum || c.controllerType == CONTROLLER_WXP);
+  thread.PostInterfaceInfo(target());
+  ASSERT_TRUE(waitFor([&] { return window.interfaceInfos.size() == 1; }));
+  EXPECT_EQ(window.interfaceInfos[0], c.expected);
+  EXPECT_EQ(settledState().m_nTimeoutMs, kShortTimeoutMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, InterfaceInfo,
+    testing::Values(
+        InterfaceCase{"Qtv", CONTROLLER_QTV, FakeFamily::Qtv, {{"IT", "1"}}, false, {"", "", "1"}},
+        InterfaceCase{"QtvWithoutItr", CONTROLLER_QTV, FakeFamily::Qtv, {}, true, {"", "", "1"}},
+        InterfaceCase{"Zrb", CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd,
+                      {{"IC1", "38400"}, {"IC2", "2"}, {"IT", "0"}}, false, {"38400", "2", "0"}},
+        InterfaceCase{"ZrbSilent", CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd, {}, false,
+                      {"N/A", "N/A", "0"}},
+        InterfaceCase{"Wxp", CONTROLLER_WXP, FakeFamily::Wxp,
+                      {{"IC1", "115200"}, {"IC2", "1"}, {"IC3", "7"}}, false, {"115200", "1", "7"}},
+        InterfaceCase{"WxpIc3Refused", CONTROLLER_WXP, FakeFamily::Wxp,
+                      {{"IC1", "115200"}, {"IC2", "1"}, {"IC3", "NAK"}}, false,
+                      {"115200", "1", "N/A"}}),
+    [](const testing::TestParamInfo<InterfaceCase>& info) { return std::string(info.param.name); });
+
+// ---- Axis information ----
+
+struct AxisCase {
+  const char* name;
+  int controllerType;
+  FakeFamily family;
+  int axes;
+  QList<int> moduleAxes;
+  QStringList items;
+};
+
+class AxisInfo : public SerialFixture, public testing::WithParamInterface<AxisCase> {};
+
+TEST_P(AxisInfo, AsksFactorsAndPositionsOfTheFirstTwoAxes) {
+  const AxisCase& c = GetParam();
+  openPort(c.controllerType, c.family);
+  // As the main frame sets it for a WXP port.
+  thread.SetChecksum(c.controllerType == CONTROLLER_WXP);
+  fake.withDevice([&](FakeDevice& d) {
+    d.axes = c.axes;
+    d.moduleAxes = c.moduleAxes;
+    d.parameters = {{"1P3", "10"}, {"2P3", "20"}, {"1P20", "-5"}, {"2P20", "7"},
+                    {"1.1P3", "11"}, {"1.2P3", "12"}, {"2.1P3", "21"},
+                    {"1.1P20", "1"}, {"1.2P20", "2"}, {"2.1P20", "3"}};
+  });
+  thread.PostAxisInfo(target());
+  ASSERT_TRUE(waitFor([&] { return window.axisInfos.size() == 1; }));
+  EXPECT_EQ(window.axisInfos[0].first, JOB_STATUS_ACK);
+  EXPECT_EQ(window.axisInfos[0].second, std::optional<QStringList>(c.items));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, AxisInfo,
+    testing::Values(
+        AxisCase{"QtvTwoAxes", CONTROLLER_QTV, FakeFamily::Qtv, 2, {},
+                 {"S;2", "1P3R;10", "2P3R;20", "1P20R;-5", "2P20R;7"}},
+        AxisCase{"QtvOneAxis", CONTROLLER_QTV, FakeFamily::Qtv, 1, {}, {"S;1", "1P3R;10", "1P20R;-5"}},
+        AxisCase{"ZrbTwoAxes", CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd, 2, {},
+                 {"S;2", "1P3R;10", "2P3R;20", "1P20R;-5", "2P20R;7"}},
+        AxisCase{"WxpSecondAxisOnModule2", CONTROLLER_WXP, FakeFamily::Wxp, 2, {1, 1},
+                 {"S;2", "IA1;1", "IA2;1", "1.1P3R;11", "2.1P3R;21", "1.1P20R;1", "2.1P20R;3"}},
+        AxisCase{"WxpSecondAxisOnModule1", CONTROLLER_WXP, FakeFamily::Wxp, 2, {2},
+                 {"S;2", "IA1;2", "1.1P3R;11", "1.2P3R;12", "1.1P20R;1", "1.2P20R;2"}}),
+    [](const testing::TestParamInfo<AxisCase>& info) { return std::string(info.param.name); });
+
+using AxisInfoFailure = SerialFixture;
+
+TEST_F(AxisInfoFailure, AQueryWithoutAnswerGivesTheNullList) {
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  fake.queueFault({});
+  fake.queueFault({FakeFault::NoAnswer});
+  thread.PostAxisInfo(target());
+  ASSERT_TRUE(waitFor([&] { return window.axisInfos.size() == 1; }));
+  EXPECT_EQ(window.axisInfos[0].first, JOB_STATUS_LINK_ERROR);
+  EXPECT_FALSE(window.axisInfos[0].second.has_value());
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"S", "1P3R"}));
+}
+
+TEST_F(AxisInfoFailure, ClosedPortGivesTheNullListWithTheLinkError) {
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  runJob("ACK_FIRST", {"S"});  // the link's status is ACK now
+  thread.OpenClose({}, {}, ETX);
+  thread.PostAxisInfo(target());
+  ASSERT_TRUE(waitFor([&] { return window.axisInfos.size() == 1; }));
+  EXPECT_EQ(window.axisInfos[0].first, JOB_STATUS_LINK_ERROR);
+  EXPECT_FALSE(window.axisInfos[0].second.has_value());
+}
+
+}  // namespace
+}  // namespace linktest
