@@ -1,9 +1,22 @@
 #include "documents/DocumentClasses.h"
 
+#include "documents/ParameterDoc.h"
+#include "documents/ParameterView.h"
+#include "documents/RegisterDoc.h"
+#include "documents/RegisterView.h"
+#include "documents/TextRegisterDoc.h"
+#include "documents/TextRegisterView.h"
+
 namespace documents {
 
 shell::TemplateClasses DocumentClassesFor(unsigned templateId) {
   switch (templateId) {
+    case 106:
+      return {[] { return std::make_unique<CParameterDoc>(); }, [] { return new CParameterView; }};
+    case 107:
+      return {[] { return std::make_unique<CRegisterDoc>(); }, [] { return new CRegisterView; }};
+    case 108:
+      return {[] { return std::make_unique<CTextRegisterDoc>(); }, [] { return new CTextRegisterView; }};
     default:
       return {};
   }
