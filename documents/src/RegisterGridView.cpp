@@ -15,6 +15,9 @@ namespace {
 constexpr int kFilePrint = 57607;
 constexpr int kFilePrintDirect = 57608;
 constexpr int kFilePrintPreview = 57609;
+// The size a new window of a grid view starts with, before its width is set.
+constexpr int kDefaultWidth = 640;
+constexpr int kDefaultHeight = 400;
 
 bool isEnter(const QKeyEvent& key) { return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter; }
 bool withCtrl(const QKeyEvent& key) { return key.modifiers().testFlag(Qt::ControlModifier); }
@@ -66,6 +69,8 @@ void CGridDocumentView::SetCell(int row, int col, const QString& text, unsigned 
 void CGridDocumentView::SetFrameWidth(double width) {
   if (platform::MdiChildFrame* frame = GetParentFrame()) frame->resize(static_cast<int>(width), frame->height());
 }
+
+QSize CGridDocumentView::sizeHint() const { return {kDefaultWidth, kDefaultHeight}; }
 
 void CGridDocumentView::SetGridFont(int pointSize) {
   QFont font(QStringLiteral("Consolas"), pointSize);

@@ -435,3 +435,42 @@ TEST_F(EditorTest, TextRegisterFileRoundTripAndReceivedTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+void typeInto(QWidget* target, int key, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(target, &press);
+}
+
+TEST_F(EditorTest, TypedValuesGoThroughTheCheckInTheInPlaceEditor) {
+  start(0);
+  platform::Document* document = openNew(107);
+  auto* view = viewOf<CRegisterView>(document);
+  ASSERT_TRUE(view);
+  grid::CGridCtrl& grid = *view->m_pGrid;
+  grid.SetItemText(1, 1, QStringLiteral("7"));
+  grid.SetFocusCell(1, 1);
+
+  // A letter opens the editor; Enter in the last row commits the edit,
+  // which is refused, and appends a register.
+  // The window opens with room for rows: the editor needs a visible cell.
+  EXPECT_GT(grid.height(), 100);
+  typeInto(&grid, Qt::Key_X, QStringLiteral("x"));
+  QWidget* editor = grid.GetCell(1, 1)->GetEditWnd();
+  ASSERT_TRUE(editor);
+  typeInto(editor, Qt::Key_Return, QStringLiteral("\r"));
+  EXPECT_EQ(grid.GetItemText(1, 1), "7");
+  EXPECT_EQ(grid.GetRowCount(), 3);
+  EXPECT_TRUE(document->IsModified());
+
+  grid.SetFocusCell(1, 1);
+  typeInto(&grid, Qt::Key_5, QStringLiteral("5"));
+  editor = grid.GetCell(1, 1)->GetEditWnd();
+  ASSERT_TRUE(editor);
+  typeInto(editor, Qt::Key_Return, QStringLiteral("\r"));
+  EXPECT_TRUE(testsupport::waitFor([&] { return grid.GetItemText(1, 1) == "5"; }));
+  EXPECT_EQ(grid.GetRowCount(), 3);
+}
+
+}  // namespace

@@ -66,6 +66,7 @@ class CGridDocumentView : public platform::View, public grid::IGridOwner {
   // Writes the register numbers of rows from..last.
   void RenumberRegisterRows(int from);
 
+  QSize sizeHint() const override;
   void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
