@@ -216,11 +216,6 @@ void CParameterView::markModified() {
     document->SetModifiedFlag(true);
 }
 
-bool CParameterView::OnGridKey(const QKeyEvent& key) {
-  markModified();
-  return CGridDocumentView::OnGridKey(key);
-}
-
 bool CParameterView::AcceptEdit(int row, int col) {
   if (col == 1 && !IsValidNumberText(m_pGrid->GetItemText(row, col))) return false;
   return CGridDocumentView::AcceptEdit(row, col);

@@ -53,8 +53,10 @@ void CRegisterView::OnInitialUpdate() {
         SetCell(row, 1, values.at(row - 1), kFormatRight);
       }
       ShowComments(CommentsByRow(document->m_astrComments));
-      app()->m_bRegistersReceived = false;
     }
+    // An empty hand-over is consumed too, so that it cannot title or fill
+    // a later document.
+    app()->m_bRegistersReceived = false;
     m_pGrid->AutoSizeRows();
     m_pGrid->SetFocusCell(1, 1);
   }

@@ -41,7 +41,6 @@ class CParameterView : public CGridDocumentView {
   int SetCount() const;
 
  protected:
-  bool OnGridKey(const QKeyEvent& key) override;
   bool AcceptEdit(int row, int col) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
