@@ -2,7 +2,6 @@
 
 #include "documents/ParameterFiles.h"
 #include "documents/ParameterView.h"
-#include "documents/RegisterDoc.h"
 
 #include "platform/StringTable.h"
 #include "shell/TavriloCommApp.h"
@@ -14,13 +13,8 @@ void CParameterDoc::SetTitle(const QString& title) {
   platform::Document::SetTitle(TitleOfReceived(app && app->m_bParametersReceived, title));
 }
 
-bool CParameterDoc::OnOpenDocument(const QString& path) {
-  m_openingPath = path;
-  return platform::Document::OnOpenDocument(path);
-}
-
 bool CParameterDoc::ReadFile(const QByteArray& bytes, QString* errorText) {
-  std::optional<ParameterFileContent> content = ReadParameterFile(bytes, m_openingPath, errorText);
+  std::optional<ParameterFileContent> content = ReadParameterFile(bytes, OpeningPath(), errorText);
   if (!content) return false;
   m_astrValues = std::move(content->values);
   m_astrComments = std::move(content->comments);

@@ -40,8 +40,6 @@ CTavriloCommApp* app() { return CTavriloCommApp::instance(); }
 
 int controllerType() { return app() ? app()->m_nControllerType.load() : 0; }
 
-double scaleX() { return app() ? app()->m_dScaleX : 1.0; }
-
 }  // namespace
 
 CParameterView::CParameterView(QWidget* parent) : CGridDocumentView(parent) { registerCommands(); }
@@ -121,17 +119,12 @@ void CParameterView::OnInitialUpdate() {
   }
   SetGridFont(11);
   fillRows();
-  m_pGrid->SetColumnWidth(0, static_cast<int>(70 * scaleX()));
-  m_pGrid->SetColumnWidth(1, static_cast<int>(150 * scaleX()));
-  m_pGrid->SetColumnWidth(2, static_cast<int>(500 * scaleX()));
-  m_pGrid->m_bColSizing = false;
-  m_pGrid->m_bRowSizing = false;
-  m_pGrid->m_bTipsOn = false;
+  SetColumnLayout(70, 150, 500, false);
   if (controllerType() == kQtv) {
     const int sets = (m_pGrid->GetRowCount() - 1 + m_nParameterSets - 1) / m_nParameterSets;
     for (int set = 1; set <= sets; ++set) makeComboCells(set);
   }
-  SetFrameWidth(810 * scaleX());
+  SetFrameWidth(810);
   m_pGrid->SetModified(false, -1, -1);
   m_pGrid->SetFocusCell(1, 1);
 }

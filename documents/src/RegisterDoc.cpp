@@ -35,23 +35,12 @@ CRegisterDoc::CRegisterDoc() {
   });
 }
 
-QString TitleOfReceived(bool received, const QString& title) {
-  const CTavriloCommApp* application = app();
-  return application && received && !application->m_strProgramName.isEmpty() ? application->m_strProgramName
-                                                                                : title;
-}
-
 void CRegisterDoc::SetTitle(const QString& title) {
   platform::Document::SetTitle(TitleOfReceived(app() && app()->m_bRegistersReceived, title));
 }
 
-bool CRegisterDoc::OnOpenDocument(const QString& path) {
-  m_openingPath = path;
-  return platform::Document::OnOpenDocument(path);
-}
-
 bool CRegisterDoc::ReadFile(const QByteArray& bytes, QString* errorText) {
-  std::optional<RegisterFileContent> content = ReadRegisterFile(bytes, m_openingPath, errorText);
+  std::optional<RegisterFileContent> content = ReadRegisterFile(bytes, OpeningPath(), errorText);
   if (!content) return false;
   m_astrValues = std::move(content->values);
   m_astrComments = std::move(content->comments);

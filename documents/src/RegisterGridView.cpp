@@ -66,8 +66,24 @@ void CGridDocumentView::SetCell(int row, int col, const QString& text, unsigned 
   m_pGrid->SetItem(&item);
 }
 
-void CGridDocumentView::SetFrameWidth(double width) {
-  if (platform::MdiChildFrame* frame = GetParentFrame()) frame->resize(static_cast<int>(width), frame->height());
+void CGridDocumentView::SetFrameWidth(int width) {
+  if (platform::MdiChildFrame* frame = GetParentFrame())
+    frame->resize(static_cast<int>(width * ScaleX()), frame->height());
+}
+
+void CGridDocumentView::SetColumnLayout(int width0, int width1, int width2, bool colSizing) {
+  const double scale = ScaleX();
+  m_pGrid->SetColumnWidth(0, static_cast<int>(width0 * scale));
+  m_pGrid->SetColumnWidth(1, static_cast<int>(width1 * scale));
+  m_pGrid->SetColumnWidth(2, static_cast<int>(width2 * scale));
+  m_pGrid->m_bColSizing = colSizing;
+  m_pGrid->m_bRowSizing = false;
+  m_pGrid->m_bTipsOn = false;
+}
+
+double CGridDocumentView::ScaleX() {
+  const CTavriloCommApp* app = CTavriloCommApp::instance();
+  return app ? app->m_dScaleX : 1.0;
 }
 
 QSize CGridDocumentView::sizeHint() const { return {kDefaultWidth, kDefaultHeight}; }

@@ -14,8 +14,6 @@ constexpr unsigned IDS_LINE_NUMBER = 10000;
 constexpr unsigned IDS_COMMENT = 10002;
 
 CTavriloCommApp* app() { return CTavriloCommApp::instance(); }
-double scaleX() { return app() ? app()->m_dScaleX : 1.0; }
-
 }  // namespace
 
 CRegisterView::CRegisterView(QWidget* parent) : CGridDocumentView(parent) { RouteEditCommands(); }
@@ -36,12 +34,7 @@ void CRegisterView::OnInitialUpdate() {
     SetCell(1, 2, QString(), kFormatLeft);
     SetCell(1, 0, RegisterNumber(1), kFormatRight);
     m_pGrid->AutoSizeRows();
-    m_pGrid->SetColumnWidth(0, static_cast<int>(50 * scaleX()));
-    m_pGrid->SetColumnWidth(1, static_cast<int>(150 * scaleX()));
-    m_pGrid->SetColumnWidth(2, static_cast<int>(600 * scaleX()));
-    m_pGrid->m_bColSizing = true;
-    m_pGrid->m_bRowSizing = false;
-    m_pGrid->m_bTipsOn = false;
+    SetColumnLayout(50, 150, 600, true);
 
     const bool received = app()->m_bRegistersReceived;
     const QStringList& values = received ? app()->m_astrTransfer : document->m_astrValues;
@@ -60,7 +53,7 @@ void CRegisterView::OnInitialUpdate() {
     m_pGrid->AutoSizeRows();
     m_pGrid->SetFocusCell(1, 1);
   }
-  SetFrameWidth(850 * scaleX());
+  SetFrameWidth(850);
 }
 
 void CRegisterView::ShowComments(const std::map<int, QString>& comments) {

@@ -1,7 +1,6 @@
 #include "documents/TextRegisterDoc.h"
 
 #include "documents/ParameterFiles.h"
-#include "documents/RegisterDoc.h"
 #include "documents/RegisterFiles.h"
 #include "documents/TextRegisterView.h"
 
@@ -15,13 +14,8 @@ void CTextRegisterDoc::SetTitle(const QString& title) {
   platform::Document::SetTitle(TitleOfReceived(app && app->m_bRegistersReceived, title));
 }
 
-bool CTextRegisterDoc::OnOpenDocument(const QString& path) {
-  m_openingPath = path;
-  return platform::Document::OnOpenDocument(path);
-}
-
 bool CTextRegisterDoc::ReadFile(const QByteArray& bytes, QString* errorText) {
-  std::optional<RegisterFileContent> content = ReadTextRegisterFile(bytes, m_openingPath, errorText);
+  std::optional<RegisterFileContent> content = ReadTextRegisterFile(bytes, OpeningPath(), errorText);
   if (!content) return false;
   m_astrValues = std::move(content->values);
   m_astrComments = std::move(content->comments);

@@ -14,8 +14,6 @@ constexpr unsigned IDS_COMMENT = 10002;
 constexpr unsigned IDS_REGISTER_VALUE = 10017;
 
 CTavriloCommApp* app() { return CTavriloCommApp::instance(); }
-double scaleX() { return app() ? app()->m_dScaleX : 1.0; }
-
 }  // namespace
 
 int TextRegisterPolicy::MaxTextLength(int, int col) const { return col == 1 ? kTextRegisterLength : -1; }
@@ -33,12 +31,7 @@ void CTextRegisterView::OnInitialUpdate() {
     return;
   }
   SetGridFont(10);
-  m_pGrid->SetColumnWidth(0, static_cast<int>(50 * scaleX()));
-  m_pGrid->SetColumnWidth(1, static_cast<int>(330 * scaleX()));
-  m_pGrid->SetColumnWidth(2, static_cast<int>(380 * scaleX()));
-  m_pGrid->m_bColSizing = true;
-  m_pGrid->m_bRowSizing = false;
-  m_pGrid->m_bTipsOn = false;
+  SetColumnLayout(50, 330, 380, true);
   SetCell(0, 0, platform::LoadResString(IDS_LINE_NUMBER), kFormatLeft);
   SetCell(0, 1, platform::LoadResString(IDS_REGISTER_VALUE), kFormatLeft);
   SetCell(0, 2, platform::LoadResString(IDS_COMMENT), kFormatLeft);
@@ -59,7 +52,7 @@ void CTextRegisterView::OnInitialUpdate() {
   app()->m_bRegistersReceived = false;
   m_pGrid->AutoSizeRows();
   m_pGrid->SetFocusCell(1, 1);
-  SetFrameWidth(810 * scaleX());
+  SetFrameWidth(810);
 }
 
 bool CTextRegisterView::OnGridKey(const QKeyEvent& key) {

@@ -3,7 +3,7 @@
 // one-line comment per register and the number of the first register.
 // Save As may keep the comments of the file it replaces.
 
-#include "platform/docview/Document.h"
+#include "documents/RegisterListDoc.h"
 
 #include <QStringList>
 
@@ -14,23 +14,16 @@ namespace documents {
 inline constexpr unsigned IDS_CONFIRM_SAVE_AS = 10061;
 inline constexpr unsigned IDS_TAKE_OVER_COMMENT = 10062;
 
-// The title of a new document: the received program's name while data of
-// a named program is handed over, else the given title.
-QString TitleOfReceived(bool received, const QString& title);
-
-class CRegisterDoc : public platform::Document {
+class CRegisterDoc : public CValueListDoc {
   Q_OBJECT
  public:
   CRegisterDoc();
 
-  QStringList m_astrValues;    // the file's value lines
-  QStringList m_astrComments;  // the file's comment part
   // A name was chosen in Save As and the comment question is still due.
   bool m_bSaveAs = false;
 
   // Received registers of a named program take the program's name.
   void SetTitle(const QString& title) override;
-  bool OnOpenDocument(const QString& path) override;
   bool OnSaveDocument(const QString& path) override;
   // Save As: with comment keeping on, asks for the name itself so that the
   // save can offer to keep the replaced file's comments.
@@ -41,7 +34,6 @@ class CRegisterDoc : public platform::Document {
   std::optional<QByteArray> WriteFile(QString* errorText) override;
 
  private:
-  QString m_openingPath;
   // The replaced file's comment lines when the user chose to keep them.
   std::optional<QStringList> m_keptComments;
 };

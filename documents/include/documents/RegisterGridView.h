@@ -49,8 +49,14 @@ class CGridDocumentView : public platform::View, public grid::IGridOwner {
   bool CreateGrid(int rows, int cols, bool dragDrop);
   // Writes a cell's text and format (and margin when margin >= 0).
   void SetCell(int row, int col, const QString& text, unsigned format, int margin = -1);
-  // Gives the parent frame a width, keeping its height.
-  void SetFrameWidth(double width);
+  // The three column widths (times the display scale); whether the user may
+  // drag the column dividers. Row dividers and title tips are off.
+  void SetColumnLayout(int width0, int width1, int width2, bool colSizing);
+  // The horizontal display scale of the application.
+  static double ScaleX();
+  // Gives the parent frame a width (times the display scale), keeping its
+  // height.
+  void SetFrameWidth(int width);
   // Makes the font of the view's grid.
   void SetGridFont(int pointSize);
   // A key pressed in the grid (or its editor): true when the view used it.
