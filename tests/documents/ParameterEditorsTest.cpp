@@ -474,3 +474,37 @@ TEST_F(EditorTest, TypedValuesGoThroughTheCheckInTheInPlaceEditor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorTest, TextRegisterKeysAndNumbering) {
+  start(2);
+  app->m_nFirstRegister = 9;
+  platform::Document* document = openNew(108);
+  auto* view = viewOf<CTextRegisterView>(document);
+  ASSERT_TRUE(view);
+  grid::CGridCtrl& grid = *view->m_pGrid;
+  grid.SetItemText(1, 1, QStringLiteral("first"));
+  grid.SetFocusCell(1, 1);
+  pressKey(&grid, Qt::Key_Return);
+  EXPECT_EQ(grid.GetRowCount(), 3);
+  EXPECT_EQ(grid.GetItemText(2, 0), "11");
+  EXPECT_TRUE(document->IsModified());
+
+  grid.SetFocusCell(-1, -1);
+  pressKey(&grid, Qt::Key_Return, Qt::ControlModifier);  // no focus row: nothing to insert before
+  EXPECT_EQ(grid.GetRowCount(), 3);
+
+  grid.SetFocusCell(1, 1);
+  pressKey(&grid, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(grid.GetRowCount(), 4);
+  EXPECT_EQ(grid.GetItemText(2, 1), "first");
+  EXPECT_EQ(grid.GetItemText(3, 0), "12");
+  pressKey(&grid, Qt::Key_Y, Qt::ControlModifier);
+  pressKey(&grid, Qt::Key_Y, Qt::ControlModifier);
+  pressKey(&grid, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(grid.GetRowCount(), 2);
+  EXPECT_EQ(grid.GetItemText(1, 0), "10");
+}
+
+}  // namespace
