@@ -178,6 +178,12 @@ bool CGridDocumentView::HandleRegisterKeys(const QKeyEvent& key) {
   return false;
 }
 
+bool CGridDocumentView::TakesKey(const QKeyEvent&) const { return false; }
+
+bool CGridDocumentView::IsRegisterKey(const QKeyEvent& key) {
+  return (withCtrl(key) && key.key() == Qt::Key_Y) || isEnter(key);
+}
+
 void CGridDocumentView::RouteEditCommands() {
   for (const int id : {grid::ID_EDIT_CUT, grid::ID_EDIT_COPY, grid::ID_EDIT_PASTE, grid::ID_EDIT_SELECT_ALL}) {
     Commands().on(id, [this, id] {
@@ -234,8 +240,7 @@ bool CGridDocumentView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_pGrid->viewport()) return false;
   if (event->type() == QEvent::ShortcutOverride) {
     // Keys the view uses must not be taken by a menu shortcut first.
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if ((withCtrl(*key) && key->key() == Qt::Key_Y) || isEnter(*key)) event->accept();
+    if (TakesKey(*static_cast<QKeyEvent*>(event))) event->accept();
     return false;
   }
   if (event->type() == QEvent::KeyPress) return OnGridKey(*static_cast<QKeyEvent*>(event));

@@ -508,3 +508,24 @@ TEST_F(EditorTest, TextRegisterKeysAndNumbering) {
 }
 
 }  // namespace
+
+namespace {
+
+bool takenBeforeShortcuts(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
+  QKeyEvent override(QEvent::ShortcutOverride, key, modifiers);
+  override.ignore();
+  QApplication::sendEvent(target, &override);
+  return override.isAccepted();
+}
+
+TEST_F(EditorTest, RegisterKeysWinOverMenuShortcutsOnlyInRegisterGrids) {
+  start(2);
+  auto* registers = viewOf<CRegisterView>(openNew(107));
+  auto* parameters = viewOf<CParameterView>(openNew(106));
+  ASSERT_TRUE(registers && parameters);
+  EXPECT_TRUE(takenBeforeShortcuts(registers->m_pGrid, Qt::Key_Y, Qt::ControlModifier));
+  EXPECT_TRUE(takenBeforeShortcuts(registers->m_pGrid, Qt::Key_Return, Qt::ControlModifier));
+  EXPECT_FALSE(takenBeforeShortcuts(parameters->m_pGrid, Qt::Key_Y, Qt::ControlModifier));
+}
+
+}  // namespace

@@ -67,6 +67,10 @@ class CGridDocumentView : public platform::View, public grid::IGridOwner {
   // The register grids' keys: Ctrl+Y deletes, Ctrl+Enter inserts, Enter in
   // the last row appends.
   bool HandleRegisterKeys(const QKeyEvent& key);
+  // Whether the view takes the key before any menu shortcut does.
+  virtual bool TakesKey(const QKeyEvent& key) const;
+  // The keys of HandleRegisterKeys.
+  static bool IsRegisterKey(const QKeyEvent& key);
   // Offers the grid's Cut, Copy, Paste and Select All as the view's own.
   void RouteEditCommands();
   // Writes the register numbers of rows from..last.

@@ -25,6 +25,7 @@ class CRegisterView : public CGridDocumentView {
 
  protected:
   bool OnGridKey(const QKeyEvent& key) override;
+  bool TakesKey(const QKeyEvent& key) const override { return IsRegisterKey(key); }
   bool AcceptEdit(int row, int col) override;
 };
 

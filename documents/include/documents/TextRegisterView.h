@@ -29,6 +29,7 @@ class CTextRegisterView : public CGridDocumentView {
 
  protected:
   bool OnGridKey(const QKeyEvent& key) override;
+  bool TakesKey(const QKeyEvent& key) const override { return IsRegisterKey(key); }
 
  private:
   TextRegisterPolicy m_policy;
