@@ -246,6 +246,8 @@ class ZrbBios : public Firmware {
 TEST_F(ZrbBios, LoaderAndBiosInBlocksOfAThousand) {
   const QByteArray bios = biosOf(2500);
   start(bios);
+  // Hiding the progress bar is the last thing a good download tells the dialog.
+  ASSERT_TRUE(waitFor([&] { return dialog.has("show 0"); }));
   EXPECT_EQ(fake.received(), QByteArray(1, '\0') + ZrbFirstStageStub() + ZrbBootstrapLoader() + bios);
   EXPECT_EQ(fake.biosReceived(), bios);
   EXPECT_EQ(dialog.texts.value(IDC_FW_STAGE_URLOADER), "Urloader - Ok");
