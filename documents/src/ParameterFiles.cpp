@@ -53,13 +53,7 @@ bool IsValidNumberText(const QString& text) {
   return pattern.match(text).hasMatch();
 }
 
-std::optional<ParameterFileContent> ReadParameterFile(const QByteArray& bytes, const QString& path,
-                                                      QString* errorText) {
-  if (!LooksLikeText(bytes)) {
-    if (errorText) *errorText = platform::LoadResString(filetext::kNotText);
-    return std::nullopt;
-  }
-  const bool keepCommentBlanks = path.endsWith(QStringLiteral(".apa"));
+ParameterFileContent SplitParameterLines(const QByteArray& bytes, bool keepCommentBlanks) {
   ParameterFileContent content;
   bool inComments = false;
   for (const QString& line : platform::splitTextLines(bytes)) {
@@ -69,6 +63,16 @@ std::optional<ParameterFileContent> ReadParameterFile(const QByteArray& bytes, c
     else
       content.values << TrimBlanks(line);
   }
+  return content;
+}
+
+std::optional<ParameterFileContent> ReadParameterFile(const QByteArray& bytes, const QString& path,
+                                                      QString* errorText) {
+  if (!LooksLikeText(bytes)) {
+    if (errorText) *errorText = platform::LoadResString(filetext::kNotText);
+    return std::nullopt;
+  }
+  ParameterFileContent content = SplitParameterLines(bytes, path.endsWith(QStringLiteral(".apa")));
   if (content.values.isEmpty()) {
     if (errorText) *errorText = platform::LoadResString(filetext::kNoParameters);
     return std::nullopt;

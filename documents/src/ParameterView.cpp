@@ -12,7 +12,6 @@
 
 #include <QContextMenuEvent>
 #include <QFile>
-#include <QMenu>
 
 namespace documents {
 namespace {
@@ -20,7 +19,6 @@ namespace {
 constexpr unsigned IDS_LINE_NUMBER = 10000;
 constexpr unsigned IDS_COMMENT = 10002;
 constexpr unsigned IDS_PARAMETER = 10016;
-constexpr unsigned kMenuTextBase = 200000;
 constexpr int kMargin = 4;
 constexpr int kQtv = 1;
 
@@ -215,15 +213,7 @@ bool CParameterView::AcceptEdit(int row, int col) {
 }
 
 void CParameterView::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu menu(this);
-  for (const int id : {ID_ADD_PARAMETER_SET, ID_REMOVE_PARAMETER_SET}) {
-    QAction* action = menu.addAction(platform::LoadResString(kMenuTextBase + static_cast<unsigned>(id)));
-    platform::CmdUI ui(id);
-    Commands().update(ui);
-    action->setEnabled(ui.enabled());
-    connect(action, &QAction::triggered, this, [this, id] { Commands().execute(id); });
-  }
-  menu.exec(event->globalPos());
+  ShowCommandMenu(event->globalPos(), {ID_ADD_PARAMETER_SET, ID_REMOVE_PARAMETER_SET});
 }
 
 }  // namespace documents

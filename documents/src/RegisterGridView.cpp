@@ -1,11 +1,13 @@
 #include "documents/RegisterGridView.h"
 
+#include "platform/StringTable.h"
 #include "platform/docview/Document.h"
 #include "platform/docview/MdiChildFrame.h"
 #include "shell/TavriloCommApp.h"
 
 #include <QChildEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -13,6 +15,8 @@ namespace documents {
 namespace {
 
 constexpr int kFilePrint = 57607;
+// A menu item's text is the string of its command id plus this.
+constexpr unsigned kMenuTextBase = 200000;
 constexpr int kFilePrintDirect = 57608;
 constexpr int kFilePrintPreview = 57609;
 // The size a new window of a grid view starts with, before its width is set.
@@ -193,6 +197,18 @@ void CGridDocumentView::RouteEditCommands() {
       if (!m_pGrid || !m_pGrid->Commands().update(ui)) ui.Enable(m_pGrid != nullptr);
     });
   }
+}
+
+void CGridDocumentView::ShowCommandMenu(const QPoint& globalPos, std::initializer_list<int> commandIds) {
+  QMenu menu(this);
+  for (const int id : commandIds) {
+    QAction* action = menu.addAction(platform::LoadResString(kMenuTextBase + static_cast<unsigned>(id)));
+    platform::CmdUI ui(id);
+    Commands().update(ui);
+    action->setEnabled(ui.enabled());
+    connect(action, &QAction::triggered, this, [this, id] { Commands().execute(id); });
+  }
+  menu.exec(globalPos);
 }
 
 void CGridDocumentView::registerPrintCommands() {

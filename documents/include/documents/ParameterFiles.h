@@ -40,6 +40,10 @@ struct ParameterFileContent {
   QStringList comments;  // from the first "$" line on
 };
 
+// The lines before the first "$" line, trimmed of blanks, and the lines
+// from it on (trimmed too unless keepCommentBlanks). No check of content.
+ParameterFileContent SplitParameterLines(const QByteArray& bytes, bool keepCommentBlanks);
+
 // Reads an ".apa" file. The comment lines keep their blanks when the path
 // ends in ".apa" and lose them otherwise. std::nullopt with errorText (a
 // string-table text) when the bytes are no parameter file.
