@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -111,6 +112,14 @@ ParameterNames ReadParameterNames(const QByteArray& bytes) {
     }
   }
   return names;
+}
+
+std::optional<ParameterNames> LoadParameterNames(int controllerType) {
+  QFile file(ParameterNameFilePath(controllerType));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError || !LooksLikeText(bytes)) return std::nullopt;
+  return ReadParameterNames(bytes);
 }
 
 int CountHelpHeaders(const QStringList& help) {

@@ -1,5 +1,7 @@
 #include "documents/RegisterGridView.h"
 
+#include "documents/ParameterFiles.h"
+
 #include "platform/StringTable.h"
 #include "platform/docview/Document.h"
 #include "platform/docview/MdiChildFrame.h"
@@ -147,9 +149,26 @@ QStringList CGridDocumentView::ColumnTexts(int col) const {
   return texts;
 }
 
-bool CGridDocumentView::OnGridKey(const QKeyEvent&) {
+void CGridDocumentView::MarkModified() {
   if (platform::Document* document = GetDocument(); document && !document->IsModified())
     document->SetModifiedFlag(true);
+}
+
+bool CGridDocumentView::AcceptValueEdit(int row, int col) {
+  if (col == 1 && !IsValidNumberText(m_pGrid->GetItemText(row, col))) return false;
+  return CGridDocumentView::AcceptEdit(row, col);
+}
+
+QStringList CGridDocumentView::LeadingTexts(int col, int count, const QStringList& fallback) const {
+  QStringList texts;
+  if (!m_pGrid) return texts;
+  for (int row = 1; row <= count; ++row)
+    texts << (row < m_pGrid->GetRowCount() ? m_pGrid->GetItemText(row, col) : fallback.value(row - 1));
+  return texts;
+}
+
+bool CGridDocumentView::OnGridKey(const QKeyEvent&) {
+  MarkModified();
   return false;
 }
 

@@ -11,7 +11,6 @@
 #include "shell/TavriloCommApp.h"
 
 #include <QContextMenuEvent>
-#include <QFile>
 
 namespace documents {
 namespace {
@@ -41,13 +40,10 @@ void CWXPParameterView::registerCommands() {
 }
 
 bool CWXPParameterView::LoadParameterFile() {
-  QFile file(ParameterNameFilePath(kWxp));
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError || !LooksLikeText(bytes)) return false;
-  ParameterNames names = ReadParameterNames(bytes);
-  m_astrValues = std::move(names.values);
-  m_astrHelp = std::move(names.help);
+  std::optional<ParameterNames> names = LoadParameterNames(kWxp);
+  if (!names) return false;
+  m_astrValues = std::move(names->values);
+  m_astrHelp = std::move(names->help);
   // One label per value, and per help block where the values are fewer.
   const auto count = std::max<qsizetype>(m_astrValues.size(), CountHelpHeaders(m_astrHelp));
   m_astrLabels.clear();
@@ -195,7 +191,7 @@ void CWXPParameterView::AddParameterSet(const QString& set, int module, int axis
   for (int row = first + n; row < m_pGrid->GetRowCount(); ++row) switchShade(row);
   m_pGrid->AutoSizeRows();
   m_pGrid->Refresh();
-  markModified();
+  MarkModified();
 }
 
 void CWXPParameterView::OnRemoveParameterSet() {
@@ -214,7 +210,7 @@ void CWXPParameterView::RemoveParameterSet(const QString& set) {
     const std::optional<QString> rowSet = SetOfLabel(m_pGrid->GetItemText(row, 0));
     if (!rowSet) {
       // Rows already deleted stay deleted and are saved as such.
-      if (deleted) markModified();
+      if (deleted) MarkModified();
       m_pGrid->Refresh();
       reportBadLabel(row);
       return;
@@ -233,7 +229,7 @@ void CWXPParameterView::RemoveParameterSet(const QString& set) {
     return;
   }
   m_pGrid->Refresh();
-  markModified();
+  MarkModified();
   platform::AfxMessageBox(prefix + platform::LoadResString(IDS_PARAMETER_SET_DELETED), platform::MB_ICONINFORMATION);
 }
 
@@ -241,23 +237,9 @@ QStringList CWXPParameterView::LabelTexts() const { return ColumnTexts(0); }
 
 QStringList CWXPParameterView::ValueTexts() const { return ColumnTexts(1); }
 
-QStringList CWXPParameterView::CommentTexts() const {
-  QStringList comments;
-  if (!m_pGrid) return comments;
-  for (int row = 1; row <= m_nParameterSets; ++row)
-    comments << (row < m_pGrid->GetRowCount() ? m_pGrid->GetItemText(row, 2) : m_helpTexts.value(row - 1));
-  return comments;
-}
+QStringList CWXPParameterView::CommentTexts() const { return LeadingTexts(2, m_nParameterSets, m_helpTexts); }
 
-void CWXPParameterView::markModified() {
-  if (platform::Document* document = GetDocument(); document && !document->IsModified())
-    document->SetModifiedFlag(true);
-}
-
-bool CWXPParameterView::AcceptEdit(int row, int col) {
-  if (col == 1 && !IsValidNumberText(m_pGrid->GetItemText(row, col))) return false;
-  return CGridDocumentView::AcceptEdit(row, col);
-}
+bool CWXPParameterView::AcceptEdit(int row, int col) { return AcceptValueEdit(row, col); }
 
 void CWXPParameterView::contextMenuEvent(QContextMenuEvent* event) {
   ShowCommandMenu(event->globalPos(), {ID_ADD_PARAMETER_SET, ID_REMOVE_PARAMETER_SET});

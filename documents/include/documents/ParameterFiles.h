@@ -67,6 +67,10 @@ struct ParameterNames {
 // lines after the first header stay as read).
 ParameterNames ReadParameterNames(const QByteArray& bytes);
 
+// Reads the parameter-name file of the family (ParameterNameFilePath);
+// std::nullopt when it cannot be read or is no text.
+std::optional<ParameterNames> LoadParameterNames(int controllerType);
+
 // The number of "$" headers in a help list: the parameters of one set.
 int CountHelpHeaders(const QStringList& help);
 

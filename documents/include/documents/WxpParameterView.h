@@ -65,7 +65,6 @@ class CWXPParameterView : public CGridDocumentView {
   bool isShaded(int row) const;
   void switchShade(int row);
   void reportBadLabel(int row);
-  void markModified();
 
   QStringList m_helpTexts;  // one text per help block of the first fill
 };
