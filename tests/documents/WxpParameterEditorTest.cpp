@@ -1,7 +1,8 @@
 // The WXP parameter editor as the program opens it: through the
 // application object's document template 104.
 
-#include "documents/DocumentClasses.h"
+#include "ProgramEditorFixture.h"
+#include "documents/DlgParameterSet.h"
 #include "documents/ParameterFiles.h"
 #include "documents/ParameterView.h"
 #include "documents/WxpParameterDoc.h"
@@ -15,7 +16,10 @@
 #include "support/ScriptedDialogs.h"
 #include "support/WaitFor.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QSpinBox>
+#include <QTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -25,12 +29,10 @@ using namespace documents;
 
 namespace {
 
-class WxpHooks : public shell::ShellHooks {
+// The engines' received list, as the transfer layer hands it over.
+class WxpHooks : public documentstest::DocumentHooks {
  public:
-  void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
   bool EditorComponentAvailable(QString*) override { return true; }
-  void SetMenuBitmaps(QMenuBar*, int) override {}
-  shell::TemplateClasses ClassesFor(unsigned templateId) override { return DocumentClassesFor(templateId); }
   QList<QPair<QString, QString>> ReceivedWxpParameters() const override { return received; }
 
   QList<QPair<QString, QString>> received;
@@ -257,6 +259,44 @@ TEST_F(WxpParameterEditorTest, RemovingSets) {
   const QString file = path("empty.apm");
   ASSERT_TRUE(document->DoSave(file));
   EXPECT_TRUE(readAll(file).startsWith("$1,1\r\nAxis type (0 linear, 1 rotary)\r\n"));
+}
+
+// Answers the next set dialog with module and axis, or cancels it (module 0).
+void answerSetDialog(int module, int axis, QString* caption) {
+  QTimer::singleShot(0, [=] {
+    auto* dialog = qobject_cast<CAddDelPar*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(dialog);
+    *caption = dialog->windowTitle();
+    if (module == 0) {
+      dialog->reject();
+      return;
+    }
+    dialog->findChild<QSpinBox*>(QStringLiteral("1731"))->setValue(module);
+    dialog->findChild<QSpinBox*>(QStringLiteral("1733"))->setValue(axis);
+    dialog->accept();
+  });
+}
+
+TEST_F(WxpParameterEditorTest, SetCommandsAskForTheSet) {
+  CWXPParameterView* view = openNew();
+  ASSERT_TRUE(view);
+  QString caption;
+  answerSetDialog(2, 3, &caption);
+  view->Commands().execute(ID_ADD_PARAMETER_SET);
+  EXPECT_EQ(caption, "Add parameter set");
+  EXPECT_EQ(setsOf(*view), (QStringList{"1.1", "2.3"}));
+  EXPECT_TRUE(shaded(*view, 65));
+
+  answerSetDialog(0, 0, &caption);
+  view->Commands().execute(ID_REMOVE_PARAMETER_SET);
+  EXPECT_EQ(caption, "Delete parameter set");
+  EXPECT_EQ(setsOf(*view), (QStringList{"1.1", "2.3"}));
+
+  answerSetDialog(1, 1, &caption);
+  view->Commands().execute(ID_REMOVE_PARAMETER_SET);
+  EXPECT_EQ(setsOf(*view), QStringList{"2.3"});
+  EXPECT_FALSE(shaded(*view, 1));  // the remaining set switched back
+  EXPECT_EQ(dialogs.lastMessage(), "Parameter set 1.1 deleted");
 }
 
 TEST_F(WxpParameterEditorTest, SetCommandsAreAlwaysEnabled) {
