@@ -8,11 +8,15 @@
 #include "documents/RegisterView.h"
 #include "documents/TextRegisterDoc.h"
 #include "documents/TextRegisterView.h"
+#include "documents/WxpParameterDoc.h"
+#include "documents/WxpParameterView.h"
 
 namespace documents {
 
 shell::TemplateClasses DocumentClassesFor(unsigned templateId) {
   switch (templateId) {
+    case 104:
+      return {[] { return std::make_unique<CWXPParameterDoc>(); }, [] { return new CWXPParameterView; }};
     case 105:
       return {[]() -> std::unique_ptr<platform::Document> { return std::make_unique<CTavriloCommDoc>(); },
               [] { return static_cast<platform::View*>(new CTavriloCommView); }};

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -53,13 +54,7 @@ bool IsValidNumberText(const QString& text) {
   return pattern.match(text).hasMatch();
 }
 
-std::optional<ParameterFileContent> ReadParameterFile(const QByteArray& bytes, const QString& path,
-                                                      QString* errorText) {
-  if (!LooksLikeText(bytes)) {
-    if (errorText) *errorText = platform::LoadResString(filetext::kNotText);
-    return std::nullopt;
-  }
-  const bool keepCommentBlanks = path.endsWith(QStringLiteral(".apa"));
+ParameterFileContent SplitParameterLines(const QByteArray& bytes, bool keepCommentBlanks) {
   ParameterFileContent content;
   bool inComments = false;
   for (const QString& line : platform::splitTextLines(bytes)) {
@@ -69,6 +64,16 @@ std::optional<ParameterFileContent> ReadParameterFile(const QByteArray& bytes, c
     else
       content.values << TrimBlanks(line);
   }
+  return content;
+}
+
+std::optional<ParameterFileContent> ReadParameterFile(const QByteArray& bytes, const QString& path,
+                                                      QString* errorText) {
+  if (!LooksLikeText(bytes)) {
+    if (errorText) *errorText = platform::LoadResString(filetext::kNotText);
+    return std::nullopt;
+  }
+  ParameterFileContent content = SplitParameterLines(bytes, path.endsWith(QStringLiteral(".apa")));
   if (content.values.isEmpty()) {
     if (errorText) *errorText = platform::LoadResString(filetext::kNoParameters);
     return std::nullopt;
@@ -107,6 +112,14 @@ ParameterNames ReadParameterNames(const QByteArray& bytes) {
     }
   }
   return names;
+}
+
+std::optional<ParameterNames> LoadParameterNames(int controllerType) {
+  QFile file(ParameterNameFilePath(controllerType));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError || !LooksLikeText(bytes)) return std::nullopt;
+  return ReadParameterNames(bytes);
 }
 
 int CountHelpHeaders(const QStringList& help) {

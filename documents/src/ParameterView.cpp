@@ -11,8 +11,6 @@
 #include "shell/TavriloCommApp.h"
 
 #include <QContextMenuEvent>
-#include <QFile>
-#include <QMenu>
 
 namespace documents {
 namespace {
@@ -20,7 +18,6 @@ namespace {
 constexpr unsigned IDS_LINE_NUMBER = 10000;
 constexpr unsigned IDS_COMMENT = 10002;
 constexpr unsigned IDS_PARAMETER = 10016;
-constexpr unsigned kMenuTextBase = 200000;
 constexpr int kMargin = 4;
 constexpr int kQtv = 1;
 
@@ -61,13 +58,10 @@ int CParameterView::SetCount() const {
 }
 
 bool CParameterView::LoadParameterFile() {
-  QFile file(ParameterNameFilePath(controllerType()));
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError || !LooksLikeText(bytes)) return false;
-  ParameterNames names = ReadParameterNames(bytes);
-  m_astrValues = std::move(names.values);
-  m_astrHelp = std::move(names.help);
+  std::optional<ParameterNames> names = LoadParameterNames(controllerType());
+  if (!names) return false;
+  m_astrValues = std::move(names->values);
+  m_astrHelp = std::move(names->help);
   return true;
 }
 
@@ -183,7 +177,7 @@ void CParameterView::OnAddParameterSet() {
     if (controllerType() == kQtv) makeComboCells(sets + 1);
   }
   m_pGrid->Refresh();
-  markModified();
+  MarkModified();
 }
 
 void CParameterView::OnRemoveParameterSet() {
@@ -191,39 +185,17 @@ void CParameterView::OnRemoveParameterSet() {
   m_pGrid->EndEditing();
   m_pGrid->SetRowCount(m_pGrid->GetRowCount() - m_nParameterSets);
   m_pGrid->Refresh();
-  markModified();
+  MarkModified();
 }
 
 QStringList CParameterView::ValueTexts() const { return ColumnTexts(1); }
 
-QStringList CParameterView::CommentTexts() const {
-  QStringList comments;
-  if (!m_pGrid) return comments;
-  for (int row = 1; row <= m_nParameterSets; ++row)
-    comments << (row < m_pGrid->GetRowCount() ? m_pGrid->GetItemText(row, 2) : QString());
-  return comments;
-}
+QStringList CParameterView::CommentTexts() const { return LeadingTexts(2, m_nParameterSets); }
 
-void CParameterView::markModified() {
-  if (platform::Document* document = GetDocument(); document && !document->IsModified())
-    document->SetModifiedFlag(true);
-}
-
-bool CParameterView::AcceptEdit(int row, int col) {
-  if (col == 1 && !IsValidNumberText(m_pGrid->GetItemText(row, col))) return false;
-  return CGridDocumentView::AcceptEdit(row, col);
-}
+bool CParameterView::AcceptEdit(int row, int col) { return AcceptValueEdit(row, col); }
 
 void CParameterView::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu menu(this);
-  for (const int id : {ID_ADD_PARAMETER_SET, ID_REMOVE_PARAMETER_SET}) {
-    QAction* action = menu.addAction(platform::LoadResString(kMenuTextBase + static_cast<unsigned>(id)));
-    platform::CmdUI ui(id);
-    Commands().update(ui);
-    action->setEnabled(ui.enabled());
-    connect(action, &QAction::triggered, this, [this, id] { Commands().execute(id); });
-  }
-  menu.exec(event->globalPos());
+  ShowCommandMenu(event->globalPos(), {ID_ADD_PARAMETER_SET, ID_REMOVE_PARAMETER_SET});
 }
 
 }  // namespace documents

@@ -1,11 +1,15 @@
 #include "documents/RegisterGridView.h"
 
+#include "documents/ParameterFiles.h"
+
+#include "platform/StringTable.h"
 #include "platform/docview/Document.h"
 #include "platform/docview/MdiChildFrame.h"
 #include "shell/TavriloCommApp.h"
 
 #include <QChildEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -13,6 +17,8 @@ namespace documents {
 namespace {
 
 constexpr int kFilePrint = 57607;
+// A menu item's text is the string of its command id plus this.
+constexpr unsigned kMenuTextBase = 200000;
 constexpr int kFilePrintDirect = 57608;
 constexpr int kFilePrintPreview = 57609;
 // The size a new window of a grid view starts with, before its width is set.
@@ -143,9 +149,26 @@ QStringList CGridDocumentView::ColumnTexts(int col) const {
   return texts;
 }
 
-bool CGridDocumentView::OnGridKey(const QKeyEvent&) {
+void CGridDocumentView::MarkModified() {
   if (platform::Document* document = GetDocument(); document && !document->IsModified())
     document->SetModifiedFlag(true);
+}
+
+bool CGridDocumentView::AcceptValueEdit(int row, int col) {
+  if (col == 1 && !IsValidNumberText(m_pGrid->GetItemText(row, col))) return false;
+  return CGridDocumentView::AcceptEdit(row, col);
+}
+
+QStringList CGridDocumentView::LeadingTexts(int col, int count, const QStringList& fallback) const {
+  QStringList texts;
+  if (!m_pGrid) return texts;
+  for (int row = 1; row <= count; ++row)
+    texts << (row < m_pGrid->GetRowCount() ? m_pGrid->GetItemText(row, col) : fallback.value(row - 1));
+  return texts;
+}
+
+bool CGridDocumentView::OnGridKey(const QKeyEvent&) {
+  MarkModified();
   return false;
 }
 
@@ -193,6 +216,18 @@ void CGridDocumentView::RouteEditCommands() {
       if (!m_pGrid || !m_pGrid->Commands().update(ui)) ui.Enable(m_pGrid != nullptr);
     });
   }
+}
+
+void CGridDocumentView::ShowCommandMenu(const QPoint& globalPos, std::initializer_list<int> commandIds) {
+  QMenu menu(this);
+  for (const int id : commandIds) {
+    QAction* action = menu.addAction(platform::LoadResString(kMenuTextBase + static_cast<unsigned>(id)));
+    platform::CmdUI ui(id);
+    Commands().update(ui);
+    action->setEnabled(ui.enabled());
+    connect(action, &QAction::triggered, this, [this, id] { Commands().execute(id); });
+  }
+  menu.exec(globalPos);
 }
 
 void CGridDocumentView::registerPrintCommands() {

@@ -67,9 +67,6 @@ bool CRegisterView::OnGridKey(const QKeyEvent& key) {
   return HandleRegisterKeys(key);
 }
 
-bool CRegisterView::AcceptEdit(int row, int col) {
-  if (col == 1 && !IsValidNumberText(m_pGrid->GetItemText(row, col))) return false;
-  return CGridDocumentView::AcceptEdit(row, col);
-}
+bool CRegisterView::AcceptEdit(int row, int col) { return AcceptValueEdit(row, col); }
 
 }  // namespace documents

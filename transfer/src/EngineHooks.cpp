@@ -69,6 +69,13 @@ void EngineHooks::PassJobResult(shell::Engine engine, const QStringList& reply, 
   }
 }
 
+QList<QPair<QString, QString>> EngineHooks::ReceivedWxpParameters() const {
+  QList<QPair<QString, QString>> pairs;
+  pairs.reserve(m_wxp.m_aParams.size());
+  for (const CWxp::sPar& parameter : m_wxp.m_aParams) pairs.append({parameter.label, parameter.value});
+  return pairs;
+}
+
 shell::TemplateClasses EngineHooks::ClassesFor(unsigned templateId) {
   return documents::DocumentClassesFor(templateId);
 }

@@ -40,6 +40,10 @@ struct ParameterFileContent {
   QStringList comments;  // from the first "$" line on
 };
 
+// The lines before the first "$" line, trimmed of blanks, and the lines
+// from it on (trimmed too unless keepCommentBlanks). No check of content.
+ParameterFileContent SplitParameterLines(const QByteArray& bytes, bool keepCommentBlanks);
+
 // Reads an ".apa" file. The comment lines keep their blanks when the path
 // ends in ".apa" and lose them otherwise. std::nullopt with errorText (a
 // string-table text) when the bytes are no parameter file.
@@ -62,6 +66,10 @@ struct ParameterNames {
 // Reads a parameter-name file (lines trimmed before the "$" test; the help
 // lines after the first header stay as read).
 ParameterNames ReadParameterNames(const QByteArray& bytes);
+
+// Reads the parameter-name file of the family (ParameterNameFilePath);
+// std::nullopt when it cannot be read or is no text.
+std::optional<ParameterNames> LoadParameterNames(int controllerType);
 
 // The number of "$" headers in a help list: the parameters of one set.
 int CountHelpHeaders(const QStringList& help);

@@ -50,7 +50,6 @@ class CParameterView : public CGridDocumentView {
   void fillRows();
   void writeParameterRow(int row, int set, int parameter, const QString& value, const QString& help);
   bool makeComboCells(int set);
-  void markModified();
 
   QStringList m_helpTexts;  // one text per help block
 };

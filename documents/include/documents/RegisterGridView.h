@@ -10,6 +10,8 @@
 
 #include <QStringList>
 
+#include <initializer_list>
+
 class QKeyEvent;
 
 namespace documents {
@@ -73,6 +75,16 @@ class CGridDocumentView : public platform::View, public grid::IGridOwner {
   static bool IsRegisterKey(const QKeyEvent& key);
   // Offers the grid's Cut, Copy, Paste and Select All as the view's own.
   void RouteEditCommands();
+  // Marks the document modified (once).
+  void MarkModified();
+  // The check of value cells: column 1 takes only number texts; then as
+  // this class's AcceptEdit.
+  bool AcceptValueEdit(int row, int col);
+  // Column col of rows 1..count; rows the grid lacks take the fallback's
+  // entry (or stay empty).
+  QStringList LeadingTexts(int col, int count, const QStringList& fallback = {}) const;
+  // A pop-up menu of the view's own commands (enabled as their updates say).
+  void ShowCommandMenu(const QPoint& globalPos, std::initializer_list<int> commandIds);
   // Writes the register numbers of rows from..last.
   void RenumberRegisterRows(int from);
 

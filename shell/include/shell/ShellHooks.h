@@ -9,6 +9,8 @@
 #include "platform/docview/DocTemplate.h"
 #include "shell/AppCommands.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -65,6 +67,10 @@ class ShellHooks {
 
   // The transfer engines; asked once, when the application object is built.
   virtual EngineSet Engines() { return {}; }
+  // The WXP engine's last received parameters as (label, value) pairs in
+  // the controller's order; the WXP parameter view reads them through here
+  // because the engines build on the documents.
+  virtual QList<QPair<QString, QString>> ReceivedWxpParameters() const { return {}; }
   // Runs one engine operation (a Transmission command).
   virtual void RunTransfer(const TransferCall& call) { (void)call; }
   // Passes a job reply to an engine; the reply is valid only during the call.

@@ -16,6 +16,7 @@ class EngineHooks : public shell::MainHooks {
  public:
   shell::EngineSet Engines() override { return {&m_qtv, &m_zrb, &m_wxp}; }
   void AttachEnginesToFrame(platform::MdiFrame& frame) override;
+  QList<QPair<QString, QString>> ReceivedWxpParameters() const override;
   void RunTransfer(const shell::TransferCall& call) override;
   void PassJobResult(shell::Engine engine, const QStringList& reply, unsigned char status) override;
   shell::TemplateClasses ClassesFor(unsigned templateId) override;
