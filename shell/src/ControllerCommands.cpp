@@ -276,6 +276,7 @@ void CMainFrame::OnSearchResult(bool found, const QStringList& result) {
   SetPaneText(STATUS_PANE_CONNECTION, pane);
   platform::AfxMessageBox(SearchFoundText(link.m_strPortName, result.value(0), result.value(1)),
                           platform::MB_OK | platform::MB_ICONINFORMATION);
+  if (m_theApp.m_nControllerType == CONTROLLER_WXP) RefreshModuleTree();
 }
 
 // ---------------------------------------------------------------------------
@@ -299,7 +300,6 @@ void CMainFrame::OnControllerReset() { postFrameJob({QStringLiteral("CTRL_RESET"
 void CMainFrame::OnResetStatus() { postFrameJob({QStringLiteral("CTRL_RESET_STAT"), QStringLiteral("SEC")}); }
 
 void CMainFrame::handleControllerReply(OwnJob job, unsigned char status, const QStringList& reply) {
-  (void)status;
   using namespace platform;
   const int type = m_theApp.m_nControllerType;
   switch (job) {
@@ -307,6 +307,7 @@ void CMainFrame::handleControllerReply(OwnJob job, unsigned char status, const Q
       AfxMessageBox(VersionFoundText(readString(settings::IpAddressStrg, QStringLiteral("0.0.0.0")),
                                      reply.value(1)),
                     MB_OK | MB_ICONINFORMATION);
+      RefreshModuleTree();
       break;
     case OwnJob::FirmwareInfo: AfxMessageBox(FirmwareInfoText(type, reply.mid(1)), MB_OK | MB_ICONINFORMATION); break;
     case OwnJob::CurrentSettings: {
@@ -315,7 +316,7 @@ void CMainFrame::handleControllerReply(OwnJob job, unsigned char status, const Q
       break;
     }
     case OwnJob::DeleteRegisters: AfxMessageBox(IDS_REGISTERS_DELETED, MB_OK | MB_ICONINFORMATION); break;
-    case OwnJob::SetTree:
+    case OwnJob::SetTree: onModuleTreeReply(status, reply); break;
     case OwnJob::None: break;
   }
 }

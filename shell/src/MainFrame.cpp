@@ -99,6 +99,7 @@ bool CMainFrame::OnCreate() {
   m_theApp.m_dScaleX = scale.width();
   m_theApp.m_dScaleY = scale.height();
   createDockingBars();
+  createModuleTree();
   if (m_theApp.m_nControllerType != CONTROLLER_WXP) m_wndModuleBar->hide();
   ApplyStatusPaneWidths();
   dockToolBars();

@@ -12,6 +12,7 @@
 #include "platform/docview/MdiChildFrame.h"
 #include "shell/ControllerCommands.h"
 #include "shell/MainHooks.h"
+#include "shell/ModuleTree.h"
 #include "support/FakeController.h"
 #include "support/WaitFor.h"
 
@@ -132,7 +133,10 @@ class ControllerCommandsTest : public ShellTest {
     ASSERT_TRUE(app->InitInstance());
     frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(testsupport::waitFor([&] { return worker()->State().m_bOpen; }, 10s));
+    // The link settings of the opened port are in place.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return frame->m_wndStatusBar->GetPaneText(shell::STATUS_PANE_CONNECTION).contains("<Open>"); },
+        10s));
     platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
   }
   void TearDown() override {
@@ -374,6 +378,115 @@ TEST_F(ControllerCommandsTest, CommentOptionTogglesAndIsStored) {
   EXPECT_EQ(platform::readInt(settings::GetComment), 1);
   frame->ExecuteCommand(shell::ID_GET_COMMENT);
   EXPECT_EQ(platform::readInt(settings::GetComment), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The module tree filled from the controller's module list
+
+QStringList moduleTexts(const shell::CMyTreeCtrl& tree, shell::ModuleCategory category) {
+  QStringList texts;
+  for (const QTreeWidgetItem* item : tree.Modules(category)) texts << item->text(0);
+  return texts;
+}
+
+TEST_F(ControllerCommandsTest, ModuleTreeIsFilledFromTheModuleList) {
+  fake.setFamily(testsupport::FakeFamily::Wxp);
+  fake.withDevice([](testsupport::FakeDevice& d) { d.modules = {"KEGM 16", "ZZZ 1", "NUVM 4", "VUH-R4QM"}; });
+  start(shell::CONTROLLER_WXP);
+  settle();
+  fake.clearRecords();
+  frame->RefreshModuleTree();
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.frameCount() == 5; }));
+  settle();
+  EXPECT_EQ(fake.commands(), (QList<QByteArray>{"IM1", "IM2", "IM3", "IM4", "IM5"}));
+  const shell::CMyTreeCtrl& tree = *frame->m_wndModuleTree;
+  EXPECT_EQ(moduleTexts(tree, shell::kDigitalIo), QStringList{"[01] KEGM 16"});
+  EXPECT_EQ(moduleTexts(tree, shell::kAnalogIo), QStringList{"[01] NUVM 4"});
+  EXPECT_EQ(moduleTexts(tree, shell::kAxes), QStringList{"[01] VUH-R4QM"});
+  EXPECT_TRUE(moduleTexts(tree, shell::kMeasure).isEmpty());
+  EXPECT_TRUE(tree.Category(shell::kAxes)->isExpanded());
+  EXPECT_FALSE(tree.Category(shell::kMeasure)->isExpanded());
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+
+  // The next listing starts again at the first module.
+  fake.clearRecords();
+  frame->RefreshModuleTree();
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.frameCount() == 5; }));
+  settle();
+  EXPECT_EQ(fake.commands().front(), "IM1");
+  EXPECT_EQ(moduleTexts(tree, shell::kDigitalIo), QStringList{"[01] KEGM 16"});
+}
+
+TEST_F(ControllerCommandsTest, ModuleListCutShortKeepsWhatCameAndStartsAfresh) {
+  fake.setFamily(testsupport::FakeFamily::Wxp);
+  fake.withDevice([](testsupport::FakeDevice& d) { d.modules = {"KEGM 8", "KEGM 16", "KEGM 32"}; });
+  start(shell::CONTROLLER_WXP);
+  settle();
+  worker()->SetTimeoutMs(100);
+  fake.queueFault({});
+  fake.queueFault({});
+  fake.setStandingFault({testsupport::FakeFault::NoAnswer});
+  frame->RefreshModuleTree();
+  ASSERT_TRUE(messageShown());
+  settle();
+  const shell::CMyTreeCtrl& tree = *frame->m_wndModuleTree;
+  EXPECT_EQ(moduleTexts(tree, shell::kDigitalIo), (QStringList{"[01] KEGM 8", "[02] KEGM 16"}));
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_EQ(dialogs.lastMessage(), english(shell::IDS_INTERFACE_TIMEOUT));
+
+  fake.setStandingFault({});
+  fake.clearRecords();
+  frame->RefreshModuleTree();
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.frameCount() == 4; }));
+  settle();
+  EXPECT_EQ(fake.commands(), (QList<QByteArray>{"IM1", "IM2", "IM3", "IM4"}));
+  EXPECT_EQ(moduleTexts(tree, shell::kDigitalIo), (QStringList{"[01] KEGM 8", "[02] KEGM 16", "[03] KEGM 32"}));
+}
+
+TEST_F(ControllerCommandsTest, SerialSearchOfAWxpControllerListsItsModules) {
+  fake.setFamily(testsupport::FakeFamily::Wxp);
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.identification = "WXP V3";
+    d.modules = {"HAGM 2"};
+  });
+  start(shell::CONTROLLER_WXP);
+  frame->ExecuteCommand(shell::ID_SEARCH_CONTROLLER);
+  ASSERT_TRUE(messageShown());
+  EXPECT_TRUE(dialogs.lastMessage().endsWith("WXP V3")) << dialogs.lastMessage().toStdString();
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("IM2"); }));
+  settle();
+  EXPECT_EQ(moduleTexts(*frame->m_wndModuleTree, shell::kMeasure), QStringList{"[01] HAGM 2"});
+}
+
+TEST_F(ControllerCommandsTest, SearchOnEthernetAsksTheVersionAndListsTheModules) {
+  fake.setFamily(testsupport::FakeFamily::Wxp);
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.identification = "WXP V3";
+    d.modules = {"L9XM 1"};
+  });
+  const quint16 tcpPort = fake.startTcp();
+  platform::writeInt(settings::IsEthernet, 2);
+  platform::writeString(settings::IpAddressStrg, "127.0.0.1");
+  platform::writeString(settings::PortStrg, QString::number(tcpPort));
+  platform::writeInt(settings::StrgType, shell::CONTROLLER_WXP);
+  platform::writeString(settings::StrgAddr, "");
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  auto hooks = std::make_unique<ProgramHooks>();
+  m_hooks = hooks.get();
+  app = std::make_unique<CTavriloCommApp>(std::move(hooks));
+  app->SetCommandLine({QStringLiteral("kalvorin")});
+  ASSERT_TRUE(app->InitInstance());
+  frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
+  ASSERT_TRUE(testsupport::waitFor([&] { return worker()->State().m_bConnected; }, 10s));
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+
+  frame->ExecuteCommand(shell::ID_SEARCH_CONTROLLER);
+  ASSERT_TRUE(messageShown());
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("IM2"); }));
+  settle();
+  EXPECT_EQ(dialogs.lastMessage(), "Controller found on 127.0.0.1\r\n\r\nversion information:\r\nWXP V3");
+  EXPECT_EQ(frame->m_wndProgress, nullptr);
+  EXPECT_EQ(moduleTexts(*frame->m_wndModuleTree, shell::kTemperature), QStringList{"[01] L9XM 1"});
 }
 
 // ---------------------------------------------------------------------------

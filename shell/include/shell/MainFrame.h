@@ -22,6 +22,10 @@ class CTavriloCommApp;
 class QDockWidget;
 class QToolBar;
 
+namespace shell {
+class CMyTreeCtrl;
+}
+
 namespace comlink {
 class CComThread;
 struct ConnectResult;
@@ -93,6 +97,9 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   void OnSaveWindowPositions();
   void OnLoadWindowPositions();
   void OnToggleGetComment();
+  // Deletes the module items and lists the modules afresh (Module tree,
+  // ModuleTree.cpp).
+  void RefreshModuleTree();
   // The search's cancel button while a serial search runs.
   QPushButton* SearchCancelButton() const { return m_wndCancel; }
 
@@ -100,6 +107,7 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   QPointer<shell::CProgressCtrl> m_wndProgress;
   CSizingControlBarG* m_wndModuleBar = nullptr;
   CSizingControlBarG* m_wndHmiBar = nullptr;
+  shell::CMyTreeCtrl* m_wndModuleTree = nullptr;
 
  protected:
   bool OnClose() override;
@@ -119,6 +127,8 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   // The frame's own jobs; true when the reply's handling ends here.
   bool handleOwnJob(shell::OwnJob job, unsigned char status);
   // The replies of the controller commands (ControllerCommands.cpp).
+  void createModuleTree();
+  void onModuleTreeReply(unsigned char status, const QStringList& reply);
   void registerControllerCommands();
   void connectControllerSignals();
   void handleControllerReply(shell::OwnJob job, unsigned char status, const QStringList& reply);
