@@ -205,19 +205,10 @@ void CTavriloCommApp::OpenWxpMainPanel(const QString& title) {
 
 void CTavriloCommApp::openModulePanel(const QString& title, const QString& documentName,
                                       std::optional<int> index) {
-  if (!TestLink()) return;
-  if (platform::MdiFrame* frame = GetMainWnd()) {
-    for (platform::MdiChildFrame* child : frame->MdiChildren()) {
-      if (child->windowTitle() != title) continue;
-      frame->ActivateChild(child);
-      return;
-    }
-  }
-  for (const auto& docTemplate : DocTemplates()) {
-    if (docTemplate->GetDocString(platform::DocTemplate::docName) != documentName) continue;
+  if (!TestLink() || activatePanelTitled(title)) return;
+  if (platform::DocTemplate* docTemplate = templateNamed(documentName)) {
     m_strModulePanelTitle = title;
     if (index) m_nModuleIndex = *index;
     docTemplate->OpenDocumentFile(QString());
-    return;
   }
 }

@@ -4,6 +4,7 @@
 // the saved window positions.
 
 #include "FakeShellHooks.h"
+#include "ProgramHooks.h"
 
 #include "link/ComThread.h"
 #include "platform/UserDialogs.h"
@@ -11,7 +12,6 @@
 #include "platform/docview/Document.h"
 #include "platform/docview/MdiChildFrame.h"
 #include "shell/ControllerCommands.h"
-#include "shell/MainHooks.h"
 #include "shell/ModuleTree.h"
 #include "support/FakeController.h"
 #include "support/WaitFor.h"
@@ -110,12 +110,6 @@ class Marker : public QObject, public comlink::JobReplyReceiver {
   bool done = false;
 };
 
-class ProgramHooks : public shell::MainHooks {
- public:
-  void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
-  comlink::CComThread* worker() const { return shell::MainHooks::worker(); }
-};
-
 class ControllerCommandsTest : public ShellTest {
  protected:
   void start(int controllerType) {
@@ -124,19 +118,18 @@ class ControllerCommandsTest : public ShellTest {
     ASSERT_FALSE(port.isEmpty());
     platform::writeString(settings::ActiveCom, port);
     platform::writeInt(settings::StrgType, controllerType);
-    // Commands go out without an address unless a test gives one.
-    if (!platform::isStored(settings::StrgAddr)) platform::writeString(settings::StrgAddr, "");
-    auto hooks = std::make_unique<ProgramHooks>();
-    m_hooks = hooks.get();
-    app = std::make_unique<CTavriloCommApp>(std::move(hooks));
-    app->SetCommandLine({QStringLiteral("kalvorin")});
-    ASSERT_TRUE(app->InitInstance());
-    frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
-    ASSERT_NE(frame, nullptr);
+    launch();
     // The link settings of the opened port are in place.
     ASSERT_TRUE(testsupport::waitFor(
         [&] { return frame->m_wndStatusBar->GetPaneText(shell::STATUS_PANE_CONNECTION).contains("<Open>"); },
         10s));
+    platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  }
+  void launch() {
+    // Commands go out without an address unless a test gives one.
+    if (!platform::isStored(settings::StrgAddr)) platform::writeString(settings::StrgAddr, "");
+    frame = startProgram(app, m_hooks);
+    ASSERT_NE(frame, nullptr);
     platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
   }
   void TearDown() override {
@@ -469,16 +462,8 @@ TEST_F(ControllerCommandsTest, SearchOnEthernetAsksTheVersionAndListsTheModules)
   platform::writeString(settings::IpAddressStrg, "127.0.0.1");
   platform::writeString(settings::PortStrg, QString::number(tcpPort));
   platform::writeInt(settings::StrgType, shell::CONTROLLER_WXP);
-  platform::writeString(settings::StrgAddr, "");
-  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
-  auto hooks = std::make_unique<ProgramHooks>();
-  m_hooks = hooks.get();
-  app = std::make_unique<CTavriloCommApp>(std::move(hooks));
-  app->SetCommandLine({QStringLiteral("kalvorin")});
-  ASSERT_TRUE(app->InitInstance());
-  frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
+  launch();
   ASSERT_TRUE(testsupport::waitFor([&] { return worker()->State().m_bConnected; }, 10s));
-  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
 
   frame->ExecuteCommand(shell::ID_SEARCH_CONTROLLER);
   ASSERT_TRUE(messageShown());

@@ -142,6 +142,9 @@ class CTavriloCommApp : public platform::Application {
   void switchLanguage(int language);
   void openNewDocument(int fileNewCommand);
   void openPanel(int panelCommand);
+  // The open panel of that title is activated; false when there is none.
+  bool activatePanelTitled(const QString& title);
+  platform::DocTemplate* templateNamed(const QString& documentName) const;
   void openModulePanel(const QString& title, const QString& documentName, std::optional<int> index);
 
   std::unique_ptr<shell::ShellHooks> m_hooks;
