@@ -99,6 +99,7 @@ bool CMainFrame::OnCreate() {
   m_theApp.m_dScaleX = scale.width();
   m_theApp.m_dScaleY = scale.height();
   createDockingBars();
+  createModuleTree();
   if (m_theApp.m_nControllerType != CONTROLLER_WXP) m_wndModuleBar->hide();
   ApplyStatusPaneWidths();
   dockToolBars();
@@ -207,6 +208,7 @@ void CMainFrame::addAccelerators() {
 }
 
 void CMainFrame::registerCommands() {
+  registerControllerCommands();
   Commands().on(ID_VIEW_ADDRESSBAR, [this] { toggleBar(m_wndAddressBar); });
   Commands().on(ID_VIEW_COMMUNICATIONBAR, [this] { toggleBar(m_wndCommunicationBar); });
   Commands().on(ID_VIEW_TOOLBAR, [this] { toggleBar(m_wndToolBar); });
@@ -248,6 +250,7 @@ void CMainFrame::openLink() {
   });
   connect(m_pComThread, &comlink::CComThread::controllerConnected, this,
           &CMainFrame::onControllerConnected);
+  connectControllerSignals();
 
   using namespace platform;
   switch (readInt(settings::IsEthernet)) {
@@ -333,19 +336,10 @@ void CMainFrame::OnRawJobReply(unsigned char status, const QStringList& reply) {
 }
 
 bool CMainFrame::handleOwnJob(OwnJob job, unsigned char status) {
-  // The module tree, the version and firmware queries, the current
-  // settings and the register deletion answer here; their handling comes
-  // with the module tree and the controller commands. A failed query ends
-  // the reply's handling at once.
-  switch (job) {
-    case OwnJob::None: return false;
-    case OwnJob::SetTree:
-    case OwnJob::GetVersion:
-    case OwnJob::FirmwareInfo:
-    case OwnJob::CurrentSettings: return status == kLinkError;
-    case OwnJob::DeleteRegisters: return false;
-  }
-  return false;
+  // A failed query ends the reply's handling with the timeout message.
+  if (job == OwnJob::None) return false;
+  if (status != kLinkError) handleControllerReply(job, status, *m_pCurrentReply);
+  return true;
 }
 
 // ---------------------------------------------------------------------------

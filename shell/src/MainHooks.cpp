@@ -34,6 +34,10 @@ void MainHooks::SetLinkAddress(const QString& address) {
   if (m_thread) m_thread->SetAddress(address.toLatin1());
 }
 
+void MainHooks::OnControllerAddress(int commandId) {
+  if (m_frame) m_frame->OnControllerAddress(commandId);
+}
+
 void MainHooks::SetLinkChecksum() {
   if (m_thread) m_thread->SetChecksum(true);
 }

@@ -295,23 +295,32 @@ void CTavriloCommApp::OnStatusMonitor() { openPanel(shell::ID_STATUS_MONITOR); }
 void CTavriloCommApp::openPanel(int panelCommand) {
   const auto panel = shell::PanelFor(panelCommand, m_nControllerType);
   if (!panel || !TestLink()) return;
-  const QString title = LoadResString(panel->titleId);
-  if (platform::MdiFrame* frame = GetMainWnd()) {
-    for (platform::MdiChildFrame* child : frame->MdiChildren()) {
-      if (child->windowTitle() != title) continue;
-      frame->ActivateChild(child);
-      return;
-    }
-  }
-  for (const auto& docTemplate : DocTemplates()) {
-    if (docTemplate->GetDocString(platform::DocTemplate::docName) != panel->documentName) continue;
+  if (activatePanelTitled(LoadResString(panel->titleId))) return;
+  if (platform::DocTemplate* docTemplate = templateNamed(panel->documentName)) {
     if (panelCommand == shell::ID_DIRECT_MODE) m_bResizablePanelFrame = true;
     docTemplate->OpenDocumentFile(QString());
     // The panel clears the flag itself; when it did not open, no later
     // panel frame may inherit the sizing border.
     m_bResizablePanelFrame = false;
-    return;
   }
+}
+
+bool CTavriloCommApp::activatePanelTitled(const QString& title) {
+  platform::MdiFrame* frame = GetMainWnd();
+  if (!frame) return false;
+  for (platform::MdiChildFrame* child : frame->MdiChildren()) {
+    if (child->windowTitle() != title) continue;
+    frame->ActivateChild(child);
+    return true;
+  }
+  return false;
+}
+
+platform::DocTemplate* CTavriloCommApp::templateNamed(const QString& documentName) const {
+  for (const auto& docTemplate : DocTemplates()) {
+    if (docTemplate->GetDocString(platform::DocTemplate::docName) == documentName) return docTemplate.get();
+  }
+  return nullptr;
 }
 
 void CTavriloCommApp::OnAppAbout() {

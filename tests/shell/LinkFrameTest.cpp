@@ -3,6 +3,7 @@
 // a job is on the wire.
 
 #include "FakeShellHooks.h"
+#include "ProgramHooks.h"
 
 #include "link/ComThread.h"
 #include "shell/MainHooks.h"
@@ -20,23 +21,11 @@ namespace settings = platform::settings;
 
 namespace {
 
-// The program's hooks, but without touching the user's desktop files.
-class ProgramHooks : public shell::MainHooks {
- public:
-  void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
-  comlink::CComThread* worker() const { return shell::MainHooks::worker(); }
-};
-
 class LinkFrameTest : public ShellTest {
  protected:
   void start(int controllerType) {
     platform::writeInt(settings::StrgType, controllerType);
-    auto hooks = std::make_unique<ProgramHooks>();
-    m_hooks = hooks.get();
-    app = std::make_unique<CTavriloCommApp>(std::move(hooks));
-    app->SetCommandLine({QStringLiteral("kalvorin")});
-    ASSERT_TRUE(app->InitInstance());
-    frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
+    frame = startProgram(app, m_hooks);
     ASSERT_NE(frame, nullptr);
   }
   void TearDown() override {

@@ -65,7 +65,6 @@ TEST_F(MainFrameTest, JobRepliesGoToTheEnginesOfTheirMarkers) {
       {"FW_INFO", 255, {}, true},
       {"CUR_SETTINGS", 255, {}, true},
       {"DEL_REG", 255, {}, true},
-      {"DEL_REG", 6, {}, false},
       {"PANEL_POLL", 255, {}, true},
       {"qtv_lower", 6, {}, false},
   };

@@ -449,6 +449,23 @@ void FakeController::Impl::addDefaultCommands() {
     if (module < 1 || module > d.moduleAxes.size()) return FakeAnswer{kFakeNak, {}};
     return FakeAnswer{kFakeAck, QByteArray::number(d.moduleAxes[module - 1])};
   });
+  add("IM([0-9]+)", [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    const int module = m.captured(1).toInt();
+    if (module < 1 || module > d.modules.size()) return FakeAnswer{kFakeNak, {}};
+    return FakeAnswer{kFakeAck, d.modules[module - 1]};
+  });
+  add("IVIR", [](const QRegularExpressionMatch&, FakeDevice& d) { return FakeAnswer{kFakeAck, d.indexerType}; });
+  add("[XY]V[IL]", [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    return FakeAnswer{kFakeAck, d.firmwareVersions.value(m.captured(0).toLatin1())};
+  });
+  add("CR", [](const QRegularExpressionMatch&, FakeDevice& d) {
+    ++d.resets;
+    return FakeAnswer{kFakeAck, {}};
+  });
+  add("SEC", [](const QRegularExpressionMatch&, FakeDevice& d) {
+    ++d.statusResets;
+    return FakeAnswer{kFakeAck, {}};
+  });
   // Firmware blocks: system ("W...") and indexer ("1W...", "2W..."), and
   // the indexer's erase and end commands, each acknowledged by one ACK.
   add("([12]?)W([0-9A-F]{5})([0-9A-F]{512})", [](const QRegularExpressionMatch& m, FakeDevice& d) {

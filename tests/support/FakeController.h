@@ -59,6 +59,11 @@ struct FakeDevice {
   QMap<int, QByteArray> registers;          // number -> value
   QMap<QByteArray, QByteArray> interfaceSettings;  // "IC1", "IC2", "IC3", "IT" -> value
   QList<int> moduleAxes;                    // WXP: axes of module 1, 2, ... ("IA<k>")
+  QList<QByteArray> modules;                // WXP: answers of "IM1", "IM2", ... (then NAK)
+  QByteArray indexerType;                   // ZRB/YKD: "IVIR" (empty: none fitted)
+  QMap<QByteArray, QByteArray> firmwareVersions;  // QTV: "XVI", "YVI", "XVL", "YVL"
+  int resets = 0;                           // "CR"
+  int statusResets = 0;                     // "SEC"
   QMap<QString, QByteArray> flash;          // "<target>:<address hex>" -> 256 bytes
                                             // (target "0" system, "1"/"2" indexer)
 };

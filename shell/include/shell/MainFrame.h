@@ -13,6 +13,7 @@
 #include "shell/StatusBar.h"
 
 #include <QPointer>
+#include <QPushButton>
 
 #include <vector>
 
@@ -20,6 +21,10 @@ class CSizingControlBarG;
 class CTavriloCommApp;
 class QDockWidget;
 class QToolBar;
+
+namespace shell {
+class CMyTreeCtrl;
+}
 
 namespace comlink {
 class CComThread;
@@ -75,10 +80,34 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   // back after a document's menu.
   void SetMainMenuBitmaps(int layout);
 
+  // ---- Controller commands (ControllerCommands.cpp) ----
+  // Bus address 32800-32815 (pressing the pressed button releases it), or
+  // -1: no address.
+  void OnControllerAddress(int commandId);
+  void OnSearchController();
+  void OnSearchCancel();
+  // UM_SEARCH_REPLY: result {baud rate, version text}.
+  void OnSearchResult(bool found, const QStringList& result);
+  void OnSearchReply(bool found, const QStringList& result) override;
+  void OnFirmwareInfo();
+  void OnCurrentSettings();
+  void OnPowerStageSheet(int axes);
+  void OnControllerReset();
+  void OnResetStatus();
+  void OnSaveWindowPositions();
+  void OnLoadWindowPositions();
+  void OnToggleGetComment();
+  // Deletes the module items and lists the modules afresh (Module tree,
+  // ModuleTree.cpp).
+  void RefreshModuleTree();
+  // The search's cancel button while a serial search runs.
+  QPushButton* SearchCancelButton() const { return m_wndCancel; }
+
   shell::CStatusBar* m_wndStatusBar = nullptr;
   QPointer<shell::CProgressCtrl> m_wndProgress;
   CSizingControlBarG* m_wndModuleBar = nullptr;
   CSizingControlBarG* m_wndHmiBar = nullptr;
+  shell::CMyTreeCtrl* m_wndModuleTree = nullptr;
 
  protected:
   bool OnClose() override;
@@ -97,6 +126,15 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   void onControllerConnected(const comlink::ConnectResult& result);
   // The frame's own jobs; true when the reply's handling ends here.
   bool handleOwnJob(shell::OwnJob job, unsigned char status);
+  // The replies of the controller commands (ControllerCommands.cpp).
+  void createModuleTree();
+  void onModuleTreeReply(unsigned char status, const QStringList& reply);
+  void registerControllerCommands();
+  void connectControllerSignals();
+  void handleControllerReply(shell::OwnJob job, unsigned char status, const QStringList& reply);
+  void showAddressButtons();
+  void postFrameJob(const QStringList& job);
+  void moveChildTo(platform::MdiChildFrame* child, int slot);
   void updateToolBarStates();
   void setStatusTips();
   void toggleBar(QWidget* bar);
@@ -118,4 +156,7 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   const QStringList* m_pCurrentReply = nullptr;
   int m_nMainMenuBitmaps = -1;
   bool m_bStartupConnect = false;
+  // The bus address as the address bar shows it ("" or "0".."F").
+  QString m_strBusAddress;
+  QPointer<QPushButton> m_wndCancel;
 };

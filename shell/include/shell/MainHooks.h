@@ -23,6 +23,7 @@ class MainHooks : public ShellHooks {
   std::unique_ptr<platform::MdiFrame> CreateMainFrame(CTavriloCommApp& app) override;
 
   void SetLinkAddress(const QString& address) override;
+  void OnControllerAddress(int commandId) override;
   void SetLinkChecksum() override;
   void SetLinkEventChar(char eventChar) override;
   void SetLinkControllerType(int controllerType) override;

@@ -84,6 +84,12 @@ class CTavriloCommApp : public platform::Application {
   // "Interface is not open") when no command can go out.
   bool TestLink();
 
+  // A module panel of the module tree: activates the open one of that
+  // title, or opens the template's panel for module index + 1.
+  void OpenModulePanel(const QString& title, const QString& documentName, int index);
+  // The main-module panel (the tree's root).
+  void OpenWxpMainPanel(const QString& title);
+
   shell::ShellHooks& hooks() { return *m_hooks; }
   // The command line start-up reads (the program's arguments unless set).
   void SetCommandLine(const QStringList& arguments) { m_arguments = arguments; }
@@ -136,6 +142,10 @@ class CTavriloCommApp : public platform::Application {
   void switchLanguage(int language);
   void openNewDocument(int fileNewCommand);
   void openPanel(int panelCommand);
+  // The open panel of that title is activated; false when there is none.
+  bool activatePanelTitled(const QString& title);
+  platform::DocTemplate* templateNamed(const QString& documentName) const;
+  void openModulePanel(const QString& title, const QString& documentName, std::optional<int> index);
 
   std::unique_ptr<shell::ShellHooks> m_hooks;
   std::optional<QStringList> m_arguments;

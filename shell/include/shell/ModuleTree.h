@@ -1,0 +1,61 @@
+#pragma once
+// The module tree of a modular WXP controller: a root item for the main
+// module, five categories (Digital I/O, Analog I/O, Axes, Measure,
+// Temperature) and under them the modules the controller lists, one
+// "MAIN_SET_TREE" reply ("IM1", "IM2", ... until NAK) at a time. Double-
+// clicking the root or a module opens its panel.
+
+#include <QTreeWidget>
+
+#include <array>
+#include <vector>
+
+namespace shell {
+
+inline constexpr int ID_MODULE_TREE = 1424;
+
+enum ModuleCategory { kDigitalIo, kAnalogIo, kAxes, kMeasure, kTemperature, kModuleCategories };
+
+// The categories an answer to "IM<n>" belongs to (substrings, case-sensitive;
+// one answer may fall into several).
+std::vector<ModuleCategory> ModuleCategoriesOf(const QString& answer);
+// The document name of a category's panel template.
+QString ModulePanelDocument(ModuleCategory category);
+// The item text of the count-th (from 1) module of a category.
+QString ModuleItemText(int count, const QString& answer);
+
+class CMyTreeCtrl : public QTreeWidget {
+  Q_OBJECT
+ public:
+  explicit CMyTreeCtrl(QWidget* parent = nullptr);
+
+  // Removes every module item and starts the numbering afresh.
+  void DeleteModules();
+  // Sorts one answer into its categories; returns the module number to
+  // ask for next.
+  int AddModule(const QString& answer);
+  // The list ended: categories with modules are expanded, the numbering
+  // starts afresh.
+  void EndListing();
+
+  QTreeWidgetItem* Root() const { return m_root; }
+  QTreeWidgetItem* Category(ModuleCategory category) const { return m_categories[category]; }
+  // The modules listed under a category, in order.
+  const std::vector<QTreeWidgetItem*>& Modules(ModuleCategory category) const { return m_modules[category]; }
+
+ Q_SIGNALS:
+  // UM_OPEN_WXP_MAIN: the root was double-clicked.
+  void openWxpMain(const QString& title);
+  void openModule(const QString& title, const QString& documentName, int index);
+
+ private:
+  void setTexts();
+  void onDoubleClick(QTreeWidgetItem* item);
+
+  QTreeWidgetItem* m_root = nullptr;
+  std::array<QTreeWidgetItem*, kModuleCategories> m_categories{};
+  std::array<std::vector<QTreeWidgetItem*>, kModuleCategories> m_modules;
+  int m_nNextModule = 2;
+};
+
+}  // namespace shell

@@ -1,0 +1,31 @@
+#pragma once
+// The program's own hooks (real worker and main frame) for tests that run
+// against the fake controller, without touching the user's desktop files.
+
+#include "link/ComThread.h"
+#include "shell/MainFrame.h"
+#include "shell/MainHooks.h"
+#include "shell/TavriloCommApp.h"
+
+#include <memory>
+
+namespace shelltest {
+
+class ProgramHooks : public shell::MainHooks {
+ public:
+  void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
+  comlink::CComThread* worker() const { return shell::MainHooks::worker(); }
+};
+
+// Starts the program from the stored settings; its main frame, or null when
+// the start failed.
+inline CMainFrame* startProgram(std::unique_ptr<CTavriloCommApp>& app, ProgramHooks*& hooks) {
+  auto programHooks = std::make_unique<ProgramHooks>();
+  hooks = programHooks.get();
+  app = std::make_unique<CTavriloCommApp>(std::move(programHooks));
+  app->SetCommandLine({QStringLiteral("kalvorin")});
+  if (!app->InitInstance()) return nullptr;
+  return qobject_cast<CMainFrame*>(app->GetMainWnd());
+}
+
+}  // namespace shelltest
