@@ -4,6 +4,7 @@
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/Document.h"
 #include "platform/docview/MdiChildFrame.h"
+#include "shell/ControllerCommands.h"
 #include "shell/ReplyRouting.h"
 #include "shell/SizingControlBar.h"
 #include "shell/StatusBar.h"
@@ -85,6 +86,17 @@ TEST_F(MainFrameTest, JobRepliesGoToTheEnginesOfTheirMarkers) {
   log.calls.clear();
   frame->OnComReply(255, {});
   EXPECT_TRUE(log.calls.isEmpty());
+}
+
+// The register deletion's reply reaches no engine; when the controller
+// answered, the frame tells the user that the registers are gone.
+TEST_F(MainFrameTest, DeleteRegisterReplyReportsTheDeletion) {
+  CMainFrame* frame = start();
+  ASSERT_NE(frame, nullptr);
+  frame->OnComReply(6, {"DEL_REG", "answer"});
+  EXPECT_TRUE(engineCalls().isEmpty());
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_EQ(dialogs.lastMessage(), CTavriloCommApp::LoadResString(shell::IDS_REGISTERS_DELETED));
 }
 
 TEST_F(MainFrameTest, LongJobRepliesGoOnlyToTheZrbEngine) {
