@@ -6,6 +6,7 @@
 #include "link/LinkUiTexts.h"
 #include "link/TcpSettingsPage.h"
 #include "link/UdpSetup.h"
+#include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "support/ScriptedDialogs.h"
 
@@ -129,6 +130,8 @@ class NetworkPageTest : public WorkerFixture {
  protected:
   void SetUp() override {
     WorkerFixture::SetUp();
+    platform::writeString(platform::settings::IpAddressStrg, "10.9.8.7");
+    platform::writeString(platform::settings::PortStrg, "22222");
     page = std::make_unique<CTCPSettingsStrg>(thread, responder.target());
     page->OnInitDialog();
   }
@@ -144,7 +147,7 @@ class NetworkPageTest : public WorkerFixture {
 };
 
 TEST_F(NetworkPageTest, FilledFromSettings) {
-  EXPECT_EQ(control<QLineEdit>(*page, CTCPSettingsStrg::IDC_IP_ADDRESS)->text(), "127.0.0.1");
+  EXPECT_EQ(control<QLineEdit>(*page, CTCPSettingsStrg::IDC_IP_ADDRESS)->text(), "10.9.8.7");
   EXPECT_EQ(control<QLineEdit>(*page, CTCPSettingsStrg::IDC_PORT)->text(), "22222");
   EXPECT_EQ(control<QPushButton>(*page, CTCPSettingsStrg::IDC_CONNECT)->text(),
             platform::LoadResString(uitext::kConnect));
