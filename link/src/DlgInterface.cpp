@@ -165,9 +165,8 @@ void CDlgInterface::OnInterfaceInfoReply(const QStringList& answers) {
     const int mode = answers[2].trimmed().toInt(&ok);
     if (ok && mode >= 0 && mode < m_checksum->count()) m_checksum->setCurrentIndex(mode);
   }
-  fillPortList();
-  selectFormat();
-  if (m_nControllerType == CONTROLLER_WXP) m_checksum->hide();
+  // The port list and format were filled when the page was made; refilling
+  // them here would undo what the user chose while the controller answered.
 }
 
 void CDlgInterface::setIntervalRange(int baudRate) {
@@ -222,7 +221,7 @@ void CDlgInterface::finishSetBaud(unsigned char status) {
 }
 
 void CDlgInterface::closeWorkerPort() {
-  if (m_comThread.State().m_bOpen) m_comThread.OpenClose(QString(), QString(), ETX);
+  m_comThread.ClosePort();
 }
 
 void CDlgInterface::showExtended(bool shown) {

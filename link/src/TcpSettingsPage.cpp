@@ -153,7 +153,7 @@ void CTCPSettingsStrg::OnApply() {
   m_strIpAddress = m_address->text();
   m_strPort = m_port->text();
   m_comThread.SetPollInterval(kTcpPollIntervalMs);
-  if (m_comThread.State().m_bOpen) m_comThread.OpenClose(QString(), QString(), ETX);
+  m_comThread.ClosePort();
 }
 
 void CTCPSettingsStrg::showConnected(bool connected) {

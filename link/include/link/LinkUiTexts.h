@@ -27,6 +27,7 @@ inline constexpr unsigned kLabelTerminal = 61212;      // "Terminal:"
 inline constexpr unsigned kSerialPageTitle = 61213;    // "RS232 / RS485"
 inline constexpr unsigned kEthQtvPageTitle = 61214;    // "Eth-QTVe"
 inline constexpr unsigned kEthWxpPageTitle = 61215;    // "Eth-WXP"
+inline constexpr unsigned kDcbNotValid = 61224;        // "DCB not valid!"
 
 // Network page.
 inline constexpr unsigned kDisconnect = 10749;         // "Disconnect"
