@@ -208,6 +208,7 @@ void CMainFrame::addAccelerators() {
 
 void CMainFrame::registerCommands() {
   Commands().on(kInterfaceSettingsCommand, [this] { OnInterfaceSettings(); });
+  Commands().on(kRelayServerCommand, [this] { OnRelayServer(); });
   Commands().on(ID_VIEW_ADDRESSBAR, [this] { toggleBar(m_wndAddressBar); });
   Commands().on(ID_VIEW_COMMUNICATIONBAR, [this] { toggleBar(m_wndCommunicationBar); });
   Commands().on(ID_VIEW_TOOLBAR, [this] { toggleBar(m_wndToolBar); });

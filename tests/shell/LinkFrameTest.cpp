@@ -272,3 +272,20 @@ TEST_F(LinkFrameTest, InterfaceSheetStoresTheControllerAddress) {
     return link.m_nLinkKind == comlink::LINK_CONTROLLER_TCP && !link.m_bOpen;
   }));
 }
+
+TEST_F(LinkFrameTest, RelayWindowTurnsRelayModeOnWhileOpen) {
+  const QString port = fake.startPty();
+  platform::writeString(settings::ActiveCom, port);
+  start(shell::CONTROLLER_QTV);
+  ASSERT_TRUE(paneBecomes(port + " <Open> 115200, n, 8, 1"));
+  bool relayWhileOpen = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    relayWhileOpen = testsupport::waitFor([&] { return m_hooks->worker()->State().m_bRelayServer; });
+    dialog->close();
+  });
+  frame->ExecuteCommand(CMainFrame::kRelayServerCommand);
+  EXPECT_TRUE(relayWhileOpen);
+  EXPECT_TRUE(testsupport::waitFor([&] { return !m_hooks->worker()->State().m_bRelayServer; }));
+}

@@ -53,4 +53,14 @@ inline constexpr unsigned kUdpSendError = 61221;       // "Error sending Packet 
 inline constexpr unsigned kBadMacAddress = 61222;      // the MAC fields are not six hex bytes
 inline constexpr unsigned kBadIpAddress = 61223;       // the address fields are not 0..255
 
+// Relay window.
+inline constexpr unsigned kWaitingForConnection = 10630;  // "Waiting for Connection..."
+inline constexpr unsigned kConnectedTo = 10631;        // "Connected to  "
+inline constexpr unsigned kRelayPortNumber = 10632;    // "Portnumber:"
+inline constexpr unsigned kRelayIpAddress = 10633;     // "IP Address:"
+inline constexpr unsigned kCommServer = 61225;         // "Comm Server"
+inline constexpr unsigned kOfflineStatus = 61226;      // "Offline"
+inline constexpr unsigned kListenPort = 61227;         // "Listen Port"
+inline constexpr unsigned kListenFailed = 61228;       // the port cannot be listened on
+
 }  // namespace comlink::uitext

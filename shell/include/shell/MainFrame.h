@@ -55,6 +55,9 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   // the user left and reopens it, Cancel puts the link back.
   void OnInterfaceSettings();
   static constexpr int kInterfaceSettingsCommand = 32795;
+  // The relay window, modal; no menu item or key issues it.
+  void OnRelayServer();
+  static constexpr int kRelayServerCommand = 32937;
 
   // ---- Status bar ----
   void SetPaneText(int pane, const QString& text);
