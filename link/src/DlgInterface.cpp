@@ -1,5 +1,6 @@
 #include "link/DlgInterface.h"
 
+#include "ControlIds.h"
 #include "link/ComThread.h"
 #include "link/InterfaceRules.h"
 #include "link/LinkTexts.h"
@@ -35,13 +36,7 @@ const QStringList kParityTexts = {"none", "odd", "even", "mark", "space"};
 const QStringList kStopBitTexts = {"1", "1.5", "2"};
 const QStringList kDataBitTexts = {"5", "6", "7", "8"};
 
-QString name(int id) { return QString::number(id); }
-
-template <class Widget>
-Widget* made(Widget* widget, int id) {
-  widget->setObjectName(name(id));
-  return widget;
-}
+using detail::made;
 
 QString intervalText(int milliseconds) { return QStringLiteral("%1 ms").arg(milliseconds); }
 

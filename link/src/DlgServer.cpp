@@ -1,5 +1,6 @@
 #include "link/DlgServer.h"
 
+#include "ControlIds.h"
 #include "link/ComThread.h"
 #include "link/Frames.h"
 #include "link/LinkUiTexts.h"
@@ -25,11 +26,7 @@ constexpr qint64 kChunkLimit = 65535;
 const QByteArray kBlockStarted = QByteArray("\x02\x06\x03\r\n");
 const QByteArray kBlockPieceOk = QByteArrayLiteral("OK");
 
-template <class Widget>
-Widget* made(Widget* widget, int id) {
-  widget->setObjectName(QString::number(id));
-  return widget;
-}
+using detail::made;
 
 // The last IPv4 address of this host that is not the loopback one.
 QString localAddressText() {

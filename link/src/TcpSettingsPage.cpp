@@ -1,5 +1,6 @@
 #include "link/TcpSettingsPage.h"
 
+#include "ControlIds.h"
 #include "link/ComThread.h"
 #include "link/LinkUiTexts.h"
 #include "platform/Settings.h"
@@ -23,11 +24,7 @@ namespace {
 // The link's poll interval on the controller TCP link.
 constexpr int kTcpPollIntervalMs = 50;
 
-template <class Widget>
-Widget* made(Widget* widget, int id) {
-  widget->setObjectName(QString::number(id));
-  return widget;
-}
+using detail::made;
 
 QLabel* label(unsigned stringId, int id, QWidget* parent) {
   return made(new QLabel(platform::LoadResString(stringId), parent), id);
