@@ -33,11 +33,6 @@ TEST(InterfaceRules, SettingsTextAndBaudCommand) {
   EXPECT_EQ(SetInterfaceBaudCommand(CONTROLLER_ZRB_YKD, 1, "9600"), "IC1S9600");
 }
 
-template <class Widget>
-Widget* control(QWidget& page, int id) {
-  return page.findChild<Widget*>(QString::number(id));
-}
-
 class InterfacePageTest : public SerialFixture {
  protected:
   std::unique_ptr<CDlgInterface> makePage(int type, FakeFamily family) {
@@ -89,6 +84,20 @@ TEST_F(InterfacePageTest, WxpNamesItsInterfacesAndHidesTheChecksum) {
   // IC3 is refused: "N/A" and its "Set!" is disabled.
   EXPECT_EQ(control<QLineEdit>(*page, CDlgInterface::IDC_RATE3)->text(), "N/A");
   EXPECT_FALSE(control<QPushButton>(*page, CDlgInterface::IDC_SET3)->isEnabled());
+}
+
+TEST_F(InterfacePageTest, AdvancedShowsTheControllerViewUntilThePageIsShownAgain) {
+  auto page = makePage(CONTROLLER_QTV, FakeFamily::Qtv);
+  page->show();
+  auto* rate = control<QLineEdit>(*page, CDlgInterface::IDC_RATE1);
+  EXPECT_FALSE(rate->isVisible());
+  control<QPushButton>(*page, CDlgInterface::IDC_ADVANCED)->click();
+  EXPECT_TRUE(page->m_bExtended);
+  EXPECT_TRUE(rate->isVisible());
+  page->OnSetActive();
+  EXPECT_FALSE(page->m_bExtended);
+  EXPECT_FALSE(rate->isVisible());
+  EXPECT_EQ(settledState().m_nLinkKind, LINK_SERIAL);
 }
 
 TEST_F(InterfacePageTest, BaudChangeSetsTheIntervalRange) {

@@ -121,11 +121,6 @@ TEST(UdpSetup, AddressSettingTellsTheOutcome) {
   }
 }
 
-template <class Widget>
-Widget* control(QWidget& page, int id) {
-  return page.findChild<Widget*>(QString::number(id));
-}
-
 class NetworkPageTest : public WorkerFixture {
  protected:
   void SetUp() override {
@@ -226,6 +221,30 @@ TEST_F(NetworkPageTest, ActivationAndApplySetTheLink) {
   EXPECT_EQ(state.m_nPollIntervalMs, 50);
   EXPECT_EQ(page->m_strIpAddress, "10.1.2.3");
   EXPECT_EQ(page->m_strPort, "22222");
+}
+
+}  // namespace
+}  // namespace linktest
+
+namespace linktest {
+namespace {
+
+class NetworkConnectTest : public TcpFixture {};
+
+TEST_F(NetworkConnectTest, ConnectButtonFollowsTheController) {
+  platform::writeString(platform::settings::PortStrg, QString::number(port));
+  platform::writeString(platform::settings::IpAddressStrg, "127.0.0.1");
+  CTCPSettingsStrg page(thread);
+  page.OnInitDialog();
+  page.OnSetActive();
+  auto* button = control<QPushButton>(page, CTCPSettingsStrg::IDC_CONNECT);
+  button->click();
+  ASSERT_TRUE(waitFor([&] { return !connects.isEmpty(); }));
+  EXPECT_TRUE(button->isChecked());
+  EXPECT_EQ(button->text(), platform::LoadResString(uitext::kDisconnect));
+  button->click();
+  EXPECT_FALSE(button->isChecked());
+  EXPECT_FALSE(settledState().m_bConnected);
 }
 
 }  // namespace
