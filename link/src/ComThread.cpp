@@ -193,6 +193,11 @@ void CComThread::OpenClose(const QString& portName, const QString& settings, cha
     m_port.OpenClose(portName, settings, false, eventChar);
   });
 }
+void CComThread::ClosePort() {
+  Post(0, [this] {
+    if (m_port.m_bOpen) m_port.OpenClose(m_port.m_strPortName, m_port.m_strSettings, false, m_port.m_cEventChar);
+  });
+}
 void CComThread::ConnectController(const QString& address, const QString& portText) {
   Post(0, [this, address, portText] {
     const ConnectResult result = m_port.ConnectController(address, portText);

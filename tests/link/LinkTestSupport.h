@@ -8,6 +8,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,12 @@ namespace linktest {
 
 using namespace comlink;
 using namespace testsupport;
+
+// A dialog control by its control id (its object name).
+template <class Widget>
+Widget* control(QWidget& dialog, int id) {
+  return dialog.findChild<Widget*>(QString::number(id));
+}
 
 struct JobResult {
   unsigned char status = 0;

@@ -10,7 +10,16 @@
 #include "support/FakeController.h"
 #include "support/WaitFor.h"
 
+#include "link/DlgInterface.h"
+#include "link/InterfaceSheet.h"
+#include "link/TcpSettingsPage.h"
+
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -37,6 +46,28 @@ class LinkFrameTest : public ShellTest {
   }
   bool paneBecomes(const QString& text) {
     return testsupport::waitFor([&] { return connectionPane() == text; }, 10s);
+  }
+
+  // Runs Options > Interface Parameters; the user's part runs on the open
+  // sheet once the controller's interface information has arrived.
+  void runInterfaceSheet(const std::function<void(comlink::CInterfaceSheet&)>& user) {
+    QTimer::singleShot(0, [&] {
+      auto* sheet = qobject_cast<comlink::CInterfaceSheet*>(QApplication::activeModalWidget());
+      ASSERT_NE(sheet, nullptr);
+      // The information request has been answered once the worker is idle
+      // after the checksum query.
+      EXPECT_TRUE(testsupport::waitFor([&] {
+        return fake.commands().size() > 0 && fake.commands().last().endsWith("ITR") &&
+               m_hooks->worker()->CurrentRequest() == 0;
+      }));
+      QCoreApplication::processEvents();
+      user(*sheet);
+    });
+    frame->ExecuteCommand(CMainFrame::kInterfaceSettingsCommand);
+  }
+  template <class Widget>
+  static Widget* control(QWidget& sheet, int id) {
+    return sheet.findChild<Widget*>(QString::number(id));
   }
 
   testsupport::FakeController fake{testsupport::FakeFamily::Qtv};
@@ -164,4 +195,86 @@ TEST_F(LinkFrameTest, WorkerStepsTheProgressBarWhileATransferRuns) {
       << progress->GetPos() << " frames " << fake.frameCount();
   EXPECT_EQ(fake.frameCount(), 4);
   app->m_bTransferBusy = false;
+}
+
+TEST_F(LinkFrameTest, InterfaceSheetStoresTheSerialSettingsAndReopensThePort) {
+  const QString port = fake.startPty();
+  fake.withDevice([](testsupport::FakeDevice& d) { d.interfaceSettings["IT"] = "0"; });
+  platform::writeString(settings::ActiveCom, port);
+  start(shell::CONTROLLER_QTV);
+  ASSERT_TRUE(paneBecomes(port + " <Open> 115200, n, 8, 1"));
+  runInterfaceSheet([](comlink::CInterfaceSheet& sheet) {
+    control<QComboBox>(sheet, comlink::CDlgInterface::IDC_BAUD)->setCurrentText("57600");
+    control<QComboBox>(sheet, comlink::CDlgInterface::IDC_CHECKSUM)->setCurrentIndex(1);
+    sheet.accept();
+  });
+  EXPECT_TRUE(paneBecomes(port + " <Open> 57600, n, 8, 1 + CS"));
+  EXPECT_TRUE(testsupport::waitFor([&] { return !fake.commands().isEmpty() && fake.commands().last().endsWith("ITS1"); }));
+  EXPECT_EQ(platform::readString(settings::ComParameter), "57600, n, 8, 1");
+  EXPECT_EQ(platform::readString(settings::ActiveCom), port);
+  EXPECT_EQ(platform::readInt(settings::WithChkSum), 1);
+  EXPECT_EQ(platform::readInt(settings::IsEthernet), 0);
+  EXPECT_EQ(platform::readInt(settings::Interval), 150);
+  EXPECT_EQ(m_hooks->worker()->State().m_nPollIntervalMs, 150);
+  EXPECT_TRUE(fake.lineRates().contains(57600));
+}
+
+TEST_F(LinkFrameTest, InterfaceSheetCancelPutsTheLinkBack) {
+  const QString port = fake.startPty();
+  fake.setAddress("0");  // the bus address the program starts with
+  fake.withDevice([](testsupport::FakeDevice& d) { d.interfaceSettings["IT"] = "0"; });
+  platform::writeString(settings::ActiveCom, port);
+  start(shell::CONTROLLER_QTV);
+  ASSERT_TRUE(paneBecomes(port + " <Open> 115200, n, 8, 1"));
+  runInterfaceSheet([](comlink::CInterfaceSheet& sheet) {
+    // The controller's checksum mode arrived through the worker.
+    EXPECT_EQ(control<QLineEdit>(sheet, comlink::CDlgInterface::IDC_RATE3)->text(), "0");
+    sheet.findChild<QTabWidget*>()->setCurrentIndex(1);  // the network page
+    sheet.reject();
+  });
+  EXPECT_TRUE(testsupport::waitFor([&] {
+    const comlink::LinkState link = m_hooks->worker()->State();
+    return link.m_nLinkKind == comlink::LINK_SERIAL && link.m_bOpen;
+  }));
+  EXPECT_EQ(platform::readInt(settings::IsEthernet), 0);
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(LinkFrameTest, InterfaceSheetStoresTheControllerAddress) {
+  const QString port = fake.startPty();
+  const quint16 tcpPort = fake.startTcp();
+  fake.withDevice([](testsupport::FakeDevice& d) { d.interfaceSettings["IT"] = "0"; });
+  platform::writeString(settings::ActiveCom, port);
+  start(shell::CONTROLLER_QTV);
+  ASSERT_TRUE(paneBecomes(port + " <Open> 115200, n, 8, 1"));
+  runInterfaceSheet([tcpPort](comlink::CInterfaceSheet& sheet) {
+    sheet.findChild<QTabWidget*>()->setCurrentIndex(1);
+    control<QLineEdit>(sheet, comlink::CTCPSettingsStrg::IDC_IP_ADDRESS)->setText("127.0.0.1");
+    control<QLineEdit>(sheet, comlink::CTCPSettingsStrg::IDC_PORT)->setText(QString::number(tcpPort));
+    sheet.accept();
+  });
+  EXPECT_EQ(platform::readInt(settings::IsEthernet), 2);
+  EXPECT_EQ(platform::readString(settings::IpAddressStrg), "127.0.0.1");
+  EXPECT_EQ(platform::readString(settings::PortStrg), QString::number(tcpPort));
+  EXPECT_TRUE(testsupport::waitFor([&] {
+    const comlink::LinkState link = m_hooks->worker()->State();
+    return link.m_nLinkKind == comlink::LINK_CONTROLLER_TCP && !link.m_bOpen;
+  }));
+}
+
+TEST_F(LinkFrameTest, RelayWindowTurnsRelayModeOnWhileOpen) {
+  const QString port = fake.startPty();
+  platform::writeString(settings::ActiveCom, port);
+  start(shell::CONTROLLER_QTV);
+  ASSERT_TRUE(paneBecomes(port + " <Open> 115200, n, 8, 1"));
+  bool relayWhileOpen = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    relayWhileOpen = testsupport::waitFor([&] { return m_hooks->worker()->State().m_bRelayServer; });
+    dialog->close();
+  });
+  frame->ExecuteCommand(CMainFrame::kRelayServerCommand);
+  EXPECT_TRUE(relayWhileOpen);
+  EXPECT_TRUE(testsupport::waitFor([&] { return !m_hooks->worker()->State().m_bRelayServer; }));
 }

@@ -444,6 +444,16 @@ void FakeController::Impl::addDefaultCommands() {
     if (!d.interfaceSettings.contains(key)) return FakeAnswer{kFakeNak, {}};
     return FakeAnswer{kFakeAck, d.interfaceSettings.value(key)};
   });
+  // Interface rate writes ("IC1S115200", WXP with " CR") and the checksum
+  // mode ("ITS1").
+  add("(IC[123])S([0-9]+)(?: CR)?", [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    d.interfaceSettings[m.captured(1).toLatin1()] = m.captured(2).toLatin1();
+    return FakeAnswer{kFakeAck, {}};
+  });
+  add("ITS([01])", [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    d.interfaceSettings["IT"] = m.captured(1).toLatin1();
+    return FakeAnswer{kFakeAck, {}};
+  });
   add("IA([0-9]+)", [](const QRegularExpressionMatch& m, FakeDevice& d) {
     const int module = m.captured(1).toInt();
     if (module < 1 || module > d.moduleAxes.size()) return FakeAnswer{kFakeNak, {}};

@@ -128,6 +128,9 @@ class CComThread : public QThread {
   void SetSearchTimeoutMs(unsigned milliseconds);
   // The link's own open/close toggle (empty texts close it).
   void OpenClose(const QString& portName, const QString& settings, char eventChar);
+  // Closes the serial port when it is open (port name and settings kept);
+  // nothing otherwise.
+  void ClosePort();
   // Controller TCP: closes the serial port, connects; the outcome arrives as
   // controllerConnected().
   void ConnectController(const QString& address, const QString& portText);

@@ -28,7 +28,9 @@ class CMyTreeCtrl;
 
 namespace comlink {
 class CComThread;
+class CInterfaceSheet;
 struct ConnectResult;
+struct LinkState;
 }
 
 class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
@@ -53,6 +55,14 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   void OnLongJobReply(unsigned char status, const comlink::JobReply& reply) override;
   // UM_PORT_OPENED.
   void OnPortOpened(bool success) override;
+
+  // Options > Interface Parameters: the settings sheet; OK stores the link
+  // the user left and reopens it, Cancel puts the link back.
+  void OnInterfaceSettings();
+  static constexpr int kInterfaceSettingsCommand = 32795;
+  // The relay window, modal; no menu item or key issues it.
+  void OnRelayServer();
+  static constexpr int kRelayServerCommand = 32937;
 
   // ---- Status bar ----
   void SetPaneText(int pane, const QString& text);
@@ -124,6 +134,9 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   void openLink();
   void openControllerTcp();
   void onControllerConnected(const comlink::ConnectResult& result);
+  void applyInterfaceSheet(comlink::CInterfaceSheet& sheet);
+  void cancelInterfaceSheet(const comlink::LinkState& before);
+  void reopenSerialPort(const QString& portName, const QString& settingsText, bool store);
   // The frame's own jobs; true when the reply's handling ends here.
   bool handleOwnJob(shell::OwnJob job, unsigned char status);
   // The replies of the controller commands (ControllerCommands.cpp).
