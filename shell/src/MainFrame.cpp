@@ -209,8 +209,8 @@ void CMainFrame::addAccelerators() {
 
 void CMainFrame::registerCommands() {
   registerControllerCommands();
-  Commands().on(kInterfaceSettingsCommand, [this] { OnInterfaceSettings(); });
-  Commands().on(kRelayServerCommand, [this] { OnRelayServer(); });
+  Commands().on(shell::ID_INTERFACE_SETTINGS, [this] { OnInterfaceSettings(); });
+  Commands().on(shell::ID_RELAY_SERVER, [this] { OnRelayServer(); });
   Commands().on(ID_VIEW_ADDRESSBAR, [this] { toggleBar(m_wndAddressBar); });
   Commands().on(ID_VIEW_COMMUNICATIONBAR, [this] { toggleBar(m_wndCommunicationBar); });
   Commands().on(ID_VIEW_TOOLBAR, [this] { toggleBar(m_wndToolBar); });

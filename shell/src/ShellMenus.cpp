@@ -28,18 +28,6 @@ constexpr unsigned kLanguage = 210014;
 constexpr unsigned kWindows = 210015;
 constexpr unsigned kHelp = 210016;
 
-// Commands of the shell's menus that later parts handle.
-constexpr int ID_AUTORUN = 32912;
-constexpr int ID_PASSWORD = 32978;
-constexpr int ID_CURRENT_SETTINGS = 32851;
-constexpr int ID_RESET_STATUS = 33097;
-constexpr int ID_FIRMWARE_INFO = 33028;
-constexpr int ID_FIRMWARE_UPDATE = 32909;
-constexpr int ID_INTERFACE_SETTINGS = 32795;
-constexpr int ID_GET_COMMENT = 33104;
-constexpr int ID_SAVE_WINDOW_POSITIONS = 33031;
-constexpr int ID_LOAD_WINDOW_POSITIONS = 33032;
-
 MenuEntry item(int commandId) { return platform::menuCommand(commandId, kMenuTextBase + commandId); }
 
 MenuEntry fileMenu() {

@@ -63,7 +63,7 @@ class LinkFrameTest : public ShellTest {
       QCoreApplication::processEvents();
       user(*sheet);
     });
-    frame->ExecuteCommand(CMainFrame::kInterfaceSettingsCommand);
+    frame->ExecuteCommand(shell::ID_INTERFACE_SETTINGS);
   }
   template <class Widget>
   static Widget* control(QWidget& sheet, int id) {
@@ -274,7 +274,7 @@ TEST_F(LinkFrameTest, RelayWindowTurnsRelayModeOnWhileOpen) {
     relayWhileOpen = testsupport::waitFor([&] { return m_hooks->worker()->State().m_bRelayServer; });
     dialog->close();
   });
-  frame->ExecuteCommand(CMainFrame::kRelayServerCommand);
+  frame->ExecuteCommand(shell::ID_RELAY_SERVER);
   EXPECT_TRUE(relayWhileOpen);
   EXPECT_TRUE(testsupport::waitFor([&] { return !m_hooks->worker()->State().m_bRelayServer; }));
 }

@@ -4,6 +4,8 @@
 // panel slots of the saved window positions. The frame's handlers
 // (ControllerCommands.cpp) are thin over these.
 
+#include "shell/ShellIds.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,19 +13,6 @@
 
 namespace shell {
 
-// Commands of the Controller and Options menus handled by the main frame.
-inline constexpr int ID_SEARCH_CANCEL = 1153;
-inline constexpr int ID_INTERFACE_SETTINGS = 32795;
-inline constexpr int ID_FIRMWARE_INFO = 33028;
-inline constexpr int ID_CURRENT_SETTINGS = 32851;
-inline constexpr int ID_RESET_STATUS = 33097;
-inline constexpr int ID_AUTORUN = 32912;
-inline constexpr int ID_PASSWORD = 32978;
-inline constexpr int ID_FIRMWARE_UPDATE = 32909;
-inline constexpr int ID_RELAY_SERVER = 32937;
-inline constexpr int ID_SAVE_WINDOW_POSITIONS = 33031;
-inline constexpr int ID_LOAD_WINDOW_POSITIONS = 33032;
-inline constexpr int ID_GET_COMMENT = 33104;
 
 // Texts of the controller commands (resources/strings/controller_cmds.tsv).
 inline constexpr unsigned IDS_SEARCHING = 10028;

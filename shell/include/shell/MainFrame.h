@@ -59,10 +59,8 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   // Options > Interface Parameters: the settings sheet; OK stores the link
   // the user left and reopens it, Cancel puts the link back.
   void OnInterfaceSettings();
-  static constexpr int kInterfaceSettingsCommand = 32795;
   // The relay window, modal; no menu item or key issues it.
   void OnRelayServer();
-  static constexpr int kRelayServerCommand = 32937;
 
   // ---- Status bar ----
   void SetPaneText(int pane, const QString& text);

@@ -157,4 +157,19 @@ inline constexpr unsigned IDS_EDITOR_MISSING_DETAIL = 19001;
 inline constexpr unsigned IDS_WINDOW_NOT_AVAILABLE = 19002;
 inline constexpr unsigned IDS_EDITOR_CREATE_FAILED = 19003;
 
+
+// Commands of the Controller and Options menus handled by the main frame.
+inline constexpr int ID_SEARCH_CANCEL = 1153;
+inline constexpr int ID_INTERFACE_SETTINGS = 32795;
+inline constexpr int ID_FIRMWARE_INFO = 33028;
+inline constexpr int ID_CURRENT_SETTINGS = 32851;
+inline constexpr int ID_RESET_STATUS = 33097;
+inline constexpr int ID_AUTORUN = 32912;
+inline constexpr int ID_PASSWORD = 32978;
+inline constexpr int ID_FIRMWARE_UPDATE = 32909;
+inline constexpr int ID_RELAY_SERVER = 32937;
+inline constexpr int ID_SAVE_WINDOW_POSITIONS = 33031;
+inline constexpr int ID_LOAD_WINDOW_POSITIONS = 33032;
+inline constexpr int ID_GET_COMMENT = 33104;
+
 }  // namespace shell
