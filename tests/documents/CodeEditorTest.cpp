@@ -5,6 +5,7 @@
 #include "documents/CodeEditorFile.h"
 
 #include "platform/Codec.h"
+#include "TempFiles.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -43,17 +44,8 @@ class CodeEditorTest : public ::testing::Test {
                                      static_cast<void*>(bytes.data()));
     return bytes.left(length);
   }
-  QString writeFile(const QString& name, const QByteArray& bytes) const {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-  }
-  static QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
+  QString writeFile(const QString& name, const QByteArray& bytes) const { return writeTestFile(dir, name, bytes); }
+  static QByteArray readFile(const QString& path) { return readTestFile(path); }
 
   QTemporaryDir dir;
   std::unique_ptr<CScintillaWnd> editor = std::make_unique<CScintillaWnd>();
