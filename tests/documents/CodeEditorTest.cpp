@@ -52,6 +52,8 @@ class CodeEditorTest : public ::testing::Test {
 };
 
 TEST_F(CodeEditorTest, InitSetsLexerStylesMarginsAndMarkers) {
+  EXPECT_EQ(editor->windowTitle(), "Title");
+  EXPECT_EQ(editor->GetDlgCtrlID(), 132);
   EXPECT_EQ(send(Sci::SCI_GETLEXER), 3);
   EXPECT_EQ(send(Sci::SCI_GETCODEPAGE), 0);
   EXPECT_EQ(send(Sci::SCI_STYLEGETFORE, 2), rgb(0, 150, 0));
@@ -235,11 +237,17 @@ TEST_F(CodeEditorTest, ShowMarkerKeepsOneLine) {
 }
 
 TEST_F(CodeEditorTest, EditorFontSetsEveryStyle) {
-  editor->SetEditorFont("Courier New", 95, true, false);
   QString face;
   int points = 0;
-  bool bold = false;
+  bool bold = true;
   bool italic = true;
+  editor->GetEditorFont(face, points, bold, italic);
+  EXPECT_EQ(face, "Consolas");
+  EXPECT_EQ(points, 10);
+  EXPECT_FALSE(bold);
+  const long marginBefore = send(Sci::SCI_GETMARGINWIDTHN, 0);
+
+  editor->SetEditorFont("Courier New", 95, true, false);
   editor->GetEditorFont(face, points, bold, italic);
   EXPECT_EQ(face, "Courier New");
   EXPECT_EQ(points, 9);
@@ -247,6 +255,9 @@ TEST_F(CodeEditorTest, EditorFontSetsEveryStyle) {
   EXPECT_FALSE(italic);
   EXPECT_EQ(send(Sci::SCI_STYLEGETSIZE, 25), 9);
   EXPECT_EQ(send(Sci::SCI_STYLEGETBOLD, 25), 1);
+
+  editor->SetEditorFont("Courier New", 200, false, false);
+  EXPECT_GT(send(Sci::SCI_GETMARGINWIDTHN, 0), marginBefore);  // line numbers still fit
 }
 
 TEST_F(CodeEditorTest, FindNextSearchesFromTheAnchor) {
