@@ -10,6 +10,7 @@
 #include "shell/ShellHooks.h"
 #include "shell/TavriloCommApp.h"
 #include "support/ScriptedDialogs.h"
+#include "TempFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,17 +46,8 @@ class ProgramEditorTest : public testing::Test {
     platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
   }
 
-  QString writeFile(const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-  }
-  static QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
+  QString writeFile(const QString& name, const QByteArray& bytes) { return writeTestFile(dir, name, bytes); }
+  static QByteArray readFile(const QString& path) { return readTestFile(path); }
   CTavriloCommView* open(const QString& path = QString()) {
     platform::Document* doc = path.isEmpty() ? app->FindTemplate(105)->OpenDocumentFile(QString())
                                              : app->OpenDocumentFile(path);
