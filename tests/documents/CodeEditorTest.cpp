@@ -245,7 +245,6 @@ TEST_F(CodeEditorTest, EditorFontSetsEveryStyle) {
   EXPECT_EQ(face, "Consolas");
   EXPECT_EQ(points, 10);
   EXPECT_FALSE(bold);
-  const long marginBefore = send(Sci::SCI_GETMARGINWIDTHN, 0);
 
   editor->SetEditorFont("Courier New", 95, true, false);
   editor->GetEditorFont(face, points, bold, italic);
@@ -256,8 +255,13 @@ TEST_F(CodeEditorTest, EditorFontSetsEveryStyle) {
   EXPECT_EQ(send(Sci::SCI_STYLEGETSIZE, 25), 9);
   EXPECT_EQ(send(Sci::SCI_STYLEGETBOLD, 25), 1);
 
+  // The line numbers keep their own style; after a font change the margin is
+  // sized again for seven digits of it.
+  editor->m_pDirect->SendScintilla(Sci::SCI_SETMARGINWIDTHN, 0UL, 1L);
   editor->SetEditorFont("Courier New", 200, false, false);
-  EXPECT_GT(send(Sci::SCI_GETMARGINWIDTHN, 0), marginBefore);  // line numbers still fit
+  const long sevenDigits = editor->m_pDirect->SendScintilla(
+      Sci::SCI_TEXTWIDTH, 33UL, static_cast<const char*>("9999999"));
+  EXPECT_EQ(send(Sci::SCI_GETMARGINWIDTHN, 0), sevenDigits + 4);
 }
 
 TEST_F(CodeEditorTest, FindNextSearchesFromTheAnchor) {
