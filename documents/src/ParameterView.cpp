@@ -76,8 +76,7 @@ bool CParameterView::takeLists(CParameterDoc& document, bool received) {
     return true;
   }
   if (received && !document.IsModified()) document.SetModifiedFlag(true);
-  const bool loaded = LoadParameterFile();
-  if (!loaded) platform::AfxMessageBox(IDS_PARAMETER_FILE_MISSING, platform::MB_ICONERROR);
+  const bool loaded = LoadNameFileOrSay([this] { return LoadParameterFile(); });
   if (received) {
     // Received values are shown even without the name file: they exist
     // nowhere else.
@@ -95,8 +94,7 @@ void CParameterView::OnInitialUpdate() {
   if (!document || !app()) return;
   const bool received = app()->m_bParametersReceived;
   if (!takeLists(*document, received)) {
-    if (platform::MdiChildFrame* frame = GetParentFrame())
-      QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+    CloseFrameLater();
     return;
   }
   // Without help headers the set size cannot be counted: one set of the

@@ -1,8 +1,10 @@
 #include "documents/RegisterGridView.h"
 
 #include "documents/ParameterFiles.h"
+#include "documents/ParameterView.h"
 
 #include "platform/StringTable.h"
+#include "platform/UserDialogs.h"
 #include "platform/docview/Document.h"
 #include "platform/docview/MdiChildFrame.h"
 #include "shell/TavriloCommApp.h"
@@ -280,6 +282,17 @@ bool CGridDocumentView::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::KeyPress) return OnGridKey(*static_cast<QKeyEvent*>(event));
   return false;
+}
+
+bool CGridDocumentView::LoadNameFileOrSay(const std::function<bool()>& loadNames) {
+  const bool loaded = loadNames();
+  if (!loaded) platform::AfxMessageBox(IDS_PARAMETER_FILE_MISSING, platform::MB_ICONERROR);
+  return loaded;
+}
+
+void CGridDocumentView::CloseFrameLater() {
+  if (platform::MdiChildFrame* frame = GetParentFrame())
+    QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
 }
 
 }  // namespace documents

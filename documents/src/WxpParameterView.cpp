@@ -64,8 +64,7 @@ bool CWXPParameterView::takeLists(CWXPParameterDoc& document, bool received) {
     return true;
   }
   if (received && !document.IsModified()) document.SetModifiedFlag(true);
-  const bool loaded = LoadParameterFile();
-  if (!loaded) platform::AfxMessageBox(IDS_PARAMETER_FILE_MISSING, platform::MB_ICONERROR);
+  const bool loaded = LoadNameFileOrSay([this] { return LoadParameterFile(); });
   if (received) {
     // Received parameters are shown even without the name file: they exist
     // nowhere else.
@@ -88,8 +87,7 @@ void CWXPParameterView::OnInitialUpdate() {
   const bool received = app()->m_bParametersReceived;
   const bool fromDocument = !document->m_astrValues.isEmpty();
   if (!takeLists(*document, received)) {
-    if (platform::MdiChildFrame* frame = GetParentFrame())
-      QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+    CloseFrameLater();
     return;
   }
   // Without help headers the set size cannot be counted: one set of the

@@ -10,6 +10,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 
 class QKeyEvent;
@@ -61,6 +62,12 @@ class CGridDocumentView : public platform::View, public grid::IGridOwner {
   void SetFrameWidth(int width);
   // Makes the font of the view's grid.
   void SetGridFont(int pointSize);
+  // A parameter view's name file, read by loadNames; tells the user when it
+  // cannot be read. Returns whether it was read.
+  bool LoadNameFileOrSay(const std::function<bool()>& loadNames);
+  // Closes the view's frame once the current event is handled (a view that
+  // has nothing to show).
+  void CloseFrameLater();
   // A key pressed in the grid (or its editor): true when the view used it.
   // The default marks the document modified.
   virtual bool OnGridKey(const QKeyEvent& key);
