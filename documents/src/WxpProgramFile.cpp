@@ -113,7 +113,7 @@ CodeEditorFileParts SplitMprFile(const QByteArray& file) {
   if (tail >= 0) parts.tail = file.mid(tailStart);
   if (blocks >= 0) {
     const qsizetype blockStart = lines[blocks].start;
-    parts.blocks = file.mid(blockStart, tailStart - blockStart);
+    parts.blocks = tail < 0 ? file.mid(blockStart) : programBefore(file, tailStart).mid(blockStart);
     parts.program = programBefore(file, blockStart);
   } else {
     parts.program = tail < 0 ? file : programBefore(file, tailStart);
