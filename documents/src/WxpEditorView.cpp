@@ -85,6 +85,7 @@ CWXPEditorView::CWXPEditorView() {
   m_wndEditor = new CScintillaWnd(this);
   m_wndEditor->Create(QStringLiteral("Title"), this, kEditorId);
   m_wndEditor->setObjectName(QString::number(kEditorId));
+  m_pPrintSource = m_wndEditor;
   m_wndEditor->m_pDirect->setAccessibleName(QStringLiteral("Program"));
   ConnectEditor();
   qApp->installEventFilter(this);
@@ -579,8 +580,8 @@ long CWXPEditorView::PrintPage(QPainter& painter, const QRect& pageRect, int pag
   }
   printRect.setTop(std::max(printRect.top(), header.bottom()));
   printRect.setBottom(std::min(printRect.bottom(), footer.top()));
-  return m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_FORMATRANGE, draw ? 1UL : 0UL, &painter, printRect,
-                                               start, end);
+  return m_pPrintSource->m_pDirect->SendScintilla(Sci::SCI_FORMATRANGE, draw ? 1UL : 0UL, &painter,
+                                                  printRect, start, end);
 }
 
 bool CWXPEditorView::PaginateTo(QPainter& painter, const QRect& pageRect, int page, long end) {
@@ -596,26 +597,51 @@ bool CWXPEditorView::PaginateTo(QPainter& painter, const QRect& pageRect, int pa
   return true;
 }
 
-int CWXPEditorView::PrintTo(QPrinter& printer, bool selectionOnly, int fromPage, int toPage) {
+QByteArray CWXPEditorView::PrintedText(bool selectionOnly) const {
   long start = 0;
   long end = SendEditor(Sci::SCI_GETLENGTH);
   if (selectionOnly) m_wndEditor->GetSelection(start, end);
+  return platform::toCp1252(m_wndEditor->GetTextRange(start, end));
+}
+
+// The editor lays out whole lines only; a selection is therefore printed
+// from a hidden copy holding just its text, styled like the editor.
+std::unique_ptr<CScintillaWnd> CWXPEditorView::PrintCopy(const QByteArray& text) const {
+  auto copy = std::make_unique<CScintillaWnd>();
+  copy->Create(QStringLiteral("Print"), nullptr, 0);
+  copy->Init();
+  QString face;
+  int points = 10;
+  bool bold = false;
+  bool italic = false;
+  m_wndEditor->GetEditorFont(face, points, bold, italic);
+  copy->SetEditorFont(face, points * 10, bold, italic);
+  copy->m_pDirect->SendScintilla(Sci::SCI_SETTEXT, 0UL, text.constData());
+  return copy;
+}
+
+int CWXPEditorView::PrintTo(QPrinter& printer, bool selectionOnly, int fromPage, int toPage) {
+  const std::unique_ptr<CScintillaWnd> copy = selectionOnly ? PrintCopy(PrintedText(true)) : nullptr;
+  m_pPrintSource = copy ? copy.get() : m_wndEditor;
+  const long end = m_pPrintSource->m_pDirect->SendScintilla(Sci::SCI_GETLENGTH);
   QPainter painter(&printer);
-  if (!painter.isActive()) return 0;
-  const QRect pageRect(0, 0, printer.width() - 1, printer.height() - 1);
-  m_anPageStart = {start};
   int printed = 0;
-  const int last = toPage > 0 ? toPage : INT_MAX;
-  for (int page = std::max(1, fromPage); page <= last; ++page) {
-    if (page > m_anPageStart.size() && !PaginateTo(painter, pageRect, page, end)) break;
-    if (printed > 0) printer.newPage();
-    const long pageStart = m_anPageStart[page - 1];
-    const long next = PrintPage(painter, pageRect, page, pageStart, end);
-    ++printed;
-    if (next >= end || next <= pageStart) break;  // the last page
-    if (page == m_anPageStart.size()) m_anPageStart.append(next);
+  if (painter.isActive()) {
+    const QRect pageRect(0, 0, printer.width() - 1, printer.height() - 1);
+    m_anPageStart = {0};
+    const int last = toPage > 0 ? toPage : INT_MAX;
+    for (int page = std::max(1, fromPage); page <= last; ++page) {
+      if (page > m_anPageStart.size() && !PaginateTo(painter, pageRect, page, end)) break;
+      if (printed > 0) printer.newPage();
+      const long pageStart = m_anPageStart[page - 1];
+      const long next = PrintPage(painter, pageRect, page, pageStart, end);
+      ++printed;
+      if (next >= end || next <= pageStart) break;  // the last page
+      if (page == m_anPageStart.size()) m_anPageStart.append(next);
+    }
   }
   m_anPageStart.clear();
+  m_pPrintSource = m_wndEditor;
   return printed;
 }
 

@@ -19,6 +19,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 class QComboBox;
 class QPainter;
 class QPrinter;
@@ -87,8 +89,11 @@ class CWXPEditorView : public platform::View {
 
   // --- printing --------------------------------------------------------------
   // Prints pages from..to (1-based, 0 = to the last) of the text or of the
-  // selection; returns the number of pages printed.
+  // selection; returns the number of pages printed. Page starts count from
+  // the start of what is printed.
   int PrintTo(QPrinter& printer, bool selectionOnly, int fromPage = 0, int toPage = 0);
+  // The text a print job formats: all of it, or the selected characters.
+  QByteArray PrintedText(bool selectionOnly) const;
   // Finds the start of `page` without drawing; false when the text ends
   // before it.
   bool PaginateTo(QPainter& painter, const QRect& pageRect, int page, long end);
@@ -146,4 +151,7 @@ class CWXPEditorView : public platform::View {
   void ReplaceSelectionBy(const QString& text);
   void ShowEndOfFile();
   void ReplaceAll(const WxpFindRequest& request);
+  std::unique_ptr<documents::CScintillaWnd> PrintCopy(const QByteArray& text) const;
+
+  documents::CScintillaWnd* m_pPrintSource = nullptr;  // the editor, or a selection's copy
 };
