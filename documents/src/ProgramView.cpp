@@ -1,7 +1,7 @@
 #include "documents/ProgramView.h"
 
 #include "documents/FindReplaceDlg.h"
-#include "LabelBox.h"
+#include "EditorWidgets.h"
 #include "documents/ProgramDoc.h"
 #include "documents/ProgramFile.h"
 #include "documents/ProgramMenus.h"
@@ -537,11 +537,7 @@ void CTavriloCommView::contextMenuEvent(QContextMenuEvent* event) {
 // A widget inside this view (the grid, its editors, the label box), but not
 // a window of its own such as the find window.
 bool CTavriloCommView::IsOwnWidget(const QObject* object) const {
-  for (const QObject* o = object; o; o = o->parent()) {
-    if (o == this) return true;
-    if (const auto* widget = qobject_cast<const QWidget*>(o); widget && widget->isWindow()) return false;
-  }
-  return false;
+  return IsOwnWidgetOf(this, object);
 }
 
 bool CTavriloCommView::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,6 @@
 #include "documents/WxpEditorView.h"
 
-#include "LabelBox.h"
+#include "EditorWidgets.h"
 #include "documents/CodeEditor.h"
 #include "documents/ProgramMenus.h"
 #include "documents/WxpEditorDoc.h"
@@ -369,25 +369,25 @@ void CWXPEditorView::OnLabelSelChange(int index) {
 
 void CWXPEditorView::OnSelectAll() { SendEditor(Sci::SCI_SELECTALL); }
 
-void CWXPEditorView::OnIndent() {
-  long start = 0;
-  long end = 0;
-  m_wndEditor->GetSelection(start, end);
-  if (m_wndEditor->LineFromPosition(start) != m_wndEditor->LineFromPosition(end)) SendEditor(Sci::SCI_TAB);
+// The component's tab and back-tab indent and outdent lines only when the
+// selection runs over more than one.
+void CWXPEditorView::IndentLines(unsigned int message) {
+  const LineRange lines = SelectedLines();
+  if (lines.first != lines.last) SendEditor(message);
 }
 
-void CWXPEditorView::OnOutdent() {
+void CWXPEditorView::OnIndent() { IndentLines(Sci::SCI_TAB); }
+void CWXPEditorView::OnOutdent() { IndentLines(Sci::SCI_BACKTAB); }
+
+LineRange CWXPEditorView::SelectedLines() const {
   long start = 0;
   long end = 0;
   m_wndEditor->GetSelection(start, end);
-  if (m_wndEditor->LineFromPosition(start) != m_wndEditor->LineFromPosition(end)) SendEditor(Sci::SCI_BACKTAB);
+  return CommentedLines(m_wndEditor->LineFromPosition(start), m_wndEditor->LineFromPosition(end));
 }
 
 void CWXPEditorView::OnCommentSelection() {
-  long start = 0;
-  long end = 0;
-  m_wndEditor->GetSelection(start, end);
-  const LineRange lines = CommentedLines(m_wndEditor->LineFromPosition(start), m_wndEditor->LineFromPosition(end));
+  const LineRange lines = SelectedLines();
   SendEditor(Sci::SCI_BEGINUNDOACTION);
   for (long line = lines.first; line <= lines.last; ++line) {
     const long lineStart = SendEditor(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
@@ -399,10 +399,7 @@ void CWXPEditorView::OnCommentSelection() {
 }
 
 void CWXPEditorView::OnUncommentSelection() {
-  long start = 0;
-  long end = 0;
-  m_wndEditor->GetSelection(start, end);
-  const LineRange lines = CommentedLines(m_wndEditor->LineFromPosition(start), m_wndEditor->LineFromPosition(end));
+  const LineRange lines = SelectedLines();
   SendEditor(Sci::SCI_BEGINUNDOACTION);
   for (long line = lines.first; line <= lines.last; ++line) {
     const QByteArray text = LineBytes(line);
@@ -729,11 +726,7 @@ void CWXPEditorView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool CWXPEditorView::IsOwnWidget(const QObject* object) const {
-  for (const QObject* o = object; o; o = o->parent()) {
-    if (o == this) return true;
-    if (const auto* widget = qobject_cast<const QWidget*>(o); widget && widget->isWindow()) return false;
-  }
-  return false;
+  return IsOwnWidgetOf(this, object);
 }
 
 namespace {

@@ -561,6 +561,17 @@ class WxpPrintTest : public WxpEditorTest {
     painter.end();
     return send(view, Sci::SCI_LINEFROMPOSITION, next);
   }
+  // A view holding numbered lines that fill `pages` printed pages.
+  CWXPEditorView* viewFilling(double pages) {
+    CWXPEditorView* view = openWxp();
+    if (!view) return nullptr;
+    setText(view, numberedLines(400));
+    auto measure = pdfPrinter("measure.pdf");
+    const long perPage = linesPerPage(view, *measure);
+    EXPECT_GT(perPage, 5);
+    setText(view, numberedLines(long(perPage * pages)));
+    return view;
+  }
   static QByteArray numberedLines(long count) {
     QByteArray bytes;
     for (long i = 0; i < count; ++i) bytes += "line " + QByteArray::number(i) + "\r\n";
@@ -569,13 +580,8 @@ class WxpPrintTest : public WxpEditorTest {
 };
 
 TEST_F(WxpPrintTest, PrintsEveryPageWithHeaderAndFooter) {
-  CWXPEditorView* view = openWxp();
+  CWXPEditorView* view = viewFilling(2.5);
   ASSERT_NE(view, nullptr);
-  setText(view, numberedLines(400));
-  auto measure = pdfPrinter("measure.pdf");
-  const long perPage = linesPerPage(view, *measure);
-  ASSERT_GT(perPage, 5);
-  setText(view, numberedLines(perPage * 2 + perPage / 2));
   auto printer = pdfPrinter("three.pdf");
   EXPECT_EQ(view->PrintTo(*printer, false), 3);
   EXPECT_EQ(pdfPages(dir.filePath("three.pdf")), 3);
@@ -619,12 +625,8 @@ TEST_F(WxpPrintTest, SelectionPrintsOnlyItsText) {
 }
 
 TEST_F(WxpPrintTest, PreviewOfAPageBeyondTheTextStopsAtTheLastPage) {
-  CWXPEditorView* view = openWxp();
+  CWXPEditorView* view = viewFilling(1.5);
   ASSERT_NE(view, nullptr);
-  setText(view, numberedLines(400));
-  auto measure = pdfPrinter("measure.pdf");
-  const long perPage = linesPerPage(view, *measure);
-  setText(view, numberedLines(perPage + perPage / 2));
   auto printer = pdfPrinter("two.pdf");
   EXPECT_EQ(view->PrintTo(*printer, false, 1, 3), 2);
   auto third = pdfPrinter("third.pdf");

@@ -11,6 +11,7 @@
 // view (metaObject()->className() == "CWXPEditorView"), so it stays in the
 // global namespace.
 
+#include "documents/WxpEditorText.h"
 #include "documents/WxpFindDlg.h"
 #include "platform/docview/View.h"
 
@@ -146,6 +147,8 @@ class CWXPEditorView : public platform::View {
 
   void SyncBookmarks();
   void GoToBookmark(bool forward);
+  void IndentLines(unsigned int message);
+  documents::LineRange SelectedLines() const;
   long SendEditor(unsigned int message, unsigned long wParam = 0, long lParam = 0) const;
   QByteArray LineBytes(long line) const;
   void ReplaceSelectionBy(const QString& text);
