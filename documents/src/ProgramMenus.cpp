@@ -18,10 +18,7 @@ constexpr unsigned kView = shell::kMenuView;
 constexpr unsigned kEdit = 210101;
 constexpr unsigned kExecute = 210102;
 
-}  // namespace
-
-// File menu of both program editors.
-MenuEntry EditorFileMenu() {
+MenuEntry fileMenu() {
   return menuPopup(kFile, {shell::FileNewMenu(), MenuItem(platform::cmd::FileOpen),
                            MenuItem(platform::cmd::FileClose), MenuItem(platform::cmd::FileSave),
                            MenuItem(platform::cmd::FileSaveAs), menuSeparator(),
@@ -29,8 +26,6 @@ MenuEntry EditorFileMenu() {
                            menuSeparator(), platform::menuRecentFiles(kRecentFile),
                            menuSeparator(), MenuItem(platform::cmd::AppExit)});
 }
-
-namespace {
 
 MenuEntry editMenu() {
   return menuPopup(kEdit, {MenuItem(shell::ID_EDIT_UNDO), MenuItem(shell::ID_EDIT_REDO),
@@ -60,7 +55,7 @@ MenuEntry executeMenu() {
 // File, Edit, View, Transmission, Controller, Execute, Windows, Help: the
 // positions the menu pictures of the editors expect.
 platform::MenuDefinition ProgramMenu() {
-  return {EditorFileMenu(),
+  return {fileMenu(),
           editMenu(),
           viewMenu(),
           shell::TransmissionMenu(),

@@ -16,8 +16,6 @@ inline constexpr int ID_FILE_PRINT_PREVIEW = 57609;
 inline constexpr int ID_REMOVE_ALL_BREAKPOINTS = 33020;
 
 platform::MenuDefinition ProgramMenu();
-// The File menu of the program editors (QTV, ZRB/YKD and WXP).
-platform::MenuEntry EditorFileMenu();
 // The grid's pop-up menu: select all, delete row, insert row.
 platform::MenuEntry ProgramContextMenu();
 
