@@ -88,6 +88,24 @@ TEST_F(WxpEditorTest, ViewKeepsTheClassNameTheShellLooksFor) {
   EXPECT_EQ(docOf(view)->GetMenuBitmapLayout(), 3);
 }
 
+TEST(WxpEditorMenus, ItemsStandWhereTheMenuPicturesOfLayout3ExpectThem) {
+  const platform::MenuDefinition menu = WxpEditorMenu();
+  ASSERT_EQ(menu.size(), 9u);
+  const auto& edit = menu[1].children;
+  ASSERT_GE(edit.size(), 17u);
+  EXPECT_EQ(edit[0].commandId, shell::ID_EDIT_UNDO);
+  EXPECT_EQ(edit[6].commandId, shell::ID_EDIT_FIND);
+  const int indentAndBookmarks[] = {ID_WXP_INDENT, ID_WXP_OUTDENT, ID_WXP_COMMENT, ID_WXP_UNCOMMENT};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(edit[8 + i].commandId, indentAndBookmarks[i]);
+  EXPECT_EQ(edit[13].commandId, ID_WXP_TOGGLE_BOOKMARK);
+  EXPECT_EQ(edit[16].commandId, ID_WXP_REMOVE_BOOKMARKS);
+  EXPECT_EQ(menu[6].children[0].commandId, shell::ID_EXEC_START);
+  EXPECT_EQ(menu[6].children[3].commandId, shell::ID_EXEC_STEP);
+  const platform::MenuEntry context = WxpEditorContextMenu();
+  EXPECT_EQ(context.children.front().commandId, ID_WXP_SELECT_ALL);
+  EXPECT_EQ(context.children.back().children.front().commandId, ID_FB_POSITIONING);
+}
+
 TEST_F(WxpEditorTest, SavesByteExactAndReopensTextAndMarkers) {
   const struct {
     const char* name;
