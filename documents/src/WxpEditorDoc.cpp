@@ -10,8 +10,6 @@
 #include "platform/docview/DocTemplate.h"
 #include "shell/TavriloCommApp.h"
 
-#include <Qsci/qsciscintillabase.h>
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -104,6 +102,6 @@ bool CWXPEditorDoc::TakeOverComments(const QString& path) {
     code.append(platform::toCp1252(editor->GetLineWithoutComment(line)));
   const QByteArray merged =
       documents::MergeTakenOverComments(code, documents::CommentsToTakeOver(bytes));
-  editor->m_pDirect->SendScintilla(QsciScintillaBase::SCI_SETTEXT, 0UL, merged.constData());
+  EditorView()->ReplaceTextKeepingMarkers(merged);
   return true;
 }

@@ -224,6 +224,14 @@ void CWXPEditorView::ReadSections(const QByteArray& tail) {
   SyncBookmarks();
 }
 
+void CWXPEditorView::ReplaceTextKeepingMarkers(const QByteArray& text) {
+  const QList<int> breakpoints = MarkedLines(MARKER_BREAKPOINT);
+  SyncBookmarks();
+  const QList<int> bookmarks = m_anBookmarks;
+  m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_SETTEXT, 0UL, text.constData());
+  ReadSections(BuildMprTail(breakpoints, bookmarks));
+}
+
 QList<int> CWXPEditorView::MarkedLines(int marker) const {
   QList<int> lines;
   for (long line = SendEditor(Sci::SCI_MARKERNEXT, 0, 1L << marker); line >= 0;

@@ -249,11 +249,13 @@ TEST_F(WxpEditorTest, CommentQuestionOfSaveAs) {
   EXPECT_EQ(dialogs.messages()[0].caption, "Speichern unter bestätigen");
   EXPECT_TRUE(dialogs.messages()[0].text.startsWith("existing.mpr ist bereits vorhanden"));
 
-  // Yes: the file's comments replace the editor's, by line number.
+  // Yes: the file's comments replace the editor's, by line number; the
+  // markers stay.
+  mark(view, 2, MARKER_BREAKPOINT);
   dialogs.answerFile(path);
   dialogs.answerMessage(platform::IDYES);
   EXPECT_TRUE(view->GetDocument()->DoSave(QString()));
-  EXPECT_EQ(readFile(path), "x = 1\t\t\t// file note\r\nz\r\nw// alone\r\n");
+  EXPECT_EQ(readFile(path), "x = 1\t\t\t// file note\r\nz\r\nw// alone\r\n" + BuildMprTail({2}, {}));
   EXPECT_EQ(text(view), "x = 1\t\t\t// file note\r\nz\r\nw// alone\r\n");
   EXPECT_FALSE(docOf(view)->m_bSaveAs);
   EXPECT_FALSE(view->GetDocument()->IsModified());

@@ -56,6 +56,9 @@ class CWXPEditorView : public platform::View {
   // Sets the breakpoint and bookmark markers the tail lists (lines outside
   // the text are ignored, a line listed twice is marked once).
   void ReadSections(const QByteArray& tail);
+  // Replaces the whole text; the breakpoint and bookmark markers stay on
+  // their line numbers (as far as the new text reaches).
+  void ReplaceTextKeepingMarkers(const QByteArray& text);
   // The lines carrying a breakpoint or a bookmark marker, ascending.
   QList<int> MarkedLines(int marker) const;
 
