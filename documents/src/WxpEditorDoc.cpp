@@ -20,6 +20,7 @@ constexpr unsigned IDS_TAKE_OVER_COMMENTS = 10062;
 constexpr unsigned IDS_CANNOT_OPEN = 61701;  // "The file %1 cannot be opened.\n%2"
 constexpr unsigned IDS_CANNOT_SAVE = 61702;
 constexpr unsigned IDS_SAVE_AS_CAPTION = 61706;
+constexpr unsigned IDS_NOT_A_PROGRAM_FILE = 63101;
 constexpr const char* kExtension = ".mpr";
 // Older program files are far smaller; a larger file is not one of them.
 constexpr qint64 kMaxTakeOverFileSize = 64LL * 1024 * 1024;
@@ -46,6 +47,14 @@ void CWXPEditorDoc::SetTitle(const QString& title) {
 
 platform::MenuDefinition CWXPEditorDoc::GetDefaultMenu() { return documents::WxpEditorMenu(); }
 
+// The view reads the file itself. A NUL byte would end the text in the
+// editor, and the next save would lose everything after it.
+bool CWXPEditorDoc::ReadFile(const QByteArray& bytes, QString* errorText) {
+  if (!bytes.contains('\0')) return true;
+  *errorText = platform::LoadResString(IDS_NOT_A_PROGRAM_FILE);
+  return false;
+}
+
 CWXPEditorView* CWXPEditorDoc::EditorView() const {
   return qobject_cast<CWXPEditorView*>(GetFirstView());
 }
@@ -66,7 +75,7 @@ bool CWXPEditorDoc::DoSave(const QString& path) {
 
 bool CWXPEditorDoc::OnSaveDocument(const QString& path) {
   CWXPEditorView* view = EditorView();
-  if (!view) return platform::Document::OnSaveDocument(path);
+  if (!view) return false;  // the text lives in the view: there is nothing to write
   if (getComment() && m_bSaveAs && QFileInfo::exists(path)) {
     const QString text =
         QFileInfo(path).fileName() + platform::LoadResString(IDS_TAKE_OVER_COMMENTS);

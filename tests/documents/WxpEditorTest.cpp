@@ -154,6 +154,11 @@ TEST_F(WxpEditorTest, ExampleFileReadsBack) {
   EXPECT_EQ(view->m_anBookmarks, QList<int>{0});
 }
 
+TEST_F(WxpEditorTest, FileWithNulBytesIsRefused) {
+  EXPECT_EQ(openWxp(writeFile("binary.mpr", QByteArray("go\0\1\2", 5))), nullptr);
+  EXPECT_TRUE(dialogs.lastMessage().contains("binary data"));
+}
+
 TEST_F(WxpEditorTest, RepeatedAndOutOfRangeLinesMarkOnce) {
   CWXPEditorView* view = openWxp(writeFile(
       "twice.mpr", "a\r\nb\r\n<BREAKPOINT>\r\n1\r\n1\r\n7\r\n-1\r\n</BREAKPOINT>\r\n\r\n<BOOKMARK>\r\n0\r\n0\r\n</BOOKMARK>"));

@@ -29,6 +29,10 @@ class CWXPEditorDoc : public platform::Document {
   platform::MenuDefinition GetDefaultMenu() override;
   int GetMenuBitmapLayout() const override { return 3; }
 
+ protected:
+  // Refuses a file holding NUL bytes (not a program); the view reads the text.
+  bool ReadFile(const QByteArray& bytes, QString* errorText) override;
+
  private:
   CWXPEditorView* EditorView() const;
   bool TakeOverComments(const QString& path);
