@@ -11,6 +11,7 @@
 #include "ProgramEditorFixture.h"
 #include "platform/Settings.h"
 #include "platform/docview/MdiChildFrame.h"
+#include "shell/ChildFrame.h"
 #include "shell/ShellIds.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -83,6 +84,9 @@ TEST_F(WxpEditorTest, ViewKeepsTheClassNameTheShellLooksFor) {
   CWXPEditorView* view = openWxp();
   ASSERT_NE(view, nullptr);
   EXPECT_STREQ(view->metaObject()->className(), "CWXPEditorView");
+  auto* frame = qobject_cast<CChildFrame*>(view->GetParentFrame());
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->m_hNotifyWnd, view);  // hears of its frame's closing
   EXPECT_EQ(view->m_wndEditor->objectName(), "132");
   EXPECT_EQ(view->m_wndLabels->objectName(), "999");
   EXPECT_EQ(docOf(view)->GetMenuBitmapLayout(), 3);
@@ -386,6 +390,17 @@ TEST_F(WxpEditorTest, CommentKeysAndFindKeyReachTheView) {
   view->m_pFindDialog->close();
   QCoreApplication::processEvents();
   EXPECT_EQ(view->m_pFindDialog, nullptr);
+}
+
+TEST_F(WxpEditorTest, AddTextInsertsAtTheCaretAndMovesItBehind) {
+  CWXPEditorView* view = openWxp();
+  ASSERT_NE(view, nullptr);
+  setText(view, "ab");
+  caretTo(view, 1);
+  view->AddText("POS 1\r\n");
+  EXPECT_EQ(text(view), "aPOS 1\r\nb");
+  EXPECT_EQ(send(view, Sci::SCI_GETCURRENTPOS), 8);
+  EXPECT_TRUE(view->GetDocument()->IsModified());
 }
 
 TEST_F(WxpEditorTest, IndentNeedsASelectionOverLines) {
