@@ -112,40 +112,35 @@ class CWdgLabel {
   std::uint32_t m_clrText = 0x000000;
 };
 
-class CWdgEdit {
+// The fields an edit field and a drop-down share.
+struct TextFieldRecord {
+  CHMIDesignerDoc* m_pDoc = nullptr;
+  int m_nId = -1;
+  int m_nState = kStateEnabled;
+  CRect m_rect;
+  std::uint32_t m_nFontSize = 18;
+  std::uint8_t m_nAlign = kAlignCentre;
+  QString m_strText;
+};
+
+class CWdgEdit : public TextFieldRecord {
  public:
-  CWdgEdit() = default;
+  CWdgEdit() { m_strText = QStringLiteral("Edit"); }
   CWdgEdit(const CWdgEdit&) = default;
   // Copies every field but the owner, which stays the target's.
   CWdgEdit& operator=(const CWdgEdit& other);
   void Draw(QPainter& painter) const;
-
-  CHMIDesignerDoc* m_pDoc = nullptr;
-  int m_nId = -1;
-  int m_nState = kStateEnabled;
-  CRect m_rect;
-  std::uint32_t m_nFontSize = 18;
-  std::uint8_t m_nAlign = kAlignCentre;
-  QString m_strText = QStringLiteral("Edit");
 };
 
 // A drop-down list: m_strText holds the items joined by ";", the first one
 // being the item shown.
-class CWdgCombo {
+class CWdgCombo : public TextFieldRecord {
  public:
-  CWdgCombo() = default;
+  CWdgCombo() { m_strText = QStringLiteral("Combo"); }
   CWdgCombo(const CWdgCombo&) = default;
   // Copies every field but the owner, which stays the target's.
   CWdgCombo& operator=(const CWdgCombo& other);
   void Draw(QPainter& painter) const;
-
-  CHMIDesignerDoc* m_pDoc = nullptr;
-  int m_nId = -1;
-  int m_nState = kStateEnabled;
-  CRect m_rect;
-  std::uint32_t m_nFontSize = 18;
-  std::uint8_t m_nAlign = kAlignCentre;
-  QString m_strText = QStringLiteral("Combo");
 };
 
 class CWdgProgress {
