@@ -248,7 +248,8 @@ TEST(WidgetPlans, EditUnderline) {
   CWdgEdit edit;
   edit.m_nId = 0;
   edit.m_rect = {0, 0, 100, 30};
-  const DrawStep* line = firstOf(PlanOf(edit, 2), DrawStep::Op::Polyline);
+  const DrawPlan plan = PlanOf(edit, 2);
+  const DrawStep* line = firstOf(plan, DrawStep::Op::Polyline);
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->points, (QPolygonF{QPointF(6, 40), QPointF(6, 48), QPointF(194, 48), QPointF(194, 40)}));
   EXPECT_EQ(line->penWidth, 6);
