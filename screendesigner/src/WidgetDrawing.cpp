@@ -27,9 +27,13 @@ struct Box {
   QRectF rect() const { return QRectF(x, y, w, h); }
 };
 
+// Width and height in 64 bits: a rectangle read from a damaged file may span
+// more than an int.
 Box boxOf(const CRect& r, float zoom) {
-  return {static_cast<float>(r.left) * zoom, static_cast<float>(r.top) * zoom,
-          static_cast<float>(r.Width()) * zoom, static_cast<float>(r.Height()) * zoom, zoom, zoom};
+  const auto width = static_cast<float>(std::int64_t{r.right} - r.left);
+  const auto height = static_cast<float>(std::int64_t{r.bottom} - r.top);
+  return {static_cast<float>(r.left) * zoom, static_cast<float>(r.top) * zoom, width * zoom, height * zoom, zoom,
+          zoom};
 }
 
 QRgb stateTextColour(int state) { return state == kStateEnabled ? kOpaqueBlack : kGreyText; }
