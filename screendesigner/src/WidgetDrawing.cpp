@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace screendesigner {
 namespace {
@@ -17,6 +19,7 @@ namespace {
 constexpr QRgb kOpaqueBlack = 0xFF000000;
 constexpr QRgb kGreyText = 0xFFD0D0D0;
 constexpr QRgb kFieldFill = 0x8CFFFFFF;
+constexpr qreal kMaxFontPixels = 2000;
 
 QRgb withAlpha(std::uint32_t colour, std::uint32_t alpha) { return (alpha << 24) | (colour & 0xFFFFFF); }
 
@@ -148,7 +151,9 @@ QFont WidgetFont(qreal pixels) {
   QFont font;
   font.setFamilies({QStringLiteral("Roboto"), QStringLiteral("sans-serif")});
   font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(std::max(1, qRound(pixels)));
+  // A damaged file can hold any size; beyond a few screens' height a font
+  // shows nothing more but costs memory and time.
+  font.setPixelSize(static_cast<int>(std::lround(std::clamp(pixels, 1.0, kMaxFontPixels))));
   return font;
 }
 
@@ -231,8 +236,9 @@ DrawPlan PlanOf(const CWdgCombo& widget, float zoom) {
   const QRgb colour = widget.m_nState == kStateEnabled ? 0x8C858585 : 0x40858585;
   const float right = box.x + box.w;
   const float bottom = box.y + box.h;
-  // The arrow's corners are whole pixels (truncated toward zero).
-  auto whole = [](float v) { return static_cast<qreal>(static_cast<int>(v)); };
+  // The arrow's corners are whole pixels (truncated toward zero; far beyond
+  // any int for a damaged rectangle).
+  auto whole = [](float v) { return static_cast<qreal>(std::trunc(v)); };
   DrawStep arrow;
   arrow.op = DrawStep::Op::Polygon;
   arrow.colour = colour;

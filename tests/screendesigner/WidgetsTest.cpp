@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 using namespace screendesigner;
@@ -430,5 +431,31 @@ TEST(WidgetPainting, FullScreenOfAll364Widgets) {
     DrawScreen(doc, painter);
     painter.end();
     EXPECT_TRUE(paintedIn(image, QRect(0, 0, 10, 10)));
+  }
+}
+
+// Rectangles and numbers a damaged file can hold still paint, quickly.
+TEST(WidgetPainting, ExtremeRecordsPaintWithoutFault) {
+  CHMIDesignerDoc doc;
+  const CRect huge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  const CRect inverted{100, 100, -100, -100};
+  for (const CRect& rect : {huge, inverted}) {
+    for (size_t i = 0; i < 2; ++i) {
+      const int slot = static_cast<int>(i);
+      place(doc, doc.m_aButtons[i], slot, rect).m_nFontSize = 0xFFFFFFFF;
+      place(doc, doc.m_aTgButtons[i], slot, rect).m_bOn = 0xFF;
+      place(doc, doc.m_aLabels[i], slot, rect).m_nAlign = 0xFF;
+      place(doc, doc.m_aEdits[i], slot, rect).m_nFontSize = 1;
+      place(doc, doc.m_aCombos[i], slot, rect).m_strText = QString(";;");
+      place(doc, doc.m_aProgress[i], slot, rect).m_nValue = 0xFFFFFFFF;
+      place(doc, doc.m_aSliders[i], slot, rect).m_nMax = 1;
+      place(doc, doc.m_aImages[i], slot, rect).m_nImage = static_cast<std::uint8_t>(5 + i);
+    }
+    for (const float zoom : {0.25f, 4.0f}) {
+      doc.m_fZoomX = doc.m_fZoomY = zoom;
+      QImage image = blank(200, 120);
+      QPainter painter(&image);
+      DrawScreen(doc, painter);
+    }
   }
 }

@@ -64,8 +64,8 @@ DrawPlan PlanOf(const CWdgImage& widget, float zoom);
 // as wide (high) as the box when it would run past the box's right (bottom).
 QRectF PlaceText(const QRectF& box, const QSizeF& textSize, TextAlign align);
 
-// The widgets' font: "Roboto" at the given em size in pixels, the generic
-// sans-serif family where Roboto is missing.
+// The widgets' font: "Roboto" at the given em size in pixels (whole pixels,
+// 1 to 2000), the generic sans-serif family where Roboto is missing.
 QFont WidgetFont(qreal pixels);
 
 // Paints a plan; each step sets up and drops its own brush, pen and font.
