@@ -2,15 +2,12 @@
 #include "screendesigner/HMIDesignerDoc.h"
 #include "screendesigner/ScreenFile.h"
 #include "ScreenTestSupport.h"
+#include "documents/TempFiles.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedDialogs.h"
 
-#include "platform/Codec.h"
 #include "platform/StringTable.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileDevice>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -22,19 +19,6 @@ using screentest::kExampleRect;
 using screentest::place;
 
 namespace {
-
-QByteArray readBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString writeBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-  const QString path = dir.filePath(name);
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes);
-  return path;
-}
 
 const QByteArray kButtonLine = R"(TG=TBC1=10;20;100;40;18|TBT1"Btn"|TBF1"C0C0C0"|TBE1=2)";
 
@@ -85,7 +69,7 @@ TEST(ScreenDocument, OneButtonIsFourLines) {
   const QString path = dir.filePath(QStringLiteral("one.vnHmi"));
   ASSERT_TRUE(doc.OnSaveDocument(path));
   EXPECT_FALSE(doc.IsModified());
-  EXPECT_EQ(readBytes(path), "<VIEW1>\r\n//Buttons\r\n" + kButtonLine + "\r\n</VIEW1>");
+  EXPECT_EQ(readTestFile(path), "<VIEW1>\r\n//Buttons\r\n" + kButtonLine + "\r\n</VIEW1>");
 }
 
 TEST(ScreenDocument, OpensTheFirstBlockAndWritesLaterBlocksBackUnchanged) {
@@ -96,7 +80,7 @@ TEST(ScreenDocument, OpensTheFirstBlockAndWritesLaterBlocksBackUnchanged) {
   // unclosed.
   const QByteArray second = "<EXTRA>\r\nkept \xB5 as is\nline\r\n</EXTRA>\r\n";
   const QByteArray third = "<MORE>\r\nto the end";
-  const QString path = writeBytes(dir, QStringLiteral("s.vnHmi"), first + "\r\nignored\r\n" + second + third);
+  const QString path = writeTestFile(dir, QStringLiteral("s.vnHmi"), first + "\r\nignored\r\n" + second + third);
 
   CHMIDesignerDoc doc;
   ASSERT_TRUE(doc.OnOpenDocument(path));
@@ -106,21 +90,21 @@ TEST(ScreenDocument, OpensTheFirstBlockAndWritesLaterBlocksBackUnchanged) {
 
   const QString copy = dir.filePath(QStringLiteral("copy.vnHmi"));
   ASSERT_TRUE(doc.OnSaveDocument(copy));
-  EXPECT_EQ(readBytes(copy), first + "\r\n" + second + third);
+  EXPECT_EQ(readTestFile(copy), first + "\r\n" + second + third);
   EXPECT_TRUE(dialogs.messages().isEmpty());
 
   // Read once more, the file stays the same.
   CHMIDesignerDoc again;
   ASSERT_TRUE(again.OnOpenDocument(copy));
   ASSERT_TRUE(again.OnSaveDocument(copy));
-  EXPECT_EQ(readBytes(copy), first + "\r\n" + second + third);
+  EXPECT_EQ(readTestFile(copy), first + "\r\n" + second + third);
 }
 
 TEST(ScreenDocument, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {
   QTemporaryDir dir;
   testsupport::ScriptedDialogs dialogs;
   const QByteArray old = "<VIEW1>\r\n</VIEW1>";
-  const QString path = writeBytes(dir, QStringLiteral("old.vnHmi"), old);
+  const QString path = writeTestFile(dir, QStringLiteral("old.vnHmi"), old);
 
   CHMIDesignerDoc doc;
   place(doc, doc.m_aButtons[0], 0, kExampleRect);
@@ -131,7 +115,7 @@ TEST(ScreenDocument, FailedSaveKeepsTheOldFileAndTheModifiedFlag) {
     saved = doc.OnSaveDocument(path);
   }
   EXPECT_FALSE(saved);
-  EXPECT_EQ(readBytes(path), old);
+  EXPECT_EQ(readTestFile(path), old);
   EXPECT_TRUE(doc.IsModified());
   ASSERT_EQ(dialogs.messages().size(), 1);
   EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("old.vnHmi")));
@@ -154,8 +138,9 @@ TEST(ScreenDocument, WarnsAboutTextsTheCodePageCannotHold) {
   EXPECT_TRUE(text.contains(QStringLiteral("Combo Box 1"))) << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("Label"))) << text.toStdString();
   // Saved all the same, the missing characters as "?".
-  EXPECT_TRUE(readBytes(path).contains("TCTON5\"?\""));
-  EXPECT_TRUE(readBytes(path).contains("TLT3\"ok \xE4\x80?\""));
+  EXPECT_TRUE(readTestFile(path).contains("TCTON5\"?\""));
+  EXPECT_TRUE(readTestFile(path).contains("TLT3\"ok \xE4\x80?\""));
+  platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
 }
 
 TEST(ScreenDocument, StartsEmptyAtZoomOneWithGridFive) {

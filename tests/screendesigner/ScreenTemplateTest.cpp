@@ -6,6 +6,7 @@
 #include "screendesigner/HMIDesignerDoc.h"
 #include "screendesigner/ScreenFile.h"
 #include "ScreenTestSupport.h"
+#include "documents/TempFiles.h"
 #include "support/ScriptedDialogs.h"
 
 #include "platform/StringTable.h"
@@ -46,17 +47,8 @@ class ScreenTemplateTest : public testing::Test {
     platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
   }
 
-  QString write(const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-  }
-  static QByteArray read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  }
+  QString write(const QString& name, const QByteArray& bytes) { return writeTestFile(dir, name, bytes); }
+  static QByteArray read(const QString& path) { return readTestFile(path); }
 
   testsupport::ScriptedDialogs dialogs;
   QTemporaryDir dir;
