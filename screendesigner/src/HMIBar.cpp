@@ -1,0 +1,86 @@
+#include "screendesigner/HMIBar.h"
+
+#include "platform/StringTable.h"
+#include "screendesigner/DesignerIds.h"
+#include "shell/MainFrame.h"
+#include "shell/SizingControlBar.h"
+#include "shell/TavriloCommApp.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace screendesigner {
+namespace {
+
+constexpr int kPaletteEntries = 9;
+
+double scaleY() {
+  const CTavriloCommApp* app = CTavriloCommApp::instance();
+  return app ? app->m_dScaleY : 1.0;
+}
+
+}  // namespace
+
+CHMIBar::CHMIBar(QWidget* parent) : QWidget(parent) {
+  setObjectName(QString::number(0xE822));
+  const int buttonHeight = static_cast<int>(50 * scaleY());
+  m_btnGenerate = new QPushButton(this);
+  m_btnGenerate->setObjectName(QString::number(IDC_HMI_GENERATE));
+  m_btnGenerate->setFixedHeight(buttonHeight);
+  m_btnPreview = new QPushButton(this);
+  m_btnPreview->setObjectName(QString::number(IDC_HMI_PREVIEW));
+  m_btnPreview->setCheckable(true);
+  m_btnPreview->setFixedHeight(buttonHeight);
+  m_btnGenerate->setEnabled(false);
+  m_btnPreview->setEnabled(false);
+
+  m_wndPalette = new QListWidget(this);
+  m_wndPalette->setObjectName(QString::number(IDC_HMI_PALETTE));
+  m_wndPalette->setAccessibleName(QStringLiteral("Widget"));
+  for (int entry = 0; entry < kPaletteEntries; ++entry) m_wndPalette->addItem(QString());
+  m_wndPalette->setCurrentRow(0);
+  m_wndPropGrid = new CMyPropGrid(this);
+
+  // The palette takes about 40 % of the room below the buttons, the grid
+  // the rest; the user moves the split.
+  m_splitter = new QSplitter(Qt::Vertical, this);
+  m_splitter->addWidget(m_wndPalette);
+  m_splitter->addWidget(m_wndPropGrid);
+  m_splitter->setStretchFactor(0, 4);
+  m_splitter->setStretchFactor(1, 6);
+  m_splitter->setChildrenCollapsible(false);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(m_btnGenerate);
+  layout->addWidget(m_btnPreview);
+  layout->addWidget(m_splitter, 1);
+  retranslate();
+  connect(&platform::StringTable::instance(), &platform::StringTable::languageChanged, this,
+          [this] { retranslate(); });
+}
+
+CHMIBar* CHMIBar::Of(CMainFrame* frame) {
+  if (!frame || !frame->m_wndHmiBar) return nullptr;
+  if (auto* bar = qobject_cast<CHMIBar*>(frame->m_wndHmiBar->widget())) return bar;
+  auto* bar = new CHMIBar(frame->m_wndHmiBar);
+  frame->m_wndHmiBar->setWidget(bar);
+  return bar;
+}
+
+int CHMIBar::SelectionMark() const { return m_wndPalette->currentRow(); }
+
+void CHMIBar::SetSelectionMark(int entry) { m_wndPalette->setCurrentRow(entry); }
+
+void CHMIBar::retranslate() {
+  m_btnGenerate->setText(platform::LoadResString(IDS_HMI_GENERATE));
+  m_btnPreview->setText(platform::LoadResString(IDS_HMI_PREVIEW));
+  for (int entry = 0; entry < kPaletteEntries; ++entry) {
+    m_wndPalette->item(entry)->setText(platform::LoadResString(IDS_PALETTE_FIRST + static_cast<unsigned>(entry)));
+  }
+}
+
+}  // namespace screendesigner
