@@ -565,7 +565,7 @@ bool CTavriloCommView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool CTavriloCommView::HandleKey(QKeyEvent* event) {
-  MarkModified();
+  // A key marks the document modified only through the change it makes.
   if (!m_pGrid) return false;
   const int key = event->key();
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -586,6 +586,7 @@ bool CTavriloCommView::HandleKey(QKeyEvent* event) {
   const bool inComment = focus.col == 2 && m_pGrid->IsItemEditing(focus.row, 2);
   if (enter && modifiers == Qt::NoModifier && focus.row == m_pGrid->GetRowCount() - 1 && !inComment) {
     InsertRows(1, 0, -1, true);
+    MarkModified();
     return true;
   }
   return false;

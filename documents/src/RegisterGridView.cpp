@@ -132,6 +132,7 @@ void CGridDocumentView::InsertRegisterRows(int count, int row, bool moveToEnd) {
     m_pGrid->SetFocusCell(row, 1);
   }
   m_pGrid->Refresh();
+  MarkModified();
 }
 
 void CGridDocumentView::DeleteRegisterRow(int row) {
@@ -143,6 +144,7 @@ void CGridDocumentView::DeleteRegisterRow(int row) {
   m_pGrid->SetFocusCell(std::min(row, m_pGrid->GetRowCount() - 1), 1);
   m_pGrid->AutoSizeRows();
   m_pGrid->Refresh();
+  MarkModified();
 }
 
 QStringList CGridDocumentView::ColumnTexts(int col) const {
@@ -169,10 +171,7 @@ QStringList CGridDocumentView::LeadingTexts(int col, int count, const QStringLis
   return texts;
 }
 
-bool CGridDocumentView::OnGridKey(const QKeyEvent&) {
-  MarkModified();
-  return false;
-}
+bool CGridDocumentView::OnGridKey(const QKeyEvent&) { return false; }
 
 bool CGridDocumentView::AcceptEdit(int, int) {
   if (platform::Document* document = GetDocument()) document->SetModifiedFlag(true);

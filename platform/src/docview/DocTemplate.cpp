@@ -92,6 +92,7 @@ Document* DocTemplate::OpenDocumentFile(const QString& path) {
   if (View* view = document->GetFirstView()) {
     MdiChildFrame* frame = view->GetParentFrame();
     frame->OnUpdateFrameTitle();
+    m_app->GetMainWnd()->PlaceNewChild(frame);
     m_app->GetMainWnd()->ActivateChild(frame);
   }
   return document;
