@@ -110,6 +110,7 @@ void CTavriloCommView::RegisterCommands() {
   map.on(ID_INSERT_ROW, [this] { OnInsertRow(); });
   map.on(ID_DELETE_ROW, [this] { OnDeleteRow(); });
   map.on(ID_SELECT_ALL_ROWS, [this] { if (m_pGrid) m_pGrid->OnEditSelectAll(); });
+  map.on(platform::cmd::EditSelectAll, [this] { if (m_pGrid) m_pGrid->OnEditSelectAll(); });
   map.on(shell::ID_EDIT_UNDO, [this] { OnEditUndo(); });
   map.onUpdate(shell::ID_EDIT_UNDO, [this](platform::CmdUI& ui) { ui.Enable(!m_aUndo.IsEmpty()); });
   map.on(shell::ID_EDIT_REDO, [this] { OnEditRedo(); });
@@ -487,7 +488,8 @@ void CTavriloCommView::OnViewFont() {
 
 void CTavriloCommView::OnFilePrint() {
   if (!m_pGrid) return;
-  QPrinter printer;
+  QPrinter own;
+  QPrinter& printer = app() ? app()->Printer() : own;
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
   m_pGrid->PrintOn(printer);

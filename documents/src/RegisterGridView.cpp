@@ -35,6 +35,7 @@ bool withCtrl(const QKeyEvent& key) { return key.modifiers().testFlag(Qt::Contro
 CGridDocumentView::CGridDocumentView(QWidget* parent) : platform::View(parent) {
   setFocusPolicy(Qt::StrongFocus);
   registerPrintCommands();
+  RouteEditCommands();
 }
 
 CGridDocumentView::~CGridDocumentView() = default;
@@ -232,16 +233,22 @@ void CGridDocumentView::ShowCommandMenu(const QPoint& globalPos, std::initialize
 }
 
 void CGridDocumentView::registerPrintCommands() {
-  Commands().on(kFilePrint, [this] {
+  // The printer as File > Print Setup left it.
+  const auto printerOf = [](QPrinter& own) -> QPrinter& {
+    CTavriloCommApp* app = CTavriloCommApp::instance();
+    return app ? app->Printer() : own;
+  };
+  Commands().on(kFilePrint, [this, printerOf] {
     if (!m_pGrid) return;
-    QPrinter printer;
+    QPrinter own;
+    QPrinter& printer = printerOf(own);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted) m_pGrid->PrintOn(printer);
   });
-  Commands().on(kFilePrintDirect, [this] {
+  Commands().on(kFilePrintDirect, [this, printerOf] {
     if (!m_pGrid) return;
-    QPrinter printer;
-    m_pGrid->PrintOn(printer);
+    QPrinter own;
+    m_pGrid->PrintOn(printerOf(own));
   });
   Commands().on(kFilePrintPreview, [this] {
     if (m_pGrid) m_pGrid->PrintPreview(this);

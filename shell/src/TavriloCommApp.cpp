@@ -10,9 +10,12 @@
 #include "shell/AboutDlg.h"
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
+#include "shell/ShellMenus.h"
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrinter>
 
 #include <array>
 
@@ -153,9 +156,12 @@ bool CTavriloCommApp::InitInstance() {
 void CTavriloCommApp::registerDocumentTemplates() {
   for (const unsigned id : kDocumentTemplates) {
     const shell::TemplateClasses classes = m_hooks->ClassesFor(id);
-    AddDocTemplate(std::make_unique<platform::DocTemplate>(
+    platform::DocTemplate* docTemplate = AddDocTemplate(std::make_unique<platform::DocTemplate>(
         id, classes.makeDocument, childFrameFactory(),
         classes.makeView ? classes.makeView : shell::UnavailableViewFactory()));
+    // Every document window has the usual File and Edit commands; a document
+    // with commands of its own gives its own menu.
+    docTemplate->SetMenu(shell::DocumentMenu());
   }
 }
 
@@ -246,6 +252,15 @@ void CTavriloCommApp::registerMenuCommands() {
     });
   }
   Commands().on(ID_APP_ABOUT, [this] { OnAppAbout(); });
+  Commands().on(platform::cmd::FilePrintSetup, [this] {
+    QPageSetupDialog dialog(&Printer(), GetMainWnd());
+    dialog.exec();
+  });
+}
+
+QPrinter& CTavriloCommApp::Printer() {
+  if (!m_printer) m_printer = std::make_unique<QPrinter>();
+  return *m_printer;
 }
 
 void CTavriloCommApp::OnFileNewProgram() { openNewDocument(shell::ID_FILE_NEW_PROGRAM); }

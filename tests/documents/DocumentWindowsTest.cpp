@@ -15,11 +15,15 @@
 #include "platform/docview/MdiFrame.h"
 #include "platform/docview/View.h"
 #include "shell/ShellHooks.h"
+#include "shell/ShellMenus.h"
 #include "shell/TavriloCommApp.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaitFor.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QMenuBar>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -163,7 +167,59 @@ TEST_P(DocumentWindowsTest, TheWindowOpensAtItsSizeWhollyInsideTheAreaCascadedFr
   }
 }
 
+TEST_P(DocumentWindowsTest, TheMenuHasTheUsualFileAndEditCommandsEnabledByTheUsualRules) {
+  platform::Document* document = openNew();
+  grid::CGridCtrl* grid = gridOf(document);
+  ASSERT_TRUE(grid);
+  platform::MdiFrame* main = app->GetMainWnd();
+  QMenuBar* bar = main->menuBar();
+  using namespace platform::cmd;
+  const auto action = [bar](int id) { return platform::findCommandAction(bar, id); };
+  const auto enabled = [&](int id) {
+    main->UpdateMenuStates();
+    QAction* found = action(id);
+    return found && found->isEnabled();
+  };
+  for (const int id : {FileOpen, FileClose, FileSave, FileSaveAs, FilePrint, FilePrintPreview, FilePrintSetup,
+                       FileMruFirst, AppExit, EditCut, EditCopy, EditPaste, EditSelectAll}) {
+    EXPECT_TRUE(action(id)) << id;
+  }
+  for (const int id : {FileOpen, FileClose, FileSave, FileSaveAs, FilePrint, FilePrintPreview, FilePrintSetup,
+                       AppExit, EditSelectAll}) {
+    EXPECT_TRUE(enabled(id)) << id;
+  }
+  // Undo and Redo only where the view keeps them: the program editor.
+  const bool undo = GetParam().templateId == 105;
+  EXPECT_EQ(action(EditUndo) != nullptr, undo);
+  EXPECT_EQ(action(EditRedo) != nullptr, undo);
+
+  // Cut and Copy need a selection, Paste text on the clipboard.
+  grid->SetFocusCell(-1, -1);
+  grid->SetSelectedRange(-1, -1, -1, -1);
+  EXPECT_FALSE(enabled(EditCopy));
+  EXPECT_FALSE(enabled(EditCut));
+  grid->SetFocusCell(1, 1);
+  grid->SetSelectedRange(1, 1, 1, 1);
+  EXPECT_TRUE(enabled(EditCopy));
+  EXPECT_TRUE(enabled(EditCut));
+  QApplication::clipboard()->clear();
+  EXPECT_FALSE(enabled(EditPaste));
+  QApplication::clipboard()->setText(QStringLiteral("7"));
+  EXPECT_TRUE(enabled(EditPaste));
+
+  // The commands are routed by their ids: Copy puts the cell on the clipboard.
+  grid->SetItemText(1, 1, QStringLiteral("42"));
+  EXPECT_TRUE(main->ExecuteCommand(EditCopy));
+  EXPECT_EQ(QApplication::clipboard()->text().trimmed(), QStringLiteral("42"));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryGridDocument, DocumentWindowsTest, testing::ValuesIn(kGridTypes),
                          [](const testing::TestParamInfo<DocumentType>& info) {
                            return "Template" + std::to_string(info.param.templateId);
                          });
+
+TEST(MainMenu, FileHasPrintSetup) {
+  QMenuBar bar;
+  platform::buildMenuBar(&bar, shell::MainMenu(), {});
+  EXPECT_TRUE(platform::findCommandAction(&bar, platform::cmd::FilePrintSetup));
+}

@@ -18,6 +18,7 @@
 #include <optional>
 
 class QMenuBar;
+class QPrinter;
 
 namespace comlink {
 class CComThread;
@@ -132,6 +133,9 @@ class CTavriloCommApp : public platform::Application {
   // Read by the worker thread.
   std::atomic<int> m_nControllerType{0};
 
+  // The printer every print command uses; File > Print Setup sets it up.
+  QPrinter& Printer();
+
  private:
   void registerCommands();
   void registerMenuCommands();
@@ -149,6 +153,7 @@ class CTavriloCommApp : public platform::Application {
 
   std::unique_ptr<shell::ShellHooks> m_hooks;
   std::optional<QStringList> m_arguments;
+  std::unique_ptr<QPrinter> m_printer;
 };
 
 // The application object of the run.
