@@ -20,9 +20,8 @@ MenuEntry editMenu() {
   return menuPopup(kEdit, {MenuItem(shell::ID_EDIT_UNDO), MenuItem(shell::ID_EDIT_REDO),
                            menuSeparator(), MenuItem(shell::ID_EDIT_CUT),
                            MenuItem(shell::ID_EDIT_COPY), MenuItem(shell::ID_EDIT_PASTE),
-                           MenuItem(shell::ID_EDIT_FIND), MenuItem(platform::cmd::EditSelectAll),
-                           menuSeparator(),
-                           MenuItem(ID_SELECT_ALL_ROWS), MenuItem(ID_DELETE_ROW),
+                           MenuItem(shell::ID_EDIT_FIND), menuSeparator(),
+                           MenuItem(platform::cmd::EditSelectAll), MenuItem(ID_DELETE_ROW),
                            MenuItem(ID_INSERT_ROW)});
 }
 

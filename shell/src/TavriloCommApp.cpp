@@ -13,6 +13,7 @@
 #include "shell/ShellMenus.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMenuBar>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -82,6 +83,13 @@ void CTavriloCommApp::registerCommands() {
   using namespace shell;
   Commands().on(ID_LANGUAGE_GERMAN, [this] { OnLanguageGerman(); });
   Commands().on(ID_LANGUAGE_ENGLISH, [this] { OnLanguageEnglish(); });
+  // The language items show which language is in use.
+  for (const auto& [id, language] : {std::pair{ID_LANGUAGE_GERMAN, platform::LANG_GERMAN},
+                                     std::pair{ID_LANGUAGE_ENGLISH, platform::LANG_ENGLISH}}) {
+    Commands().onUpdate(id, [language = language](platform::CmdUI& ui) {
+      ui.SetCheck(platform::StringTable::instance().language() == language);
+    });
+  }
   Commands().on(ID_CONTROLLER_ZRB_YKD, [this] { OnControllerZrbYkd(); });
   Commands().on(ID_CONTROLLER_QTV, [this] { OnControllerQtv(); });
   Commands().on(ID_CONTROLLER_WXP, [this] { OnControllerWxp(); });
@@ -108,6 +116,8 @@ void CTavriloCommApp::PumpPendingMessages() { QCoreApplication::processEvents();
 
 bool CTavriloCommApp::InitInstance() {
   using namespace platform;
+  // Every window of the program shows the program's own icon.
+  QApplication::setWindowIcon(shell::ProgramIcon());
   LoadStdProfileSettings(RecentFileList::kMaxSize);
 
   registerDocumentTemplates();
@@ -348,6 +358,8 @@ void CTavriloCommApp::SetMenuBitmaps(QMenuBar* menu, int layout) { m_hooks->SetM
 // ---------------------------------------------------------------------------
 
 namespace shell {
+
+QIcon ProgramIcon() { return QIcon(QStringLiteral(":/icons/kalvorin.svg")); }
 
 int ParametersPerSet(int controllerType) {
   switch (controllerType) {

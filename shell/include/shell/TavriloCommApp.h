@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class QIcon;
 class QMenuBar;
 class QPrinter;
 
@@ -160,6 +161,9 @@ class CTavriloCommApp : public platform::Application {
 CTavriloCommApp& theApp();
 
 namespace shell {
+
+// The program's own icon (windows, the desktop entry, the About box).
+QIcon ProgramIcon();
 
 // Parameters per axis set of a family; 0 for an unknown family.
 int ParametersPerSet(int controllerType);
