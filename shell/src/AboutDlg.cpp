@@ -1,6 +1,7 @@
 #include "shell/AboutDlg.h"
 
 #include "platform/StringTable.h"
+#include "platform/UserDialogs.h"
 #include "shell/ShellIds.h"
 #include "shell/TavriloCommApp.h"
 
@@ -36,5 +37,6 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
   layout->addWidget(buttons);
-  setFixedSize(sizeHint());
+  platform::FitWidthToTitle(this);
+  setFixedSize(sizeHint().expandedTo(minimumSize()));
 }
