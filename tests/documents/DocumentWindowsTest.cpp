@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -130,6 +131,9 @@ TEST_P(DocumentWindowsTest, ATypedChangeMarksItAndSaveAsClearsIt) {
   dialogs.answerFile(file);
   EXPECT_TRUE(app->GetMainWnd()->ExecuteCommand(platform::cmd::FileSaveAs));
   EXPECT_FALSE(document->IsModified());
+  // The main window's caption follows the new name.
+  EXPECT_TRUE(app->GetMainWnd()->windowTitle().endsWith(QFileInfo(file).fileName()))
+      << app->GetMainWnd()->windowTitle().toStdString();
   pressHarmlessKeys(grid);
   EXPECT_FALSE(document->IsModified());
 
@@ -139,6 +143,24 @@ TEST_P(DocumentWindowsTest, ATypedChangeMarksItAndSaveAsClearsIt) {
   EXPECT_FALSE(reopened->IsModified());
   pressHarmlessKeys(gridOf(reopened));
   EXPECT_FALSE(reopened->IsModified());
+}
+
+TEST_P(DocumentWindowsTest, FileDialogsStartInTheFolderLastUsedForTheType) {
+  platform::Document* first = openNew();
+  ASSERT_TRUE(first);
+  const QString file = path(QStringLiteral("kept"));
+  dialogs.answerFile(file);
+  ASSERT_TRUE(first->DoSave(QString()));
+
+  platform::Document* second = openNew();
+  ASSERT_TRUE(second);
+  second->DoSave(QString());  // cancelled: nothing scripted
+  ASSERT_FALSE(dialogs.files().isEmpty());
+  EXPECT_EQ(QFileInfo(dialogs.files().last().startPath).absolutePath(), QFileInfo(file).absolutePath());
+  EXPECT_EQ(QFileInfo(dialogs.files().last().startPath).fileName(), second->GetTitle() + GetParam().extension);
+
+  app->OnFileOpen();  // cancelled
+  EXPECT_EQ(QFileInfo(dialogs.files().last().startPath).absoluteFilePath(), QFileInfo(file).absolutePath());
 }
 
 TEST_P(DocumentWindowsTest, TheWindowOpensAtItsSizeWhollyInsideTheAreaCascadedFromTheLast) {

@@ -87,7 +87,10 @@ Document* DocTemplate::OpenDocumentFile(const QString& path) {
     document->OnCloseDocument();
     return nullptr;
   }
-  if (!path.isEmpty()) document->SetPathName(path);
+  if (!path.isEmpty()) {
+    document->SetPathName(path);
+    document->RememberFolder(path);
+  }
   for (View* view : document->GetViews()) view->OnInitialUpdate();
   if (View* view = document->GetFirstView()) {
     MdiChildFrame* frame = view->GetParentFrame();
