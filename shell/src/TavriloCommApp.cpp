@@ -118,6 +118,9 @@ bool CTavriloCommApp::InitInstance() {
   using namespace platform;
   // Every window of the program shows the program's own icon.
   QApplication::setWindowIcon(shell::ProgramIcon());
+  // Texts are in the stored language from the first window on: files given
+  // on the command line open before the language command runs below.
+  StringTable::instance().setLanguage(readInt(settings::Language) != 0 ? LANG_ENGLISH : LANG_GERMAN);
   LoadStdProfileSettings(RecentFileList::kMaxSize);
 
   registerDocumentTemplates();

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QKeyEvent>
@@ -239,6 +240,28 @@ INSTANTIATE_TEST_SUITE_P(EveryGridDocument, DocumentWindowsTest, testing::Values
                          [](const testing::TestParamInfo<DocumentType>& info) {
                            return "Template" + std::to_string(info.param.templateId);
                          });
+
+TEST(StartUp, FilesOnTheCommandLineOpenInTheStoredLanguage) {
+  QSettings(QSettings::IniFormat, QSettings::UserScope, platform::kCompanyKey, platform::kApplicationKey).clear();
+  platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
+  platform::writeInt(platform::settings::Language, 1);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("given.are"));
+  {
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("7\r\n");
+  }
+  testsupport::ScriptedDialogs dialogs;
+  auto app = std::make_unique<CTavriloCommApp>(std::make_unique<WindowHooks>());
+  app->SetCommandLine({QStringLiteral("kalvorin"), QStringLiteral("/dde"), file});
+  ASSERT_TRUE(app->InitInstance());
+  grid::CGridCtrl* grid = gridOf(app->FindTemplate(107)->GetDocuments().front());
+  ASSERT_TRUE(grid);
+  EXPECT_EQ(grid->GetItemText(0, 1), "Registervalue:");
+  app.reset();
+  platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
+}
 
 TEST(MainMenu, FileHasPrintSetup) {
   QMenuBar bar;
