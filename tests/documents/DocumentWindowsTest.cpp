@@ -3,6 +3,8 @@
 // window opens at its size inside the MDI area, and its menu carries the
 // usual File and Edit commands.
 
+#include "ProgramEditorFixture.h"
+
 #include "documents/DocumentClasses.h"
 #include "documents/ParameterFiles.h"
 
@@ -36,15 +38,7 @@
 
 namespace {
 
-class WindowHooks : public shell::ShellHooks {
- public:
-  void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
-  bool EditorComponentAvailable(QString*) override { return true; }
-  void SetMenuBitmaps(QMenuBar*, int) override {}
-  shell::TemplateClasses ClassesFor(unsigned templateId) override {
-    return documents::DocumentClassesFor(templateId);
-  }
-};
+using WindowHooks = documentstest::DocumentHooks;
 
 struct DocumentType {
   unsigned templateId;
