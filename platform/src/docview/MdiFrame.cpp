@@ -75,9 +75,14 @@ void MdiFrame::AddChild(MdiChildFrame* frame) {
 void MdiFrame::PlaceNewChild(MdiChildFrame* frame) {
   if (!frame) return;
   if (!m_mdiArea->isVisible()) {
-    // Before the main window shows, the area has no size yet.
+    // Before the main window shows, the area has no size yet: placed once
+    // control is back in the event loop, when the start has shown it (a
+    // main window that stays hidden leaves the frame where it is).
     QMetaObject::invokeMethod(
-        this, [this, guard = QPointer<MdiChildFrame>(frame)] { PlaceNewChild(guard); },
+        this,
+        [this, guard = QPointer<MdiChildFrame>(frame)] {
+          if (guard && m_mdiArea->isVisible()) PlaceNewChild(guard);
+        },
         Qt::QueuedConnection);
     return;
   }
