@@ -7,6 +7,7 @@
 #include "shell/TavriloCommApp.h"
 
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -68,6 +69,14 @@ CHMIBar* CHMIBar::Of(CMainFrame* frame) {
   if (auto* bar = qobject_cast<CHMIBar*>(frame->m_wndHmiBar->widget())) return bar;
   auto* bar = new CHMIBar(frame->m_wndHmiBar);
   frame->m_wndHmiBar->setWidget(bar);
+  // The buttons reach the active designer view through the command route.
+  QPointer<CMainFrame> owner(frame);
+  connect(bar->m_btnGenerate, &QPushButton::clicked, bar, [owner] {
+    if (owner) owner->OnCmdMsg(IDC_HMI_GENERATE);
+  });
+  connect(bar->m_btnPreview, &QPushButton::toggled, bar, [owner] {
+    if (owner) owner->OnCmdMsg(IDC_HMI_PREVIEW);
+  });
   return bar;
 }
 
