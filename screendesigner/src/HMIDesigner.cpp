@@ -32,6 +32,9 @@ namespace {
 // The surface is this much larger than the screen.
 constexpr int kSurfaceMargin = 4;
 constexpr int kTrackerHandleSize = 8;
+// Half the border of the classic view window: a click at x places the
+// widget at the next grid line beyond x - 2.
+constexpr int kClickHalfBorder = 2;
 
 const QString kJobPreviewStart = QStringLiteral("HMI_PRV_START");
 const QString kJobPreviewEnd = QStringLiteral("HMI_PRV_END");
@@ -232,12 +235,14 @@ void CHMIDesigner::OnLButtonDown(QPoint point) {
     if (slot < 0) {
       platform::AfxMessageBox(FullMessageOf(mark), platform::MB_OK | platform::MB_ICONWARNING);
     } else {
-      // The start rectangle ends at the point; its corner snaps as a move
-      // would, then the bottom-right corner follows the mouse.
+      // A click places the widget on the grid lines beyond the point less
+      // half a border, whatever the scroll bars; a drag starts at the point
+      // snapped as a move would, then the bottom-right corner follows the
+      // mouse.
       m_placing = {mark, slot};
-      m_placeStart = {point.x() - m_nFrameWidth / 2, point.y() - m_nFrameHeight / 2, point.x(), point.y()};
+      m_placeStart = {point.x() - kClickHalfBorder, point.y() - kClickHalfBorder, point.x(), point.y()};
       CRTSnap& snap = m_pScreenDoc->m_snap;
-      snap.SetRect(SnapRect(kHandleInside, m_placeStart, snap.m_nGridStep));
+      snap.SetRect(SnapRect(kHandleInside, {point.x(), point.y(), point.x(), point.y()}, snap.m_nGridStep));
       snap.BeginTrack(point, platform::RectTracker::hitBottomRight);
       m_tracking = Tracking::Place;
     }
@@ -391,8 +396,8 @@ void CHMIDesigner::SetScreenSize(bool keepFrame) {
   const int oldHeight = m_nScreenHeight;
   m_nScreenWidth = static_cast<int>(m_nBaseWidth * zoom());
   m_nScreenHeight = static_cast<int>(m_nBaseHeight * zoom());
-  m_nFrameWidth = 2 * m_scroll->frameWidth();
-  m_nFrameHeight = m_nFrameWidth;
+  m_nFrameWidth = m_scroll->width() - m_scroll->viewport()->width();
+  m_nFrameHeight = m_scroll->height() - m_scroll->viewport()->height();
   m_wndScreen->setFixedSize(m_nScreenWidth + kSurfaceMargin, m_nScreenHeight + kSurfaceMargin);
   platform::MdiChildFrame* frame = ownFrame();
   if (!keepFrame && frame) {

@@ -66,6 +66,10 @@ struct FakeDevice {
   int statusResets = 0;                     // "SEC"
   QMap<QString, QByteArray> flash;          // "<target>:<address hex>" -> 256 bytes
                                             // (target "0" system, "1"/"2" indexer)
+  QByteArray programInAnnounce;             // WXP: "QP<name> S<n>" answered "O" or "V"
+  QByteArray programReceiving;              // WXP: the program whose text blocks come now
+  qsizetype programBytesLeft = 0;
+  QByteArray programRunning;                // WXP: started with "QP<name> A"
 };
 
 struct FakeFault {
@@ -141,6 +145,9 @@ class FakeController {
   struct Impl;
   std::unique_ptr<Impl> m;
 };
+
+// The WXP program commands the screen preview uses (FakeControllerScreens.cpp).
+void installScreenCommands(FakeController& fake);
 
 // The answer frame this controller sends for an answer (exposed for tests).
 QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& answer,
