@@ -1,6 +1,9 @@
 #include "transfer/EngineHooks.h"
 
 #include "platform/StringTable.h"
+#include "platform/docview/MdiChildFrame.h"
+#include "platform/docview/View.h"
+#include "transfer/QtEngineServices.h"
 #include "shell/MainFrame.h"
 #include "shell/TavriloCommApp.h"
 #include "support/ScriptedDialogs.h"
@@ -74,4 +77,35 @@ TEST(Engines, TheApplicationReachesTheEnginesOfItsHooks) {
   app.hooks().RunTransfer({Engine::Qtv, TransferOp::ReceiveRegisters});
   EXPECT_EQ(dialogs.lastMessage(), platform::LoadResString(10005));
   EXPECT_FALSE(app.m_bTransferBusy);
+}
+
+namespace {
+
+// A program view that is waiting for the end of its program's send.
+class RunningProgramView : public platform::View, public comlink::JobReplyReceiver {
+ public:
+  QList<std::pair<unsigned char, comlink::JobReply>> replies;
+  void OnJobReply(unsigned char status, const comlink::JobReply& reply) override { replies.append({status, reply}); }
+};
+
+}  // namespace
+
+TEST(Engines, TheEndOfASendForExecutionReachesTheRunningView) {
+  CTavriloCommApp app(std::make_unique<transfer::EngineHooks>());
+  transfer::AppExecutionNotice notice(app);
+  EXPECT_FALSE(notice.IsExecutionWaiting());
+  platform::MdiChildFrame child;
+  auto* view = new RunningProgramView;
+  child.SetView(view);
+  app.m_pExecFrame = &child;
+  EXPECT_FALSE(notice.IsExecutionWaiting());  // no program runs
+  app.m_bExecRunning = true;
+  ASSERT_TRUE(notice.IsExecutionWaiting());
+  EXPECT_TRUE(notice.NotifyExecutionView(QStringLiteral("AUSF_START_PROG_SEND")));
+  ASSERT_EQ(view->replies.size(), 1);
+  EXPECT_EQ(view->replies[0].first, comlink::JOB_STATUS_NONE);
+  EXPECT_EQ(view->replies[0].second, comlink::JobReply{"AUSF_START_PROG_SEND"});
+  app.m_pExecFrame = nullptr;
+  EXPECT_FALSE(notice.IsExecutionWaiting());
+  EXPECT_FALSE(notice.NotifyExecutionView(QStringLiteral("AUSF_START_PROG_SEND")));
 }

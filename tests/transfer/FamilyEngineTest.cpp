@@ -348,6 +348,19 @@ TEST(EngineScheme, RepliesReachTheirFamilyOnly) {
   EXPECT_FALSE(fake.busy);
 }
 
+TEST(EngineScheme, SharedDoneHandlerOfTextRegisters) {
+  testsupport::ScriptedDialogs dialogs;
+  FakeServices fake;
+  fake.busy = true;
+  OnTextRegistersReceived(fake.services, replyOf("WXP_TREG_RCV", {"first", "second"}), JOB_STATUS_ACK, 2, {});
+  ASSERT_EQ(fake.handOver.opened.size(), 1);
+  EXPECT_EQ(fake.handOver.opened[0].kind, DataKind::TextRegisters);
+  EXPECT_EQ(fake.handOver.opened[0].lines, QStringList({"first", "second"}));
+  EXPECT_EQ(fake.status.events, QStringList{"end"});
+  EXPECT_EQ(dialogs.lastMessage(), text(IDS_ALL_REGISTERS_RECEIVED));
+  EXPECT_FALSE(fake.busy);
+}
+
 TEST(EngineScheme, ProgramSendForExecutionEndsWithTheNotice) {
   FakeServices fake;
   EXPECT_FALSE(NotifyExecutionStart(fake.services, "AUSF_START_PROG_SEND"));

@@ -69,17 +69,23 @@ void clearStore() {
 class TransferOverLink : public testing::TestWithParam<LinkCase> {
  protected:
   void SetUp() override {
-    clearStore();
     documents::SetParameterNameFolder(QStringLiteral(KALVORIN_PARAMETER_DIR));
-    fake.setFamily(GetParam().family);
-    testsupport::installTransferCommands(fake);
+    startLink();
+  }
+  // A fresh fake controller and program, linked to each other.
+  void startLink() {
+    app.reset();
+    clearStore();
+    m_fake = std::make_unique<testsupport::FakeController>();
+    fake().setFamily(GetParam().family);
+    testsupport::installTransferCommands(fake());
     if (GetParam().transport == Transport::Pty) {
-      const QString path = fake.startPty();
+      const QString path = fake().startPty();
       ASSERT_FALSE(path.isEmpty());
       platform::writeString(settings::ActiveCom, path);
       platform::writeInt(settings::IsEthernet, 0);
     } else {
-      const quint16 port = fake.startTcp();
+      const quint16 port = fake().startTcp();
       ASSERT_NE(port, 0);
       platform::writeInt(settings::IsEthernet, 2);
       platform::writeString(settings::IpAddressStrg, QStringLiteral("127.0.0.1"));
@@ -100,7 +106,7 @@ class TransferOverLink : public testing::TestWithParam<LinkCase> {
     }, 20s));
     platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
     dialogs.clear();
-    fake.clearRecords();
+    fake().clearRecords();
   }
   void TearDown() override {
     app.reset();
@@ -109,6 +115,7 @@ class TransferOverLink : public testing::TestWithParam<LinkCase> {
     clearStore();
   }
 
+  testsupport::FakeController& fake() { return *m_fake; }
   comlink::CComThread* worker() const { return m_hooks->Worker(); }
   int perSet() const { return GetParam().perSet; }
   QString job(const char* step) const {
@@ -147,7 +154,7 @@ class TransferOverLink : public testing::TestWithParam<LinkCase> {
   }
 
   testsupport::ScriptedDialogs dialogs;
-  testsupport::FakeController fake;
+  std::unique_ptr<testsupport::FakeController> m_fake;
   std::unique_ptr<CTavriloCommApp> app;
   TestHooks* m_hooks = nullptr;
   CMainFrame* frame = nullptr;
@@ -155,7 +162,7 @@ class TransferOverLink : public testing::TestWithParam<LinkCase> {
 };
 
 TEST_P(TransferOverLink, ParameterReceiveOpensTheValues) {
-  fake.withDevice([&](testsupport::FakeDevice& device) {
+  fake().withDevice([&](testsupport::FakeDevice& device) {
     device.axes = 2;
     device.parameters["1P1"] = "11";
     device.parameters[QStringLiteral("2P%1").arg(perSet()).toLatin1()] = "-7";
@@ -166,7 +173,7 @@ TEST_P(TransferOverLink, ParameterReceiveOpensTheValues) {
     for (int parameter = 1; parameter <= perSet(); ++parameter) expected << QStringLiteral("%1P%2R").arg(axis).arg(parameter);
   }
   QStringList sent;
-  for (const QByteArray& command : fake.commands()) sent << QString::fromLatin1(command);
+  for (const QByteArray& command : fake().commands()) sent << QString::fromLatin1(command);
   EXPECT_EQ(sent, expected);
   EXPECT_EQ(sent.size(), 1 + 2 * perSet());
   EXPECT_TRUE(shownMessages().contains(text(IDS_ALL_PARAMETERS_RECEIVED))) << shownMessages().join('|').toStdString();
@@ -187,25 +194,25 @@ TEST_P(TransferOverLink, ParameterSendFromAFileEndsWithSA) {
   for (int k = 1; k <= perSet(); ++k) lines << "$" + QByteArray::number(k) + ",1" << "help";
   dialogs.answerFile(writeFile(lines));
   run(shell::ID_SEND_PARAMETER);
-  const QList<QByteArray> commands = fake.commands();
+  const QList<QByteArray> commands = fake().commands();
   ASSERT_EQ(commands.size(), 2 * perSet() + 1);
   EXPECT_EQ(commands.first(), "1P1S1001");
   EXPECT_EQ(commands.at(perSet()), "2P1S" + QByteArray::number(1001 + perSet()));
   EXPECT_EQ(commands.last(), "SA");
   EXPECT_EQ(shownMessages(), QStringList{text(IDS_ALL_PARAMETERS_SENT)});
   int stores = 0;
-  fake.withDevice([&](testsupport::FakeDevice& device) { stores = device.parameterStores; });
+  fake().withDevice([&](testsupport::FakeDevice& device) { stores = device.parameterStores; });
   EXPECT_EQ(stores, 1);
 }
 
 TEST_P(TransferOverLink, RegisterReceiveOpensARegisterView) {
-  fake.withDevice([](testsupport::FakeDevice& device) {
+  fake().withDevice([](testsupport::FakeDevice& device) {
     device.registers[1] = "5";
     device.registers[1000] = "77";
   });
   run(shell::ID_RECEIVE_REGISTER);
   QStringList sent;
-  for (const QByteArray& command : fake.commands()) sent << QString::fromLatin1(command);
+  for (const QByteArray& command : fake().commands()) sent << QString::fromLatin1(command);
   EXPECT_EQ(sent, numbered("R%dR", 1000));
   EXPECT_EQ(shownMessages(), QStringList{text(IDS_ALL_REGISTERS_RECEIVED)});
   auto* view = activeView<documents::CRegisterView>();
@@ -222,13 +229,13 @@ TEST_P(TransferOverLink, RegisterSendOfA1200ValueFileSaysWhatWasLeftOut) {
   dialogs.answerFile(writeFile(lines));
   run(shell::ID_SEND_REGISTER);
   QStringList sent;
-  for (const QByteArray& command : fake.commands()) sent << QString::fromLatin1(command);
+  for (const QByteArray& command : fake().commands()) sent << QString::fromLatin1(command);
   ASSERT_EQ(sent.size(), 1000);
   EXPECT_EQ(sent.first(), "R1S2");
   EXPECT_EQ(sent.last(), "R1000S2000");
   EXPECT_EQ(shownMessages(), QStringList({text(IDS_ALL_REGISTERS_SENT), text(IDS_REGISTERS_LEFT_OUT).arg(200)}));
   int stored = 0;
-  fake.withDevice([&](testsupport::FakeDevice& device) { stored = device.registers.size(); });
+  fake().withDevice([&](testsupport::FakeDevice& device) { stored = device.registers.size(); });
   EXPECT_EQ(stored, 1000);
 }
 
@@ -258,10 +265,10 @@ TEST_P(TransferOverLink, FaultsEndEveryChainCleanly) {
     for (const auto& [fault, message] : faults) {
       SCOPED_TRACE(std::string(chain.name) + (fault == FakeFault::Nak ? " NAK" : " time-out"));
       dialogs.clear();
-      fake.clearRecords();
+      fake().clearRecords();
       const int skip = chain.commandsBefore > 0 || chain.command != shell::ID_RECEIVE_PARAMETER ? 2 : 0;
-      for (int k = 0; k < chain.commandsBefore + skip; ++k) fake.queueFault({});
-      fake.queueFault({fault});
+      for (int k = 0; k < chain.commandsBefore + skip; ++k) fake().queueFault({});
+      fake().queueFault({fault});
       if (chain.needsFile) {
         QList<QByteArray> lines;
         for (int k = 1; k <= 5; ++k) lines << QByteArray::number(k);
@@ -290,43 +297,96 @@ TEST_P(TransferOverLink, FaultsEndEveryChainCleanly) {
   }
 }
 
-TEST_P(TransferOverLink, AVanishedPeerEndsTheChain) {
-  worker()->SetTimeoutMs(1000);
-  fake.queueFault({});
-  fake.queueFault({});
-  fake.queueFault({FakeFault::Close});
-  run(shell::ID_RECEIVE_REGISTER);
-  const QStringList shown = shownMessages();
-  EXPECT_EQ(shown.count(text(IDS_INTERFACE_TIMEOUT)), 1) << shown.join('|').toStdString();
-  EXPECT_FALSE(shown.contains(text(IDS_ALL_REGISTERS_RECEIVED)));
-  EXPECT_TRUE(shown.contains(text(IDS_REGISTER_LIST_INCOMPLETE).arg(2).arg(1000))) << shown.join('|').toStdString();
-  EXPECT_TRUE(frame->m_wndProgress.isNull());
-  // The answered registers open all the same.
-  auto* view = activeView<documents::CRegisterView>();
-  ASSERT_NE(view, nullptr);
+// The peer goes at the third command of each job (the "S" job at its only
+// one): one "Interface TIMEOUT!", no success, busy flag clear, bar gone.
+TEST_P(TransferOverLink, AVanishedPeerEndsEveryChain) {
+  struct Chain {
+    const char* name;
+    int command;
+    int commandsBefore;
+    bool needsFile;
+  };
+  const Chain chains[] = {
+      {"parameter receive, S", shell::ID_RECEIVE_PARAMETER, 0, false},
+      {"parameter receive, reads", shell::ID_RECEIVE_PARAMETER, 3, false},
+      {"parameter send, writes", shell::ID_SEND_PARAMETER, 2, true},
+      {"parameter send, SA", shell::ID_SEND_PARAMETER, 5, true},
+      {"register receive", shell::ID_RECEIVE_REGISTER, 2, false},
+      {"register send", shell::ID_SEND_REGISTER, 2, true},
+  };
+  for (const Chain& chain : chains) {
+    SCOPED_TRACE(chain.name);
+    startLink();
+    worker()->SetTimeoutMs(1000);
+    for (int k = 0; k < chain.commandsBefore; ++k) fake().queueFault({});
+    fake().queueFault({FakeFault::Close});
+    if (chain.needsFile) {
+      QList<QByteArray> lines;
+      for (int k = 1; k <= 5; ++k) lines << QByteArray::number(k);
+      for (int k = 1; k <= perSet(); ++k) lines << "$" + QByteArray::number(k) + ",0";
+      dialogs.answerFile(writeFile(lines));
+    }
+    run(chain.command);
+    const QStringList shown = shownMessages();
+    EXPECT_EQ(shown.count(text(IDS_INTERFACE_TIMEOUT)), 1) << shown.join('|').toStdString();
+    for (const unsigned success : {IDS_ALL_PARAMETERS_RECEIVED, IDS_ALL_PARAMETERS_SENT,
+                                   IDS_ALL_REGISTERS_RECEIVED, IDS_ALL_REGISTERS_SENT}) {
+      EXPECT_FALSE(shown.contains(text(success))) << shown.join('|').toStdString();
+    }
+    EXPECT_FALSE(app->m_bTransferBusy);
+    EXPECT_TRUE(frame->m_wndProgress.isNull());
+    if (chain.command == shell::ID_RECEIVE_REGISTER) {
+      // The answered registers open all the same, said to be incomplete.
+      EXPECT_TRUE(shown.contains(text(IDS_REGISTER_LIST_INCOMPLETE).arg(2).arg(1000)));
+      EXPECT_NE(activeView<documents::CRegisterView>(), nullptr);
+    }
+  }
+}
+
+TEST_P(TransferOverLink, ParameterSendTakesTheOpenParameterView) {
+  fake().withDevice([](testsupport::FakeDevice& device) {
+    device.axes = 1;
+    device.parameters["1P2"] = "42";
+  });
+  run(shell::ID_RECEIVE_PARAMETER);
+  ASSERT_NE(activeView<documents::CParameterView>(), nullptr);
+  dialogs.clear();
+  fake().clearRecords();
+  run(shell::ID_SEND_PARAMETER);
+  EXPECT_TRUE(dialogs.files().isEmpty());
+  const QList<QByteArray> commands = fake().commands();
+  ASSERT_EQ(commands.size(), perSet() + 1);
+  EXPECT_EQ(commands.at(0), "1P1S0");
+  EXPECT_EQ(commands.at(1), "1P2S42");
+  EXPECT_EQ(commands.last(), "SA");
+  EXPECT_EQ(shownMessages(), QStringList{text(IDS_ALL_PARAMETERS_SENT)});
 }
 
 // Runs step on the modal program list each time the event loop turns, until
 // it returns true; a dialog still open after the deadline is cancelled.
 void driveDialog(std::function<bool(CDlgRecProgram&)> step) {
   auto* timer = new QTimer;
+  auto stepDone = std::make_shared<bool>(false);
   const auto deadline = std::chrono::steady_clock::now() + 30s;
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, step, deadline] {
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, step, deadline, stepDone] {
     auto* dialog = qobject_cast<CDlgRecProgram*>(QApplication::activeModalWidget());
-    if (!dialog) return;
+    if (!dialog) {
+      if (*stepDone) timer->deleteLater();
+      return;
+    }
     if (std::chrono::steady_clock::now() > deadline) {
       ADD_FAILURE() << "the program list did not finish";
-      dialog->OnCancel();
+      dialog->reject();
       timer->deleteLater();
       return;
     }
-    if (step(*dialog)) timer->deleteLater();
+    if (!*stepDone) *stepDone = step(*dialog);
   });
   timer->start(10);
 }
 
 TEST_P(TransferOverLink, ProgramListWalksUntilNak) {
-  fake.withDevice([](testsupport::FakeDevice& device) {
+  fake().withDevice([](testsupport::FakeDevice& device) {
     device.programs = {{"ZETA", "x"}, {"ALPHA", "x"}, {"MID", "x"}};
     device.textRegisterNames = {"T2", "T1"};
   });
@@ -341,10 +401,10 @@ TEST_P(TransferOverLink, ProgramListWalksUntilNak) {
   const std::optional<QStringList> names = picker.PickNames(IDS_RECEIVE_PROGRAMS_TITLE, kListPrograms);
   ASSERT_TRUE(names);
   EXPECT_EQ(*names, QStringList({"ALPHA", "ZETA"}));
-  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().size() >= 4; }));
-  EXPECT_EQ(fake.commands(), QList<QByteArray>({"IP1", "IP2", "IP3", "IP4"}));
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake().commands().size() >= 4; }));
+  EXPECT_EQ(fake().commands(), QList<QByteArray>({"IP1", "IP2", "IP3", "IP4"}));
 
-  fake.clearRecords();
+  fake().clearRecords();
   driveDialog([](CDlgRecProgram& dialog) {
     if (dialog.m_listNames->count() < 2) return false;
     QTest::keyClick(dialog.m_listNames, Qt::Key_A, Qt::ControlModifier);
@@ -354,21 +414,51 @@ TEST_P(TransferOverLink, ProgramListWalksUntilNak) {
   const std::optional<QStringList> texts = picker.PickNames(IDS_RECEIVE_REGISTERS_TITLE, kListTextRegisters);
   ASSERT_TRUE(texts);
   EXPECT_EQ(*texts, QStringList({"T1", "T2"}));
-  EXPECT_EQ(fake.commands().first(), "ITR1");
+  EXPECT_EQ(fake().commands().first(), "ITR1");
+}
+
+TEST_P(TransferOverLink, ProgramListStopsAfter1000Entries) {
+  fake().withDevice([](testsupport::FakeDevice& device) { device.listingLimit = -2; });
+  DialogProgramPicker picker(frame);
+  bool sawLimit = false;
+  driveDialog([&](CDlgRecProgram& dialog) {
+    if (dialogs.messages().size() != 1) return false;
+    sawLimit = dialog.m_listNames->count() == kMaxListEntries;
+    dialog.OnOK();
+    return true;
+  });
+  EXPECT_TRUE(picker.PickNames(IDS_RECEIVE_PROGRAMS_TITLE, kListPrograms));
+  EXPECT_TRUE(sawLimit);
+  EXPECT_EQ(shownMessages(), QStringList{text(IDS_LIST_CUT_OFF).arg(kMaxListEntries)});
+  EXPECT_EQ(fake().commands().size(), kMaxListEntries);
+  EXPECT_EQ(fake().commands().last(), "IP1000");
+}
+
+TEST_P(TransferOverLink, DoubleClickIsOK) {
+  fake().withDevice([](testsupport::FakeDevice& device) { device.programs = {{"ONE", "x"}, {"TWO", "x"}}; });
+  DialogProgramPicker picker(frame);
+  driveDialog([](CDlgRecProgram& dialog) {
+    if (dialog.m_listNames->count() < 2) return false;
+    const QRect item = dialog.m_listNames->visualItemRect(dialog.m_listNames->item(1));
+    QTest::mouseClick(dialog.m_listNames->viewport(), Qt::LeftButton, {}, item.center());
+    QTest::mouseDClick(dialog.m_listNames->viewport(), Qt::LeftButton, {}, item.center());
+    return true;
+  });
+  EXPECT_TRUE(picker.PickNames(IDS_RECEIVE_PROGRAMS_TITLE, kListPrograms));
 }
 
 TEST_P(TransferOverLink, ProgramListEndsAsCancelOnALinkFailure) {
   worker()->SetTimeoutMs(400);
-  fake.withDevice([](testsupport::FakeDevice& device) { device.programs = {{"A", "x"}, {"B", "x"}}; });
-  fake.queueFault({});
-  fake.queueFault({FakeFault::NoAnswer});
+  fake().withDevice([](testsupport::FakeDevice& device) { device.programs = {{"A", "x"}, {"B", "x"}}; });
+  fake().queueFault({});
+  fake().queueFault({FakeFault::NoAnswer});
   DialogProgramPicker picker(frame);
   EXPECT_FALSE(picker.PickNames(IDS_DELETE_PROGRAMS_TITLE, kListPrograms));
   EXPECT_EQ(shownMessages(), QStringList{text(IDS_INTERFACE_TIMEOUT)});
 }
 
 TEST_P(TransferOverLink, AutorunSetsTheChosenProgramOrWarns) {
-  fake.withDevice([](testsupport::FakeDevice& device) {
+  fake().withDevice([](testsupport::FakeDevice& device) {
     device.programs = {{"MAIN", "x"}, {"OTHER", "x"}};
     device.autorunProgram = "OTHER";
   });
@@ -382,18 +472,18 @@ TEST_P(TransferOverLink, AutorunSetsTheChosenProgramOrWarns) {
   });
   frame->ExecuteCommand(shell::ID_AUTORUN);
   EXPECT_EQ(current, text(IDS_CURRENT_AUTORUN) + "OTHER");
-  EXPECT_EQ(fake.commands(), QList<QByteArray>({"IBR", "IP1", "IP2", "IP3", "IBSMAIN"}));
+  EXPECT_EQ(fake().commands(), QList<QByteArray>({"IBR", "IP1", "IP2", "IP3", "IBSMAIN"}));
   QByteArray autorun;
-  fake.withDevice([&](testsupport::FakeDevice& device) { autorun = device.autorunProgram; });
+  fake().withDevice([&](testsupport::FakeDevice& device) { autorun = device.autorunProgram; });
   EXPECT_EQ(autorun, "MAIN");
   EXPECT_TRUE(dialogs.messages().isEmpty());
 
   // The program vanishes from the controller before OK: "IBS" is refused and
   // the dialog shows it before it closes.
-  fake.clearRecords();
+  fake().clearRecords();
   driveDialog([&](CDlgRecProgram& dialog) {
     if (dialog.m_listAutorun->count() < 2) return false;
-    fake.withDevice([](testsupport::FakeDevice& device) { device.programs.remove("OTHER"); });
+    fake().withDevice([](testsupport::FakeDevice& device) { device.programs.remove("OTHER"); });
     dialog.m_listAutorun->item(1)->setSelected(true);
     dialog.OnOK();
     EXPECT_TRUE(dialog.isVisible());
@@ -401,7 +491,7 @@ TEST_P(TransferOverLink, AutorunSetsTheChosenProgramOrWarns) {
     return true;
   });
   frame->ExecuteCommand(shell::ID_AUTORUN);
-  EXPECT_EQ(fake.commands().last(), "IBSOTHER");
+  EXPECT_EQ(fake().commands().last(), "IBSOTHER");
   const QString warning = text(IDS_PROGRAM_WORD) + "OTHER" + text(IDS_NOT_ON_CONTROLLER);
   EXPECT_EQ(shownMessages(), QStringList{warning});
   EXPECT_EQ(dialogs.messages().last().type & platform::MB_ICON_MASK, platform::MB_ICONWARNING);

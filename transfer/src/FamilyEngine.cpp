@@ -4,6 +4,8 @@
 #include "platform/UserDialogs.h"
 #include "transfer/TransferTexts.h"
 
+#include <utility>
+
 namespace transfer {
 namespace {
 
@@ -237,25 +239,19 @@ void FamilyEngine::OnParameterSendReply(const JobReply& reply, unsigned char sta
 
 void FamilyEngine::OnRegistersReceived(const JobReply& reply, unsigned char status) {
   if (!m_services) return;
-  m_services->status.EndProgress();
-  HandOverRegisters(*m_services, DataKind::Registers, reply, status, m_nRegistersAsked, RefusedCommand(reply));
-  EndChain();
+  transfer::OnRegistersReceived(*m_services, reply, status, m_nRegistersAsked, RefusedCommand(reply));
 }
 
 void FamilyEngine::OnRegistersSent(const JobReply& reply, unsigned char status) {
   if (!m_services) return;
-  m_services->status.EndProgress();
-  reportResult(status, RefusedCommand(reply), IDS_ALL_REGISTERS_SENT);
-  if (m_nRegistersLeftOut > 0 && status != JOB_STATUS_LINK_ERROR) {
-    platform::AfxMessageBox(platform::LoadResString(IDS_REGISTERS_LEFT_OUT).arg(m_nRegistersLeftOut),
-                            platform::MB_OK | platform::MB_ICONWARNING);
-  }
-  m_nRegistersLeftOut = 0;
-  EndChain();
+  transfer::OnRegistersSent(*m_services, status, RefusedCommand(reply), std::exchange(m_nRegistersLeftOut, 0));
 }
 
-void HandOverRegisters(EngineServices& services, DataKind kind, const JobReply& reply,
-                       unsigned char status, int asked, const QString& refused) {
+namespace {
+
+void registersReceived(EngineServices& services, DataKind kind, const JobReply& reply, unsigned char status,
+                       int asked, const QString& refused) {
+  services.status.EndProgress();
   const QStringList values = reply.mid(1);
   services.handOver.OpenReceived(kind, values);
   if (!refused.isEmpty()) {
@@ -268,6 +264,33 @@ void HandOverRegisters(EngineServices& services, DataKind kind, const JobReply& 
   } else if (!services.jobs.LastTransactionTimedOut()) {
     inform(IDS_ALL_REGISTERS_RECEIVED);
   }
+  services.busy = false;
+}
+
+}  // namespace
+
+void OnRegistersReceived(EngineServices& services, const JobReply& reply, unsigned char status, int asked,
+                         const QString& refused) {
+  registersReceived(services, DataKind::Registers, reply, status, asked, refused);
+}
+
+void OnTextRegistersReceived(EngineServices& services, const JobReply& reply, unsigned char status, int asked,
+                             const QString& refused) {
+  registersReceived(services, DataKind::TextRegisters, reply, status, asked, refused);
+}
+
+void OnRegistersSent(EngineServices& services, unsigned char status, const QString& refused, int leftOut) {
+  services.status.EndProgress();
+  if (!refused.isEmpty()) {
+    ShowRefusal(refused);
+  } else if (status != JOB_STATUS_LINK_ERROR && !services.jobs.LastTransactionTimedOut()) {
+    inform(IDS_ALL_REGISTERS_SENT);
+  }
+  if (leftOut > 0 && status != JOB_STATUS_LINK_ERROR) {
+    platform::AfxMessageBox(platform::LoadResString(IDS_REGISTERS_LEFT_OUT).arg(leftOut),
+                            platform::MB_OK | platform::MB_ICONWARNING);
+  }
+  services.busy = false;
 }
 
 }  // namespace transfer

@@ -100,11 +100,21 @@ class FamilyEngine {
   int m_nRegistersLeftOut = 0;
 };
 
-// The shared done handlers of the register chains (the WXP engine uses
-// them too): the values open in a new document of the kind. A link error
-// still opens what was answered, saying that the list is incomplete.
-void HandOverRegisters(EngineServices& services, DataKind kind, const comlink::JobReply& reply,
-                       unsigned char status, int asked, const QString& refused);
+// The shared done handlers of the register chains, for every engine (the
+// WXP engine's text registers included). Each removes the progress display,
+// says how the chain went and clears the busy flag. asked is the number of
+// registers the job asked for, refused the first refused command ("" when
+// none was).
+//   received: the values open in a new document of the kind; after a link
+//             error what was answered opens all the same, with a message
+//             that the list is incomplete.
+//   sent:     success only without a refusal or failure; leftOut values
+//             beyond register 1000 are counted in a message.
+void OnRegistersReceived(EngineServices& services, const comlink::JobReply& reply, unsigned char status,
+                         int asked, const QString& refused);
+void OnTextRegistersReceived(EngineServices& services, const comlink::JobReply& reply,
+                             unsigned char status, int asked, const QString& refused);
+void OnRegistersSent(EngineServices& services, unsigned char status, const QString& refused, int leftOut);
 
 // The end of a successful program send started for execution: delivers job
 // ("AUSF_START_PROG_SEND", "WXP_AUSF_START_PROG_SEND", ...) to the running
