@@ -77,8 +77,10 @@ class JobReply : public QStringList {
  public:
   using QStringList::QStringList;
   JobReply() = default;
-  JobReply(const QStringList& list) : QStringList(list) {}  // NOLINT: a reply without statuses
-  JobReply(QStringList&& list) : QStringList(std::move(list)) {}  // NOLINT
+  // A reply without statuses (the firmware results, replies built by hand);
+  // implicit, so a plain string list still serves where a reply is taken.
+  JobReply(const QStringList& list) : QStringList(list) {}
+  JobReply(QStringList&& list) : QStringList(std::move(list)) {}
 
   // Status byte of answer i (0-based, the answer being element i + 1):
   // JOB_STATUS_ACK, _NAK (or any other byte the controller sent), or
@@ -87,7 +89,8 @@ class JobReply : public QStringList {
   QByteArray m_answerStatus;
 
   // The 0-based index of the first answer whose status is neither ACK nor
-  // NONE, or -1 when every answer with a status was acknowledged.
+  // NONE, or -1 when every answer with a status was acknowledged. (Replies
+  // compare by their answers only, as string lists do.)
   qsizetype FirstRefusedAnswer() const {
     for (qsizetype i = 0; i < m_answerStatus.size(); ++i) {
       const auto status = static_cast<unsigned char>(m_answerStatus.at(i));
