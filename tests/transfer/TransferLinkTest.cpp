@@ -66,6 +66,8 @@ void clearStore() {
   QSettings(QSettings::IniFormat, QSettings::UserScope, platform::kCompanyKey, platform::kApplicationKey).clear();
 }
 
+struct FaultPoint;
+
 class TransferOverLink : public testing::TestWithParam<LinkCase> {
  protected:
   void SetUp() override {
@@ -147,6 +149,7 @@ class TransferOverLink : public testing::TestWithParam<LinkCase> {
     for (const QByteArray& line : lines) file.write(line + "\r\n");
     return path;
   }
+  QStringList runWithFault(const FaultPoint& point, FakeFault::Kind fault);
   static QStringList numbered(const char* format, int count) {
     QStringList commands;
     for (int k = 1; k <= count; ++k) commands << QString::asprintf(format, k);
@@ -239,54 +242,65 @@ TEST_P(TransferOverLink, RegisterSendOfA1200ValueFileSaysWhatWasLeftOut) {
   EXPECT_EQ(stored, 1000);
 }
 
-// Each job of each chain meets a fault at its third command (the "S" job at
-// its only one): the chain ends with one message, no success, the busy flag
-// clear and the progress bar gone.
+// A place in a chain where a fault strikes: the chain's command and the
+// 0-based index of the command (over all jobs of the chain) that meets it.
+struct FaultPoint {
+  const char* name;
+  int command;
+  int faultAt;
+  bool needsFile;
+};
+
+// Every job of the chains: the "S" job at its only command, the others at
+// their third (the parameter send's five values precede "SA").
+constexpr FaultPoint kFaultPoints[] = {
+    {"parameter receive, S", shell::ID_RECEIVE_PARAMETER, 0, false},
+    {"parameter receive, reads", shell::ID_RECEIVE_PARAMETER, 3, false},
+    {"parameter send, writes", shell::ID_SEND_PARAMETER, 2, true},
+    {"parameter send, SA", shell::ID_SEND_PARAMETER, 5, true},
+    {"register receive", shell::ID_RECEIVE_REGISTER, 2, false},
+    {"register send", shell::ID_SEND_REGISTER, 2, true},
+};
+
+// Runs the chain with the fault at its point; the messages shown.
+QStringList TransferOverLink::runWithFault(const FaultPoint& point, FakeFault::Kind fault) {
+  dialogs.clear();
+  fake().clearRecords();
+  for (int k = 0; k < point.faultAt; ++k) fake().queueFault({});
+  fake().queueFault({fault});
+  if (point.needsFile) {
+    QList<QByteArray> lines;
+    for (int k = 1; k <= 5; ++k) lines << QByteArray::number(k);
+    for (int k = 1; k <= perSet(); ++k) lines << "$" + QByteArray::number(k) + ",0";
+    dialogs.answerFile(writeFile(lines));
+  }
+  run(point.command);
+  const QStringList shown = shownMessages();
+  for (const unsigned success : {IDS_ALL_PARAMETERS_RECEIVED, IDS_ALL_PARAMETERS_SENT,
+                                 IDS_ALL_REGISTERS_RECEIVED, IDS_ALL_REGISTERS_SENT}) {
+    EXPECT_FALSE(shown.contains(text(success))) << shown.join('|').toStdString();
+  }
+  EXPECT_FALSE(app->m_bTransferBusy);
+  EXPECT_TRUE(frame->m_wndProgress.isNull());
+  return shown;
+}
+
+// A time-out or a refusal in each job: the chain ends with one message for
+// it, no success, the busy flag clear and the progress bar gone.
 TEST_P(TransferOverLink, FaultsEndEveryChainCleanly) {
-  struct Chain {
-    const char* name;
-    int command;
-    int commandsBefore;  // commands of earlier jobs of the chain
-    bool needsFile;
-  };
-  const Chain chains[] = {
-      {"parameter receive, S", shell::ID_RECEIVE_PARAMETER, 0, false},
-      {"parameter receive, reads", shell::ID_RECEIVE_PARAMETER, 1, false},
-      {"parameter send, writes", shell::ID_SEND_PARAMETER, 0, true},
-      {"register receive", shell::ID_RECEIVE_REGISTER, 0, false},
-      {"register send", shell::ID_SEND_REGISTER, 0, true},
-  };
   const std::pair<FakeFault::Kind, QString> faults[] = {
       {FakeFault::NoAnswer, text(IDS_INTERFACE_TIMEOUT)},
       {FakeFault::Nak, text(IDS_COMMAND_REFUSED)},
   };
   worker()->SetTimeoutMs(400);
-  for (const Chain& chain : chains) {
+  for (const FaultPoint& point : kFaultPoints) {
     for (const auto& [fault, message] : faults) {
-      SCOPED_TRACE(std::string(chain.name) + (fault == FakeFault::Nak ? " NAK" : " time-out"));
-      dialogs.clear();
-      fake().clearRecords();
-      const int skip = chain.commandsBefore > 0 || chain.command != shell::ID_RECEIVE_PARAMETER ? 2 : 0;
-      for (int k = 0; k < chain.commandsBefore + skip; ++k) fake().queueFault({});
-      fake().queueFault({fault});
-      if (chain.needsFile) {
-        QList<QByteArray> lines;
-        for (int k = 1; k <= 5; ++k) lines << QByteArray::number(k);
-        for (int k = 1; k <= perSet(); ++k) lines << "$" + QByteArray::number(k) + ",0";
-        dialogs.answerFile(writeFile(lines));
-      }
-      run(chain.command);
-      const QStringList shown = shownMessages();
+      SCOPED_TRACE(std::string(point.name) + (fault == FakeFault::Nak ? " NAK" : " time-out"));
+      const QStringList shown = runWithFault(point, fault);
       const qsizetype matching = std::count_if(shown.begin(), shown.end(), [&](const QString& t) {
         return t.startsWith(message.left(message.indexOf('%')));
       });
       EXPECT_EQ(matching, 1) << shown.join('|').toStdString();
-      for (const unsigned success : {IDS_ALL_PARAMETERS_RECEIVED, IDS_ALL_PARAMETERS_SENT,
-                                     IDS_ALL_REGISTERS_RECEIVED, IDS_ALL_REGISTERS_SENT}) {
-        EXPECT_FALSE(shown.contains(text(success))) << shown.join('|').toStdString();
-      }
-      EXPECT_FALSE(app->m_bTransferBusy);
-      EXPECT_TRUE(frame->m_wndProgress.isNull());
       // Close the documents a chain opened.
       while (platform::MdiChildFrame* child = frame->MDIGetActive()) {
         if (auto* document = child->GetActiveDocument()) document->SetModifiedFlag(false);
@@ -297,45 +311,16 @@ TEST_P(TransferOverLink, FaultsEndEveryChainCleanly) {
   }
 }
 
-// The peer goes at the third command of each job (the "S" job at its only
-// one): one "Interface TIMEOUT!", no success, busy flag clear, bar gone.
+// The peer goes in each job: one "Interface TIMEOUT!", no success, busy flag
+// clear, bar gone.
 TEST_P(TransferOverLink, AVanishedPeerEndsEveryChain) {
-  struct Chain {
-    const char* name;
-    int command;
-    int commandsBefore;
-    bool needsFile;
-  };
-  const Chain chains[] = {
-      {"parameter receive, S", shell::ID_RECEIVE_PARAMETER, 0, false},
-      {"parameter receive, reads", shell::ID_RECEIVE_PARAMETER, 3, false},
-      {"parameter send, writes", shell::ID_SEND_PARAMETER, 2, true},
-      {"parameter send, SA", shell::ID_SEND_PARAMETER, 5, true},
-      {"register receive", shell::ID_RECEIVE_REGISTER, 2, false},
-      {"register send", shell::ID_SEND_REGISTER, 2, true},
-  };
-  for (const Chain& chain : chains) {
-    SCOPED_TRACE(chain.name);
+  for (const FaultPoint& point : kFaultPoints) {
+    SCOPED_TRACE(point.name);
     startLink();
     worker()->SetTimeoutMs(1000);
-    for (int k = 0; k < chain.commandsBefore; ++k) fake().queueFault({});
-    fake().queueFault({FakeFault::Close});
-    if (chain.needsFile) {
-      QList<QByteArray> lines;
-      for (int k = 1; k <= 5; ++k) lines << QByteArray::number(k);
-      for (int k = 1; k <= perSet(); ++k) lines << "$" + QByteArray::number(k) + ",0";
-      dialogs.answerFile(writeFile(lines));
-    }
-    run(chain.command);
-    const QStringList shown = shownMessages();
+    const QStringList shown = runWithFault(point, FakeFault::Close);
     EXPECT_EQ(shown.count(text(IDS_INTERFACE_TIMEOUT)), 1) << shown.join('|').toStdString();
-    for (const unsigned success : {IDS_ALL_PARAMETERS_RECEIVED, IDS_ALL_PARAMETERS_SENT,
-                                   IDS_ALL_REGISTERS_RECEIVED, IDS_ALL_REGISTERS_SENT}) {
-      EXPECT_FALSE(shown.contains(text(success))) << shown.join('|').toStdString();
-    }
-    EXPECT_FALSE(app->m_bTransferBusy);
-    EXPECT_TRUE(frame->m_wndProgress.isNull());
-    if (chain.command == shell::ID_RECEIVE_REGISTER) {
+    if (point.command == shell::ID_RECEIVE_REGISTER) {
       // The answered registers open all the same, said to be incomplete.
       EXPECT_TRUE(shown.contains(text(IDS_REGISTER_LIST_INCOMPLETE).arg(2).arg(1000)));
       EXPECT_NE(activeView<documents::CRegisterView>(), nullptr);
