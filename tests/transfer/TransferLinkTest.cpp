@@ -430,6 +430,16 @@ TEST_P(TransferOverLink, DoubleClickIsOK) {
     return true;
   });
   EXPECT_TRUE(picker.PickNames(IDS_RECEIVE_PROGRAMS_TITLE, kListPrograms));
+  // Below the entries too.
+  driveDialog([](CDlgRecProgram& dialog) {
+    if (dialog.m_listNames->count() < 2) return false;
+    QTest::mouseDClick(dialog.m_listNames->viewport(), Qt::LeftButton, {},
+                       QPoint(5, dialog.m_listNames->viewport()->height() - 3));
+    return true;
+  });
+  const std::optional<QStringList> none = picker.PickNames(IDS_RECEIVE_PROGRAMS_TITLE, kListPrograms);
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->isEmpty());
 }
 
 TEST_P(TransferOverLink, ProgramListEndsAsCancelOnALinkFailure) {

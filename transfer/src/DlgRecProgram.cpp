@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -88,9 +89,8 @@ void CDlgRecProgram::buildControls() {
 
   connect(m_ok, &QPushButton::clicked, this, &CDlgRecProgram::OnOK);
   connect(m_cancel, &QPushButton::clicked, this, &CDlgRecProgram::OnCancel);
-  for (QListWidget* list : {m_listNames, m_listAutorun}) {
-    connect(list, &QListWidget::itemDoubleClicked, this, &CDlgRecProgram::OnOK);
-  }
+  // A left double click anywhere in either list is OK, on an entry or not.
+  for (QListWidget* list : {m_listNames, m_listAutorun}) list->viewport()->installEventFilter(this);
 }
 
 int CDlgRecProgram::DoModal() {
@@ -190,6 +190,16 @@ void CDlgRecProgram::OnOK() {
 }
 
 void CDlgRecProgram::OnCancel() { done(QDialog::Rejected); }
+
+bool CDlgRecProgram::eventFilter(QObject* watched, QEvent* event) {
+  const bool listViewport = watched == m_listNames->viewport() || watched == m_listAutorun->viewport();
+  if (listViewport && event->type() == QEvent::MouseButtonDblClick &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    // The list handles the click first (it may select the entry), then OK.
+    QMetaObject::invokeMethod(this, &CDlgRecProgram::OnOK, Qt::QueuedConnection);
+  }
+  return QDialog::eventFilter(watched, event);
+}
 
 void CDlgRecProgram::done(int result) {
   // Escape or closing the window while "IBS" runs would lose its answer.

@@ -68,6 +68,7 @@ class CDlgRecProgram : public QDialog, public comlink::JobReplyReceiver {
  protected:
   bool OnInitDialog();
   void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void post(const comlink::JobRequest& request);
