@@ -1,6 +1,7 @@
 #include "documents/ProgramView.h"
 
 #include "documents/FindReplaceDlg.h"
+#include "EditorWidgets.h"
 #include "documents/ProgramDoc.h"
 #include "documents/ProgramFile.h"
 #include "documents/ProgramMenus.h"
@@ -43,20 +44,6 @@ constexpr int kCommentMargin = 4;
 CTavriloCommApp* app() { return CTavriloCommApp::instance(); }
 
 double scaleX() { return app() ? app()->m_dScaleX : 1.0; }
-
-// The label box refills its list each time it drops down.
-class LabelBox : public QComboBox {
- public:
-  explicit LabelBox(QWidget* parent, std::function<void()> beforePopup)
-      : QComboBox(parent), m_beforePopup(std::move(beforePopup)) {}
-  void showPopup() override {
-    m_beforePopup();
-    QComboBox::showPopup();
-  }
-
- private:
-  std::function<void()> m_beforePopup;
-};
 
 QFont pointFont(const QString& face, int tenthsOfPoint) {
   QFont font(face);
@@ -110,6 +97,7 @@ void CTavriloCommView::RegisterCommands() {
   map.on(ID_INSERT_ROW, [this] { OnInsertRow(); });
   map.on(ID_DELETE_ROW, [this] { OnDeleteRow(); });
   map.on(ID_SELECT_ALL_ROWS, [this] { if (m_pGrid) m_pGrid->OnEditSelectAll(); });
+  map.on(platform::cmd::EditSelectAll, [this] { if (m_pGrid) m_pGrid->OnEditSelectAll(); });
   map.on(shell::ID_EDIT_UNDO, [this] { OnEditUndo(); });
   map.onUpdate(shell::ID_EDIT_UNDO, [this](platform::CmdUI& ui) { ui.Enable(!m_aUndo.IsEmpty()); });
   map.on(shell::ID_EDIT_REDO, [this] { OnEditRedo(); });
@@ -487,7 +475,8 @@ void CTavriloCommView::OnViewFont() {
 
 void CTavriloCommView::OnFilePrint() {
   if (!m_pGrid) return;
-  QPrinter printer;
+  QPrinter own;
+  QPrinter& printer = app() ? app()->Printer() : own;
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
   m_pGrid->PrintOn(printer);
@@ -550,11 +539,7 @@ void CTavriloCommView::contextMenuEvent(QContextMenuEvent* event) {
 // A widget inside this view (the grid, its editors, the label box), but not
 // a window of its own such as the find window.
 bool CTavriloCommView::IsOwnWidget(const QObject* object) const {
-  for (const QObject* o = object; o; o = o->parent()) {
-    if (o == this) return true;
-    if (const auto* widget = qobject_cast<const QWidget*>(o); widget && widget->isWindow()) return false;
-  }
-  return false;
+  return IsOwnWidgetOf(this, object);
 }
 
 bool CTavriloCommView::eventFilter(QObject* watched, QEvent* event) {
@@ -565,7 +550,7 @@ bool CTavriloCommView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool CTavriloCommView::HandleKey(QKeyEvent* event) {
-  MarkModified();
+  // A key marks the document modified only through the change it makes.
   if (!m_pGrid) return false;
   const int key = event->key();
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -586,6 +571,7 @@ bool CTavriloCommView::HandleKey(QKeyEvent* event) {
   const bool inComment = focus.col == 2 && m_pGrid->IsItemEditing(focus.row, 2);
   if (enter && modifiers == Qt::NoModifier && focus.row == m_pGrid->GetRowCount() - 1 && !inComment) {
     InsertRows(1, 0, -1, true);
+    MarkModified();
     return true;
   }
   return false;

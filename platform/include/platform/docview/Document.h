@@ -71,9 +71,14 @@ class Document : public QObject, public CommandTarget {
   bool DoFileSave();
   // Saves to path, or asks for one when path is empty; the document takes
   // the new path when the save succeeds.
-  bool DoSave(const QString& path);
+  virtual bool DoSave(const QString& path);
   // File Close: asks to save, then closes.
   void OnFileClose();
+  // The path a save dialog proposes: the document's path, or its title with
+  // the type's extension in the folder last used for this type.
+  QString ProposedSavePath() const;
+  // Keeps the folder of path as the one last used for this type.
+  void RememberFolder(const QString& path) const;
 
  Q_SIGNALS:
   void titleChanged(const QString& title);
