@@ -362,6 +362,7 @@ JobReply CComThread::RunCommands(const JobRequest& request, const Transaction& t
     if (command.isEmpty()) {
       reply.append(QString());
       m_port.m_nStatus = JOB_STATUS_NONE;
+      reply.m_answerStatus.append(static_cast<char>(JOB_STATUS_NONE));
       continue;
     }
     QString answer;
@@ -370,6 +371,7 @@ JobReply CComThread::RunCommands(const JobRequest& request, const Transaction& t
       break;
     }
     reply.append(answer);
+    reply.m_answerStatus.append(static_cast<char>(m_port.m_nStatus));
   }
   return reply;
 }

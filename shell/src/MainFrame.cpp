@@ -318,7 +318,7 @@ void CMainFrame::OnLongJobReply(unsigned char status, const comlink::JobReply& r
   OnRawJobReply(status, reply);
 }
 
-void CMainFrame::OnComReply(unsigned char status, const QStringList& reply) {
+void CMainFrame::OnComReply(unsigned char status, const comlink::JobReply& reply) {
   // A reply without a job name carries nothing to route.
   if (reply.isEmpty()) return;
   m_pCurrentReply = &reply;
@@ -330,7 +330,7 @@ void CMainFrame::OnComReply(unsigned char status, const QStringList& reply) {
   m_pCurrentReply = nullptr;
 }
 
-void CMainFrame::OnRawJobReply(unsigned char status, const QStringList& reply) {
+void CMainFrame::OnRawJobReply(unsigned char status, const comlink::JobReply& reply) {
   if (reply.isEmpty()) return;
   m_pCurrentReply = &reply;
   if (status == kLinkError) platform::AfxMessageBox(IDS_INTERFACE_TIMEOUT, platform::MB_OK);

@@ -66,6 +66,13 @@ struct FakeDevice {
   int statusResets = 0;                     // "SEC"
   QMap<QString, QByteArray> flash;          // "<target>:<address hex>" -> 256 bytes
                                             // (target "0" system, "1"/"2" indexer)
+  // Transfer commands (FakeControllerTransfer.cpp).
+  int parameterStores = 0;                  // "SA"
+  QList<QByteArray> registerNames;          // answers of "IR1", "IR2", ... (then NAK)
+  QList<QByteArray> textRegisterNames;      // answers of "ITR1", "ITR2", ... (then NAK)
+  QByteArray autorunProgram;                // "IBR"; "IBS<name>" sets it when programs has name
+  int listingLimit = -1;                    // >= 0: "IP<n>" beyond it NAK even with more programs;
+                                            // -2: every "IP<n>" answers (a list without end)
   QByteArray programInAnnounce;             // WXP: "QP<name> S<n>" answered "O" or "V"
   QByteArray programReceiving;              // WXP: the program whose text blocks come now
   qsizetype programBytesLeft = 0;
@@ -152,5 +159,11 @@ void installScreenCommands(FakeController& fake);
 // The answer frame this controller sends for an answer (exposed for tests).
 QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& answer,
                            bool withChecksum);
+
+// The commands of the transfer engines and the program list: "SA", the
+// listings "IP<n>" (program names in key order), "IR<n>", "ITR<n>", and the
+// autorun program "IBR" / "IBS<name>". Parameters and registers are core
+// commands.
+void installTransferCommands(FakeController& controller);
 
 }  // namespace testsupport
