@@ -255,8 +255,11 @@ void CHMIDesigner::OnMouseMove(QPoint point) {
   if (!m_pScreenDoc) return;
   CRTSnap& snap = m_pScreenDoc->m_snap;
   if (m_tracking != Tracking::None) {
+    // Only where the frame was and is now (handles and outline included).
+    const int margin = snap.GetHandleSize() + 2;
+    const QRect before = snap.m_rect.ToQRect().adjusted(-margin, -margin, margin, margin);
     snap.TrackTo(point);
-    repaintScreen();
+    m_wndScreen->update(before.united(snap.m_rect.ToQRect().adjusted(-margin, -margin, margin, margin)));
     return;
   }
   // The tracker's cursor over the selection's handles and inside it.

@@ -5,14 +5,17 @@
 #include "screendesigner/WidgetDrawing.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace screendesigner {
 
-QImage RenderScreen(const CHMIDesignerDoc& doc, const QSize& size) {
-  QImage image(size, QImage::Format_RGB32);
+QImage RenderScreen(const CHMIDesignerDoc& doc, const QRect& area) {
+  QImage image(area.size(), QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
+  painter.translate(-area.topLeft());
+  painter.setClipRect(area);
   DrawScreen(doc, painter);
   if (doc.m_bSelected) doc.m_snap.DrawFrame(painter);
   return image;
@@ -26,13 +29,13 @@ CScreenSurface::CScreenSurface(QWidget* parent) : QWidget(parent) {
 }
 
 void CScreenSurface::paintEvent(QPaintEvent* event) {
-  (void)event;
   QPainter painter(this);
+  const QRect area = event->rect();
   if (!m_pDoc) {
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(area, Qt::white);
     return;
   }
-  painter.drawImage(0, 0, RenderScreen(*m_pDoc, size()));
+  painter.drawImage(area.topLeft(), RenderScreen(*m_pDoc, area));
 }
 
 }  // namespace screendesigner

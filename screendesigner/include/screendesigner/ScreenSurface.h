@@ -10,9 +10,9 @@ namespace screendesigner {
 
 class CHMIDesignerDoc;
 
-// The whole picture of a surface of this size: white, the widgets, and
-// the selection frame while the document has a selection.
-QImage RenderScreen(const CHMIDesignerDoc& doc, const QSize& size);
+// The picture of one area of the surface: white, the widgets that reach
+// into it, and the selection frame while the document has a selection.
+QImage RenderScreen(const CHMIDesignerDoc& doc, const QRect& area);
 
 class CScreenSurface : public QWidget {
   Q_OBJECT
