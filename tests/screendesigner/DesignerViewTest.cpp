@@ -32,6 +32,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -437,4 +438,26 @@ TEST_F(DesignerViewTest, PreviewIsForWxpOnly) {
   app->FindTemplate(110)->OpenDocumentFile(QString());
   EXPECT_FALSE(bar->m_btnPreview->isEnabled());
   EXPECT_TRUE(bar->m_btnGenerate->isEnabled());
+}
+
+TEST_F(DesignerViewTest, ViewMenuHasSizeAndZoomInBothLanguages) {
+  const platform::MenuDefinition menu = doc->GetDefaultMenu();
+  ASSERT_GE(menu.size(), 3u);
+  const platform::MenuEntry& viewMenu = menu[2];
+  QList<int> commands;
+  QStringList popups;
+  for (const platform::MenuEntry& entry : viewMenu.children) {
+    if (entry.kind != platform::MenuEntry::Kind::Popup) continue;
+    popups << platform::LoadResString(entry.textId);
+    for (const platform::MenuEntry& item : entry.children) commands << item.commandId;
+  }
+  EXPECT_EQ(popups, (QStringList{"Size", "Zoom"}));
+  EXPECT_EQ(commands, (QList<int>{33127, 33128, 33129, 33131, 33132, 33133, 33134, 33135, 33136, 33137}));
+  EXPECT_EQ(platform::LoadResString(233129), QStringLiteral("&User-defined"));
+  EXPECT_EQ(platform::LoadResString(IDS_PROP_STATE), QStringLiteral("Visibility:"));
+  platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
+  EXPECT_EQ(platform::LoadResString(IDS_MENU_SIZE), QStringLiteral("Größe"));
+  EXPECT_EQ(platform::LoadResString(IDS_PROP_STATE), QStringLiteral("Sichtbarkeit:"));
+  EXPECT_EQ(bar->m_btnPreview->text(), QStringLiteral("Vorschau"));
+  EXPECT_EQ(bar->m_wndPalette->item(0)->text(), QStringLiteral("Zeiger"));
 }
