@@ -41,6 +41,12 @@ namespace {
 
 const QByteArray kNameFile = "2000\r\n4000\r\n0\r\n$1,2\r\n  Velocity  \r\n Hz of the move\r\n$2,1\r\nRamp\r\n";
 
+// The WXP name file of either language, in the folder the readers use.
+void useWxpNameFile(const QTemporaryDir& dir, const QByteArray& bytes) {
+  for (const char* name : {"D_WXP.PAR", "E_WXP.PAR"}) writeTestFile(dir, QString::fromLatin1(name), bytes);
+  SetParameterNameFolder(dir.path());
+}
+
 class WizardTest : public testing::Test {
  protected:
   void SetUp() override { platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH); }
@@ -48,10 +54,7 @@ class WizardTest : public testing::Test {
     SetParameterNameFolder(QString());
     platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
   }
-  void useNameFile(const QByteArray& bytes) {
-    writeTestFile(dir, QStringLiteral("E_WXP.PAR"), bytes);
-    SetParameterNameFolder(dir.path());
-  }
+  void useNameFile(const QByteArray& bytes) { useWxpNameFile(dir, bytes); }
 
   testsupport::ScriptedDialogs dialogs;
   QTemporaryDir dir;
@@ -365,8 +368,7 @@ class WizardInsertTest : public ProgramEditorTest {
 };
 
 TEST_F(WizardInsertTest, EachWizardInsertsAtTheCaretAndCancelInsertsNothing) {
-  for (const char* name : {"D_WXP.PAR", "E_WXP.PAR"}) writeTestFile(dir, QString::fromLatin1(name), kNameFile);
-  SetParameterNameFolder(dir.path());
+  useWxpNameFile(dir, kNameFile);
   CWXPEditorView* view = openWxp();
   ASSERT_NE(view, nullptr);
 
