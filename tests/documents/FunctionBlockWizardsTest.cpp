@@ -480,7 +480,7 @@ class PositionTakeOverTest : public WizardTest {
     return texts;
   }
 
-  static constexpr unsigned kTimeoutMs = 400;
+  static constexpr unsigned kTimeoutMs = 1500;  // generous: the late answers come after 200 ms
   testsupport::FakeController fake;
   comlink::CComThread thread;
   PortWatch watch;
