@@ -149,6 +149,9 @@ class FakeController {
   std::unique_ptr<Impl> m;
 };
 
+// Command handlers of the subsystems (tests/support/FakeController<Area>.cpp).
+void installWizardCommands(FakeController& fake);
+
 // The answer frame this controller sends for an answer (exposed for tests).
 QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& answer,
                            bool withChecksum);
