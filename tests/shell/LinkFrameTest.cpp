@@ -6,6 +6,7 @@
 #include "ProgramHooks.h"
 
 #include "link/ComThread.h"
+#include "platform/docview/Menus.h"
 #include "shell/MainHooks.h"
 #include "support/FakeController.h"
 #include "support/WaitFor.h"
@@ -14,6 +15,7 @@
 #include "link/InterfaceSheet.h"
 #include "link/TcpSettingsPage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -277,4 +279,23 @@ TEST_F(LinkFrameTest, RelayWindowTurnsRelayModeOnWhileOpen) {
   frame->ExecuteCommand(shell::ID_RELAY_SERVER);
   EXPECT_TRUE(relayWhileOpen);
   EXPECT_TRUE(testsupport::waitFor([&] { return !m_hooks->worker()->State().m_bRelayServer; }));
+}
+
+// Options > Comm Server reaches the relay window: nothing else issues its
+// command.
+TEST_F(LinkFrameTest, RelayWindowOpensFromTheOptionsMenu) {
+  start(shell::CONTROLLER_QTV);
+  QAction* entry = platform::findCommandAction(frame->menuBar(), shell::ID_RELAY_SERVER);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->text(), platform::LoadResString(shell::kMenuTextBase + shell::ID_RELAY_SERVER));
+  EXPECT_FALSE(entry->text().isEmpty());
+  QString title;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->windowTitle();
+    dialog->close();
+  });
+  entry->trigger();
+  EXPECT_EQ(title, "Comm Server");
 }
