@@ -247,5 +247,22 @@ TEST_F(NetworkConnectTest, ConnectButtonFollowsTheController) {
   EXPECT_FALSE(settledState().m_bConnected);
 }
 
+TEST_F(NetworkConnectTest, ConnectFromThePageClearsTheChecksum) {
+  thread.SetChecksum(true);
+  CTCPSettingsStrg page(thread);
+  page.OnInitDialog();
+  page.OnSetActive();
+  control<QLineEdit>(page, CTCPSettingsStrg::IDC_IP_ADDRESS)->setText("127.0.0.1");
+  control<QLineEdit>(page, CTCPSettingsStrg::IDC_PORT)->setText(QString::number(port));
+  control<QPushButton>(page, CTCPSettingsStrg::IDC_CONNECT)->click();
+  ASSERT_TRUE(waitFor([&] { return !connects.isEmpty(); }));
+  const LinkState state = settledState();
+  EXPECT_TRUE(state.m_bConnected);
+  EXPECT_FALSE(state.m_bChecksum);
+  fake.clearRecords();
+  EXPECT_EQ(runJob("QTV_X", {"S"}).status, JOB_STATUS_ACK);
+  EXPECT_EQ(fake.frames().value(0), QByteArray("\x02S\x03"));
+}
+
 }  // namespace
 }  // namespace linktest
