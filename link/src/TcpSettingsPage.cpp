@@ -249,7 +249,8 @@ void CTCPSettingsStrg::onSetIpAddress() {
     return;
   }
   const int waitMs = int(m_comThread.State().m_nTimeoutMs);
-  if (const std::optional<UdpFailure> failure = m_udp.StartSetAddress(*mac, *address, waitMs))
+  if (const std::optional<UdpFailure> failure =
+          m_udp.StartSetAddress(*mac, *address, waitMs, QHostAddress(m_strLocalAddress)))
     showUdpFailure(*failure);
 }
 
