@@ -1,5 +1,8 @@
 // Back-to-back job commands through the real worker thread against the fake
-// controller, on a pseudo-terminal and on loopback TCP.
+// controller, on a pseudo-terminal and on loopback TCP; then the same against
+// a minimal peer that answers at once, side by side with raw blocking loops
+// (termios, socket) against that peer: the link's cost per transaction next
+// to the floor, and their ratio, from one run.
 //
 // Counters: commands per second, and "ours": the share of the wall time
 // during which our own threads (worker and UI thread, that is framing,
@@ -7,7 +10,10 @@
 // process CPU time minus the fake controller's thread CPU time. The rest is
 // waiting for the peer and the kernel's pseudo-terminal or TCP hand-over.
 
+#include "MinimalPeer.h"
+
 #include "link/ComThread.h"
+#include "link/Frames.h"
 #include "support/FakeController.h"
 
 #include <QCoreApplication>
@@ -16,7 +22,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <ctime>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -104,6 +113,113 @@ void BM_JobOverTcp(benchmark::State& state) {
 }
 BENCHMARK(BM_JobOverTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---- Against the minimal peer ----
+
+using linkbench::MinimalPeer;
+
+// Microseconds per transaction of each minimal-peer benchmark, for the table
+// printed after the run.
+std::map<std::string, double>& perTransaction() {
+  static std::map<std::string, double> results;
+  return results;
+}
+
+const QByteArray kMinimalCommand = "1P1R";
+
+void report(benchmark::State& state, const char* name, qint64 wallNs, qint64 transactions) {
+  const double us = transactions > 0 ? double(wallNs) / 1000.0 / double(transactions) : 0.0;
+  state.counters["us/transaction"] = us;
+  perTransaction()[name] = us;
+}
+
+void runMinimalJobs(benchmark::State& state, const char* name, CComThread& worker, Waiter& waiter) {
+  QStringList commands;
+  for (int i = 0; i < kCommandsPerJob; ++i) commands << QString::fromLatin1(kMinimalCommand);
+  qint64 wall = 0;
+  for (auto _ : state) {
+    auto request = std::make_unique<JobRequest>(QStringList{"BENCH"} + commands);
+    const qint64 wall0 = wallNs();
+    worker.PostJob(ReplyTarget(&waiter), std::move(request));
+    waiter.loop.exec();
+    wall += wallNs() - wall0;
+    if (waiter.status != JOB_STATUS_ACK) state.SkipWithError("job failed");
+  }
+  report(state, name, wall, qint64(state.iterations()) * kCommandsPerJob);
+}
+
+template <class Loop>
+void runRawLoop(benchmark::State& state, const char* name, Loop& loop) {
+  const QByteArray frame = BuildCommandFrame({}, kMinimalCommand, false, FrameEnd::Etx);
+  qint64 wall = 0;
+  for (auto _ : state) {
+    const qint64 wall0 = wallNs();
+    for (int i = 0; i < kCommandsPerJob; ++i)
+      if (!loop.Transact(frame)) state.SkipWithError("no answer");
+    wall += wallNs() - wall0;
+  }
+  report(state, name, wall, qint64(state.iterations()) * kCommandsPerJob);
+}
+
+void BM_MinimalPty_Kalvorin(benchmark::State& state) {
+  MinimalPeer peer;
+  const QString pty = peer.StartPty();
+  CComThread worker;
+  Waiter waiter;
+  worker.start();
+  worker.SetControllerType(CONTROLLER_QTV);
+  worker.PostOpenPort(ReplyTarget(&waiter), pty, QStringLiteral("115200, n, 8, 1"));
+  waiter.loop.exec();
+  runMinimalJobs(state, "pty kalvorin", worker, waiter);
+  worker.Shutdown();
+}
+BENCHMARK(BM_MinimalPty_Kalvorin)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MinimalPty_RawTermios(benchmark::State& state) {
+  MinimalPeer peer;
+  linkbench::RawTermiosLoop loop(peer.StartPty());
+  runRawLoop(state, "pty raw", loop);
+}
+BENCHMARK(BM_MinimalPty_RawTermios)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MinimalTcp_Kalvorin(benchmark::State& state) {
+  MinimalPeer peer;
+  const quint16 port = peer.StartTcp();
+  CComThread worker;
+  Waiter waiter;
+  bool connected = false;
+  QObject::connect(&worker, &CComThread::controllerConnected, &waiter, [&](ConnectResult r) {
+    connected = r.connected;
+    waiter.loop.quit();
+  });
+  worker.start();
+  worker.SetLinkKind(LINK_CONTROLLER_TCP);
+  worker.ConnectController(QStringLiteral("127.0.0.1"), QString::number(port));
+  waiter.loop.exec();
+  if (!connected) state.SkipWithError("no connection");
+  runMinimalJobs(state, "tcp kalvorin", worker, waiter);
+  worker.Shutdown();
+}
+BENCHMARK(BM_MinimalTcp_Kalvorin)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MinimalTcp_RawSocket(benchmark::State& state) {
+  MinimalPeer peer;
+  linkbench::RawSocketLoop loop(peer.StartTcp());
+  runRawLoop(state, "tcp raw", loop);
+}
+BENCHMARK(BM_MinimalTcp_RawSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void printRatios() {
+  const auto& r = perTransaction();
+  std::printf("\nMinimal peer, microseconds per transaction (this run):\n");
+  std::printf("  %-6s %10s %10s %7s\n", "link", "Kalvorin", "raw loop", "ratio");
+  for (const char* road : {"pty", "tcp"}) {
+    const std::string ours = std::string(road) + " kalvorin";
+    const std::string raw = std::string(road) + " raw";
+    if (!r.count(ours) || !r.count(raw) || r.at(raw) <= 0) continue;
+    std::printf("  %-6s %10.2f %10.2f %7.2f\n", road, r.at(ours), r.at(raw), r.at(ours) / r.at(raw));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,5 +227,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  printRatios();
   return 0;
 }
