@@ -89,6 +89,20 @@ TEST_F(LinkFrameTest, SerialLinkOpensAtCreationAndShowsThePort) {
   EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
+// A pulled adapter: the pane says closed at once, the user is told once.
+TEST_F(LinkFrameTest, VanishedSerialDeviceShowsThePortClosed) {
+  const QString port = fake.startPty();
+  platform::writeString(settings::ActiveCom, port);
+  start(shell::CONTROLLER_QTV);
+  ASSERT_TRUE(paneBecomes(port + " <Open> 115200, n, 8, 1"));
+  fake.closePty();
+  EXPECT_TRUE(paneBecomes(port + " <!CLOSED!> 115200, n, 8, 1"));
+  ASSERT_TRUE(testsupport::waitFor([&] { return dialogs.messages().size() == 1; }));
+  EXPECT_EQ(dialogs.lastMessage(),
+            "Die serielle Schnittstelle ist nicht mehr erreichbar (Gerät entfernt?) und wurde geschlossen.");
+  EXPECT_FALSE(app->hooks().IsLinkUsable());
+}
+
 TEST_F(LinkFrameTest, ChecksumIsShownWhenStoredOrWxp) {
   const QString port = fake.startPty();
   platform::writeString(settings::ActiveCom, port);
