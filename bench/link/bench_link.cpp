@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -118,7 +119,8 @@ BENCHMARK(BM_JobOverTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
 using linkbench::MinimalPeer;
 
 // Microseconds per transaction of each minimal-peer benchmark, for the table
-// printed after the run.
+// printed after the run: the best of its repetitions, so that a load spike on
+// a shared machine does not decide the ratio.
 std::map<std::string, double>& perTransaction() {
   static std::map<std::string, double> results;
   return results;
@@ -129,7 +131,8 @@ const QByteArray kMinimalCommand = "1P1R";
 void report(benchmark::State& state, const char* name, qint64 wallNs, qint64 transactions) {
   const double us = transactions > 0 ? double(wallNs) / 1000.0 / double(transactions) : 0.0;
   state.counters["us/transaction"] = us;
-  perTransaction()[name] = us;
+  auto [entry, added] = perTransaction().try_emplace(name, us);
+  if (!added && us > 0) entry->second = std::min(entry->second, us);
 }
 
 void runMinimalJobs(benchmark::State& state, const char* name, CComThread& worker, Waiter& waiter) {
@@ -172,14 +175,14 @@ void BM_MinimalPty_Kalvorin(benchmark::State& state) {
   runMinimalJobs(state, "pty kalvorin", worker, waiter);
   worker.Shutdown();
 }
-BENCHMARK(BM_MinimalPty_Kalvorin)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MinimalPty_Kalvorin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200)->Repetitions(3);
 
 void BM_MinimalPty_RawTermios(benchmark::State& state) {
   MinimalPeer peer;
   linkbench::RawTermiosLoop loop(peer.StartPty());
   runRawLoop(state, "pty raw", loop);
 }
-BENCHMARK(BM_MinimalPty_RawTermios)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MinimalPty_RawTermios)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200)->Repetitions(3);
 
 void BM_MinimalTcp_Kalvorin(benchmark::State& state) {
   MinimalPeer peer;
@@ -199,18 +202,18 @@ void BM_MinimalTcp_Kalvorin(benchmark::State& state) {
   runMinimalJobs(state, "tcp kalvorin", worker, waiter);
   worker.Shutdown();
 }
-BENCHMARK(BM_MinimalTcp_Kalvorin)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MinimalTcp_Kalvorin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200)->Repetitions(3);
 
 void BM_MinimalTcp_RawSocket(benchmark::State& state) {
   MinimalPeer peer;
   linkbench::RawSocketLoop loop(peer.StartTcp());
   runRawLoop(state, "tcp raw", loop);
 }
-BENCHMARK(BM_MinimalTcp_RawSocket)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MinimalTcp_RawSocket)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200)->Repetitions(3);
 
 void printRatios() {
   const auto& r = perTransaction();
-  std::printf("\nMinimal peer, microseconds per transaction (this run):\n");
+  std::printf("\nMinimal peer, microseconds per transaction (this run, best of 3):\n");
   std::printf("  %-6s %10s %10s %7s\n", "link", "Kalvorin", "raw loop", "ratio");
   for (const char* road : {"pty", "tcp"}) {
     const std::string ours = std::string(road) + " kalvorin";

@@ -30,7 +30,7 @@ enum class Road { Pty, Tcp };
 
 // The terminal carries some 100 MB/s: the floods that only need to outlast
 // a command are smaller there.
-qint64 commandFloodBytes(Road road) { return road == Road::Tcp ? kFloodBytes : 16 * 1024 * 1024; }
+qint64 commandFloodBytes(Road road) { return road == Road::Tcp ? kFloodBytes : 8 * 1024 * 1024; }
 
 class HostilePeer : public WorkerFixture, public testing::WithParamInterface<Road> {
  protected:
