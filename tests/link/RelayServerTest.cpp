@@ -78,6 +78,22 @@ TEST_F(RelayServerTest, SendStartsABlockAndDropsTheRest) {
   EXPECT_EQ(fake.frameCount(), 0);
 }
 
+// A command sent while the one before is on the wire waits unread and is
+// answered after it.
+TEST_F(RelayServerTest, CommandsAreAnsweredOneAtATimeInOrder) {
+  fake.queueFault({FakeFault::Late, 150});
+  received.clear();
+  client.write("R5R");
+  ASSERT_TRUE(waitFor([&] { return fake.commands().contains("R5R"); }));
+  client.write("R6R");
+  const QByteArray both = QByteArray("\x02\x06" "42\x03\r\n") + QByteArray("\x02\x06" "0\x03\r\n");
+  EXPECT_TRUE(waitFor([&] {
+    received += client.readAll();
+    return received.size() >= both.size();
+  }));
+  EXPECT_EQ(received, both);
+}
+
 TEST_F(RelayServerTest, OverlongCommandIsRefusedWithoutSendingIt) {
   fake.clearRecords();
   EXPECT_EQ(exchange(QByteArray(CDlgServer::kCommandLimit + 1, 'R'), 5), QByteArray("\x02\xFF\x03\r\n"));
