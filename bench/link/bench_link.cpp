@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,78 +116,78 @@ void BM_JobOverTcp(benchmark::State& state) {
 BENCHMARK(BM_JobOverTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- Against the minimal peer ----
+//
+// Each iteration runs one job of kCommandsPerJob commands through the worker
+// and then as many transactions of the raw loop, each against its own
+// minimal peer: both halves see the same load, which on a shared machine
+// moves the terminal's latency by a factor of three between runs. Per
+// repetition the two sums give the ratio; the table shows the repetition
+// with the median ratio.
 
 using linkbench::MinimalPeer;
 
-// Microseconds per transaction of each minimal-peer benchmark, for the table
-// printed after the run: the best of its repetitions, so that a load spike on
-// a shared machine does not decide the ratio.
-std::map<std::string, double>& perTransaction() {
-  static std::map<std::string, double> results;
+struct PairResult {
+  double oursUs = 0;
+  double rawUs = 0;
+  double ratio() const { return rawUs > 0 ? oursUs / rawUs : 0; }
+};
+
+std::map<std::string, std::vector<PairResult>>& pairResults() {
+  static std::map<std::string, std::vector<PairResult>> results;
   return results;
 }
 
 const QByteArray kMinimalCommand = "1P1R";
 
-void report(benchmark::State& state, const char* name, qint64 wallNs, qint64 transactions) {
-  const double us = transactions > 0 ? double(wallNs) / 1000.0 / double(transactions) : 0.0;
-  state.counters["us/transaction"] = us;
-  auto [entry, added] = perTransaction().try_emplace(name, us);
-  if (!added && us > 0) entry->second = std::min(entry->second, us);
-}
-
-void runMinimalJobs(benchmark::State& state, const char* name, CComThread& worker, Waiter& waiter) {
+template <class RawLoop>
+void runPair(benchmark::State& state, const char* road, CComThread& worker, Waiter& waiter,
+             RawLoop& raw) {
   QStringList commands;
   for (int i = 0; i < kCommandsPerJob; ++i) commands << QString::fromLatin1(kMinimalCommand);
-  qint64 wall = 0;
+  const QByteArray frame = BuildCommandFrame({}, kMinimalCommand, false, FrameEnd::Etx);
+  qint64 ours = 0;
+  qint64 floor = 0;
   for (auto _ : state) {
     auto request = std::make_unique<JobRequest>(QStringList{"BENCH"} + commands);
-    const qint64 wall0 = wallNs();
+    const qint64 start = wallNs();
     worker.PostJob(ReplyTarget(&waiter), std::move(request));
     waiter.loop.exec();
-    wall += wallNs() - wall0;
+    const qint64 middle = wallNs();
+    for (int i = 0; i < kCommandsPerJob; ++i)
+      if (!raw.Transact(frame)) state.SkipWithError("no answer to the raw loop");
+    floor += wallNs() - middle;
+    ours += middle - start;
     if (waiter.status != JOB_STATUS_ACK) state.SkipWithError("job failed");
   }
-  report(state, name, wall, qint64(state.iterations()) * kCommandsPerJob);
+  const double transactions = double(state.iterations()) * kCommandsPerJob;
+  const PairResult result{double(ours) / 1000.0 / transactions, double(floor) / 1000.0 / transactions};
+  state.counters["kalvorin_us"] = result.oursUs;
+  state.counters["raw_us"] = result.rawUs;
+  state.counters["ratio"] = result.ratio();
+  pairResults()[road].push_back(result);
 }
 
-template <class Loop>
-void runRawLoop(benchmark::State& state, const char* name, Loop& loop) {
-  const QByteArray frame = BuildCommandFrame({}, kMinimalCommand, false, FrameEnd::Etx);
-  qint64 wall = 0;
-  for (auto _ : state) {
-    const qint64 wall0 = wallNs();
-    for (int i = 0; i < kCommandsPerJob; ++i)
-      if (!loop.Transact(frame)) state.SkipWithError("no answer");
-    wall += wallNs() - wall0;
-  }
-  report(state, name, wall, qint64(state.iterations()) * kCommandsPerJob);
-}
-
-void BM_MinimalPty_Kalvorin(benchmark::State& state) {
-  MinimalPeer peer;
-  const QString pty = peer.StartPty();
+void BM_MinimalPeerPty(benchmark::State& state) {
+  MinimalPeer ourPeer;
+  MinimalPeer rawPeer;
+  const QString pty = ourPeer.StartPty();
+  linkbench::RawTermiosLoop raw(rawPeer.StartPty());
   CComThread worker;
   Waiter waiter;
   worker.start();
   worker.SetControllerType(CONTROLLER_QTV);
   worker.PostOpenPort(ReplyTarget(&waiter), pty, QStringLiteral("115200, n, 8, 1"));
   waiter.loop.exec();
-  runMinimalJobs(state, "pty kalvorin", worker, waiter);
+  runPair(state, "pty", worker, waiter, raw);
   worker.Shutdown();
 }
-BENCHMARK(BM_MinimalPty_Kalvorin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200)->Repetitions(3);
+BENCHMARK(BM_MinimalPeerPty)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200)->Repetitions(5);
 
-void BM_MinimalPty_RawTermios(benchmark::State& state) {
-  MinimalPeer peer;
-  linkbench::RawTermiosLoop loop(peer.StartPty());
-  runRawLoop(state, "pty raw", loop);
-}
-BENCHMARK(BM_MinimalPty_RawTermios)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200)->Repetitions(3);
-
-void BM_MinimalTcp_Kalvorin(benchmark::State& state) {
-  MinimalPeer peer;
-  const quint16 port = peer.StartTcp();
+void BM_MinimalPeerTcp(benchmark::State& state) {
+  MinimalPeer ourPeer;
+  MinimalPeer rawPeer;
+  const quint16 port = ourPeer.StartTcp();
+  linkbench::RawSocketLoop raw(rawPeer.StartTcp());
   CComThread worker;
   Waiter waiter;
   bool connected = false;
@@ -199,27 +200,20 @@ void BM_MinimalTcp_Kalvorin(benchmark::State& state) {
   worker.ConnectController(QStringLiteral("127.0.0.1"), QString::number(port));
   waiter.loop.exec();
   if (!connected) state.SkipWithError("no connection");
-  runMinimalJobs(state, "tcp kalvorin", worker, waiter);
+  runPair(state, "tcp", worker, waiter, raw);
   worker.Shutdown();
 }
-BENCHMARK(BM_MinimalTcp_Kalvorin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200)->Repetitions(3);
-
-void BM_MinimalTcp_RawSocket(benchmark::State& state) {
-  MinimalPeer peer;
-  linkbench::RawSocketLoop loop(peer.StartTcp());
-  runRawLoop(state, "tcp raw", loop);
-}
-BENCHMARK(BM_MinimalTcp_RawSocket)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200)->Repetitions(3);
+BENCHMARK(BM_MinimalPeerTcp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200)->Repetitions(5);
 
 void printRatios() {
-  const auto& r = perTransaction();
-  std::printf("\nMinimal peer, microseconds per transaction (this run, best of 3):\n");
+  std::printf("\nMinimal peer, microseconds per transaction (this run; repetition with the median ratio):\n");
   std::printf("  %-6s %10s %10s %7s\n", "link", "Kalvorin", "raw loop", "ratio");
-  for (const char* road : {"pty", "tcp"}) {
-    const std::string ours = std::string(road) + " kalvorin";
-    const std::string raw = std::string(road) + " raw";
-    if (!r.count(ours) || !r.count(raw) || r.at(raw) <= 0) continue;
-    std::printf("  %-6s %10.2f %10.2f %7.2f\n", road, r.at(ours), r.at(raw), r.at(ours) / r.at(raw));
+  for (auto& [road, results] : pairResults()) {
+    if (results.empty()) continue;
+    std::sort(results.begin(), results.end(),
+              [](const PairResult& a, const PairResult& b) { return a.ratio() < b.ratio(); });
+    const PairResult& median = results[results.size() / 2];
+    std::printf("  %-6s %10.2f %10.2f %7.2f\n", road.c_str(), median.oursUs, median.rawUs, median.ratio());
   }
 }
 

@@ -107,6 +107,12 @@ ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
   }
 }
 
+bool LinkTransport::Drain() {
+  if (Descriptor() < 0) return false;
+  DropHeldInput();
+  return DropWaiting(kDrainByteLimit, QDeadlineTimer(kDrainTimeMs));
+}
+
 bool LinkTransport::DropWaiting(qint64 byteLimit, QDeadlineTimer deadline) {
   qint64 dropped = 0;
   while (dropped < byteLimit && Descriptor() >= 0) {

@@ -56,9 +56,10 @@ class LinkTransport {
 
   virtual bool IsOpen() const = 0;
   virtual void Close() = 0;
-  // Drops what the peer has sent and nobody asked for, bounded in bytes
-  // and time. False when the device cannot be used.
-  virtual bool Drain() = 0;
+  // Drops what the peer has sent and nobody asked for (held by the Qt
+  // device, then waiting on the descriptor), bounded in bytes and time.
+  // False when the device cannot be used.
+  bool Drain();
   // The descriptor transactions read and write (-1 when closed).
   virtual int Descriptor() const = 0;
 
@@ -82,6 +83,8 @@ class LinkTransport {
   // Reading 0 bytes means the peer closed (TCP); a terminal reads 0 when
   // nothing is waiting.
   virtual bool ZeroReadIsEnd() const = 0;
+  // Drops what the Qt device has read between transactions.
+  virtual void DropHeldInput() = 0;
 
   // Reads and drops what is waiting on the descriptor, at most byteLimit
   // bytes or until the deadline. False when the device has gone.

@@ -31,7 +31,7 @@ bool SerialTransport::Open(const QString& portName, const QString& settings) {
   // Between transactions the port reads at most this much before the input
   // is dropped; a flooding peer cannot fill the memory.
   port->setReadBufferSize(kIdleHoldLimit);
-  QObject::connect(port.get(), &QSerialPort::readyRead, [this] { OnIdleInput(); });
+  QObject::connect(port.get(), &QSerialPort::readyRead, [this] { DropHeldInput(); });
   QObject::connect(port.get(), &QSerialPort::errorOccurred,
                    [this](QSerialPort::SerialPortError error) { OnDeviceError(error); });
   m_port = std::move(port);
@@ -48,8 +48,6 @@ void SerialTransport::Close() {
   port->deleteLater();
 }
 
-bool SerialTransport::Drain() { return m_port && m_port->clear(QSerialPort::Input); }
-
 int SerialTransport::Descriptor() const { return m_port ? int(m_port->handle()) : -1; }
 
 void SerialTransport::CancelPendingIo() {
@@ -62,7 +60,7 @@ long SerialTransport::WriteSome(const char* data, qsizetype size) {
   return ::write(Descriptor(), data, static_cast<size_t>(size));
 }
 
-void SerialTransport::OnIdleInput() {
+void SerialTransport::DropHeldInput() {
   if (!m_port) return;
   DropHeld(m_port->bytesAvailable(), [this](char* data, qint64 size) {
     return m_port ? m_port->read(data, size) : qint64(0);

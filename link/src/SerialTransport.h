@@ -21,8 +21,6 @@ class SerialTransport final : public LinkTransport {
   bool Open(const QString& portName, const QString& settings);
   bool IsOpen() const override { return m_port != nullptr; }
   void Close() override;
-  // The receive purge: the driver's queue and what was held are dropped.
-  bool Drain() override;
   int Descriptor() const override;
   // Drops pending input and output (quit and time-outs).
   void CancelPendingIo();
@@ -31,9 +29,9 @@ class SerialTransport final : public LinkTransport {
  protected:
   long WriteSome(const char* data, qsizetype size) override;
   bool ZeroReadIsEnd() const override { return false; }
+  void DropHeldInput() override;
 
  private:
-  void OnIdleInput();
   void OnDeviceError(QSerialPort::SerialPortError error);
 
   std::unique_ptr<QSerialPort> m_port;

@@ -21,7 +21,7 @@ ConnectResult TcpTransport::Connect(const QString& address, quint16 port, int ti
   // Between transactions the socket reads at most this much before the
   // input is dropped; a flooding peer cannot fill the memory.
   socket->setReadBufferSize(kIdleHoldLimit);
-  QObject::connect(socket.get(), &QAbstractSocket::readyRead, [this] { OnIdleInput(); });
+  QObject::connect(socket.get(), &QAbstractSocket::readyRead, [this] { DropHeldInput(); });
   QObject::connect(socket.get(), &QAbstractSocket::disconnected, [this] { Lost(); });
   m_socket = std::move(socket);
   return result;
@@ -37,18 +37,13 @@ void TcpTransport::Close() {
   socket->deleteLater();
 }
 
-bool TcpTransport::Drain() {
-  OnIdleInput();
-  return DropWaiting(kDrainByteLimit, QDeadlineTimer(kDrainTimeMs));
-}
-
 int TcpTransport::Descriptor() const { return m_socket ? int(m_socket->socketDescriptor()) : -1; }
 
 long TcpTransport::WriteSome(const char* data, qsizetype size) {
   return ::send(Descriptor(), data, static_cast<size_t>(size), MSG_NOSIGNAL);
 }
 
-void TcpTransport::OnIdleInput() {
+void TcpTransport::DropHeldInput() {
   if (!m_socket || m_socket->bytesAvailable() == 0) return;
   DropHeld(m_socket->bytesAvailable(), [this](char* data, qint64 size) {
     return m_socket ? m_socket->read(data, size) : qint64(0);

@@ -22,17 +22,14 @@ class TcpTransport final : public LinkTransport {
   bool IsOpen() const override { return m_socket != nullptr; }
   // Our own close: onLost is not told.
   void Close() override;
-  // Drops what is held and, bounded, what waits in the kernel.
-  bool Drain() override;
   int Descriptor() const override;
 
  protected:
   long WriteSome(const char* data, qsizetype size) override;
   bool ZeroReadIsEnd() const override { return true; }
+  void DropHeldInput() override;
 
  private:
-  void OnIdleInput();
-
   std::unique_ptr<CMySocketStrg> m_socket;
 };
 
