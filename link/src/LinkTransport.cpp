@@ -13,6 +13,10 @@ namespace {
 constexpr int kWaitSliceMs = 50;
 // Largest single read; also the size of the drop buffer.
 constexpr qsizetype kReadChunk = 64 * 1024;
+// How long a descriptor read empty counts as empty for the next drain: far
+// longer than the step from one command of a job to the next, far shorter
+// than any peer's answer.
+constexpr qint64 kEmptyWindowNs = 200'000;
 
 int nextSlice(const QDeadlineTimer& deadline) {
   return static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, kWaitSliceMs));
@@ -23,7 +27,7 @@ bool wouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
 }  // namespace
 
-LinkTransport::LinkTransport() : m_scratch(kReadChunk) {}
+LinkTransport::LinkTransport() : m_scratch(kReadChunk), m_emptyUntil(0) {}
 LinkTransport::~LinkTransport() = default;
 
 // A hung-up terminal reports itself readable and then reads 0 bytes: the
@@ -95,7 +99,10 @@ ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
       if (received.size() > rules.limit) return ReadEnd::Overflow;
       if (rules.restartMsOnData > 0) deadline.setRemainingTime(rules.restartMsOnData);
       if (rules.onChunk) rules.onChunk(received.mid(before));
-      if (rules.complete(received)) return ReadEnd::Complete;
+      if (rules.complete(received)) {
+        if (got < room) m_emptyUntil = QDeadlineTimer(std::chrono::nanoseconds(kEmptyWindowNs));
+        return ReadEnd::Complete;
+      }
       continue;
     }
     if (got == 0 ? (ZeroReadIsEnd() || readiness == Readiness::LastData)
@@ -110,6 +117,7 @@ ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
 bool LinkTransport::Drain() {
   if (Descriptor() < 0) return false;
   DropHeldInput();
+  if (!m_emptyUntil.hasExpired()) return true;
   return DropWaiting(kDrainByteLimit, QDeadlineTimer(kDrainTimeMs));
 }
 

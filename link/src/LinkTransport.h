@@ -98,6 +98,10 @@ class LinkTransport {
 
   InputCounters m_counters;
   std::vector<char> m_scratch;
+  // Until then the descriptor is known empty: the last answer was read to
+  // its end a moment ago, so the next command's drain has nothing to read
+  // there (back-to-back commands of a job skip that system call).
+  QDeadlineTimer m_emptyUntil;
 
  private:
   enum class Readiness { Data, LastData, Nothing, Gone };
