@@ -1,5 +1,6 @@
 #include "link/ComThread.h"
 
+#include "LinkTransport.h"
 #include "link/LinkTexts.h"
 #include "platform/Codec.h"
 #include "platform/StringTable.h"
@@ -62,6 +63,11 @@ CComThread::CComThread(QObject* parent)
     Q_EMIT controllerConnectionChanged(connected);
   };
   m_port.m_events.message = [this](unsigned stringId) { ShowLinkMessage(stringId); };
+  m_port.m_events.serialPortLost = [this] {
+    PublishState();
+    ShowLinkMessage(text::kSerialPortLost);
+    Q_EMIT serialPortLost();
+  };
 }
 
 CComThread::~CComThread() {
@@ -233,6 +239,10 @@ void CComThread::PublishState() {
   now.m_strSettings = m_port.m_strSettings;
   now.m_cEventChar = m_port.m_cEventChar;
   now.m_nControllerType = m_port.m_nControllerType;
+  const detail::InputCounters& input = m_port.InputCounters();
+  now.m_nInputBytes = input.receivedBytes;
+  now.m_nDroppedInputBytes = input.droppedBytes;
+  now.m_nPeakHeldInputBytes = input.peakHeldBytes;
   {
     std::lock_guard lock(m_stateMutex);
     if (m_state == now) return;

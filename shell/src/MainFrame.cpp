@@ -255,6 +255,13 @@ void CMainFrame::openLink() {
   });
   connect(m_pComThread, &comlink::CComThread::controllerConnected, this,
           &CMainFrame::onControllerConnected);
+  // The worker has closed a serial port whose device went away and told the
+  // user; the pane shows the port closed.
+  connect(m_pComThread, &comlink::CComThread::serialPortLost, this, [this] {
+    const comlink::LinkState link = m_pComThread->State();
+    SetPaneText(STATUS_PANE_CONNECTION,
+                link.m_strPortName + platform::LoadResString(IDS_PORT_CLOSED) + link.m_strSettings);
+  });
   connectControllerSignals();
 
   using namespace platform;

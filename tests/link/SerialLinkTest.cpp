@@ -3,6 +3,8 @@
 
 #include "LinkTestSupport.h"
 
+#include "support/ScriptedDialogs.h"
+
 namespace linktest {
 namespace {
 
@@ -109,7 +111,10 @@ struct FaultCase {
   unsigned char status;
 };
 
-class SerialFaults : public SerialFixture, public testing::WithParamInterface<FaultCase> {};
+class SerialFaults : public SerialFixture, public testing::WithParamInterface<FaultCase> {
+ protected:
+  testsupport::ScriptedDialogs dialogs;  // a vanished device is reported
+};
 
 TEST_P(SerialFaults, EndInTheRightStatusWithinTheTimeout) {
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);

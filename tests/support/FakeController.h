@@ -88,10 +88,12 @@ struct FakeFault {
     Nak,       // answer NAK without data
     Split,     // answer in two parts, the second after delayMs
     Close,     // drop the connection (TCP) or the whole pseudo-terminal
+    Flood,     // send size bytes of filler (bytes, or "Z") instead of the answer
   };
   Kind kind = None;
   int delayMs = 0;
   QByteArray bytes;
+  qint64 size = 0;
 };
 
 class FakeController {
@@ -131,6 +133,15 @@ class FakeController {
   // Bytes of the BIOS received so far.
   QByteArray biosReceived() const;
 
+  // A hostile peer: sends size bytes of filler (pattern repeated) on every
+  // connection, as fast as the other side takes them, whether a command
+  // runs or not. floodRemaining() is what is still to go out.
+  void flood(qint64 size, const QByteArray& pattern = "Z");
+  qint64 floodRemaining() const;
+  // The pseudo-terminal goes away while the port is open, as a pulled
+  // adapter does (startPty makes a new one).
+  void closePty();
+
   // Faults for the next frames, in order; then the standing fault applies.
   void queueFault(FakeFault fault);
   void setStandingFault(FakeFault fault);
@@ -153,7 +164,8 @@ class FakeController {
   std::unique_ptr<Impl> m;
 };
 
-// The WXP program commands the screen preview uses (FakeControllerScreens.cpp).
+// Command handlers of the subsystems (tests/support/FakeController<Area>.cpp).
+void installWizardCommands(FakeController& fake);
 void installScreenCommands(FakeController& fake);
 
 // The answer frame this controller sends for an answer (exposed for tests).
