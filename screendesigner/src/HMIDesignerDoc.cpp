@@ -9,6 +9,7 @@
 #include "screendesigner/DesignerIds.h"
 #include "screendesigner/ScreenFile.h"
 #include "screendesigner/ScreenText.h"
+#include "screendesigner/WidgetDrawing.h"
 #include "shell/ShellIds.h"
 #include "shell/ShellMenus.h"
 #include "shell/TavriloCommApp.h"
@@ -75,6 +76,15 @@ QString CHMIDesignerDoc::GenerateScreenText(bool withComments) const {
 bool CHMIDesignerDoc::ParseScreenText(QString text) {
   screendesigner::ParseScreenText(*this, text);
   return true;
+}
+
+void CHMIDesignerDoc::DrawWidgets(QPainter& painter, const QRect& client) const {
+  (void)client;
+  DrawScreen(*this, painter);
+}
+
+void CHMIDesignerDoc::DrawSelectionFrame(QPainter& painter) const {
+  if (m_bSelected) m_snap.DrawFrame(painter);
 }
 
 std::uint32_t CHMIDesignerDoc::SwapRedBlue(std::uint32_t colour) {

@@ -2,40 +2,55 @@
 
 #include "screendesigner/DesignerIds.h"
 #include "screendesigner/HMIDesignerDoc.h"
-#include "screendesigner/WidgetDrawing.h"
 
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace screendesigner {
+namespace {
 
-QImage RenderScreen(const CHMIDesignerDoc& doc, const QRect& area) {
-  QImage image(area.size(), QImage::Format_RGB32);
-  image.fill(Qt::white);
+constexpr int kScreenMode = 2;
+
+// The engine's picture of the area, the frame drawn into it.
+QImage renderArea(CDisplayEngine& engine, const QSize& client, const QRect& area) {
+  QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(-area.topLeft());
   painter.setClipRect(area);
-  DrawScreen(doc, painter);
-  if (doc.m_bSelected) doc.m_snap.DrawFrame(painter);
+  engine.Paint(painter, 0, 0, client.width(), client.height());
+  if (engine.m_pData) engine.m_pData->DrawSelectionFrame(painter);
   return image;
 }
 
-CScreenSurface::CScreenSurface(QWidget* parent) : QWidget(parent) {
+}  // namespace
+
+QImage RenderScreen(CHMIDesignerDoc& doc, const QRect& area) {
+  CDisplayEngine engine;
+  engine.m_pData = &doc;
+  engine.m_nMode = kScreenMode;
+  return renderArea(engine, QSize(area.right() + 1, area.bottom() + 1), area);
+}
+
+CScreenSurface::CScreenSurface(QWidget* parent) : CDisplayView(parent) {
   setObjectName(QString::number(IDC_HMI_SCREEN));
   setAccessibleName(QStringLiteral("Screen"));
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
+  m_engine.m_nMode = kScreenMode;
 }
 
+void CScreenSurface::Attach(CHMIDesignerDoc* doc) { m_engine.Attach(this, doc); }
+
 void CScreenSurface::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
   const QRect area = event->rect();
-  if (!m_pDoc) {
+  QPainter painter(this);
+  if (m_engine.m_pTarget != this || !m_engine.m_pData) {
     painter.fillRect(area, Qt::white);
     return;
   }
-  painter.drawImage(area.topLeft(), RenderScreen(*m_pDoc, area));
+  painter.drawImage(area.topLeft(), renderArea(m_engine, size(), area));
 }
 
 }  // namespace screendesigner

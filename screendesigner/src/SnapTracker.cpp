@@ -36,6 +36,8 @@ void CRTSnap::DrawFrame(QPainter& painter) const {
   const platform::TrackRect r = m_rect.Normalized();
   if (r.Width() <= 0 && r.Height() <= 0) return;
   painter.save();
+  // A crisp one-pixel outline on whole pixels.
+  painter.setRenderHint(QPainter::Antialiasing, false);
   if (m_nStyle & (solidLine | dottedLine)) {
     painter.setPen(QPen(Qt::black, 1, (m_nStyle & dottedLine) ? Qt::DotLine : Qt::SolidLine));
     painter.setBrush(Qt::NoBrush);

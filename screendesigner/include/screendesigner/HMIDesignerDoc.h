@@ -6,6 +6,7 @@
 // back after the first.
 
 #include "platform/docview/Document.h"
+#include "shell/DisplayView.h"
 #include "screendesigner/SnapTracker.h"
 #include "screendesigner/Widgets.h"
 
@@ -21,7 +22,7 @@ namespace screendesigner {
 inline constexpr unsigned IDR_HMI_DESIGNER = 110;
 // The item-picture layout of the document's menu.
 inline constexpr int kHmiMenuBitmapLayout = 8;
-class CHMIDesignerDoc : public platform::Document {
+class CHMIDesignerDoc : public platform::Document, public shell::ScreenSource {
   Q_OBJECT
  public:
   CHMIDesignerDoc();
@@ -35,6 +36,11 @@ class CHMIDesignerDoc : public platform::Document {
   platform::MenuDefinition GetDefaultMenu() override;
   int GetMenuBitmapLayout() const override { return kHmiMenuBitmapLayout; }
   bool OnOpenDocument(const QString& path) override;
+
+  // What the display view draws in mode 2: the widgets, and the tracker's
+  // frame while a widget is selected.
+  void DrawWidgets(QPainter& painter, const QRect& client) const override;
+  void DrawSelectionFrame(QPainter& painter) const override;
 
   // Exchanges red and blue and clears the top byte: COLORREF <-> widget
   // colour.

@@ -1,10 +1,10 @@
 #pragma once
-// The designer's drawing surface (control 2482): the screen's widgets on
-// white and, while a widget is selected, the tracker's frame; painted
-// through one image per paint.
+// The designer's drawing surface (control 2482): the display view in mode
+// 2 with the screen document as its screen. It repaints only the area a
+// paint asks for (the area a drag changed), with the widgets that reach
+// into it, and draws the selection frame into the same picture.
 
-#include <QPointer>
-#include <QWidget>
+#include "shell/DisplayView.h"
 
 namespace screendesigner {
 
@@ -12,20 +12,17 @@ class CHMIDesignerDoc;
 
 // The picture of one area of the surface: white, the widgets that reach
 // into it, and the selection frame while the document has a selection.
-QImage RenderScreen(const CHMIDesignerDoc& doc, const QRect& area);
+QImage RenderScreen(CHMIDesignerDoc& doc, const QRect& area);
 
-class CScreenSurface : public QWidget {
+class CScreenSurface : public CDisplayView {
   Q_OBJECT
  public:
   explicit CScreenSurface(QWidget* parent = nullptr);
 
-  void Attach(CHMIDesignerDoc* doc) { m_pDoc = doc; }
+  void Attach(CHMIDesignerDoc* doc);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  CHMIDesignerDoc* m_pDoc = nullptr;
 };
 
 }  // namespace screendesigner
