@@ -35,6 +35,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -460,4 +461,40 @@ TEST_F(DesignerViewTest, ViewMenuHasSizeAndZoomInBothLanguages) {
   EXPECT_EQ(platform::LoadResString(IDS_PROP_STATE), QStringLiteral("Sichtbarkeit:"));
   EXPECT_EQ(bar->m_btnPreview->text(), QStringLiteral("Vorschau"));
   EXPECT_EQ(bar->m_wndPalette->item(0)->text(), QStringLiteral("Zeiger"));
+}
+
+TEST_F(DesignerViewTest, PreviewOverwritesAProgramLeftOnTheController) {
+  linkOpen();
+  fake.withDevice([](testsupport::FakeDevice& d) { d.programs["PREVIEW-HMI"] = "old"; });
+  fake.clearRecords();
+  dialogs.answerMessage(platform::IDYES);
+  bar->m_btnPreview->click();
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    QByteArray running;
+    fake.withDevice([&](testsupport::FakeDevice& d) { running = d.programRunning; });
+    return running == "PREVIEW-HMI";
+  }, 30s));
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_EQ(dialogs.messages().front().text, QStringLiteral("Program exists on the controller!\r\nOverwrite?"));
+  const QList<QByteArray> commands = fake.commands();
+  ASSERT_GE(commands.size(), 4);
+  EXPECT_EQ(commands[2], QByteArray("J"));
+  QByteArray stored;
+  fake.withDevice([&](testsupport::FakeDevice& d) { stored = d.programs.value("PREVIEW-HMI"); });
+  EXPECT_EQ(stored, PreviewProgramText(*doc).toLatin1());
+}
+
+TEST_F(DesignerViewTest, ZoomedAndScrolledClicksLandWhereTheyPoint) {
+  frame->ExecuteCommand(ID_HMI_ZOOM_LAST);  // 400 %
+  view->GetParentFrame()->resize(400, 300);
+  QCoreApplication::processEvents();
+  view->ScrollArea()->horizontalScrollBar()->setValue(2000);
+  view->ScrollArea()->verticalScrollBar()->setValue(1000);
+  bar->SetSelectionMark(kKindImage);
+  // Surface pixels are design pixels times four, whatever the scrolling.
+  click({2398, 1198});
+  EXPECT_EQ(doc->m_aImages[0].m_rect, (CRect{600, 300, 700, 325}));
+  // Beyond the screen's edge nothing is placed.
+  click({3201, 1000});
+  EXPECT_EQ(doc->m_aImages[1].m_nId, -1);
 }
