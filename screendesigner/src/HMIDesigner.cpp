@@ -19,6 +19,8 @@
 #include "shell/SizingControlBar.h"
 #include "shell/TavriloCommApp.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -35,6 +37,8 @@ constexpr int kTrackerHandleSize = 8;
 // Half the border of the classic view window: a click at x places the
 // widget at the next grid line beyond x - 2.
 constexpr int kClickHalfBorder = 2;
+// How long the end of the program waits for the preview to stop.
+constexpr int kQuitWaitMs = 3000;
 
 const QString kJobPreviewStart = QStringLiteral("HMI_PRV_START");
 const QString kJobPreviewEnd = QStringLiteral("HMI_PRV_END");
@@ -79,6 +83,7 @@ CHMIDesigner::CHMIDesigner(QWidget* parent) : platform::View(parent) {
     }
   });
   registerCommands();
+  connect(qApp, &QCoreApplication::aboutToQuit, this, &CHMIDesigner::OnApplicationQuit);
 }
 
 CHMIDesigner::~CHMIDesigner() {
@@ -497,7 +502,18 @@ void CHMIDesigner::OnStopPreview() {
   if (m_bPreviewWanted || (app() && app()->m_pExecFrame == ownFrame())) endPreview(true);
 }
 
+void CHMIDesigner::OnApplicationQuit() {
+  if (!m_bPreviewWanted) return;
+  m_bEndAnswered = false;
+  endPreview(true);
+  QDeadlineTimer deadline(kQuitWaitMs);
+  while (!m_bEndAnswered && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+}
+
 void CHMIDesigner::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
+  if (reply.value(0) == kJobPreviewEnd) m_bEndAnswered = true;
   if (status == comlink::JOB_STATUS_LINK_ERROR) {
     // One message per preview; the link is gone, so nothing more is sent.
     if (!m_bTimeoutShown) {

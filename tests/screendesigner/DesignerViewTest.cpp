@@ -498,3 +498,18 @@ TEST_F(DesignerViewTest, ZoomedAndScrolledClicksLandWhereTheyPoint) {
   click({3201, 1000});
   EXPECT_EQ(doc->m_aImages[1].m_nId, -1);
 }
+
+TEST_F(DesignerViewTest, EndingTheProgramEndsThePreview) {
+  linkOpen();
+  bar->m_btnPreview->click();
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    QByteArray running;
+    fake.withDevice([&](testsupport::FakeDevice& d) { running = d.programRunning; });
+    return !running.isEmpty();
+  }, 30s));
+  fake.clearRecords();
+  view->OnApplicationQuit();
+  EXPECT_EQ(fake.commands(), (QList<QByteArray>{"QPE QDPPREVIEW-HMI"}));
+  EXPECT_FALSE(view->PreviewRunning());
+  EXPECT_EQ(app->m_pExecFrame, nullptr);
+}

@@ -67,6 +67,9 @@ class CHMIDesigner : public platform::View, public comlink::JobReplyReceiver {
   void OnPreview();
   // UM_FRAME_CLOSING: a closing frame ends its preview.
   void OnStopPreview();
+  // The program ends: a running preview is ended on the controller, waiting
+  // at most a few seconds for the controller's answer.
+  void OnApplicationQuit();
   void OnJobReply(unsigned char status, const comlink::JobReply& reply) override;
 
   // Fills the design bar's property grid from the selected widget.
@@ -125,6 +128,7 @@ class CHMIDesigner : public platform::View, public comlink::JobReplyReceiver {
   bool m_bActive = false;
   bool m_bPreviewWanted = false;
   bool m_bTimeoutShown = false;
+  bool m_bEndAnswered = false;
 };
 
 }  // namespace screendesigner
