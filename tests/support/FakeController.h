@@ -66,6 +66,14 @@ struct FakeDevice {
   int statusResets = 0;                     // "SEC"
   QMap<QString, QByteArray> flash;          // "<target>:<address hex>" -> 256 bytes
                                             // (target "0" system, "1"/"2" indexer)
+  // Device panels (FakeControllerPanels.cpp):
+  QMap<int, QByteArray> stageTypes;         // WXP: "IAE<k>" answers (default "0000")
+  QMap<int, QByteArray> motorTypes;         // WXP: "IAT<k>" answers (default "0000")
+  QMap<QByteArray, QByteArray> statusWords; // WXP: "SE1.1" -> status word ("SEC1.1" clears it)
+  QMap<QByteArray, int> moving;             // axis address -> "=H" answers "N" still to give
+                                            // (-1: a free run, until the axis is stopped)
+  int moveChecks = 2;                       // "N" answers after a move is started
+  int saves = 0;                            // "SA"
 };
 
 struct FakeFault {
@@ -141,6 +149,10 @@ class FakeController {
   struct Impl;
   std::unique_ptr<Impl> m;
 };
+
+// The device panels' commands: moving axes, their stop and run check,
+// module type strings, status words (FakeControllerPanels.cpp).
+void installPanelCommands(FakeController& fake);
 
 // The answer frame this controller sends for an answer (exposed for tests).
 QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& answer,
