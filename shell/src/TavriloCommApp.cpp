@@ -10,6 +10,7 @@
 #include "shell/AboutDlg.h"
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
+#include "shell/PanelClasses.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -161,7 +162,8 @@ void CTavriloCommApp::registerDocumentTemplates() {
 
 void CTavriloCommApp::registerPanelTemplates() {
   for (const TemplateRow& row : kPanelTemplates) {
-    const shell::TemplateClasses classes = m_hooks->ClassesFor(row.id);
+    shell::TemplateClasses classes = m_hooks->ClassesFor(row.id);
+    if (!classes.makeView) classes = shell::RegisteredPanelClasses(row.id);
     platform::DocTemplate::FrameFactory frame =
         row.panelFrame ? [] { return static_cast<platform::MdiChildFrame*>(new CFormViewChild); }
                        : childFrameFactory();
