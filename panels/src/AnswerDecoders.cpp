@@ -31,8 +31,8 @@ std::int64_t DecimalValue(const QString& text) {
   constexpr std::uint64_t kLimit = std::uint64_t(std::numeric_limits<std::int64_t>::max());
   std::uint64_t value = 0;
   for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    if (value > kLimit) continue;  // saturated: the rest of the digits only end the number
     value = value * 10 + std::uint64_t(text[i].unicode() - u'0');
-    if (value > kLimit) value = kLimit + 1;  // saturates below
   }
   if (negative) return value > kLimit ? std::numeric_limits<std::int64_t>::min() : -std::int64_t(value);
   return value > kLimit ? std::numeric_limits<std::int64_t>::max() : std::int64_t(value);

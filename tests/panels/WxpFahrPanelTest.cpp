@@ -1,0 +1,233 @@
+// The axis-module panel against the fake controller with the real worker.
+
+#include "PanelFixture.h"
+
+#include "panels/WxpFahr.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace panelstest;
+using panels::CWxpFahrMain;
+
+namespace {
+
+template <class Widget>
+Widget* control(QWidget* page, int id) {
+  return page->findChild<Widget*>(QString::number(id));
+}
+
+class WxpFahrPanelTest : public PanelTest {
+ protected:
+  // Module 1 with two axes: axis 1 power stage "A", axis 2 "I"; a motor
+  // sensor on axis 2 only.
+  void openModule(int axes = 2, QByteArray stageTypes = "00IA") {
+    fake.withDevice([axes, stageTypes](testsupport::FakeDevice& d) {
+      d.moduleAxes = {axes};
+      d.stageTypes[1] = stageTypes;
+      d.motorTypes[1] = "00K0";
+      d.parameters["1.1P3"] = "500";
+      d.parameters["1.1P14"] = "2000";
+      d.parameters["1.2P3"] = "40";
+    });
+    start(shell::CONTROLLER_WXP);
+    app->OpenModulePanel(QStringLiteral("[01] VUH-2"), QStringLiteral("WXPFahrMain"), 0);
+    view = panel<CWxpFahrMain>();
+    ASSERT_NE(view, nullptr);
+  }
+  bool pagesBuilt() {
+    return testsupport::waitFor([&] { return view && view->Tab() && view->JogPage(); }, 10s);
+  }
+
+  QPointer<CWxpFahrMain> view;
+};
+
+TEST_F(WxpFahrPanelTest, OpeningAsksTheModuleAndShowsThreePages) {
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  const QList<QByteArray> commands = fake.commands();
+  ASSERT_GE(commands.size(), 7);
+  EXPECT_EQ(commands.mid(0, 7), (QList<QByteArray>{"IA1", "IAE1", "IAT1", "1.1P3R", "1.1P14R", "1.2P3R", "1.2P14R"}));
+  EXPECT_EQ(view->Tab()->count(), 3);
+  EXPECT_EQ(view->Tab()->tabText(2), "Status");
+  EXPECT_EQ(view->m_nAxes, 2);
+  EXPECT_EQ(view->m_strStageTypes, "00IA");
+  EXPECT_EQ(view->GetParentFrame()->windowTitle().startsWith("[01] VUH-2"), true);
+  EXPECT_EQ(control<QSlider>(view->JogPage(), 1451)->value(), 20);
+  EXPECT_TRUE(control<QCheckBox>(view->JogPage(), 1478)->isChecked());
+  EXPECT_FALSE(control<QCheckBox>(view->JogPage(), 1479)->isEnabled());
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(WxpFahrPanelTest, AModuleWithoutAxesClosesWithTheMessage) {
+  openModule(0);
+  ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }, 10s));
+  EXPECT_EQ(dialogs.lastMessage(), "No power stage found!");
+  ASSERT_TRUE(testsupport::waitFor([&] { return view.isNull() && panelCount() == 0; }, 10s));
+  EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
+TEST_F(WxpFahrPanelTest, HoldingJogPlusStepsThenRunsFreeThenStops) {
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  QWidget* plus = control<QPushButton>(view->JogPage(), 1447);
+  QTest::mousePress(plus, Qt::LeftButton);
+  ASSERT_TRUE(received("1.1+500"));
+  ASSERT_TRUE(received("1.1L+"));
+  QTest::mouseRelease(plus, Qt::LeftButton);
+  ASSERT_TRUE(received("1.1S"));
+  EXPECT_EQ(commandsAmong({"1.1+500", "1.1L+", "1.1S"}), (QList<QByteArray>{"1.1+500", "1.1L+", "1.1S"}));
+  // The run check watches the axes until they stand.
+  ASSERT_TRUE(testsupport::waitFor([&] { return !view->JogPage()->IsRunning(); }, 10s));
+  EXPECT_TRUE(fake.commands().contains("1.2=H"));
+  EXPECT_FALSE(view->JogPage()->TimerSet(panels::ID_TIMER_JOG_FREE_RUN));
+}
+
+TEST_F(WxpFahrPanelTest, AJogEndsWhenTheButtonLosesItsPress) {
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  QWidget* minus = control<QPushButton>(view->JogPage(), 1448);
+  QTest::mousePress(minus, Qt::LeftButton);
+  ASSERT_TRUE(received("1.1L-"));
+  // No button-up arrives: the page is switched away instead.
+  view->Tab()->setCurrentIndex(2);
+  ASSERT_TRUE(received("1.1S"));
+  EXPECT_FALSE(view->JogPage()->Jog().IsPressed());
+}
+
+TEST_F(WxpFahrPanelTest, StartSendsACheckedRelativeTarget) {
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  auto* target = control<QLineEdit>(view->JogPage(), 1449);
+  target->setText("2000");
+  control<QPushButton>(view->JogPage(), 1450)->click();
+  ASSERT_TRUE(received("1.1+2000"));
+  target->setText("1 S");  // would have been two commands
+  control<QPushButton>(view->JogPage(), 1450)->click();
+  settle();
+  EXPECT_FALSE(fake.commands().contains("1.11 S"));
+  EXPECT_EQ(dialogs.lastMessage(), "Please enter a number as the target.");
+}
+
+TEST_F(WxpFahrPanelTest, SavingCurrentsSendsTheAxisSettingsThenSA) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.parameters["1.1P40"] = "100";
+    d.parameters["1.1P41"] = "200";
+    d.parameters["1.1P42"] = "300";
+    d.parameters["1.1P17"] = "1";
+    d.parameters["1.1P45"] = "130";
+    d.parameters["1.1P43"] = "5";
+  });
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  view->Tab()->setCurrentIndex(1);
+  ASSERT_TRUE(received("1.2P43R"));
+  settle();
+  EXPECT_EQ(control<QLineEdit>(view->CurrentPage(), 1497)->text(), "1/2.5 Step");
+  EXPECT_EQ(control<QLineEdit>(view->CurrentPage(), 1499)->text(), "negativ");
+  fake.clearRecords();
+  control<QPushButton>(view->CurrentPage(), 1512)->click();
+  settle();
+  EXPECT_EQ(fake.commands(), (QList<QByteArray>{"1.1P40S100", "1.1P17S1", "1.1P41S200", "1.1P45S130", "1.1P42S300",
+                                                "1.1P43S5", "SA"}));
+  int saves = 0;
+  fake.withDevice([&](testsupport::FakeDevice& d) { saves = d.saves; });
+  EXPECT_EQ(saves, 1);
+}
+
+TEST_F(WxpFahrPanelTest, StatusPagePollsWhileShownAndLightsTheWordsBits) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.statusWords["1.1"] = "2147483649";
+    d.parameters["1.1P49"] = "455";
+    d.parameters["1.2P54"] = "-50";
+  });
+  openModule(2, "00AI");  // axis 1: power stage "I" with its temperature
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  EXPECT_FALSE(fake.commands().contains("SE1.1"));  // hidden: no poll
+  view->Tab()->setCurrentIndex(2);
+  panels::CWxpFahrStatus* status = view->StatusPage();
+  ASSERT_TRUE(testsupport::waitFor([&] { return status->Lamp(1, 0)->IsOn(); }, 10s));
+  for (int row = 0; row < panels::kStatusRows; ++row) {
+    EXPECT_EQ(status->Lamp(1, row)->IsOn(), row == 0 || row == 16) << row;
+    EXPECT_FALSE(status->Lamp(2, row)->IsOn()) << row;
+  }
+  EXPECT_TRUE(received("1.1P49R"));
+  EXPECT_TRUE(received("1.2P54R"));
+  EXPECT_FALSE(fake.commands().contains("1.1P54R"));
+  EXPECT_FALSE(fake.commands().contains("1.2P49R"));
+  ASSERT_TRUE(testsupport::waitFor([&] { return control<QLineEdit>(status, 1696)->text() == "-5.0 °C"; }));
+  EXPECT_EQ(control<QLineEdit>(status, 1695)->text(), "N/A");
+  EXPECT_EQ(control<QLineEdit>(status, 1707)->text(), "45.5 °C");
+
+  // Back on the jog page the status poll stops and the position poll runs.
+  view->Tab()->setCurrentIndex(0);
+  EXPECT_FALSE(status->Poll().IsArmed());
+  settle();
+  fake.clearRecords();
+  ASSERT_TRUE(received("1.1P20R"));
+  settle();
+  EXPECT_FALSE(fake.commands().contains("SE1.1"));
+}
+
+class WxpFahrLinkFailureTest : public WxpFahrPanelTest,
+                               public testing::WithParamInterface<testsupport::FakeFault::Kind> {};
+
+TEST_P(WxpFahrLinkFailureTest, DuringAPollClosesThePanelWithOneMessage) {
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  view->Tab()->setCurrentIndex(2);  // status and position polls both on
+  settle();
+  worker()->SetTimeoutMs(300);
+  fake.setStandingFault({GetParam(), 0, {}});
+  ASSERT_TRUE(testsupport::waitFor([&] { return view.isNull(); }, 20s));
+  settle();
+  EXPECT_EQ(dialogs.messages().size(), 1);
+  EXPECT_EQ(dialogs.lastMessage(), "Interface TIMEOUT!");
+  EXPECT_EQ(panelCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WxpFahrLinkFailureTest,
+                         testing::Values(testsupport::FakeFault::NoAnswer, testsupport::FakeFault::Garbage,
+                                         testsupport::FakeFault::Close));
+
+// A NAK is the controller's answer, not a link failure: the panel reads it
+// like any other answer and goes on polling.
+TEST_F(WxpFahrPanelTest, ANakDuringAPollIsReadLikeAnyAnswer) {
+  fake.withDevice([](testsupport::FakeDevice& d) { d.statusWords["1.1"] = "1"; });
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  view->Tab()->setCurrentIndex(2);
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->StatusPage()->Lamp(1, 0)->IsOn(); }, 10s));
+  fake.setStandingFault({testsupport::FakeFault::Nak, 0, {}});
+  ASSERT_TRUE(testsupport::waitFor([&] { return !view->StatusPage()->Lamp(1, 0)->IsOn(); }, 10s));
+  fake.clearRecords();
+  ASSERT_TRUE(received("SE1.1"));
+  EXPECT_FALSE(view.isNull());
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(WxpFahrPanelTest, AReplyToAClosedPanelIsDropped) {
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  fake.queueFault({testsupport::FakeFault::Late, 300, {}});
+  view->Link().Post(view.data(), QStringLiteral("WXP_FAHR_MAIN"), {QStringLiteral("IA1")});
+  view->GetParentFrame()->close();
+  ASSERT_TRUE(testsupport::waitFor([&] { return view.isNull(); }));
+  settle();
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+  EXPECT_EQ(panelCount(), 0);
+}
+
+}  // namespace
