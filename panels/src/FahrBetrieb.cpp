@@ -107,14 +107,7 @@ void CFahrBetrieb::buildControls() {
   auto* frequencyLayout = new QGridLayout(frequency);
   for (int slot = 0; slot < 2; ++slot) {
     frequencyLayout->addWidget(label(frequency, 1115 + slot, QString()), slot, 0);
-    QSlider* s = slider(frequency, slot == 0 ? kSlider1 : kSlider2, Qt::Horizontal, QStringLiteral("Frequency"));
-    s->setRange(0, 400);
-    s->setTickInterval(20);
-    s->setTickPosition(QSlider::TicksBelow);
-    s->setToolTip(QStringLiteral("0"));
-    connect(s, &QSlider::valueChanged, s, [s](int position) { s->setToolTip(QStringLiteral("%1 Hz").arg(position * 100)); });
-    connect(s, &QSlider::sliderReleased, this, [this, slot] { sendFrequency(slot); });
-    s->installEventFilter(this);
+    QSlider* s = speedSlider(frequency, slot == 0 ? kSlider1 : kSlider2, this, [this, slot] { sendFrequency(slot); });
     frequencyLayout->addWidget(s, slot, 1);
   }
   grid->addWidget(frequency, 1, 1);
@@ -148,10 +141,7 @@ void CFahrBetrieb::buildControls() {
   }
   grid->addWidget(axes, 0, 2, 3, 1);
 
-  QPushButton* stop = button(this, kStop, QString());
-  QFont stopFont(QStringLiteral("Arial"));
-  stopFont.setPointSize(20);
-  stop->setFont(stopFont);
+  QPushButton* stop = stopButton(this, kStop, QString());
   connect(stop, &QPushButton::clicked, this, &CFahrBetrieb::stopAll);
   grid->addWidget(stop, 3, 0, 1, 3);
 
@@ -345,31 +335,13 @@ void CFahrBetrieb::KillFreeRunTimer() { m_timers.KillTimer(ID_TIMER_OP_FREE_RUN)
 
 bool CFahrBetrieb::eventFilter(QObject* watched, QEvent* event) {
   if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        if (mouse->button() == Qt::LeftButton && button->isEnabled()) pressJog(button);
-        break;
-      case QEvent::MouseButtonRelease:
-        if (mouse->button() == Qt::LeftButton && button == m_heldButton) EndJog();
-        break;
-      case QEvent::FocusOut:
-      case QEvent::Hide:
-      case QEvent::EnabledChange:
-        if (button == m_heldButton) EndJog();
-        break;
-      default: break;
+    switch (ClassifyJogButtonEvent(*button, *event, button == m_heldButton)) {
+      case JogButtonEvent::Press: pressJog(button); break;
+      case JogButtonEvent::End: EndJog(); break;
+      case JogButtonEvent::None: break;
     }
-  } else if (auto* s = qobject_cast<QSlider*>(watched); s && event->type() == QEvent::KeyRelease) {
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-      case Qt::Key_Left:
-      case Qt::Key_Right:
-      case Qt::Key_Up:
-      case Qt::Key_Down:
-      case Qt::Key_PageUp:
-      case Qt::Key_PageDown: sendFrequency(s->objectName().toInt() == kSlider1 ? 0 : 1); break;
-      default: break;
-    }
+  } else if (IsSpeedKeyRelease(*event)) {
+    sendFrequency(watched->objectName().toInt() == kSlider1 ? 0 : 1);
   }
   return platform::View::eventFilter(watched, event);
 }

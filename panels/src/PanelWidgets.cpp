@@ -67,6 +67,35 @@ void CLamp::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
 }
 
+JogButtonEvent ClassifyJogButtonEvent(const QWidget& button, const QEvent& event, bool held) {
+  switch (event.type()) {
+    case QEvent::MouseButtonPress:
+      return static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton && button.isEnabled()
+                 ? JogButtonEvent::Press
+                 : JogButtonEvent::None;
+    case QEvent::MouseButtonRelease:
+      return held && static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton ? JogButtonEvent::End
+                                                                                      : JogButtonEvent::None;
+    case QEvent::FocusOut:
+    case QEvent::Hide:
+    case QEvent::EnabledChange: return held ? JogButtonEvent::End : JogButtonEvent::None;
+    default: return JogButtonEvent::None;
+  }
+}
+
+bool IsSpeedKeyRelease(const QEvent& event) {
+  if (event.type() != QEvent::KeyRelease) return false;
+  switch (static_cast<const QKeyEvent&>(event).key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: return true;
+    default: return false;
+  }
+}
+
 bool TransferBusy() {
   const CTavriloCommApp* app = CTavriloCommApp::instance();
   return app && app->m_bTransferBusy.load();

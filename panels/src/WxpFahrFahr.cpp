@@ -97,15 +97,7 @@ void CWxpFahrFahr::buildControls() {
   auto* frequencyLayout = new QGridLayout(frequency);
   for (int slot = 0; slot < 2; ++slot) {
     frequencyLayout->addWidget(label(frequency, 1475 + slot, QStringLiteral("%1:").arg(slot + 1)), slot, 0);
-    QSlider* s = slider(frequency, slot == 0 ? kSlider1 : kSlider2, Qt::Horizontal,
-                        QStringLiteral("Frequency %1").arg(slot + 1));
-    s->setRange(0, 400);
-    s->setTickInterval(20);
-    s->setTickPosition(QSlider::TicksBelow);
-    s->setToolTip(QStringLiteral("0 Hz"));
-    connect(s, &QSlider::valueChanged, s, [s](int position) { s->setToolTip(QStringLiteral("%1 Hz").arg(position * 100)); });
-    connect(s, &QSlider::sliderReleased, this, [this, slot] { sendFrequency(slot); });
-    s->installEventFilter(this);
+    QSlider* s = speedSlider(frequency, slot == 0 ? kSlider1 : kSlider2, this, [this, slot] { sendFrequency(slot); });
     frequencyLayout->addWidget(s, slot, 1);
   }
   grid->addWidget(frequency, 0, 1);
@@ -150,10 +142,7 @@ void CWxpFahrFahr::buildControls() {
   }
   grid->addWidget(counters, 2, 1);
 
-  QPushButton* stop = button(this, kStop, QStringLiteral("! STOP !"));
-  QFont stopFont(QStringLiteral("Arial"));
-  stopFont.setPointSize(20);
-  stop->setFont(stopFont);
+  QPushButton* stop = stopButton(this, kStop, QStringLiteral("! STOP !"));
   connect(stop, &QPushButton::clicked, this, &CWxpFahrFahr::stopAll);
   grid->addWidget(stop, 3, 0, 1, 2);
 
@@ -305,33 +294,14 @@ void CWxpFahrFahr::EndJog() {
 }
 
 bool CWxpFahrFahr::eventFilter(QObject* watched, QEvent* event) {
-  auto* button = qobject_cast<QAbstractButton*>(watched);
-  if (button) {
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-        if (mouse->button() == Qt::LeftButton && button->isEnabled()) pressJog(button);
-        break;
-      case QEvent::MouseButtonRelease:
-        if (mouse->button() == Qt::LeftButton && button == m_heldButton) EndJog();
-        break;
-      case QEvent::FocusOut:
-      case QEvent::Hide:
-      case QEvent::EnabledChange:
-        if (button == m_heldButton) EndJog();
-        break;
-      default: break;
+  if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+    switch (ClassifyJogButtonEvent(*button, *event, button == m_heldButton)) {
+      case JogButtonEvent::Press: pressJog(button); break;
+      case JogButtonEvent::End: EndJog(); break;
+      case JogButtonEvent::None: break;
     }
-  } else if (auto* s = qobject_cast<QSlider*>(watched); s && event->type() == QEvent::KeyRelease) {
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-      case Qt::Key_Left:
-      case Qt::Key_Right:
-      case Qt::Key_Up:
-      case Qt::Key_Down:
-      case Qt::Key_PageUp:
-      case Qt::Key_PageDown: sendFrequency(s->objectName().toInt() == kSlider1 ? 0 : 1); break;
-      default: break;
-    }
+  } else if (IsSpeedKeyRelease(*event)) {
+    sendFrequency(watched->objectName().toInt() == kSlider1 ? 0 : 1);
   }
   return CPanelPage::eventFilter(watched, event);
 }

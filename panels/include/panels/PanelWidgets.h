@@ -76,6 +76,14 @@ bool TransferBusy();
 int PollIntervalMs();
 bool ProgramRunning();
 
+// What an event on a jog button means for the jog: a left-button press
+// starts it; the button-up, losing the focus (also by the window's
+// deactivation), being hidden or disabled end it while it is held.
+enum class JogButtonEvent { None, Press, End };
+JogButtonEvent ClassifyJogButtonEvent(const QWidget& button, const QEvent& event, bool held);
+// A key-up that sends a slider's speed (arrows, Page Up, Page Down).
+bool IsSpeedKeyRelease(const QEvent& event);
+
 class CPanelTab;
 
 // A page of a tab host: a modeless dialog whose Enter and Esc never end it,
