@@ -74,6 +74,20 @@ TEST_F(WxpFahrPanelTest, AModuleWithoutAxesClosesWithTheMessage) {
   EXPECT_EQ(dialogs.messages().size(), 1);
 }
 
+TEST_F(WxpFahrPanelTest, MoreAxesThanThePagesHoldAreClampedWithOneWarning) {
+  openModule(6);
+  ASSERT_TRUE(pagesBuilt());
+  EXPECT_EQ(view->m_nAxes, 4);
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_EQ(dialogs.lastMessage(), "The module reports 6 axes; the panel shows the first 4.");
+  view->Tab()->setCurrentIndex(2);
+  ASSERT_TRUE(received("SE1.4"));
+  settle();
+  EXPECT_FALSE(fake.commands().contains("SE1.5"));
+  EXPECT_FALSE(fake.commands().contains("1.5P3R"));
+  EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
 TEST_F(WxpFahrPanelTest, HoldingJogPlusStepsThenRunsFreeThenStops) {
   openModule();
   ASSERT_TRUE(pagesBuilt());
