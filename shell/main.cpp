@@ -1,13 +1,30 @@
+#include "screendesigner/DesignerClasses.h"
 #include "shell/TavriloCommApp.h"
 #include "panels/PanelClasses.h"
 #include "transfer/EngineHooks.h"
 
 #include <QApplication>
 
+namespace {
+
+// The program's hooks: the engines' and, above them, the designers'
+// document classes.
+class ProgramHooks final : public transfer::EngineHooks {
+ public:
+  shell::TemplateClasses ClassesFor(unsigned templateId) override {
+    if (shell::TemplateClasses screen = screendesigner::ScreenDesignerClassesFor(templateId); screen.makeDocument) {
+      return screen;
+    }
+    return transfer::EngineHooks::ClassesFor(templateId);
+  }
+};
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   QApplication qtApp(argc, argv);
   panels::RegisterPanelClasses();
-  CTavriloCommApp app(std::make_unique<transfer::EngineHooks>());
+  CTavriloCommApp app(std::make_unique<ProgramHooks>());
   if (!app.InitInstance()) return 0;
   return qtApp.exec();
 }
