@@ -1,6 +1,6 @@
+#include "panels/PanelClasses.h"
 #include "screendesigner/DesignerClasses.h"
 #include "shell/TavriloCommApp.h"
-#include "panels/PanelClasses.h"
 #include "transfer/EngineHooks.h"
 
 #include <QApplication>
