@@ -74,7 +74,7 @@ CWxpFahrFahr::CWxpFahrFahr(PanelLink& link, CWxpFahrMain& host)
 void CWxpFahrFahr::buildControls() {
   auto* grid = new QGridLayout(this);
   auto text = [](unsigned id) { return platform::LoadResString(id); };
-  auto* go = named(new QGroupBox(text(10810), this), 1481);
+  auto* go = named(new QGroupBox(text(IDS_JOG_GROUP_FIRST + 0), this), 1481);
   auto* goLayout = new QGridLayout(go);
   goLayout->addWidget(button(go, kJog2Plus, QStringLiteral("2 +")), 0, 1);
   goLayout->addWidget(button(go, kJog1Minus, QStringLiteral("1 -")), 1, 0);
@@ -93,7 +93,7 @@ void CWxpFahrFahr::buildControls() {
   goLayout->addWidget(named(new QRadioButton(QStringLiteral("Absolut"), go), kAbsolute), 5, 1);
   grid->addWidget(go, 0, 0, 2, 1);
 
-  auto* frequency = named(new QGroupBox(text(10811), this), 1482);
+  auto* frequency = named(new QGroupBox(text(IDS_JOG_GROUP_FIRST + 1), this), 1482);
   auto* frequencyLayout = new QGridLayout(frequency);
   for (int slot = 0; slot < 2; ++slot) {
     frequencyLayout->addWidget(label(frequency, 1475 + slot, QStringLiteral("%1:").arg(slot + 1)), slot, 0);
@@ -102,7 +102,7 @@ void CWxpFahrFahr::buildControls() {
   }
   grid->addWidget(frequency, 0, 1);
 
-  auto* axes = named(new QGroupBox(text(10812), this), 1483);
+  auto* axes = named(new QGroupBox(text(IDS_JOG_GROUP_FIRST + 2), this), 1483);
   auto* axesLayout = new QHBoxLayout(axes);
   for (int axis = 1; axis <= kModuleAxesShown; ++axis) {
     auto* box = named(new QCheckBox(QString::number(axis), axes), kBox1 - 1 + axis);
@@ -112,7 +112,7 @@ void CWxpFahrFahr::buildControls() {
   }
   grid->addWidget(axes, 1, 1);
 
-  auto* m0p = named(new QGroupBox(text(10813), this), 1484);
+  auto* m0p = named(new QGroupBox(text(IDS_JOG_GROUP_FIRST + 3), this), 1484);
   auto* m0pLayout = new QGridLayout(m0p);
   const char* m0pTexts[] = {"M0P 1+", "M0P 1-", "M0P 2+", "M0P 2-"};
   for (int i = 0; i < 4; ++i) {
@@ -122,7 +122,7 @@ void CWxpFahrFahr::buildControls() {
   }
   grid->addWidget(m0p, 2, 0);
 
-  auto* counters = named(new QGroupBox(text(10814), this), 1485);
+  auto* counters = named(new QGroupBox(text(IDS_JOG_GROUP_FIRST + 4), this), 1485);
   auto* countersLayout = new QGridLayout(counters);
   const struct {
     int zero, field;
