@@ -5,6 +5,7 @@
 #include "platform/StringTable.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 
 namespace panels {
 
@@ -19,6 +20,7 @@ constexpr std::array<int, 2> kFirstField = {1496, 1500};
 constexpr std::array<int, 2> kFirstSpin = {1504, 1508};
 constexpr std::array<int, 2> kSave = {1512, 1513};
 constexpr std::array<int, 2> kGroup = {1516, 1517};
+constexpr std::array<int, 2> kFirstScale = {1533, 1551};
 constexpr int kPair12 = 1514, kPair34 = 1515;
 // Spin rows: boost mode, step resolution, delay, direction.
 enum SpinRow { kBoost = 0, kStepRes = 1, kDelay = 2, kDirection = 3 };
@@ -49,7 +51,15 @@ void CWxpFahrStrom::buildControls() {
       connect(slider, &QSlider::valueChanged, slider, [this, slider, slot](int position) {
         slider->setToolTip(CurrentTipText(m_anMax[std::size_t(slot)], position));
       });
-      layout->addWidget(slider, 1, i);
+      // The slider with its six scale labels beside it, the lowest at the bottom.
+      auto* cell = new QWidget(group);
+      auto* row = new QHBoxLayout(cell);
+      row->setContentsMargins(0, 0, 0, 0);
+      row->addWidget(slider);
+      auto* scale = new QVBoxLayout;
+      for (int k = 5; k >= 0; --k) scale->addWidget(label(cell, kFirstScale[s] + 6 * i + k, QStringLiteral("0.00")));
+      row->addLayout(scale);
+      layout->addWidget(cell, 1, i);
     }
     static const unsigned kSpinLabels[] = {10859, 10860, 10861};
     for (int row = 0; row < 4; ++row) {
@@ -116,11 +126,25 @@ void CWxpFahrStrom::ReadCurrents() {
     }
   }
   m_bTitleModel = false;
+  setScales();
   enableSlot(0, plan.present[0]);
   enableSlot(1, plan.present[1]);
   if (!plan.present[0] && !plan.present[1]) return;
   m_pendingReads.push_back(plan);
   m_link.Post(this, QStringLiteral("WXP_STROM_READ"), CurrentReadCommands(plan));
+}
+
+void CWxpFahrStrom::setScales() {
+  double step = 0.0;  // a slot without a known model keeps the step before it
+  for (int slot = 0; slot < 2; ++slot) {
+    const std::size_t s = std::size_t(slot);
+    if (const std::optional<StageModel> model = StageModelOf(m_model[s])) step = model->scaleStep;
+    for (int i = 0; i < 3; ++i) {
+      for (int k = 0; k < 6; ++k) {
+        control<QLabel>(this, kFirstScale[s] + 6 * i + k)->setText(QString::asprintf("%0.2f", k * step));
+      }
+    }
+  }
 }
 
 void CWxpFahrStrom::enableSlot(int slot, bool present) {

@@ -5,6 +5,8 @@
 #include "panels/WxpFahr.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -149,6 +151,12 @@ TEST_F(WxpFahrPanelTest, SavingCurrentsSendsTheAxisSettingsThenSA) {
   settle();
   EXPECT_EQ(control<QLineEdit>(view->CurrentPage(), 1497)->text(), "1/2.5 Step");
   EXPECT_EQ(control<QLineEdit>(view->CurrentPage(), 1499)->text(), "negativ");
+  // Axis 1 "A": 350 at most, scale 0.00 to 3.50; axis 2 "I": 2.50.
+  EXPECT_EQ(view->CurrentPage()->SlotMax(0), 350);
+  EXPECT_EQ(control<QLabel>(view->CurrentPage(), 1533 + 5)->text(), "3.50");
+  EXPECT_EQ(control<QLabel>(view->CurrentPage(), 1551 + 5)->text(), "2.50");
+  EXPECT_EQ(control<QSlider>(view->CurrentPage(), 1490)->value(), 250);  // 100 of 350
+  EXPECT_TRUE(control<QGroupBox>(view->CurrentPage(), 1516)->title().endsWith(" (BOQ 5A)"));
   fake.clearRecords();
   control<QPushButton>(view->CurrentPage(), 1512)->click();
   settle();

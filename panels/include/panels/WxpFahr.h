@@ -146,6 +146,7 @@ class CWxpFahrStrom : public CPanelPage {
   void buildControls();
   void choosePair(bool axes12);
   void enableSlot(int slot, bool present);
+  void setScales();
   void showSlotValues(int slot, const AxisCurrents& values);
   void updateSpinText(int slot, int row);
 
