@@ -11,6 +11,9 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <span>
 
@@ -105,6 +108,9 @@ void CFahrBetrieb::buildControls() {
 
   auto* frequency = named(new QGroupBox(this), 1112);
   auto* frequencyLayout = new QGridLayout(frequency);
+  // Room for the scale drawn under each slider.
+  frequencyLayout->setVerticalSpacing(16);
+  frequencyLayout->setContentsMargins(9, 9, 9, 22);
   for (int slot = 0; slot < 2; ++slot) {
     frequencyLayout->addWidget(label(frequency, 1115 + slot, QString()), slot, 0);
     QSlider* s = speedSlider(frequency, slot == 0 ? kSlider1 : kSlider2, this, [this, slot] { sendFrequency(slot); });
@@ -354,6 +360,49 @@ void CFahrBetrieb::hideEvent(QHideEvent* event) {
 void CFahrBetrieb::changeEvent(QEvent* event) {
   platform::View::changeEvent(event);
   if (event->type() == QEvent::EnabledChange && !isEnabled()) EndJog();
+}
+
+// ---------------------------------------------------------------------------
+// Drawing: the brackets that join the members of each group beside their
+// lamps (group 1 black, group 2 blue), and the scales under the sliders.
+
+void CFahrBetrieb::paintEvent(QPaintEvent* event) {
+  platform::View::paintEvent(event);
+  QPainter painter(this);
+  for (int group = 1; group <= 2; ++group) {
+    painter.setPen(QPen(group == 1 ? QColor(Qt::black) : QColor(0, 0, 255), 1));
+    std::optional<QRect> previous;
+    for (int axis = 1; axis <= kOperationAxes; ++axis) {
+      if (m_anGroup[std::size_t(axis)] != group) continue;
+      const QWidget* lamp = control<QWidget>(this, kFirstGroupLamp + axis - 1);
+      const QRect r(lamp->mapTo(this, QPoint(0, 0)), lamp->size());
+      if (previous) {
+        const int x = r.right() + (group == 1 ? 4 : 10);
+        const int y0 = previous->center().y();
+        const int y1 = r.center().y();
+        const QPoint points[] = {{x + 3, y0}, {x, y0}, {x, y1}, {x + 4, y1}};
+        painter.drawPolyline(points, 4);
+      }
+      previous = r;
+    }
+  }
+  painter.setPen(palette().color(QPalette::WindowText));
+  for (int id : {kSlider1, kSlider2}) {
+    const QSlider* s = control<QSlider>(this, id);
+    if (!s->isVisible()) continue;
+    QStyleOptionSlider option;
+    option.initFrom(s);
+    option.orientation = s->orientation();
+    option.minimum = s->minimum();
+    option.maximum = s->maximum();
+    const QRect groove = s->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, s);
+    const QPoint origin = s->mapTo(this, QPoint(0, 0));
+    for (int value = 0; value <= 400; value += 40) {
+      const int x = groove.left() + QStyle::sliderPositionFromValue(0, 400, value, groove.width());
+      const QString text = value == 0 ? QStringLiteral("0") : QStringLiteral("%1k").arg(value / 10);
+      painter.drawText(QRect(origin.x() + x - 12, origin.y() + s->height(), 24, 14), Qt::AlignCenter, text);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

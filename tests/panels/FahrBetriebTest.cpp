@@ -78,6 +78,7 @@ TEST_F(FahrBetriebTest, GroupMembersMoveInOneLineAnsweredPerCommand) {
   for (int lamp : {2139, 2141}) QTest::mouseClick(control<QWidget>(view, lamp), Qt::LeftButton);
   EXPECT_EQ(view->m_anGroup[1], 1);
   EXPECT_EQ(view->m_anGroup[3], 1);
+  EXPECT_FALSE(view->grab().isNull());  // the group's bracket is drawn
   control<QLineEdit>(view, 1057)->setText("500");
   control<QPushButton>(view, 1038)->click();
   ASSERT_TRUE(received("1+500 3+500 "));

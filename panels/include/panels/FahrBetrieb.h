@@ -44,6 +44,7 @@ class CFahrBetrieb : public platform::View, public comlink::JobReplyReceiver, pr
   bool eventFilter(QObject* watched, QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void PostJogLine(Line kind, const QString& line) override;
