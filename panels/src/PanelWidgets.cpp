@@ -5,6 +5,7 @@
 #include "shell/ShellIds.h"
 #include "shell/TavriloCommApp.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -133,10 +134,6 @@ void CPanelPage::changeEvent(QEvent* event) {
 }
 
 void CPanelPage::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ControlModifier) && m_pTab) {
-    m_pTab->SelectNext();
-    return;
-  }
   // Enter and Esc do not end a page.
   if (event->key() == Qt::Key_Escape) return;
   QDialog::keyPressEvent(event);
@@ -145,6 +142,22 @@ void CPanelPage::keyPressEvent(QKeyEvent* event) {
 CPanelTab::CPanelTab(QWidget* parent) : QTabWidget(parent) {
   setObjectName(QStringLiteral("1446"));
   connect(this, &QTabWidget::currentChanged, this, &CPanelTab::onCurrentChanged);
+  // The MDI area takes Ctrl+Tab for its window switch in an application
+  // filter; this one, installed later, sees the key first.
+  qApp->installEventFilter(this);
+}
+
+bool CPanelTab::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier && widget &&
+        currentWidget() && currentWidget()->isAncestorOf(widget)) {
+      SelectNext();
+      return true;
+    }
+  }
+  return QTabWidget::eventFilter(watched, event);
 }
 
 void CPanelTab::AddPage(CPanelPage* page, const QString& text) {

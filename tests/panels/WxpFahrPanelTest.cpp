@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -118,6 +119,46 @@ TEST_F(WxpFahrPanelTest, AJogEndsWhenTheButtonLosesItsPress) {
   view->Tab()->setCurrentIndex(2);
   ASSERT_TRUE(received("1.1S"));
   EXPECT_FALSE(view->JogPage()->Jog().IsPressed());
+}
+
+TEST_F(WxpFahrPanelTest, ChoosingAxisThreeRelabelsSlotOneAndJogsIt) {
+  fake.withDevice([](testsupport::FakeDevice& d) { d.parameters["1.3P3"] = "70"; });
+  openModule(4);
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  panels::CWxpFahrFahr* page = view->JogPage();
+  control<QCheckBox>(page, 1479)->click();
+  ASSERT_TRUE(received("1.3P14R"));
+  EXPECT_EQ(page->m_strAxis1, "1.3");
+  EXPECT_FALSE(control<QCheckBox>(page, 1477)->isChecked());
+  EXPECT_EQ(control<QPushButton>(page, 1460)->text(), "Start\r\n3 && 2");
+  EXPECT_EQ(control<QPushButton>(page, 1447)->text(), "3 +");
+  EXPECT_EQ(control<QPushButton>(page, 1466)->text(), "3 Cnt:");
+  EXPECT_EQ(control<QPushButton>(page, 1456)->text(), "2 +");
+  settle();
+  QWidget* plus = control<QPushButton>(page, 1447);
+  QTest::mousePress(plus, Qt::LeftButton);
+  QTest::mouseRelease(plus, Qt::LeftButton);
+  ASSERT_TRUE(received("1.3+70"));
+}
+
+TEST_F(WxpFahrPanelTest, CtrlTabWalksThePagesRoundAndActivationRepaintsThem) {
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  for (int expected : {1, 2, 0}) {
+    QWidget* page = view->Tab()->currentWidget();
+    // A control of the page has the focus; the page claims Ctrl+Tab before
+    // the MDI area's window switch can.
+    QWidget* focus = page->findChild<QPushButton*>();
+    focus->setFocus();
+    ASSERT_TRUE(testsupport::waitFor([&] { return focus->hasFocus(); }));
+    QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(view->m_nCurPage, expected);
+    EXPECT_TRUE(view->Tab()->currentWidget()->isEnabled());
+    EXPECT_FALSE(page->isEnabled());
+  }
 }
 
 TEST_F(WxpFahrPanelTest, StartSendsACheckedRelativeTarget) {

@@ -87,8 +87,8 @@ bool IsSpeedKeyRelease(const QEvent& event);
 class CPanelTab;
 
 // A page of a tab host: a modeless dialog whose Enter and Esc never end it,
-// that hears its enabling (the tab host enables the page it shows), repaints
-// on UM_PANEL_REFRESH and switches pages on Ctrl+Tab.
+// that hears its enabling (the tab host enables the page it shows) and
+// repaints on UM_PANEL_REFRESH.
 class CPanelPage : public QDialog, public comlink::JobReplyReceiver {
   Q_OBJECT
  public:
@@ -114,6 +114,7 @@ class CPanelPage : public QDialog, public comlink::JobReplyReceiver {
 
 // The tab control of a tab host. Showing a page enables it and disables the
 // page left, so the page left stops polling and the page shown starts.
+// Ctrl+Tab in a page shows the next page.
 class CPanelTab : public QTabWidget {
   Q_OBJECT
  public:
@@ -129,6 +130,7 @@ class CPanelTab : public QTabWidget {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void onCurrentChanged(int index);
