@@ -21,7 +21,10 @@ CWxpFahrMain::CWxpFahrMain(JobPoster& poster)
   layout->setContentsMargins(4, 4, 4, 4);
 }
 
-CWxpFahrMain::~CWxpFahrMain() = default;
+CWxpFahrMain::~CWxpFahrMain() {
+  // The pages go while the link they share is still whole.
+  delete m_tab;
+}
 
 void CWxpFahrMain::OnInitialUpdate() {
   const CTavriloCommApp* app = CTavriloCommApp::instance();

@@ -48,7 +48,7 @@ class CWxpFahrMain : public platform::View, public comlink::JobReplyReceiver {
   void OnJobReply(unsigned char status, const comlink::JobReply& reply) override;
 
   PanelLink& Link() { return m_link; }
-  CPanelTab* Tab() const { return m_tab; }
+  CPanelTab* Tab() const { return m_tab.data(); }
   CWxpFahrFahr* JogPage() const { return m_jog; }
   CWxpFahrStrom* CurrentPage() const { return m_current; }
   CWxpFahrStatus* StatusPage() const { return m_status; }
@@ -65,7 +65,7 @@ class CWxpFahrMain : public platform::View, public comlink::JobReplyReceiver {
   void onFrameActivated();
 
   PanelLink m_link;
-  CPanelTab* m_tab = nullptr;
+  QPointer<CPanelTab> m_tab;
   CWxpFahrFahr* m_jog = nullptr;
   CWxpFahrStrom* m_current = nullptr;
   CWxpFahrStatus* m_status = nullptr;
