@@ -48,6 +48,7 @@ void CWxpFahrStrom::buildControls() {
       layout->addWidget(label(group, 1518 + 3 * slot + i, text(10856 + unsigned(i))), 0, i);
       QSlider* slider = controls::slider(group, kFirstSlider[s] + i, Qt::Vertical, text(10856 + unsigned(i)));
       slider->setInvertedAppearance(true);  // position 0 at the top: the highest current
+      slider->setToolTip(QStringLiteral("0 mA"));
       connect(slider, &QSlider::valueChanged, slider, [this, slider, slot](int position) {
         slider->setToolTip(CurrentTipText(m_anMax[std::size_t(slot)], position));
       });
