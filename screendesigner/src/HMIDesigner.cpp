@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace screendesigner {
@@ -67,6 +68,8 @@ CHMIDesigner::CHMIDesigner(QWidget* parent) : platform::View(parent) {
   m_scroll->setAccessibleName(QStringLiteral("Screen area"));
   m_scroll->setBackgroundRole(QPalette::Window);
   m_wndScreen = new CScreenSurface;
+  // Clicks give the surface the keyboard (Delete).
+  m_wndScreen->setFocusPolicy(Qt::ClickFocus);
   m_wndScreen->installEventFilter(this);
   m_scroll->setWidget(m_wndScreen);
   auto* layout = new QVBoxLayout(this);
@@ -119,6 +122,17 @@ void CHMIDesigner::registerCommands() {
   map.onUpdateRange(ID_HMI_ZOOM_FIRST, ID_HMI_ZOOM_LAST, [this](platform::CmdUI& ui) {
     ui.SetCheck(kZoomFactors[static_cast<std::size_t>(ui.id() - ID_HMI_ZOOM_FIRST)] == zoom());
   });
+  // The main window's Ctrl+C and Ctrl+V reach the designer as the shared
+  // copy and paste commands; Delete is the designer's own key.
+  map.on(shell::ID_EDIT_COPY, [this] { OnEditCopy(); });
+  map.on(shell::ID_EDIT_PASTE, [this] { OnEditPaste(); });
+  map.onUpdate(shell::ID_EDIT_PASTE, [this](platform::CmdUI& ui) {
+    const CHMIBar* bar = Bar();
+    ui.Enable(bar && bar->m_widgetClipboard.CanPaste());
+  });
+  auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), this);
+  deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(deleteKey, &QShortcut::activated, this, [this] { OnEditDelete(); });
   map.on(IDC_HMI_GENERATE, [this] { OnGenerate(); });
   map.on(IDC_HMI_PREVIEW, [this] { OnPreview(); });
 }

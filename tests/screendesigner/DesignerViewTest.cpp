@@ -513,3 +513,19 @@ TEST_F(DesignerViewTest, EndingTheProgramEndsThePreview) {
   EXPECT_FALSE(view->PreviewRunning());
   EXPECT_EQ(app->m_pExecFrame, nullptr);
 }
+
+TEST_F(DesignerViewTest, KeysCopyPasteAndDelete) {
+  place(*doc, doc->m_aEdits[0], 0, {100, 100, 200, 125});
+  bar->SetSelectionMark(0);
+  click({150, 110});
+  frame->ExecuteCommand(shell::ID_EDIT_COPY);  // the main window's Ctrl+C
+  EXPECT_TRUE(enabled(shell::ID_EDIT_PASTE));
+  frame->ExecuteCommand(shell::ID_EDIT_PASTE);
+  EXPECT_EQ(doc->m_aEdits[1].m_rect, (CRect{130, 130, 230, 155}));
+  frame->show();
+  frame->activateWindow();
+  view->Surface()->setFocus();
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->Surface()->hasFocus() || QApplication::focusWidget() != nullptr; }));
+  QTest::keyClick(view->Surface(), Qt::Key_Delete);
+  EXPECT_EQ(doc->m_aEdits[0].m_nId, -1);
+}
