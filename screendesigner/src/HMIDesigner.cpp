@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMdiArea>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -231,6 +232,12 @@ bool CHMIDesigner::eventFilter(QObject* watched, QEvent* event) {
       if (mouse->button() == Qt::LeftButton) OnLButtonUp(mouse->position().toPoint());
       return true;
     }
+    case QEvent::KeyPress:
+      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_tracking != Tracking::None) {
+        OnCancelTracking();
+        return true;
+      }
+      break;
     default: break;
   }
   return platform::View::eventFilter(watched, event);
@@ -312,6 +319,17 @@ void CHMIDesigner::OnLButtonUp(QPoint point) {
       toggle.m_bOn = toggle.m_bOn ? 0 : 1;
     }
   }
+  setHmiRectText(QString());
+  repaintScreen();
+}
+
+void CHMIDesigner::OnCancelTracking() {
+  if (!m_pScreenDoc || m_tracking == Tracking::None) return;
+  m_pScreenDoc->m_snap.CancelTrack();
+  // A cancelled placement places as a click does; a cancelled move leaves
+  // the widget where it was.
+  if (m_tracking == Tracking::Place) PlaceWidget(m_placing.kind, m_placing.slot, false);
+  m_tracking = Tracking::None;
   setHmiRectText(QString());
   repaintScreen();
 }

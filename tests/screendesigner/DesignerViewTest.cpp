@@ -529,3 +529,23 @@ TEST_F(DesignerViewTest, KeysCopyPasteAndDelete) {
   QTest::keyClick(view->Surface(), Qt::Key_Delete);
   EXPECT_EQ(doc->m_aEdits[0].m_nId, -1);
 }
+
+TEST_F(DesignerViewTest, EscapeCancelsADrag) {
+  place(*doc, doc->m_aLabels[0], 0, {100, 100, 200, 125});
+  bar->SetSelectionMark(0);
+  click({150, 110});
+  QTest::mousePress(surface(), Qt::LeftButton, {}, {150, 110});
+  QTest::mouseMove(surface(), {250, 210});
+  QTest::keyClick(surface(), Qt::Key_Escape);
+  QTest::mouseRelease(surface(), Qt::LeftButton, {}, {250, 210});
+  EXPECT_EQ(doc->m_aLabels[0].m_rect, (CRect{100, 100, 200, 125}));
+  EXPECT_EQ(doc->m_snap.Rect(), (CRect{100, 100, 200, 125}));
+  EXPECT_EQ(hmiPane(), QString());
+  // A cancelled placement places as a click.
+  bar->SetSelectionMark(kKindLabel);
+  QTest::mousePress(surface(), Qt::LeftButton, {}, {400, 300});
+  QTest::mouseMove(surface(), {500, 400});
+  QTest::keyClick(surface(), Qt::Key_Escape);
+  QTest::mouseRelease(surface(), Qt::LeftButton, {}, {500, 400});
+  EXPECT_EQ(doc->m_aLabels[1].m_rect, (CRect{400, 300, 500, 325}));
+}

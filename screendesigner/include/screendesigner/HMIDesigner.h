@@ -55,6 +55,8 @@ class CHMIDesigner : public platform::View, public comlink::JobReplyReceiver {
   void OnLButtonDown(QPoint point);
   void OnMouseMove(QPoint point);
   void OnLButtonUp(QPoint point);
+  // Escape while dragging.
+  void OnCancelTracking();
 
   // ---- Commands ----
   void OnEditCopy();
