@@ -2,11 +2,15 @@
 
 #include "platform/StringTable.h"
 #include "screendesigner/DesignerIds.h"
+#include "screendesigner/ScreenSurface.h"
+#include "screendesigner/WidgetArrays.h"
 #include "shell/MainFrame.h"
 #include "shell/SizingControlBar.h"
 #include "shell/TavriloCommApp.h"
 
+#include <QImage>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
@@ -16,6 +20,31 @@ namespace screendesigner {
 namespace {
 
 constexpr int kPaletteEntries = 9;
+
+// The palette's 16 x 16 pictures: an arrow for the pointer, and each kind
+// drawn as the screen draws it, shrunk.
+QIcon paletteIcon(int entry) {
+  QImage image;
+  if (entry == 0) {
+    image = QImage(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(QPolygonF({{3, 1}, {3, 14}, {6.5, 10.5}, {9, 15}, {11, 14}, {8.5, 9.5}, {13, 9.5}}));
+  } else {
+    CHMIDesignerDoc doc;
+    doc.m_fZoomX = doc.m_fZoomY = 0.25f;
+    WithRecord(doc, entry, 0, [&](auto& record) {
+      record.m_pDoc = &doc;
+      record.m_nId = 0;
+      record.m_rect = {0, 16, 64, 48};
+    });
+    image = RenderScreen(doc, QRect(0, 0, 16, 16));
+  }
+  return QIcon(QPixmap::fromImage(image));
+}
 
 double scaleY() {
   const CTavriloCommApp* app = CTavriloCommApp::instance();
@@ -40,7 +69,8 @@ CHMIBar::CHMIBar(QWidget* parent) : QWidget(parent) {
   m_wndPalette = new QListWidget(this);
   m_wndPalette->setObjectName(QString::number(IDC_HMI_PALETTE));
   m_wndPalette->setAccessibleName(QStringLiteral("Widget"));
-  for (int entry = 0; entry < kPaletteEntries; ++entry) m_wndPalette->addItem(QString());
+  for (int entry = 0; entry < kPaletteEntries; ++entry) m_wndPalette->addItem(new QListWidgetItem(paletteIcon(entry), QString()));
+  m_wndPalette->setIconSize(QSize(16, 16));
   m_wndPalette->setCurrentRow(0);
   m_wndPropGrid = new CMyPropGrid(this);
 

@@ -549,3 +549,16 @@ TEST_F(DesignerViewTest, EscapeCancelsADrag) {
   QTest::mouseRelease(surface(), Qt::LeftButton, {}, {500, 400});
   EXPECT_EQ(doc->m_aLabels[1].m_rect, (CRect{400, 300, 500, 325}));
 }
+
+TEST_F(DesignerViewTest, PaletteHasAPictureForEveryEntry) {
+  ASSERT_EQ(bar->m_wndPalette->count(), 9);
+  QList<QImage> pictures;
+  for (int entry = 0; entry < 9; ++entry) {
+    const QIcon icon = bar->m_wndPalette->item(entry)->icon();
+    ASSERT_FALSE(icon.isNull()) << entry;
+    pictures << icon.pixmap(16, 16).toImage();
+  }
+  for (int a = 0; a < 9; ++a) {
+    for (int b = a + 1; b < 9; ++b) EXPECT_NE(pictures[a], pictures[b]) << a << " " << b;
+  }
+}
