@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace documents {
 namespace {
 
@@ -64,27 +66,50 @@ QMap<int, QString> DecodeCommentBlocks(const QStringList& comments) {
 }
 
 QString EncodeCommentBlocks(const QMap<int, QString>& comments) {
-  static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+  static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n"));
   QString part;
   for (auto it = comments.cbegin(); it != comments.cend(); ++it) {
     if (it.value().isEmpty()) continue;
     QStringList lines = it.value().split(lineEnd);
-    // A comment that ends with a line end gets no second one.
-    if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
+    // A comment that ends with a line end gets no second one, unless the
+    // comment is nothing but line ends: it would read back empty.
+    const bool onlyLineEnds = std::all_of(lines.cbegin(), lines.cend(), [](const QString& l) { return l.isEmpty(); });
+    if (lines.size() > 1 && lines.last().isEmpty() && !onlyLineEnds) lines.removeLast();
     part += QStringLiteral("$%1,%2").arg(it.key()).arg(lines.size()) + kCrLf;
     for (const QString& line : lines) part += line + kCrLf;
   }
   return part;
 }
 
-QByteArray WriteProgramFile(const QStringList& lines, const QMap<int, QString>& comments) {
+namespace {
+qsizetype leadingBlanks(const QString& line) {
+  qsizetype blanks = 0;
+  while (blanks < line.size() && line[blanks] == QLatin1Char(' ')) ++blanks;
+  return blanks;
+}
+
+bool headerBehindBlanks(const QString& line) {
+  const qsizetype blanks = leadingBlanks(line);
+  return blanks < line.size() && line[blanks] == QLatin1Char('$');
+}
+}  // namespace
+
+QString ProtectedLine(const QString& line) {
+  return headerBehindBlanks(line) ? QLatin1Char(' ') + line : line;
+}
+
+QString ReadProtectedLine(const QString& line) {
+  return headerBehindBlanks(line) && line.startsWith(QLatin1Char(' ')) ? line.mid(1) : line;
+}
+
+QByteArray WriteDataLines(const QStringList& lines) {
   QString text;
-  for (const QString& line : lines) {
-    if (isHeader(line)) text += QLatin1Char(' ');
-    text += line + kCrLf;
-  }
-  text += EncodeCommentBlocks(comments);
+  for (const QString& line : lines) text += ProtectedLine(line) + kCrLf;
   return platform::toCp1252(text);
+}
+
+QByteArray WriteProgramFile(const QStringList& lines, const QMap<int, QString>& comments) {
+  return WriteDataLines(lines) + platform::toCp1252(EncodeCommentBlocks(comments));
 }
 
 }  // namespace documents

@@ -1,6 +1,7 @@
 #include "documents/RegisterFiles.h"
 
 #include "documents/ParameterFiles.h"
+#include "documents/ProgramFile.h"
 
 #include "platform/Codec.h"
 #include "platform/StringTable.h"
@@ -18,22 +19,30 @@ void fail(QString* errorText, unsigned id) {
   if (errorText) *errorText = platform::LoadResString(id);
 }
 
-// Both files share their layout; only the start block's number is the
-// register file's own.
+// A comment line trimmed of blanks, but one that was protected keeps its
+// one blank in front of the "$" (it is a comment, not a header).
+QString trimmedCommentLine(const QString& line) {
+  const QString trimmed = TrimBlanks(line);
+  return isHeader(trimmed) && !isHeader(line) ? QLatin1Char(' ') + trimmed : trimmed;
+}
+
+// Both files share their layout; the start block, which ends the comment
+// part and gives the first register's number, is the register file's own.
 std::optional<RegisterFileContent> readRegisterLines(const QByteArray& bytes, bool keepCommentBlanks,
-                                                     bool readStartNumber, QString* errorText) {
+                                                     bool hasStartBlock, QString* errorText) {
   if (!LooksLikeText(bytes)) {
     fail(errorText, filetext::kNotText);
     return std::nullopt;
   }
   const QStringList lines = platform::splitTextLines(bytes);
   RegisterFileContent content;
+  const auto endsPart = [&](const QString& line) { return hasStartBlock && isStart(line); };
   qsizetype i = 0;
-  for (; i < lines.size() && !isHeader(lines.at(i)) && !isStart(lines.at(i)); ++i)
+  for (; i < lines.size() && !isHeader(lines.at(i)) && !endsPart(lines.at(i)); ++i)
     content.values << TrimBlanks(lines.at(i));
-  for (; i < lines.size() && !isStart(lines.at(i)); ++i)
-    content.comments << (keepCommentBlanks ? lines.at(i) : TrimBlanks(lines.at(i)));
-  if (i < lines.size() && readStartNumber) {
+  for (; i < lines.size() && !endsPart(lines.at(i)); ++i)
+    content.comments << (keepCommentBlanks ? lines.at(i) : trimmedCommentLine(lines.at(i)));
+  if (i < lines.size() && hasStartBlock) {
     bool ok = false;
     const int number = TrimBlanks(lines.value(i + 1)).toInt(&ok);
     if (!ok) {
@@ -45,9 +54,9 @@ std::optional<RegisterFileContent> readRegisterLines(const QByteArray& bytes, bo
   return content;
 }
 
+// The line ends a file is read with (CR LF, LF) become blanks.
 QString oneLine(QString comment) {
   comment.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-  comment.replace(u'\r', u' ');
   comment.replace(u'\n', u' ');
   return comment;
 }
@@ -69,7 +78,7 @@ QByteArray WriteCommentBlocks(const QStringList& comments) {
   for (qsizetype row = 0; row < comments.size(); ++row) {
     if (comments.at(row).isEmpty()) continue;
     bytes += QStringLiteral("$%1,1\r\n").arg(row + 1).toLatin1();
-    bytes += platform::toCp1252(oneLine(comments.at(row)));
+    bytes += platform::toCp1252(ProtectedLine(oneLine(comments.at(row))));
     bytes += platform::kLineEnd;
   }
   return bytes;
@@ -77,7 +86,7 @@ QByteArray WriteCommentBlocks(const QStringList& comments) {
 
 QByteArray WriteRegisterFile(const QStringList& values, const QByteArray& commentPart,
                              const QString& firstNumber) {
-  QByteArray bytes = platform::joinTextLines(values);
+  QByteArray bytes = WriteDataLines(values);
   bytes += commentPart;
   bytes += "<START>\r\n";
   bytes += platform::toCp1252(firstNumber);
@@ -86,7 +95,7 @@ QByteArray WriteRegisterFile(const QStringList& values, const QByteArray& commen
 }
 
 QByteArray WriteTextRegisterFile(const QStringList& values, const QStringList& comments) {
-  return platform::joinTextLines(values) + WriteCommentBlocks(comments);
+  return WriteDataLines(values) + WriteCommentBlocks(comments);
 }
 
 std::map<int, QString> CommentsByRow(const QStringList& commentLines) {
@@ -103,7 +112,7 @@ std::map<int, QString> CommentsByRow(const QStringList& commentLines) {
       const int comma = line.indexOf(u',');
       row = TrimBlanks(line.mid(1, comma < 0 ? -1 : comma - 1)).toInt();
     } else {
-      gathered += line;
+      gathered += ReadProtectedLine(line);
     }
   }
   flush();

@@ -75,7 +75,9 @@ std::optional<ParameterNames> LoadParameterNames(int controllerType);
 int CountHelpHeaders(const QStringList& help);
 
 // The help texts, one per block in list order. A block's lines are joined
-// with CR LF; a count beyond the end of the list takes the lines there are.
+// with CR LF; a count beyond the end of the list takes the lines there are;
+// a header without a comma has no lines; a line between blocks that is no
+// header is skipped.
 QStringList HelpBlockTexts(const QStringList& help);
 
 // "D" or "E" by language (0 German) plus the family's suffix.

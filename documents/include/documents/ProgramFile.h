@@ -27,13 +27,31 @@ ProgramFileContent ParseProgramFile(const QByteArray& bytes);
 QMap<int, QString> DecodeCommentBlocks(const QStringList& comments);
 
 // The comment part of a file: one block per non-empty comment, in row
-// order. Every line end inside a comment is written as CR LF, so the header's
-// count always matches the lines that follow it.
+// order. Every line end inside a comment (CR LF or LF, the line ends a file
+// is read with) is written as CR LF, so the header's count always matches
+// the lines that follow it. The line end closing a comment is the block's
+// own, except in a comment made only of line ends, which keeps all of them
+// and so reads back as it was (never as an empty, dropped comment).
 QString EncodeCommentBlocks(const QMap<int, QString>& comments);
 
+// A data or one-line comment line as a file holds it: a line whose first
+// non-blank character is "$" gets one more leading blank, so it cannot be
+// taken for a header when read back. Readers trim value lines of blanks and
+// drop that one blank again in front of a comment line (ReadProtectedLine),
+// so the text comes back as it was. Every document file writes its lines
+// through here.
+QString ProtectedLine(const QString& line);
+// The inverse for lines read untrimmed: one blank less in front of a line
+// whose first non-blank character is "$".
+QString ReadProtectedLine(const QString& line);
+
+// The data part of a document file: every line protected, each followed by
+// CR LF, in Windows-1252.
+QByteArray WriteDataLines(const QStringList& lines);
+
 // The bytes of a program file: one line per program row, then the comment
-// blocks. A program line that begins with "$" is written with one leading
-// blank, which reading trims again, so it cannot end the data part.
+// blocks. Program lines are protected (WriteDataLines), so a line that
+// begins with "$" cannot end the data part.
 QByteArray WriteProgramFile(const QStringList& lines, const QMap<int, QString>& comments);
 
 }  // namespace documents
