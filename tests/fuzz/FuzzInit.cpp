@@ -1,0 +1,30 @@
+// Start-up shared by every fuzz target: the Qt application object the readers
+// may need (text codecs, fonts), on the offscreen platform so no display is
+// needed.
+
+#include <QtGlobal>
+#ifdef KALVORIN_FUZZ_GUI
+#include <QApplication>
+using FuzzApplication = QApplication;
+#else
+#include <QCoreApplication>
+using FuzzApplication = QCoreApplication;
+#endif
+
+#include <memory>
+
+std::unique_ptr<QCoreApplication> makeFuzzApplication(int& argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  return std::make_unique<FuzzApplication>(argc, argv);
+}
+
+#ifdef KALVORIN_LIBFUZZER_BUILD
+// libFuzzer ends the process with exit(), past the point where the
+// application could be destroyed in order, so it is kept to the end on
+// purpose, with the argument count it refers to.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static int appArgc = *argc;
+  static std::unique_ptr<QCoreApplication> app = makeFuzzApplication(appArgc, *argv);
+  return 0;
+}
+#endif
