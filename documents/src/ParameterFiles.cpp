@@ -136,7 +136,8 @@ std::optional<ParameterNames> LoadParameterNames(int controllerType) {
 }
 
 int CountHelpHeaders(const QStringList& help) {
-  return static_cast<int>(std::count_if(help.begin(), help.end(), isHeader));
+  // The headers of blocks: a help line that begins with "$" is text.
+  return static_cast<int>(HelpBlockTexts(help).size());
 }
 
 QStringList HelpBlockTexts(const QStringList& help) {

@@ -81,25 +81,14 @@ QString EncodeCommentBlocks(const QMap<int, QString>& comments) {
   return part;
 }
 
-namespace {
-qsizetype leadingBlanks(const QString& line) {
+bool StartsWithHeaderMark(const QString& line) {
   qsizetype blanks = 0;
   while (blanks < line.size() && line[blanks] == QLatin1Char(' ')) ++blanks;
-  return blanks;
-}
-
-bool headerBehindBlanks(const QString& line) {
-  const qsizetype blanks = leadingBlanks(line);
   return blanks < line.size() && line[blanks] == QLatin1Char('$');
 }
-}  // namespace
 
 QString ProtectedLine(const QString& line) {
-  return headerBehindBlanks(line) ? QLatin1Char(' ') + line : line;
-}
-
-QString ReadProtectedLine(const QString& line) {
-  return headerBehindBlanks(line) && line.startsWith(QLatin1Char(' ')) ? line.mid(1) : line;
+  return StartsWithHeaderMark(line) ? QLatin1Char(' ') + line : line;
 }
 
 QByteArray WriteDataLines(const QStringList& lines) {

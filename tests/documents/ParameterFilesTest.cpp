@@ -92,6 +92,15 @@ TEST(ParameterFile, DollarValueSurvivesOpenSaveOpen) {
   EXPECT_EQ(HelpBlockTexts(again->comments), (QStringList{"one", "two"}));
 }
 
+// A comment line that begins with "$" is text of its block, not a header:
+// it neither ends the block nor counts as a parameter of the set.
+TEST(ParameterFile, DollarCommentLineIsNoParameter) {
+  const auto read = ReadParameterFile(WriteParameterFile({"1", "2"}, {"$5 per unit", "two"}, 2), "r.apa", nullptr);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(HelpBlockTexts(read->comments), (QStringList{"$5 per unit", "two"}));
+  EXPECT_EQ(CountHelpHeaders(read->comments), 2);
+}
+
 TEST(ParameterFile, LoneLineFeedInACommentIsCounted) {
   const QByteArray bytes = WriteParameterFile({"1"}, {"a\nb", "c"}, 2);
   EXPECT_EQ(bytes, bytesOf("1\r\n$1,2\r\na\r\nb\r\n$2,1\r\nc\r\n"));

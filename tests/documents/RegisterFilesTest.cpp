@@ -82,7 +82,7 @@ TEST(TextRegisterFile, RoundTripWithCommentsAndEmptyRows) {
   const auto content = ReadTextRegisterFile(bytes, "t.art", nullptr);
   ASSERT_TRUE(content);
   EXPECT_EQ(content->values, values);
-  EXPECT_EQ(CommentsByRow(content->comments), (std::map<int, QString>{{1, "greeting"}, {3, "umlauts"}}));
+  EXPECT_EQ(CommentsByRow(content->comments, false), (std::map<int, QString>{{1, "greeting"}, {3, "umlauts"}}));
 }
 
 TEST(CommentBlocks, LinesOfABlockAreJoinedAndStrayRowsLeftOut) {
@@ -97,7 +97,7 @@ TEST(TextRegisterFile, StartLineIsAValueAndTheFileComesBackByteExact) {
   const auto content = ReadTextRegisterFile(golden, "t.art", nullptr);
   ASSERT_TRUE(content);
   EXPECT_EQ(content->values, (QStringList{"A", "<START>x", "B"}));
-  const std::map<int, QString> byRow = CommentsByRow(content->comments);
+  const std::map<int, QString> byRow = CommentsByRow(content->comments, false);
   ASSERT_EQ(byRow, (std::map<int, QString>{{3, "note"}}));
   EXPECT_EQ(WriteTextRegisterFile(content->values, {"", "", "note"}), golden);
 }
@@ -125,5 +125,19 @@ TEST(RegisterFiles, DollarValuesAndCommentsSurviveOpenSaveOpen) {
   const auto text = ReadTextRegisterFile(WriteTextRegisterFile({"$a", "b"}, {"$c", "d"}), "t.art", nullptr);
   ASSERT_TRUE(text);
   EXPECT_EQ(text->values, (QStringList{"$a", "b"}));
-  EXPECT_EQ(CommentsByRow(text->comments), (std::map<int, QString>{{1, "$c"}, {2, "d"}}));
+  EXPECT_EQ(CommentsByRow(text->comments, false), (std::map<int, QString>{{1, "$c"}, {2, "d"}}));
+}
+
+// A comment (or value) that begins with "<START>" would end a register
+// file's comment part and be read as its start block.
+TEST(RegisterFile, StartLikeCommentSurvivesOpenSaveOpen) {
+  const QByteArray saved = WriteRegisterFile({"1", "2"}, WriteCommentBlocks({"<START>x", " <START>"}), "5");
+  EXPECT_EQ(saved, QByteArray("1\r\n2\r\n$1,1\r\n <START>x\r\n$2,1\r\n  <START>\r\n<START>\r\n5\r\n</START>"));
+  for (const char* path : {"r.are", "r.ARE"}) {
+    const auto read = ReadRegisterFile(saved, path, nullptr);
+    ASSERT_TRUE(read) << path;
+    EXPECT_EQ(read->values, (QStringList{"1", "2"})) << path;
+    EXPECT_EQ(read->firstRegister, 5) << path;
+    EXPECT_EQ(CommentsByRow(read->comments).at(1), "<START>x") << path;
+  }
 }

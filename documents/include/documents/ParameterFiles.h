@@ -71,7 +71,8 @@ ParameterNames ReadParameterNames(const QByteArray& bytes);
 // std::nullopt when it cannot be read or is no text.
 std::optional<ParameterNames> LoadParameterNames(int controllerType);
 
-// The number of "$" headers in a help list: the parameters of one set.
+// The number of block headers in a help list (as HelpBlockTexts walks it):
+// the parameters of one set. A help line that begins with "$" is no header.
 int CountHelpHeaders(const QStringList& help);
 
 // The help texts, one per block in list order. A block's lines are joined

@@ -34,16 +34,12 @@ QMap<int, QString> DecodeCommentBlocks(const QStringList& comments);
 // and so reads back as it was (never as an empty, dropped comment).
 QString EncodeCommentBlocks(const QMap<int, QString>& comments);
 
-// A data or one-line comment line as a file holds it: a line whose first
-// non-blank character is "$" gets one more leading blank, so it cannot be
-// taken for a header when read back. Readers trim value lines of blanks and
-// drop that one blank again in front of a comment line (ReadProtectedLine),
-// so the text comes back as it was. Every document file writes its lines
-// through here.
+// A data line as a file holds it: a line whose first non-blank character is
+// "$" gets one more leading blank, so it cannot be taken for a header when
+// read back (readers trim value lines of blanks, so the text comes back as
+// it was). Every document file writes its data lines through here.
+bool StartsWithHeaderMark(const QString& line);
 QString ProtectedLine(const QString& line);
-// The inverse for lines read untrimmed: one blank less in front of a line
-// whose first non-blank character is "$".
-QString ReadProtectedLine(const QString& line);
 
 // The data part of a document file: every line protected, each followed by
 // CR LF, in Windows-1252.
