@@ -5,8 +5,6 @@
 
 #include <QRegularExpression>
 
-#include <algorithm>
-
 namespace documents {
 namespace {
 
@@ -71,10 +69,11 @@ QString EncodeCommentBlocks(const QMap<int, QString>& comments) {
   for (auto it = comments.cbegin(); it != comments.cend(); ++it) {
     if (it.value().isEmpty()) continue;
     QStringList lines = it.value().split(lineEnd);
-    // A comment that ends with a line end gets no second one, unless the
-    // comment is nothing but line ends: it would read back empty.
-    const bool onlyLineEnds = std::all_of(lines.cbegin(), lines.cend(), [](const QString& l) { return l.isEmpty(); });
-    if (lines.size() > 1 && lines.last().isEmpty() && !onlyLineEnds) lines.removeLast();
+    // A comment that ends with a line end after its text gets no second one
+    // (reading gives the text without it). After an empty line it is kept:
+    // a comment of line ends alone would read back empty, and dropping it
+    // would cost one more empty line on every save.
+    if (lines.size() > 1 && lines.last().isEmpty() && !lines.at(lines.size() - 2).isEmpty()) lines.removeLast();
     part += QStringLiteral("$%1,%2").arg(it.key()).arg(lines.size()) + kCrLf;
     for (const QString& line : lines) part += line + kCrLf;
   }

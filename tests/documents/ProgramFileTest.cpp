@@ -37,6 +37,8 @@ TEST(ProgramFile, WritesLinesThenCommentBlocks) {
       {{"X", "Y"}, {{1, "a\nb\rc"}}, "X\r\nY\r\n$1,2\r\na\r\nb\rc\r\n"},
       // A comment of line ends alone keeps them all (it would read back empty).
       {{"X"}, {{1, "\r\n"}}, "X\r\n$1,2\r\n\r\n\r\n"},
+      // A line end after an empty last line stays, so a second save is the same.
+      {{"X"}, {{1, "a\r\n\r\n"}}, "X\r\n$1,3\r\na\r\n\r\n\r\n"},
       // Empty comments have no block.
       {{"X", "Y"}, {{1, ""}, {2, "z"}}, "X\r\nY\r\n$2,1\r\nz\r\n"},
       // A program line beginning with "$" gets a blank so it stays a line.
@@ -59,6 +61,7 @@ TEST(ProgramFile, RoundTripLosesNothing) {
       {"tabs kept", {"\tA\t"}, {{1, "  indented  "}}},
       {"comment of line ends alone", {"A", "B"}, {{1, "\r\n"}, {2, "\r\n\r\n\r\n"}}},
       {"lone CR in a comment line", {"A"}, {{1, "a\rb\r\nc"}}},
+      {"empty lines at a comment's end", {"A"}, {{1, "a\r\n\r\n"}}},
   };
   for (const RoundTrip& c : cases) {
     const documents::ProgramFileContent read = ParseProgramFile(WriteProgramFile(c.lines, c.comments));

@@ -29,9 +29,10 @@ QMap<int, QString> DecodeCommentBlocks(const QStringList& comments);
 // The comment part of a file: one block per non-empty comment, in row
 // order. Every line end inside a comment (CR LF or LF, the line ends a file
 // is read with) is written as CR LF, so the header's count always matches
-// the lines that follow it. The line end closing a comment is the block's
-// own, except in a comment made only of line ends, which keeps all of them
-// and so reads back as it was (never as an empty, dropped comment).
+// the lines that follow it. A line end that closes a comment's text is the
+// block's own (it reads back without it); one after an empty line is kept,
+// so a comment of line ends alone never reads back empty and a second save
+// writes the same file.
 QString EncodeCommentBlocks(const QMap<int, QString>& comments);
 
 // A data line as a file holds it: a line whose first non-blank character is
