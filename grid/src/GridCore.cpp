@@ -1120,13 +1120,86 @@ QSize GridCore::MeasureCell(CGridCellBase* cell, int col) {
   return cell->GetCellExtent(nullptr);
 }
 
+namespace {
+
+// Characters every font the grid is given draws itself: no fallback font
+// with other line metrics or wider glyphs stands in for them.
+bool plainCharacters(const QString& text) {
+  for (const QChar ch : text) {
+    const char16_t c = ch.unicode();
+    if (c < 0x20 || c >= 0x2200) return false;  // line breaks, tabs, other scripts
+  }
+  return true;
+}
+
+}  // namespace
+
+// The metrics of a default cell's font, taken once for all the cells that
+// draw in it.
+struct GridCore::PlainFontMetrics {
+  const CGridDefaultCell* def = nullptr;
+  int lineHeight = 0;         // one line, single-line layout
+  int wrappedLineHeight = 0;  // one line, word-wrapping layout
+  int maxCharWidth = 0;
+};
+
+const GridCore::PlainFontMetrics* GridCore::MetricsOfDefaultCell(const CGridDefaultCell* def,
+                                                                 std::vector<PlainFontMetrics>& known) const {
+  for (const PlainFontMetrics& metrics : known)
+    if (metrics.def == def) return &metrics;
+  const QFontMetrics font(def->GetFontObject());
+  known.push_back({def, font.height(),
+                   gdi::CalcTextRect(font, QStringLiteral("X"), 1 << 20, DT_WORDBREAK | DT_NOPREFIX).height(),
+                   font.maxWidth()});
+  return &known.back();
+}
+
+// The height a cell measures to, without shaping its text where it is one
+// line of the default font: a single-line format, or a text without line
+// breaks too short to wrap in the column. Other cells (own font, image,
+// vertical font, line breaks, possible wrap) are measured.
+int GridCore::CellHeight(CGridCellBase* cell, int col, std::vector<PlainFontMetrics>& known) {
+  const CGridDefaultCell* def = cell->GetDefaultCell();
+  const bool ownLook = def == nullptr || !cell->IsDefaultFont() || (m_pImages != nullptr && m_pImages->Knows(cell->GetImage()));
+  const LOGFONT* font = ownLook ? nullptr : def->GetFont();
+  if (ownLook || (font != nullptr && (font->lfEscapement == 900 || font->lfEscapement == -900)))
+    return MeasureCell(cell, col).height();
+
+  auto* multiLine = dynamic_cast<CGridCellMultiLine*>(cell);
+  const QString text = cell->GetText();
+  if (text.isEmpty()) return def->GetHeight() + (multiLine ? 0 : 1 + (cell->IsFixed() ? 1 : 0));
+  if (!plainCharacters(text)) return MeasureCell(cell, col).height();
+
+  const PlainFontMetrics* metrics = MetricsOfDefaultCell(def, known);
+  const unsigned format = cell->GetFormat();
+  const bool wraps = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
+  if (multiLine == nullptr) {
+    // As GetTextExtent: the margin is held to 4; a wrapping layout is as
+    // wide as the text, so one line stays one line.
+    if (cell->GetMargin() > 4) cell->SetMargin(4);
+    const int margin = static_cast<int>(cell->GetMargin());
+    return (wraps ? metrics->wrappedLineHeight : metrics->lineHeight) + 2 * margin + 1 + (cell->IsFixed() ? 1 : 0);
+  }
+  const int margin = static_cast<int>(cell->GetMargin());
+  if (!wraps) return metrics->lineHeight + 2 * margin;
+  const qsizetype room = std::max(GetColumnWidth(col) - 4 * margin, 1);
+  if (text.size() * metrics->maxCharWidth > room) return MeasureCell(cell, col).height();
+  return metrics->wrappedLineHeight + 2 * margin;
+}
+
+int GridCore::RowHeightOf(int row, std::vector<PlainFontMetrics>& known) {
+  int height = 0;
+  for (int col = 0; col < m_nCols; ++col) {
+    if (CGridCellBase* cell = GetCell(row, col)) height = std::max(height, CellHeight(cell, col, known));
+  }
+  return height;
+}
+
 bool GridCore::AutoSizeRow(int row, bool resetScroll) {
   if (row < 0 || row >= m_nRows || GetRowHeight(row) <= 0 || !CanMeasure()) return false;
   if (m_bVirtual) SendCacheHintToParent(CCellRange(row, 0, row, m_nCols - 1));
-  int height = 0;
-  for (int col = 0; col < m_nCols; ++col) {
-    if (CGridCellBase* cell = GetCell(row, col)) height = std::max(height, MeasureCell(cell, col).height());
-  }
+  std::vector<PlainFontMetrics> known;
+  const int height = RowHeightOf(row, known);
   if (m_bVirtual) SendCacheHintToParent(CCellRange(-1, -1, -1, -1));
   m_anRowHeight.SetSize(row, height);
   if (resetScroll) ResetScrollBars();
@@ -1134,9 +1207,17 @@ bool GridCore::AutoSizeRow(int row, bool resetScroll) {
 }
 
 void GridCore::AutoSizeRows() {
-  for (int row = 0; row < m_nRows; ++row) {
-    if (GetRowHeight(row) > 0) AutoSizeRow(row, false);
+  if (!CanMeasure()) {
+    ResetScrollBars();
+    return;
   }
+  std::vector<PlainFontMetrics> known;
+  for (int row = 0; row < m_nRows; ++row) {
+    if (GetRowHeight(row) <= 0) continue;
+    if (m_bVirtual) SendCacheHintToParent(CCellRange(row, 0, row, m_nCols - 1));
+    m_anRowHeight.SetSize(row, RowHeightOf(row, known));
+  }
+  if (m_bVirtual) SendCacheHintToParent(CCellRange(-1, -1, -1, -1));
   ResetScrollBars();
 }
 

@@ -353,6 +353,12 @@ class GridCore {
                  int colTo, int left, bool clipRows, bool clipCols);
   void DrawGridLines(QPainter* dc, const CRect& visRect, const CCellRange& visible);
   QSize MeasureCell(CGridCellBase* cell, int col);
+  // Row heights without shaping text that needs none (AutoSizeRow/Rows).
+  struct PlainFontMetrics;
+  const PlainFontMetrics* MetricsOfDefaultCell(const CGridDefaultCell* def,
+                                               std::vector<PlainFontMetrics>& known) const;
+  int CellHeight(CGridCellBase* cell, int col, std::vector<PlainFontMetrics>& known);
+  int RowHeightOf(int row, std::vector<PlainFontMetrics>& known);
 
   // Mouse and drag state, kept for the mouse, keyboard and editing handlers.
   int m_nMouseMode = MOUSE_IDLE;
