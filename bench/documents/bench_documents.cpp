@@ -128,9 +128,14 @@ struct Fixture {
   QString are;
 };
 
-Fixture& fixture() {
-  static Fixture f;
+std::unique_ptr<Fixture>& fixtureSlot() {
+  static std::unique_ptr<Fixture> f;
   return f;
+}
+
+Fixture& fixture() {
+  if (!fixtureSlot()) fixtureSlot() = std::make_unique<Fixture>();
+  return *fixtureSlot();
 }
 
 grid::CGridCtrl* gridOf(platform::Document* document) {
@@ -211,12 +216,10 @@ BENCHMARK(BM_OpenAre_QTableView)->Unit(benchmark::kMillisecond)->Iterations(5);
 // The program grid of the opened file, kept open for the next benchmarks.
 grid::CGridCtrl* openProgramGrid() {
   Fixture& f = fixture();
-  static grid::CGridCtrl* grid = nullptr;
-  if (grid == nullptr) {
-    f.closeAll();
-    grid = gridOf(f.app->OpenDocumentFile(f.apr));
-  }
-  return grid;
+  for (platform::Document* document : f.app->FindTemplate(105)->GetDocuments())
+    if (grid::CGridCtrl* grid = gridOf(document)) return grid;
+  f.closeAll();
+  return gridOf(f.app->OpenDocumentFile(f.apr));
 }
 
 QStringList columnTexts(grid::CGridCtrl* grid, int col) {
@@ -287,6 +290,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // The documents and their windows go before the application object.
+  if (fixtureSlot()) fixtureSlot()->closeAll();
+  fixtureSlot().reset();
   platform::setUserDialogs(nullptr);
   return 0;
 }

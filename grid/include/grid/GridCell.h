@@ -56,6 +56,10 @@ class CGridCellBase {
   virtual void SetCoords(int /*row*/, int /*col*/) {}
 
   virtual QString GetText() const = 0;
+  // The text as the cell keeps it, for reading many cells without copies;
+  // null for a cell that makes its text up (GetText then). A class that
+  // overrides GetText overrides this too.
+  virtual const QString* StoredText() const { return nullptr; }
   virtual QString GetTipText() const { return GetText(); }
   virtual int GetImage() const = 0;
   virtual LPARAM GetData() const = 0;
@@ -141,6 +145,7 @@ class CGridCell : public CGridCellBase {
   void SetGrid(GridCore* grid) override { m_pGrid = grid; }
 
   QString GetText() const override { return m_strText; }
+  const QString* StoredText() const override { return &m_strText; }
   int GetImage() const override { return m_nImage; }
   LPARAM GetData() const override { return m_lParam; }
   unsigned GetFormat() const override;
