@@ -226,13 +226,14 @@ void CTavriloCommView::SetComment(int row, const QString& text) {
 }
 
 void CTavriloCommView::RenumberHeadings(int fromRow) {
+  // One record for all rows: a program may have many.
+  GV_ITEM heading;
+  heading.col = 0;
+  heading.mask = GVIF_TEXT | GVIF_FORMAT;
+  heading.nFormat = kHeadingFormat;
   for (int row = std::max(fromRow, 1); row < m_pGrid->GetRowCount(); ++row) {
-    GV_ITEM heading;
     heading.row = row;
-    heading.col = 0;
-    heading.mask = GVIF_TEXT | GVIF_FORMAT;
     heading.strText = QString::number(row);
-    heading.nFormat = kHeadingFormat;
     m_pGrid->SetItem(&heading);
   }
 }

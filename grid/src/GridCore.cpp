@@ -1254,7 +1254,7 @@ int GridCore::CellHeight(CGridCellBase* cell, int col, std::vector<PlainFontMetr
   if (ownLook || (font != nullptr && (font->lfEscapement == 900 || font->lfEscapement == -900)))
     return MeasureCell(cell, col).height();
 
-  auto* multiLine = dynamic_cast<CGridCellMultiLine*>(cell);
+  const bool multiLine = cell->IsKindOf(CGridCellMultiLine::Class());
   const QString text = cell->GetText();
   if (text.isEmpty()) return def->GetHeight() + (multiLine ? 0 : 1 + (cell->IsFixed() ? 1 : 0));
   if (!plainCharacters(text)) return MeasureCell(cell, col).height();
@@ -1262,7 +1262,7 @@ int GridCore::CellHeight(CGridCellBase* cell, int col, std::vector<PlainFontMetr
   const PlainFontMetrics* metrics = MetricsOfDefaultCell(def, known);
   const unsigned format = cell->GetFormat();
   const bool wraps = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
-  if (multiLine == nullptr) {
+  if (!multiLine) {
     // As GetTextExtent: the margin is held to 4; a wrapping layout is as
     // wide as the text, so one line stays one line.
     if (cell->GetMargin() > 4) cell->SetMargin(4);
