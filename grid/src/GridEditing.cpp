@@ -153,7 +153,7 @@ std::optional<QString> GridCore::CopyTextFromGrid() {
   return text;
 }
 
-void GridCore::PrefetchRowTexts(int row, std::span<const int> cols) const {
+void GridCore::PrefetchRowTexts(int row, std::span<const int> cols, bool texts) const {
   // Cells lie wherever they were made (and rows move when sorted): the cells
   // some rows on, and the texts of those a little nearer, are fetched while
   // this row is read.
@@ -163,6 +163,7 @@ void GridCore::PrefetchRowTexts(int row, std::span<const int> cols) const {
     for (const int col : cols)
       if (col < static_cast<int>(ahead->size())) __builtin_prefetch((*ahead)[static_cast<size_t>(col)].get());
   }
+  if (!texts) return;
   if (const GridRow* near = RowAt(row + kTextsAhead)) {
     for (const int col : cols) {
       const CGridCellBase* cell = col < static_cast<int>(near->size()) ? (*near)[static_cast<size_t>(col)].get() : nullptr;

@@ -35,7 +35,7 @@ std::vector<int> GridCore::SortedOrder(PFNLVCOMPARE compare, int col, bool ascen
     std::vector<QString> madeUp;
     keys.reserve(order.size());
     for (int row = low; row <= high; ++row) {
-      PrefetchRowTexts(row, std::span<const int>(&col, 1));
+      PrefetchRowTexts(row, std::span<const int>(&col, 1), false);
       const CGridCellBase* cell = GetCell(row, col);
       const QString* text = cell != nullptr ? cell->StoredText() : nullptr;
       if (text == nullptr && cell != nullptr) {

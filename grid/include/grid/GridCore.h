@@ -394,8 +394,9 @@ class GridCore {
   void InsertPastedRow(int row);
   void RenumberRowHeadings(int fromRow);
   CCellID ClampedToGrid(CCellID cell) const;
-  // Starts fetching the cells and texts of rows after row (columns cols).
-  void PrefetchRowTexts(int row, std::span<const int> cols) const;
+  // Starts fetching the cells (and their texts) of rows after row, in the
+  // columns cols.
+  void PrefetchRowTexts(int row, std::span<const int> cols, bool texts = true) const;
   // The text a length limit lets into a cell.
   QString LimitedText(int row, int col, const QString& text) const;
   // The first non-fixed row at or after (before) a row with a height.
