@@ -81,6 +81,11 @@ struct FakeDevice {
                                             // (-1: a free run, until the axis is stopped)
   int moveChecks = 2;                       // "N" answers after a move is started
   int saves = 0;                            // "SA"
+  // Screen preview (FakeControllerScreens.cpp):
+  QByteArray programInAnnounce;             // WXP: "QP<name> S<n>" answered "O" or "V"
+  QByteArray programReceiving;              // WXP: the program whose text blocks come now
+  qsizetype programBytesLeft = 0;
+  QByteArray programRunning;                // WXP: started with "QP<name> A"
 };
 
 struct FakeFault {
@@ -173,6 +178,8 @@ void installWizardCommands(FakeController& fake);
 // The device panels' commands: moving axes, their stop and run check,
 // module type strings, status words (FakeControllerPanels.cpp).
 void installPanelCommands(FakeController& fake);
+// The WXP program commands of the screen preview (FakeControllerScreens.cpp).
+void installScreenCommands(FakeController& fake);
 
 // The answer frame this controller sends for an answer (exposed for tests).
 QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& answer,
