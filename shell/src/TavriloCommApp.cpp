@@ -10,6 +10,7 @@
 #include "shell/AboutDlg.h"
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
+#include "shell/TemplateRegistry.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -150,9 +151,15 @@ bool CTavriloCommApp::InitInstance() {
   return true;
 }
 
+shell::TemplateClasses CTavriloCommApp::classesFor(unsigned templateId) const {
+  shell::TemplateClasses classes = m_hooks->ClassesFor(templateId);
+  if (!classes.makeView) classes = shell::RegisteredTemplateClasses(templateId);
+  return classes;
+}
+
 void CTavriloCommApp::registerDocumentTemplates() {
   for (const unsigned id : kDocumentTemplates) {
-    const shell::TemplateClasses classes = m_hooks->ClassesFor(id);
+    const shell::TemplateClasses classes = classesFor(id);
     AddDocTemplate(std::make_unique<platform::DocTemplate>(
         id, classes.makeDocument, childFrameFactory(),
         classes.makeView ? classes.makeView : shell::UnavailableViewFactory()));
@@ -161,7 +168,7 @@ void CTavriloCommApp::registerDocumentTemplates() {
 
 void CTavriloCommApp::registerPanelTemplates() {
   for (const TemplateRow& row : kPanelTemplates) {
-    const shell::TemplateClasses classes = m_hooks->ClassesFor(row.id);
+    const shell::TemplateClasses classes = classesFor(row.id);
     platform::DocTemplate::FrameFactory frame =
         row.panelFrame ? [] { return static_cast<platform::MdiChildFrame*>(new CFormViewChild); }
                        : childFrameFactory();
@@ -217,6 +224,7 @@ void CTavriloCommApp::applyControllerType(int type) {
   constexpr char LF = 10;
   m_hooks->SetLinkEventChar(type == shell::CONTROLLER_ZRB_YKD ? LF : ETX);
   platform::writeInt(platform::settings::StrgType, type);
+  Q_EMIT controllerTypeChanged(type);
 }
 
 // ---------------------------------------------------------------------------

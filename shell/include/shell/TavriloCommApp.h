@@ -132,11 +132,17 @@ class CTavriloCommApp : public platform::Application {
   // Read by the worker thread.
   std::atomic<int> m_nControllerType{0};
 
+ Q_SIGNALS:
+  // The controller family was switched (after the link follows it).
+  void controllerTypeChanged(int controllerType);
+
  private:
   void registerCommands();
   void registerMenuCommands();
   void registerDocumentTemplates();
   void registerPanelTemplates();
+  // The hooks' classes of a template, else the registered ones.
+  shell::TemplateClasses classesFor(unsigned templateId) const;
   bool checkEditorComponent();
   void applyControllerType(int type);
   void switchLanguage(int language);
