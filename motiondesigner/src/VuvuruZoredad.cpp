@@ -585,6 +585,13 @@ void CVuvuruZoredad::updateEdgeTimers(QPoint point, unsigned flags) {
   }
 }
 
+bool CVuvuruZoredad::IsEdgeScrolling() const {
+  for (int id = ID_TIMER_SCROLL_UP; id <= ID_TIMER_SCROLL_RIGHT; ++id) {
+    if (m_timers->IsSet(id)) return true;
+  }
+  return false;
+}
+
 void CVuvuruZoredad::closeFrame() {
   QWidget* frame = GetParentFrame();
   QMetaObject::invokeMethod(frame ? frame : static_cast<QWidget*>(this), "close", Qt::QueuedConnection);

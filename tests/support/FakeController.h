@@ -66,6 +66,11 @@ struct FakeDevice {
   int statusResets = 0;                     // "SEC"
   QMap<QString, QByteArray> flash;          // "<target>:<address hex>" -> 256 bytes
                                             // (target "0" system, "1"/"2" indexer)
+  // Motion commands (installMotionCommands): "S" answers this text when set
+  // ("2 IO"); "<axis>P20R" answers the axis's positions one poll after the
+  // other, the last one repeating (else the parameter "<axis>P20").
+  QByteArray axisCountAnswer;
+  QMap<QByteArray, QList<QByteArray>> positionTrack;
 };
 
 struct FakeFault {
@@ -141,6 +146,10 @@ class FakeController {
   struct Impl;
   std::unique_ptr<Impl> m;
 };
+
+// The axis count and position answers of the motion designer and the
+// position plot (FakeControllerMotion.cpp).
+void installMotionCommands(FakeController& fake);
 
 // The answer frame this controller sends for an answer (exposed for tests).
 QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& answer,

@@ -74,8 +74,10 @@ class CVuvuruZoredad : public platform::View, public comlink::JobReplyReceiver {
   void OnScrollTimer(int timerId);
 
   int Tool() const { return m_nTool; }
+  // One of the edge-scrolling timers runs.
+  bool IsEdgeScrolling() const;
   bool IsConfigured() const { return m_bConfigured; }
-  QString NumberFormat() const { return QStringLiteral("%0.%1f").arg(m_nDecimals); }
+  QString NumberFormat() const { return QStringLiteral("%0.") + QString::number(m_nDecimals) + QLatin1Char('f'); }
 
   CPlotArea m_plot;
   bool m_bConfigured = false;
