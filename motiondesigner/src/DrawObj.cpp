@@ -16,7 +16,8 @@ bool CDrawObj::Draw(QPainter* painter) const {
   const int pen = (m_nAttribute >= 0 && m_nAttribute <= 2) ? m_nAttribute : 0;
   painter->setPen(QPen(platform::fromColorRef(plot.m_crCurve[pen]), 1));
   painter->setBrush(platform::fromColorRef(plot.m_crCurve[0]));
-  auto marker = [&](QPoint p) { painter->drawEllipse(QRect(p.x() - 2, p.y() - 2, 4, 4)); };
+  const QImage& stamp = plot.MarkerStamp(pen);
+  auto marker = [&](QPoint p) { painter->drawImage(QPoint(p.x() - 2, p.y() - 2), stamp); };
 
   if (m_nType == DRAWOBJ_LINE) {
     const QPoint start = plot.WorldToPixel(m_ptStart);

@@ -5,6 +5,7 @@
 #include <QPolygon>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace motiondesigner {
@@ -253,6 +254,23 @@ void CPlotArea::paintSelection(QPainter& painter) {
     filled(m_sel.rcCentre, kBlue);
   }
   painter.setBrush(Qt::NoBrush);
+}
+
+const QImage& CPlotArea::MarkerStamp(int pen) const {
+  const std::array<platform::COLORREF, 4> colours{m_crCurve[0], m_crCurve[1], m_crCurve[2], 1};
+  if (colours != m_stampColours) {
+    for (int i = 0; i < 3; ++i) {
+      QImage stamp(6, 6, QImage::Format_ARGB32_Premultiplied);
+      stamp.fill(Qt::transparent);
+      QPainter painter(&stamp);
+      painter.setPen(QPen(Colour(m_crCurve[static_cast<std::size_t>(i)]), 1));
+      painter.setBrush(Colour(m_crCurve[0]));
+      painter.drawEllipse(QRect(0, 0, 4, 4));
+      m_markerStamps[static_cast<std::size_t>(i)] = stamp;
+    }
+    m_stampColours = colours;
+  }
+  return m_markerStamps[static_cast<std::size_t>(std::clamp(pen, 0, 2))];
 }
 
 // ---- Mouse ----

@@ -324,3 +324,28 @@ TEST_F(PlotRender, SetAreaNeedsCreate) {
   EXPECT_TRUE(plot.SetArea(0, 0, 300, 200));
   EXPECT_EQ(plot.m_rcPlot, QRect(0, 0, 300, 200));
 }
+
+TEST_F(PlotRender, PenUpMarkersAreOutlinedInTheSecondColourAndFilledWithTheFirst) {
+  CPlotArea plot;
+  DrawObjList path;
+  const auto add = [&](CDoublePoint a, CDoublePoint b, int attribute) {
+    auto line = std::make_unique<CDrawObj>(a, b);
+    line->m_nType = DRAWOBJ_LINE;
+    line->m_nAttribute = attribute;
+    path.push_back(std::move(line));
+  };
+  add({-2000.0, 0.0}, {-2000.0, -1000.0}, DRAWATTR_DRAWN);
+  add({2000.0, -2000.0}, {4000.0, -2000.0}, DRAWATTR_PENUP);
+  add({6000.0, 0.0}, {6000.0, 1000.0}, DRAWATTR_DRAWN);
+  plot.m_bCurveMode = false;
+  plot.m_pObjects = &path;
+  plot.m_crCurve[0] = 0xFFC600;
+  plot.m_crCurve[1] = 0x33BA36;
+  plot.Create(0, 0, 400, 250, &owner, PlotOwnerKind::MotionDesigner);
+  const QImage image = render(plot);
+  // The end marker (drawn after the line): filled with the first colour,
+  // outlined with the second.
+  EXPECT_EQ(At(image, 233, 100), platform::fromColorRef(0xFFC600));
+  EXPECT_EQ(At(image, 233, 98), platform::fromColorRef(0x33BA36));
+  EXPECT_EQ(At(image, 210, 100), platform::fromColorRef(0x33BA36));  // the line itself
+}

@@ -21,6 +21,7 @@
 #include "motiondesigner/PlotMath.h"
 #include "platform/Colors.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -134,6 +135,11 @@ class CPlotArea {
   // The application's horizontal display scale (label font size).
   double m_dFontScale = 1.0;
 
+  // The point marker of an element drawn with pen 0..2: a small circle in
+  // that pen's colour filled with colour 0, as an image to stamp at
+  // (px - 2, py - 2). Drawn once per paint and colour set, not per point.
+  const QImage& MarkerStamp(int pen) const;
+
  private:
   void updateScale();
   void paintGrid(QPainter& painter);
@@ -142,6 +148,8 @@ class CPlotArea {
   void paintSelection(QPainter& painter);
   void repaintOwner();
   bool m_bCreated = false;
+  mutable std::array<QImage, 3> m_markerStamps;
+  mutable std::array<platform::COLORREF, 4> m_stampColours{};
 };
 
 }  // namespace motiondesigner
