@@ -1,6 +1,7 @@
 #include "documents/CodeEditor.h"
 
 #include "documents/CodeEditorFile.h"
+#include "documents/WxpProgramFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Codec.h"
 
@@ -188,7 +189,7 @@ bool CScintillaWnd::LoadFile(const QString& path, QString& tail) {
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = file.readAll();
   if (bytes.isEmpty() || file.error() != QFileDevice::NoError) return false;
-  const CodeEditorFileParts parts = SplitCodeEditorFile(bytes);
+  const CodeEditorFileParts parts = SplitMprFile(bytes);
   if (parts.tail) tail = platform::fromCp1252(*parts.tail);
   const QByteArray text =
       parts.blocks ? MergeCommentBlocks(parts.program, *parts.blocks) : parts.program;
@@ -199,7 +200,7 @@ bool CScintillaWnd::LoadFile(const QString& path, QString& tail) {
   return true;
 }
 
-bool CScintillaWnd::SaveFile(const QString& path, const QByteArray& tail) {
+bool CScintillaWnd::SaveFile(const QString& path, const QByteArray& tail, QString* errorText) {
   if (!m_pDirect) return false;
   send(Sci::SCI_CONVERTEOLS, Sci::SC_EOL_CRLF);
   const long length = send(Sci::SCI_GETLENGTH);
@@ -207,7 +208,7 @@ bool CScintillaWnd::SaveFile(const QString& path, const QByteArray& tail) {
   m_pDirect->SendScintilla(Sci::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
                            static_cast<void*>(bytes.data()));
   bytes.truncate(length);
-  if (!platform::saveFileAtomically(path, bytes + tail)) return false;
+  if (!platform::saveFileAtomically(path, bytes + tail, errorText)) return false;
   send(Sci::SCI_SETSAVEPOINT);
   return true;
 }

@@ -8,6 +8,8 @@
 #include "documents/RegisterView.h"
 #include "documents/TextRegisterDoc.h"
 #include "documents/TextRegisterView.h"
+#include "documents/WxpEditorDoc.h"
+#include "documents/WxpEditorView.h"
 #include "documents/WxpParameterDoc.h"
 #include "documents/WxpParameterView.h"
 
@@ -15,6 +17,8 @@ namespace documents {
 
 shell::TemplateClasses DocumentClassesFor(unsigned templateId) {
   switch (templateId) {
+    case 103:
+      return {[] { return std::make_unique<CWXPEditorDoc>(); }, [] { return new CWXPEditorView; }};
     case 104:
       return {[] { return std::make_unique<CWXPParameterDoc>(); }, [] { return new CWXPParameterView; }};
     case 105:

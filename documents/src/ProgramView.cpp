@@ -1,6 +1,7 @@
 #include "documents/ProgramView.h"
 
 #include "documents/FindReplaceDlg.h"
+#include "EditorWidgets.h"
 #include "documents/ProgramDoc.h"
 #include "documents/ProgramFile.h"
 #include "documents/ProgramMenus.h"
@@ -43,20 +44,6 @@ constexpr int kCommentMargin = 4;
 CTavriloCommApp* app() { return CTavriloCommApp::instance(); }
 
 double scaleX() { return app() ? app()->m_dScaleX : 1.0; }
-
-// The label box refills its list each time it drops down.
-class LabelBox : public QComboBox {
- public:
-  explicit LabelBox(QWidget* parent, std::function<void()> beforePopup)
-      : QComboBox(parent), m_beforePopup(std::move(beforePopup)) {}
-  void showPopup() override {
-    m_beforePopup();
-    QComboBox::showPopup();
-  }
-
- private:
-  std::function<void()> m_beforePopup;
-};
 
 QFont pointFont(const QString& face, int tenthsOfPoint) {
   QFont font(face);
@@ -550,11 +537,7 @@ void CTavriloCommView::contextMenuEvent(QContextMenuEvent* event) {
 // A widget inside this view (the grid, its editors, the label box), but not
 // a window of its own such as the find window.
 bool CTavriloCommView::IsOwnWidget(const QObject* object) const {
-  for (const QObject* o = object; o; o = o->parent()) {
-    if (o == this) return true;
-    if (const auto* widget = qobject_cast<const QWidget*>(o); widget && widget->isWindow()) return false;
-  }
-  return false;
+  return IsOwnWidgetOf(this, object);
 }
 
 bool CTavriloCommView::eventFilter(QObject* watched, QEvent* event) {

@@ -182,8 +182,8 @@ TEST_F(CodeEditorTest, LoadFileReadsTextTailAndOlderComments) {
   EXPECT_EQ(send(Sci::SCI_GETMODIFY), 0);
   EXPECT_EQ(send(Sci::SCI_CANUNDO), 0);
 
-  ASSERT_TRUE(editor->LoadFile(writeFile("b.mpr", "go\r\n<BREAKPOINT>\r\n0\r\n"), tail));
-  EXPECT_EQ(tail, "<BREAKPOINT>\r\n0\r\n");
+  ASSERT_TRUE(editor->LoadFile(writeFile("b.mpr", "go\r\n<BREAKPOINT>\r\n0\r\n</BREAKPOINT>\r\n"), tail));
+  EXPECT_EQ(tail, "<BREAKPOINT>\r\n0\r\n</BREAKPOINT>\r\n");
   EXPECT_EQ(text(), "go");
 }
 

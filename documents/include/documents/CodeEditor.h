@@ -34,7 +34,7 @@ class CScintillaWnd : public QWidget {
   virtual void Init();
 
   bool LoadFile(const QString& path, QString& tail);
-  bool SaveFile(const QString& path, const QByteArray& tail);
+  bool SaveFile(const QString& path, const QByteArray& tail, QString* errorText = nullptr);
   void SetEditorFont(const QString& face, int tenthsOfPoint, bool bold, bool italic);
   void GetEditorFont(QString& face, int& points, bool& bold, bool& italic) const;
 

@@ -71,7 +71,7 @@ class Document : public QObject, public CommandTarget {
   bool DoFileSave();
   // Saves to path, or asks for one when path is empty; the document takes
   // the new path when the save succeeds.
-  bool DoSave(const QString& path);
+  virtual bool DoSave(const QString& path);
   // File Close: asks to save, then closes.
   void OnFileClose();
 
