@@ -6,6 +6,7 @@
 
 #include "documents/DocumentClasses.h"
 #include "documents/ProgramView.h"
+#include "documents/WxpEditorView.h"
 #include "link/ComThread.h"
 #include "motiondesigner/MotionDesigner.h"
 #include "motiondesigner/MotionDoc.h"
@@ -430,4 +431,23 @@ TEST_F(DesignerTest, MotionFilesSaveAndOpenThroughTheTemplate) {
   EXPECT_TRUE(dialogs.lastMessage().contains("Die Anzahl der Elemente passt nicht zur Dateigröße."))
       << dialogs.lastMessage().toStdString();
   EXPECT_TRUE(app->FindTemplate(shell::IDR_MOTION)->GetDocuments().empty());
+}
+
+TEST_F(DesignerTest, GenerateWxpOpensTheCodeEditorWithTheWholeProgram) {
+  start(kWxp, testsupport::FakeFamily::Wxp);
+  fake.withDevice([](testsupport::FakeDevice& d) { d.moduleAxes = {2}; });
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  CMotionDoc* doc = view->GetDocument();
+  auto line = std::make_unique<CDrawObj>(CDoublePoint{10.0, 20.0}, CDoublePoint{110.0, 20.0});
+  line->m_nType = DRAWOBJ_LINE;
+  doc->m_objects.push_back(std::move(line));
+  view->OnGenerate();
+  const std::vector<platform::Document*> programs = app->FindTemplate(103)->GetDocuments();
+  ASSERT_EQ(programs.size(), 1u);
+  auto* editor = qobject_cast<CWXPEditorView*>(programs[0]->GetFirstView());
+  ASSERT_TRUE(editor);
+  // (The program text drops trailing blanks.)
+  EXPECT_EQ(editor->GetProgramText().toStdString(), "1.1P20S+10 1.2P20S+20\r\n1.1P18S+100\r\n1I1R;2R\r\nH");
+  for (platform::Document* program : programs) program->SetModifiedFlag(false);
 }
