@@ -47,6 +47,26 @@ QVector<CDoublePoint> MakeCurve(int count) {
   return curve;
 }
 
+// Paints the whole plot once per iteration.
+void PaintLoop(benchmark::State& state, CPlotArea& plot) {
+  QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    plot.Paint(painter);
+  }
+}
+
+// Draws the floor's lines once per iteration.
+template <class Draw>
+void FloorLoop(benchmark::State& state, Draw draw) {
+  QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), Qt::black);
+    draw(painter);
+  }
+}
+
 void BM_RepaintPath(benchmark::State& state) {
   const DrawObjList path = MakePath(static_cast<int>(state.range(0)));
   CPlotArea plot;
@@ -55,11 +75,7 @@ void BM_RepaintPath(benchmark::State& state) {
   plot.m_dStepX = 4000.0;
   plot.m_dStepY = 2000.0;
   plot.Create(0, 0, kWidth, kHeight, nullptr, PlotOwnerKind::MotionDesigner);
-  QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
-    QPainter painter(&image);
-    plot.Paint(painter);
-  }
+  PaintLoop(state, plot);
 }
 BENCHMARK(BM_RepaintPath)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -71,13 +87,10 @@ void BM_PathFloor(benchmark::State& state) {
   plot.Create(0, 0, kWidth, kHeight, nullptr, PlotOwnerKind::MotionDesigner);
   QVector<QLine> lines;
   for (const auto& element : path) lines.append(QLine(plot.WorldToPixel(element->m_ptStart), plot.WorldToPixel(element->m_ptEnd)));
-  QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
-    QPainter painter(&image);
-    painter.fillRect(image.rect(), Qt::black);
+  FloorLoop(state, [&](QPainter& painter) {
     painter.setPen(QColor(0, 198, 255));
     painter.drawLines(lines);
-  }
+  });
 }
 BENCHMARK(BM_PathFloor)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -86,11 +99,7 @@ void BM_RepaintCurve(benchmark::State& state) {
   plot.m_aCurve[0] = MakeCurve(static_cast<int>(state.range(0)));
   plot.m_crCurve[0] = 0x00FFFF;
   plot.Create(0, 0, kWidth, kHeight, nullptr, PlotOwnerKind::PositionPlot);
-  QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
-    QPainter painter(&image);
-    plot.Paint(painter);
-  }
+  PaintLoop(state, plot);
 }
 BENCHMARK(BM_RepaintCurve)->Arg(30001)->Unit(benchmark::kMillisecond);
 
@@ -99,13 +108,10 @@ void BM_CurveFloor(benchmark::State& state) {
   plot.Create(0, 0, kWidth, kHeight, nullptr, PlotOwnerKind::PositionPlot);
   QPolygon polygon;
   for (const CDoublePoint& p : MakeCurve(static_cast<int>(state.range(0)))) polygon.append(plot.WorldToPixel(p));
-  QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-  for (auto _ : state) {
-    QPainter painter(&image);
-    painter.fillRect(image.rect(), Qt::black);
+  FloorLoop(state, [&](QPainter& painter) {
     painter.setPen(QColor(255, 255, 0));
     painter.drawPolyline(polygon);
-  }
+  });
 }
 BENCHMARK(BM_CurveFloor)->Arg(30001)->Unit(benchmark::kMillisecond);
 

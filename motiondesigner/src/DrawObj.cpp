@@ -9,6 +9,13 @@
 
 namespace motiondesigner {
 
+std::unique_ptr<CDrawObj> MakeLine(CDoublePoint start, CDoublePoint end, int attribute) {
+  auto line = std::make_unique<CDrawObj>(start, end);
+  line->m_nType = DRAWOBJ_LINE;
+  line->m_nAttribute = attribute;
+  return line;
+}
+
 bool CDrawObj::Draw(QPainter* painter) const {
   if (!painter || !m_pPlot) return false;
   const CPlotArea& plot = *m_pPlot;

@@ -236,9 +236,7 @@ TEST_F(DesignerTest, ClearReadsTheStartPosition) {
   start(kQtv, testsupport::FakeFamily::Qtv);
   CVuvuruZoredad* view = openConfigured();
   ASSERT_TRUE(view);
-  auto line = std::make_unique<CDrawObj>(CDoublePoint{0.0, 0.0}, CDoublePoint{10.0, 0.0});
-  line->m_nType = DRAWOBJ_LINE;
-  view->GetDocument()->m_objects.push_back(std::move(line));
+  view->GetDocument()->m_objects.push_back(MakeLine(CDoublePoint{0.0, 0.0}, CDoublePoint{10.0, 0.0}));
   fake.withDevice([](testsupport::FakeDevice& d) {
     d.positionTrack["1"] = {"-1234"};
     d.positionTrack["2"] = {"500"};
@@ -262,9 +260,7 @@ TEST_F(DesignerTest, GenerateOpensTheProgramOfTheFamily) {
   CVuvuruZoredad* view = openConfigured();
   ASSERT_TRUE(view);
   CMotionDoc* doc = view->GetDocument();
-  auto line = std::make_unique<CDrawObj>(CDoublePoint{10.0, 20.0}, CDoublePoint{110.0, 20.0});
-  line->m_nType = DRAWOBJ_LINE;
-  doc->m_objects.push_back(std::move(line));
+  doc->m_objects.push_back(MakeLine(CDoublePoint{10.0, 20.0}, CDoublePoint{110.0, 20.0}));
   doc->SetTitle("Part.mcf");
   view->OnGenerate();
   const std::vector<platform::Document*> programs = app->FindTemplate(105)->GetDocuments();
@@ -405,9 +401,7 @@ TEST_F(DesignerTest, MotionFilesSaveAndOpenThroughTheTemplate) {
   start(kQtv, testsupport::FakeFamily::Qtv);
   CVuvuruZoredad* view = openConfigured();
   ASSERT_TRUE(view);
-  auto line = std::make_unique<CDrawObj>(CDoublePoint{1.0, 2.0}, CDoublePoint{3.0, 4.0});
-  line->m_nType = DRAWOBJ_LINE;
-  view->GetDocument()->m_objects.push_back(std::move(line));
+  view->GetDocument()->m_objects.push_back(MakeLine(CDoublePoint{1.0, 2.0}, CDoublePoint{3.0, 4.0}));
   const QString path = dir.filePath("path.mcf");
   ASSERT_TRUE(view->GetDocument()->DoSave(path));
   QFile file(path);
@@ -439,9 +433,7 @@ TEST_F(DesignerTest, GenerateWxpOpensTheCodeEditorWithTheWholeProgram) {
   CVuvuruZoredad* view = openConfigured();
   ASSERT_TRUE(view);
   CMotionDoc* doc = view->GetDocument();
-  auto line = std::make_unique<CDrawObj>(CDoublePoint{10.0, 20.0}, CDoublePoint{110.0, 20.0});
-  line->m_nType = DRAWOBJ_LINE;
-  doc->m_objects.push_back(std::move(line));
+  doc->m_objects.push_back(MakeLine(CDoublePoint{10.0, 20.0}, CDoublePoint{110.0, 20.0}));
   view->OnGenerate();
   const std::vector<platform::Document*> programs = app->FindTemplate(103)->GetDocuments();
   ASSERT_EQ(programs.size(), 1u);

@@ -17,10 +17,7 @@ using namespace motiondesigner;
 namespace {
 
 std::unique_ptr<CDrawObj> Line(CDoublePoint a, CDoublePoint b, int attribute = DRAWATTR_DRAWN) {
-  auto line = std::make_unique<CDrawObj>(a, b);
-  line->m_nType = DRAWOBJ_LINE;
-  line->m_nAttribute = attribute;
-  return line;
+  return MakeLine(a, b, attribute);
 }
 
 std::unique_ptr<CDrawObj> Arc(int type, CDoublePoint centre, double radius, float start, float sweep) {

@@ -15,9 +15,7 @@ constexpr int kQtv = comlink::CONTROLLER_QTV;
 constexpr int kWxp = comlink::CONTROLLER_WXP;
 
 std::unique_ptr<CDrawObj> Line(double x1, double y1, double x2, double y2) {
-  auto line = std::make_unique<CDrawObj>(CDoublePoint{x1, y1}, CDoublePoint{x2, y2});
-  line->m_nType = DRAWOBJ_LINE;
-  return line;
+  return MakeLine({x1, y1}, {x2, y2});
 }
 
 std::unique_ptr<CDrawObj> Arc(int type, double radius, float start, float sweep) {

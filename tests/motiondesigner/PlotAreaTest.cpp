@@ -221,13 +221,8 @@ TEST_F(PlotRender, SinglePointCurveDrawsOnlyItsMark) {
 TEST_F(PlotRender, PathWithCrossesAndPens) {
   CPlotArea plot;
   DrawObjList path;
-  auto line = std::make_unique<CDrawObj>(CDoublePoint{0.0, 0.0}, CDoublePoint{4000.0, 0.0});
-  line->m_nType = DRAWOBJ_LINE;
-  path.push_back(std::move(line));
-  auto penUp = std::make_unique<CDrawObj>(CDoublePoint{4000.0, 0.0}, CDoublePoint{4000.0, -4000.0});
-  penUp->m_nType = DRAWOBJ_LINE;
-  penUp->m_nAttribute = 9;  // outside 0..2: drawn with pen 0
-  path.push_back(std::move(penUp));
+  path.push_back(MakeLine(CDoublePoint{0.0, 0.0}, CDoublePoint{4000.0, 0.0}));
+  path.push_back(MakeLine({4000.0, 0.0}, {4000.0, -4000.0}, 9));  // outside 0..2: drawn with pen 0
   plot.m_bCurveMode = false;
   plot.m_pObjects = &path;
   plot.m_crCurve[0] = 0xFFC600;
@@ -328,12 +323,7 @@ TEST_F(PlotRender, SetAreaNeedsCreate) {
 TEST_F(PlotRender, PenUpMarkersAreOutlinedInTheSecondColourAndFilledWithTheFirst) {
   CPlotArea plot;
   DrawObjList path;
-  const auto add = [&](CDoublePoint a, CDoublePoint b, int attribute) {
-    auto line = std::make_unique<CDrawObj>(a, b);
-    line->m_nType = DRAWOBJ_LINE;
-    line->m_nAttribute = attribute;
-    path.push_back(std::move(line));
-  };
+  const auto add = [&](CDoublePoint a, CDoublePoint b, int attribute) { path.push_back(MakeLine(a, b, attribute)); };
   add({-2000.0, 0.0}, {-2000.0, -1000.0}, DRAWATTR_DRAWN);
   add({2000.0, -2000.0}, {4000.0, -2000.0}, DRAWATTR_PENUP);
   add({6000.0, 0.0}, {6000.0, 1000.0}, DRAWATTR_DRAWN);

@@ -52,6 +52,9 @@ class CDrawObj {
 
 using DrawObjList = std::vector<std::unique_ptr<CDrawObj>>;
 
+// A drawn line from start to end.
+std::unique_ptr<CDrawObj> MakeLine(CDoublePoint start, CDoublePoint end, int attribute = DRAWATTR_DRAWN);
+
 // Degrees per radian.
 inline constexpr double kDegreesPerRadian = 57.29577951;
 
