@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -94,6 +95,7 @@ int saturatedInt(double value) {
 
 CVuvuruZoredad::CVuvuruZoredad() {
   setMouseTracking(true);
+  setFocusPolicy(Qt::ClickFocus);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   m_timers = std::make_unique<platform::WindowTimers>([this](int id) { OnScrollTimer(id); }, this);
   m_plot.m_ownerTool = [this] { return m_nTool; };
@@ -296,7 +298,6 @@ void CVuvuruZoredad::RequestAxisConfiguration() {
     applyConfiguration(ParseAxisConfig(BuiltInAxisList(m_nFamily), m_nFamily));
     return;
   }
-  m_bQueryPending = true;
   // The short time-out covers this query only: the restore is queued right
   // behind it, so no other job runs with it.
   thread->SetTimeoutMs(500);
@@ -305,7 +306,6 @@ void CVuvuruZoredad::RequestAxisConfiguration() {
 }
 
 void CVuvuruZoredad::OnAxisInfoReply(unsigned char status, const QStringList* items) {
-  m_bQueryPending = false;
   const int replyFamily = m_nFamily;
   if (status == kLinkError) {
     platform::AfxMessageBox(IDS_INTERFACE_TIMEOUT, platform::MB_OK | platform::MB_ICONERROR);
@@ -663,6 +663,33 @@ void CVuvuruZoredad::mouseReleaseEvent(QMouseEvent* event) {
   }
   m_plot.OnLButtonUp(flags, point.x(), point.y());
   update(m_plot.m_rcPlot);
+}
+
+int CVuvuruZoredad::AcceleratorCommand(const QKeyEvent* event) {
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  const std::pair<QKeyCombination, int> accelerators[] = {
+      {Qt::CTRL | Qt::Key_A, ID_DRAW_SELECT}, {Qt::CTRL | Qt::Key_Z, ID_DRAW_ZOOM},
+      {Qt::CTRL | Qt::Key_M, ID_DRAW_MOVE},   {Qt::CTRL | Qt::Key_L, ID_DRAW_LINE},
+      {QKeyCombination(Qt::Key_Delete), ID_DRAW_DELETE}};
+  for (const auto& [keys, id] : accelerators) {
+    if (keys.key() == event->key() && keys.keyboardModifiers() == modifiers) return id;
+  }
+  return 0;
+}
+
+bool CVuvuruZoredad::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && AcceleratorCommand(static_cast<QKeyEvent*>(event)) != 0) {
+    event->accept();
+    return true;
+  }
+  return platform::View::event(event);
+}
+
+void CVuvuruZoredad::keyPressEvent(QKeyEvent* event) {
+  const int command = AcceleratorCommand(event);
+  if (command == 0) return platform::View::keyPressEvent(event);
+  if (Commands().handles(command)) Commands().execute(command);
+  event->accept();
 }
 
 void CVuvuruZoredad::wheelEvent(QWheelEvent* event) {

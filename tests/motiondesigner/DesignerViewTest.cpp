@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -394,6 +395,14 @@ TEST_F(DesignerTest, ToolCommandsAndTheirStates) {
   view->Commands().execute(ID_DRAW_MOVE);
   EXPECT_EQ(view->Tool(), TOOL_MOVE);
   view->Commands().execute(ID_DRAW_SELECT);
+  EXPECT_EQ(view->Tool(), TOOL_SELECT);
+  // The keys reach the designer, not the main frame's undo.
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(view->Tool(), TOOL_ZOOM);
+  QTest::keyClick(view, Qt::Key_L, Qt::ControlModifier);
+  EXPECT_EQ(view->Tool(), 6);
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(view->Tool(), TOOL_SELECT);
 }
 

@@ -102,6 +102,10 @@ class CVuvuruZoredad : public platform::View, public comlink::JobReplyReceiver {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  // The designer's keys (Ctrl+A, Ctrl+Z, Ctrl+M, Ctrl+L, Delete) win over
+  // the main frame's shortcuts while the designer has the focus.
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void buildControls();
@@ -116,6 +120,8 @@ class CVuvuruZoredad : public platform::View, public comlink::JobReplyReceiver {
   void showMotionBar(bool show);
   void onSubWindowActivated();
   void closeFrame();
+  // The command of a designer key, 0 for none.
+  static int AcceleratorCommand(const QKeyEvent* event);
   QString formatNumber(double value) const;
   QToolBar* motionBar() const;
 
@@ -130,7 +136,6 @@ class CVuvuruZoredad : public platform::View, public comlink::JobReplyReceiver {
   std::unique_ptr<platform::WindowTimers> m_timers;
   CMyTracker m_tracker;
   int m_nSelected = -1;
-  bool m_bQueryPending = false;
 };
 
 }  // namespace motiondesigner
