@@ -105,7 +105,17 @@ CVuvuruZoredad::CVuvuruZoredad() {
   resize(820, 480);
 }
 
-CVuvuruZoredad::~CVuvuruZoredad() = default;
+CVuvuruZoredad::~CVuvuruZoredad() {
+  // Once this designer's frame is gone the bar follows the window that is
+  // active then.
+  CTavriloCommApp* app = application();
+  QPointer<CMainFrame> frame = app ? qobject_cast<CMainFrame*>(app->GetMainWnd()) : nullptr;
+  if (frame) {
+    QMetaObject::invokeMethod(frame, [frame] {
+      if (frame) ShowMotionBarForActiveWindow(*frame);
+    }, Qt::QueuedConnection);
+  }
+}
 
 CMotionDoc* CVuvuruZoredad::GetDocument() const {
   return qobject_cast<CMotionDoc*>(platform::View::GetDocument());
@@ -251,19 +261,20 @@ QToolBar* CVuvuruZoredad::motionBar() const {
   return frame ? frame->ToolBar(shell::IDR_MOTION_BAR) : nullptr;
 }
 
-void CVuvuruZoredad::showMotionBar(bool show) {
-  if (QToolBar* bar = motionBar()) bar->setVisible(show);
+void CVuvuruZoredad::onSubWindowActivated() {
+  if (CTavriloCommApp* app = application()) {
+    if (auto* frame = qobject_cast<CMainFrame*>(app->GetMainWnd())) ShowMotionBarForActiveWindow(*frame);
+  }
 }
 
-void CVuvuruZoredad::onSubWindowActivated() {
+void ShowMotionBarForActiveWindow(CMainFrame& frame) {
+  QToolBar* bar = frame.ToolBar(shell::IDR_MOTION_BAR);
+  QMdiArea* area = frame.findChild<QMdiArea*>();
+  if (!bar || !area) return;
   // Every designer answers alike, so the order of the answers does not
   // matter: the bar shows while a designer is the active window.
-  QMdiArea* area = nullptr;
-  for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget()) area = qobject_cast<QMdiArea*>(w);
-  if (!area) return;
   QMdiSubWindow* active = area->activeSubWindow();
-  const bool designerActive = active && active->widget() && active->findChild<CVuvuruZoredad*>();
-  showMotionBar(designerActive);
+  bar->setVisible(active && active->findChild<CVuvuruZoredad*>() != nullptr);
 }
 
 void CVuvuruZoredad::OnInitialUpdate() {
@@ -654,7 +665,7 @@ void CVuvuruZoredad::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) m_timers->KillAll();
   if (!m_bConfigured) return;
   const QPoint point = event->position().toPoint();
-  const unsigned flags = MouseFlags(event->buttons(), event->modifiers()) | (event->modifiers() & Qt::ShiftModifier ? MK_SHIFT : 0);
+  const unsigned flags = MouseFlags(event->buttons(), event->modifiers());
   if (m_tracker.IsTracking()) {
     m_tracker.EndTrack(point);
     ApplyZoomBand(m_tracker.m_rect);

@@ -173,6 +173,10 @@ TEST_F(DesignerTest, QtvConfiguresFromTheAxisQuery) {
   auto* frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
   ASSERT_TRUE(frame);
   EXPECT_TRUE(frame->ToolBar(shell::IDR_MOTION_BAR)->isVisibleTo(frame));
+  // ... and goes with it.
+  view->GetDocument()->SetModifiedFlag(false);
+  view->GetDocument()->OnCloseDocument();
+  EXPECT_TRUE(testsupport::waitFor([&] { return !frame->ToolBar(shell::IDR_MOTION_BAR)->isVisibleTo(frame); }));
 }
 
 TEST_F(DesignerTest, WxpModulesOfTwoAndThreeAxes) {

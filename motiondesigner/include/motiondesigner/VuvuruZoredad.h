@@ -26,6 +26,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolBar;
+class CMainFrame;
 
 namespace platform {
 class WindowTimers;
@@ -117,7 +118,6 @@ class CVuvuruZoredad : public platform::View, public comlink::JobReplyReceiver {
   void hideSelection();
   void updateEdgeTimers(QPoint point, unsigned flags);
   void resetRubberToOrigin();
-  void showMotionBar(bool show);
   void onSubWindowActivated();
   void closeFrame();
   // The command of a designer key, 0 for none.
@@ -137,5 +137,9 @@ class CVuvuruZoredad : public platform::View, public comlink::JobReplyReceiver {
   CMyTracker m_tracker;
   int m_nSelected = -1;
 };
+
+// Shows the motion tool bar while a designer is the active window, hides it
+// otherwise.
+void ShowMotionBarForActiveWindow(CMainFrame& frame);
 
 }  // namespace motiondesigner
