@@ -10,7 +10,6 @@
 #include "shell/AboutDlg.h"
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
-#include "shell/TemplateRegistry.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -151,15 +150,9 @@ bool CTavriloCommApp::InitInstance() {
   return true;
 }
 
-shell::TemplateClasses CTavriloCommApp::classesFor(unsigned templateId) const {
-  shell::TemplateClasses classes = m_hooks->ClassesFor(templateId);
-  if (!classes.makeView) classes = shell::RegisteredTemplateClasses(templateId);
-  return classes;
-}
-
 void CTavriloCommApp::registerDocumentTemplates() {
   for (const unsigned id : kDocumentTemplates) {
-    const shell::TemplateClasses classes = classesFor(id);
+    const shell::TemplateClasses classes = m_hooks->ClassesFor(id);
     AddDocTemplate(std::make_unique<platform::DocTemplate>(
         id, classes.makeDocument, childFrameFactory(),
         classes.makeView ? classes.makeView : shell::UnavailableViewFactory()));
@@ -168,7 +161,7 @@ void CTavriloCommApp::registerDocumentTemplates() {
 
 void CTavriloCommApp::registerPanelTemplates() {
   for (const TemplateRow& row : kPanelTemplates) {
-    const shell::TemplateClasses classes = classesFor(row.id);
+    const shell::TemplateClasses classes = m_hooks->ClassesFor(row.id);
     platform::DocTemplate::FrameFactory frame =
         row.panelFrame ? [] { return static_cast<platform::MdiChildFrame*>(new CFormViewChild); }
                        : childFrameFactory();

@@ -49,6 +49,7 @@ class MotionHooks : public shell::MainHooks {
   void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
   void SetMenuBitmaps(QMenuBar*, int) override {}
   shell::TemplateClasses ClassesFor(unsigned templateId) override {
+    if (templateId == shell::IDR_MOTION) return MotionDesignerClassesFor(templateId);
     return documents::DocumentClassesFor(templateId);
   }
   comlink::CComThread* thread() const { return worker(); }
@@ -78,7 +79,6 @@ QStringList asStrings(const QList<QByteArray>& list) {
 class DesignerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterMotionDesigner();
     platform::writeString(settings::MCScaleX, "2000");
     platform::writeString(settings::MCScaleY, "1000");
   }

@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,4 +41,21 @@ TEST(AtomicFile, MissingFolderFails) {
   QString error;
   EXPECT_FALSE(saveFileAtomically(dir.filePath("no/such/folder/x.apr"), "x", &error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+// A write that the disk cuts short (full, or over the size limit) shows only
+// when the buffer is flushed; the old file must stay.
+TEST(AtomicFile, WriteCutShortKeepsTheOldFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("prog.apr");
+  ASSERT_TRUE(saveFileAtomically(path, "keep me\r\n"));
+  QString error;
+  bool saved = true;
+  {
+    testsupport::FileSizeLimit limit;
+    saved = saveFileAtomically(path, QByteArray(100, 'x'), &error);
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(contents(path), "keep me\r\n");
 }

@@ -141,8 +141,6 @@ class CTavriloCommApp : public platform::Application {
   void registerMenuCommands();
   void registerDocumentTemplates();
   void registerPanelTemplates();
-  // The hooks' classes of a template, else the registered ones.
-  shell::TemplateClasses classesFor(unsigned templateId) const;
   bool checkEditorComponent();
   void applyControllerType(int type);
   void switchLanguage(int language);
