@@ -102,7 +102,7 @@ CVuvuruZoredad::CVuvuruZoredad() {
   m_plot.m_bCurveMode = false;
   buildControls();
   registerCommands();
-  resize(820, 480);
+  resize(sizeHint());
 }
 
 CVuvuruZoredad::~CVuvuruZoredad() {
@@ -619,11 +619,16 @@ void CVuvuruZoredad::paintEvent(QPaintEvent* /*event*/) {
 
 void CVuvuruZoredad::resizeEvent(QResizeEvent* event) {
   platform::View::resizeEvent(event);
-  if (!m_bConfigured || height() <= 125) return;
+  if (height() <= 125) return;
+  // The strip follows the bottom edge from the start (there is no dialog
+  // template placing it); the plot once it exists.
   layoutControls();
+  if (!m_bConfigured) return;
   m_plot.SetArea(0, 0, width(), height() - kStripHeight);
   m_plot.Draw(false);
 }
+
+QSize CVuvuruZoredad::sizeHint() const { return QSize(820, 480); }
 
 void CVuvuruZoredad::mousePressEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();

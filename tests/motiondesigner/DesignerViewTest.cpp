@@ -15,6 +15,7 @@
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/docview/DocTemplate.h"
+#include "platform/docview/MdiChildFrame.h"
 #include "shell/MainFrame.h"
 #include "shell/MainHooks.h"
 #include "shell/ShellIds.h"
@@ -455,4 +456,20 @@ TEST_F(DesignerTest, GenerateWxpOpensTheCodeEditorWithTheWholeProgram) {
   // (The program text drops trailing blanks.)
   EXPECT_EQ(editor->GetProgramText().toStdString(), "1.1P20S+10 1.2P20S+20\r\n1.1P18S+100\r\n1I1R;2R\r\nH");
   for (platform::Document* program : programs) program->SetModifiedFlag(false);
+}
+
+TEST_F(DesignerTest, StripFollowsTheBottomEdgeAndThePlotTakesTheRest) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  view->GetParentFrame()->showNormal();
+  view->resize(900, 600);
+  auto* generate = view->findChild<QWidget*>(QString::number(IDC_GENERATE));
+  ASSERT_TRUE(generate);
+  EXPECT_EQ(generate->y(), 600 - 120);
+  EXPECT_EQ(view->m_plot.m_rcPlot, QRect(0, 0, 900, 600 - 126));
+  // A view of 125 pixels or less leaves both where they are.
+  view->resize(900, 120);
+  EXPECT_EQ(generate->y(), 600 - 120);
+  EXPECT_EQ(view->m_plot.m_rcPlot, QRect(0, 0, 900, 600 - 126));
 }

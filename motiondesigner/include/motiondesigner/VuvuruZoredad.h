@@ -43,6 +43,7 @@ class CVuvuruZoredad : public platform::View, public comlink::JobReplyReceiver {
   ~CVuvuruZoredad() override;
 
   CMotionDoc* GetDocument() const;
+  QSize sizeHint() const override;
   void OnInitialUpdate() override;
 
   // ---- Replies of the worker ----
