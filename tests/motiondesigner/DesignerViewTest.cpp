@@ -473,3 +473,33 @@ TEST_F(DesignerTest, StripFollowsTheBottomEdgeAndThePlotTakesTheRest) {
   EXPECT_EQ(generate->y(), 600 - 120);
   EXPECT_EQ(view->m_plot.m_rcPlot, QRect(0, 0, 900, 600 - 126));
 }
+
+TEST_F(DesignerTest, InfoFieldsOfTheSelectedElement) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  setParameters({{"2P3", "0.1"}});
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  CMotionDoc* doc = view->GetDocument();
+  doc->m_objects.push_back(MakeLine({0.0, 0.0}, {100.0, 0.0}));
+  auto arc = std::make_unique<CDrawObj>(CDoublePoint{100.0, 0.0}, CDoublePoint{125.0, 25.0});
+  arc->m_nType = DRAWOBJ_ARC_CCW;
+  arc->m_ptCentre = {100.0, 25.0};
+  arc->m_dRadius = 25.0;
+  arc->m_fStartAngle = -90.0f;
+  arc->m_fSweep = 90.0f;
+  doc->m_objects.push_back(std::move(arc));
+  view->ShowSelection(0);
+  EXPECT_EQ(field(view, IDC_INFO_START)->text(), "Start: X=0.0, Y=0.0");
+  EXPECT_EQ(field(view, IDC_INFO_END)->text(), "Ende : X=100.0, Y=0.0");
+  EXPECT_FALSE(view->m_plot.m_sel.bArc);
+  view->ShowSelection(1);
+  EXPECT_EQ(field(view, IDC_INFO_START)->text(), "Start: X=100.0, Y=0.0, W=270.0");
+  EXPECT_EQ(field(view, IDC_INFO_END)->text(), "Ende : X=125.0, Y=25.0, W=0.0");
+  EXPECT_EQ(field(view, IDC_INFO_CENTRE)->text(), "Mitte: X=100.0, Y=25.0, W=90.0, R=25.0");
+  EXPECT_TRUE(view->m_plot.m_sel.bArc);
+  EXPECT_TRUE(view->m_plot.m_bShowSelection);
+  const QPoint start = view->m_plot.WorldToPixel(100.0, 0.0);
+  EXPECT_EQ(view->m_plot.m_sel.rcStart, QRect(start.x() - 3, start.y() - 3, 7, 7));
+  view->ClearInfo();
+  EXPECT_TRUE(field(view, IDC_INFO_START)->text().isEmpty());
+}
