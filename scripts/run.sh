@@ -4,4 +4,4 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
-exec "${KALVORIN_BUILD_DIR:-$root/build}/shell/kalvorin" "$@"
+exec "${KALVORIN_BUILD_DIR:-$root/build}/app/kalvorin" "$@"

@@ -71,6 +71,7 @@ int CAddDelPar::DoModal() {
 
 void CAddDelPar::OnInitDialog() {
   setWindowTitle(m_strTitle);
+  platform::FitWidthToTitle(this);
   if (auto* group = findChild<QGroupBox*>(QStringLiteral("1735")))
     group->setTitle(platform::LoadResString(IDS_SELECT_PARAMETER_SET));
   m_module->setValue(1);

@@ -57,6 +57,7 @@ bool CDlgProgName::OnInitDialog() {
   if (m_strName.size() > limit) m_strName.truncate(limit);
   m_edtName->setText(m_strName);
   setWindowTitle(platform::LoadResString(m_bRegister ? IDS_REGISTER_NAME_CAPTION : IDS_PROGRAM_NAME_CAPTION));
+  platform::FitWidthToTitle(this);
   m_label->setText(platform::LoadResString(m_bRegister ? IDS_REGISTER_NAME_LABEL : IDS_PROGRAM_NAME_LABEL));
   m_edtName->setFocus();
   return true;

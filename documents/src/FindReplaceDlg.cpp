@@ -38,6 +38,8 @@ int editorIndex(const QString& cellText, int index) {
 
 CDlgSuchen::CDlgSuchen(QWidget* parent) : QDialog(parent, Qt::Tool) {
   setObjectName(QString::number(IDD));
+  // The dialog's own caption, not the program's name.
+  setWindowTitle(platform::LoadResString(IDS_SEARCH));
   auto* layout = new QGridLayout(this);
   auto* findLabel = new QLabel(platform::LoadResString(IDS_SEARCH_LABEL), this);
   findLabel->setObjectName(QString::number(IDC_FIND_LABEL));

@@ -8,6 +8,8 @@
 
 namespace documents {
 
+platform::MenuDefinition CParameterDoc::GetDefaultMenu() { return ParameterDocumentMenu(); }
+
 void CParameterDoc::SetTitle(const QString& title) {
   const CTavriloCommApp* app = CTavriloCommApp::instance();
   platform::Document::SetTitle(TitleOfReceived(app && app->m_bParametersReceived, title));

@@ -8,11 +8,17 @@
 #include "platform/UserDialogs.h"
 #include "platform/docview/MdiChildFrame.h"
 #include "platform/docview/MdiFrame.h"
+#include "shell/ShellMenus.h"
 #include "shell/TavriloCommApp.h"
 
 #include <QContextMenuEvent>
 
 namespace documents {
+
+platform::MenuDefinition ParameterDocumentMenu() {
+  return shell::DocumentMenu(false, {shell::MenuItem(ID_ADD_PARAMETER_SET), shell::MenuItem(ID_REMOVE_PARAMETER_SET)});
+}
+
 namespace {
 
 constexpr unsigned IDS_LINE_NUMBER = 10000;

@@ -12,27 +12,16 @@ using platform::menuPopup;
 using platform::menuSeparator;
 using shell::MenuItem;
 
-constexpr unsigned kFile = shell::kMenuFile;
-constexpr unsigned kRecentFile = shell::kMenuRecentFile;
 constexpr unsigned kView = shell::kMenuView;
 constexpr unsigned kEdit = 210101;
 constexpr unsigned kExecute = 210102;
-
-MenuEntry fileMenu() {
-  return menuPopup(kFile, {shell::FileNewMenu(), MenuItem(platform::cmd::FileOpen),
-                           MenuItem(platform::cmd::FileClose), MenuItem(platform::cmd::FileSave),
-                           MenuItem(platform::cmd::FileSaveAs), menuSeparator(),
-                           MenuItem(shell::ID_FILE_PRINT), MenuItem(ID_FILE_PRINT_PREVIEW),
-                           menuSeparator(), platform::menuRecentFiles(kRecentFile),
-                           menuSeparator(), MenuItem(platform::cmd::AppExit)});
-}
 
 MenuEntry editMenu() {
   return menuPopup(kEdit, {MenuItem(shell::ID_EDIT_UNDO), MenuItem(shell::ID_EDIT_REDO),
                            menuSeparator(), MenuItem(shell::ID_EDIT_CUT),
                            MenuItem(shell::ID_EDIT_COPY), MenuItem(shell::ID_EDIT_PASTE),
                            MenuItem(shell::ID_EDIT_FIND), menuSeparator(),
-                           MenuItem(ID_SELECT_ALL_ROWS), MenuItem(ID_DELETE_ROW),
+                           MenuItem(platform::cmd::EditSelectAll), MenuItem(ID_DELETE_ROW),
                            MenuItem(ID_INSERT_ROW)});
 }
 
@@ -55,7 +44,7 @@ MenuEntry executeMenu() {
 // File, Edit, View, Transmission, Controller, Execute, Windows, Help: the
 // positions the menu pictures of the editors expect.
 platform::MenuDefinition ProgramMenu() {
-  return {fileMenu(),
+  return {shell::DocumentFileMenu(),
           editMenu(),
           viewMenu(),
           shell::TransmissionMenu(),

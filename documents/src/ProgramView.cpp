@@ -97,6 +97,7 @@ void CTavriloCommView::RegisterCommands() {
   map.on(ID_INSERT_ROW, [this] { OnInsertRow(); });
   map.on(ID_DELETE_ROW, [this] { OnDeleteRow(); });
   map.on(ID_SELECT_ALL_ROWS, [this] { if (m_pGrid) m_pGrid->OnEditSelectAll(); });
+  map.on(platform::cmd::EditSelectAll, [this] { if (m_pGrid) m_pGrid->OnEditSelectAll(); });
   map.on(shell::ID_EDIT_UNDO, [this] { OnEditUndo(); });
   map.onUpdate(shell::ID_EDIT_UNDO, [this](platform::CmdUI& ui) { ui.Enable(!m_aUndo.IsEmpty()); });
   map.on(shell::ID_EDIT_REDO, [this] { OnEditRedo(); });
@@ -474,7 +475,8 @@ void CTavriloCommView::OnViewFont() {
 
 void CTavriloCommView::OnFilePrint() {
   if (!m_pGrid) return;
-  QPrinter printer;
+  QPrinter own;
+  QPrinter& printer = app() ? app()->Printer() : own;
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
   m_pGrid->PrintOn(printer);
@@ -548,7 +550,7 @@ bool CTavriloCommView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool CTavriloCommView::HandleKey(QKeyEvent* event) {
-  MarkModified();
+  // A key marks the document modified only through the change it makes.
   if (!m_pGrid) return false;
   const int key = event->key();
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -569,6 +571,7 @@ bool CTavriloCommView::HandleKey(QKeyEvent* event) {
   const bool inComment = focus.col == 2 && m_pGrid->IsItemEditing(focus.row, 2);
   if (enter && modifiers == Qt::NoModifier && focus.row == m_pGrid->GetRowCount() - 1 && !inComment) {
     InsertRows(1, 0, -1, true);
+    MarkModified();
     return true;
   }
   return false;

@@ -52,9 +52,8 @@ bool CRegisterDoc::ReadFile(const QByteArray& bytes, QString* errorText) {
 
 bool CRegisterDoc::SaveAs() {
   if (!app() || !app()->m_bGetComment) return DoSave(QString());
-  const QString proposal = GetPathName().isEmpty() ? GetTitle() + kExtension : GetPathName();
   QWidget* parent = app()->GetMainWnd();
-  QString target = platform::userDialogs().saveFileName(parent, platform::LoadResString(kSaveAsCaption), proposal,
+  QString target = platform::userDialogs().saveFileName(parent, platform::LoadResString(kSaveAsCaption), ProposedSavePath(),
                                                         QStringLiteral("Register Dateien (*.are)"));
   if (target.isEmpty()) return false;
   if (QFileInfo(target).suffix().isEmpty()) target += kExtension;

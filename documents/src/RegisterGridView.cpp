@@ -35,6 +35,7 @@ bool withCtrl(const QKeyEvent& key) { return key.modifiers().testFlag(Qt::Contro
 CGridDocumentView::CGridDocumentView(QWidget* parent) : platform::View(parent) {
   setFocusPolicy(Qt::StrongFocus);
   registerPrintCommands();
+  RouteEditCommands();
 }
 
 CGridDocumentView::~CGridDocumentView() = default;
@@ -132,6 +133,7 @@ void CGridDocumentView::InsertRegisterRows(int count, int row, bool moveToEnd) {
     m_pGrid->SetFocusCell(row, 1);
   }
   m_pGrid->Refresh();
+  MarkModified();
 }
 
 void CGridDocumentView::DeleteRegisterRow(int row) {
@@ -143,6 +145,7 @@ void CGridDocumentView::DeleteRegisterRow(int row) {
   m_pGrid->SetFocusCell(std::min(row, m_pGrid->GetRowCount() - 1), 1);
   m_pGrid->AutoSizeRows();
   m_pGrid->Refresh();
+  MarkModified();
 }
 
 QStringList CGridDocumentView::ColumnTexts(int col) const {
@@ -169,10 +172,7 @@ QStringList CGridDocumentView::LeadingTexts(int col, int count, const QStringLis
   return texts;
 }
 
-bool CGridDocumentView::OnGridKey(const QKeyEvent&) {
-  MarkModified();
-  return false;
-}
+bool CGridDocumentView::OnGridKey(const QKeyEvent&) { return false; }
 
 bool CGridDocumentView::AcceptEdit(int, int) {
   if (platform::Document* document = GetDocument()) document->SetModifiedFlag(true);
@@ -233,16 +233,22 @@ void CGridDocumentView::ShowCommandMenu(const QPoint& globalPos, std::initialize
 }
 
 void CGridDocumentView::registerPrintCommands() {
-  Commands().on(kFilePrint, [this] {
+  // The printer as File > Print Setup left it.
+  const auto printerOf = [](QPrinter& own) -> QPrinter& {
+    CTavriloCommApp* app = CTavriloCommApp::instance();
+    return app ? app->Printer() : own;
+  };
+  Commands().on(kFilePrint, [this, printerOf] {
     if (!m_pGrid) return;
-    QPrinter printer;
+    QPrinter own;
+    QPrinter& printer = printerOf(own);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted) m_pGrid->PrintOn(printer);
   });
-  Commands().on(kFilePrintDirect, [this] {
+  Commands().on(kFilePrintDirect, [this, printerOf] {
     if (!m_pGrid) return;
-    QPrinter printer;
-    m_pGrid->PrintOn(printer);
+    QPrinter own;
+    m_pGrid->PrintOn(printerOf(own));
   });
   Commands().on(kFilePrintPreview, [this] {
     if (m_pGrid) m_pGrid->PrintPreview(this);

@@ -16,7 +16,7 @@ constexpr unsigned IDS_COMMENT = 10002;
 CTavriloCommApp* app() { return CTavriloCommApp::instance(); }
 }  // namespace
 
-CRegisterView::CRegisterView(QWidget* parent) : CGridDocumentView(parent) { RouteEditCommands(); }
+CRegisterView::CRegisterView(QWidget* parent) : CGridDocumentView(parent) {}
 
 void CRegisterView::OnInitialUpdate() {
   CGridDocumentView::OnInitialUpdate();

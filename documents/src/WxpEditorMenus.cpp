@@ -14,19 +14,9 @@ using platform::menuSeparator;
 using shell::MenuItem;
 
 constexpr unsigned kEdit = 210101;
-constexpr unsigned kFile = shell::kMenuFile;
 constexpr unsigned kExecute = 210102;
 constexpr unsigned kFunctionBlocks = 210103;
 constexpr unsigned kDebug = 210104;
-
-MenuEntry fileMenu() {
-  return menuPopup(kFile, {shell::FileNewMenu(), MenuItem(platform::cmd::FileOpen),
-                           MenuItem(platform::cmd::FileClose), MenuItem(platform::cmd::FileSave),
-                           MenuItem(platform::cmd::FileSaveAs), menuSeparator(),
-                           MenuItem(shell::ID_FILE_PRINT), MenuItem(ID_FILE_PRINT_PREVIEW),
-                           menuSeparator(), platform::menuRecentFiles(shell::kMenuRecentFile),
-                           menuSeparator(), MenuItem(platform::cmd::AppExit)});
-}
 
 // Undo, Redo | Cut, Copy, Insert, Search | indent and comment items |
 // bookmark items: the positions the menu pictures of layout 3 expect.
@@ -67,7 +57,7 @@ MenuEntry executeMenu() {
 }  // namespace
 
 platform::MenuDefinition WxpEditorMenu() {
-  return {fileMenu(),
+  return {shell::DocumentFileMenu(),
           editMenu(),
           viewMenu(),
           functionBlocksMenu(),

@@ -1,6 +1,7 @@
 #include "documents/WxpParameterDoc.h"
 
 #include "documents/WxpParameterFile.h"
+#include "documents/ParameterView.h"
 #include "documents/WxpParameterView.h"
 
 #include "platform/StringTable.h"
@@ -8,6 +9,8 @@
 #include "shell/TavriloCommApp.h"
 
 namespace documents {
+
+platform::MenuDefinition CWXPParameterDoc::GetDefaultMenu() { return ParameterDocumentMenu(); }
 
 void CWXPParameterDoc::SetTitle(const QString& title) {
   const CTavriloCommApp* app = CTavriloCommApp::instance();

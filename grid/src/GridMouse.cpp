@@ -424,6 +424,13 @@ bool CGridCtrl::event(QEvent* event) {
 void CGridCtrl::keyPressEvent(QKeyEvent* event) {
   const KeyModifiers modifiers = keys::ModifiersOf(event);
   const unsigned vk = keys::VirtualKey(event->key());
+  // Shift+Delete is the old keyboard form of Cut (as Ctrl+Insert is Copy and
+  // Shift+Insert Paste): the cells go to the clipboard, not only away.
+  if (vk == VK_DELETE && modifiers.shift && !modifiers.ctrl) {
+    if (IsValid(GetFocusCell())) OnEditCut();
+    event->accept();
+    return;
+  }
   if (vk != 0 && OnKeyDown(vk, modifiers)) {
     event->accept();
     return;

@@ -10,6 +10,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace grid {
 
 namespace {
@@ -206,6 +208,12 @@ void GridCore::PrintColumnHeadings(QPainter* dc, CPrintInfo* /*info*/) {
 void GridCore::PrintRowHeadings(QPainter* dc, CPrintInfo* /*info*/) {
   if (!m_printFont) return;
   dc->setFont(*m_printFont);
+  // The headings end where the page's cells end: both take their rows from
+  // the same page breaks, so no heading prints on two pages.
+  const std::vector<int> rowStarts =
+      PageStarts(m_nFixedRows, m_nRows, m_nPrintPageHeight, [this](int r) { return GetRowHeight(r); });
+  const auto nextStart = std::upper_bound(rowStarts.begin(), rowStarts.end(), m_nPrintRow);
+  const int pageEnd = nextStart == rowStarts.end() ? m_nRows : *nextStart;
   CRect rect;
   rect.right = -1;
   for (int col = 0; col < m_nFixedCols; ++col) {
@@ -214,12 +222,11 @@ void GridCore::PrintRowHeadings(QPainter* dc, CPrintInfo* /*info*/) {
     rect.left = rect.right + 1;
     rect.right = rect.left + width - 1;
     rect.bottom = -1;
-    for (int row = m_nPrintRow; row < m_nRows; ++row) {
+    for (int row = m_nPrintRow; row < pageEnd; ++row) {
       const int height = GetRowHeight(row);
       if (height <= 0) continue;
       rect.top = rect.bottom + 1;
       rect.bottom = rect.top + height - 1;
-      if (rect.bottom > m_nPrintPageHeight && row != m_nPrintRow) break;
       if (CGridCellBase* cell = GetCell(row, col)) cell->PrintCell(dc, row, col, rect);
       PrintGridLines(dc, rect, row, col, row == m_nPrintRow);
     }

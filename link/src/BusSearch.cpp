@@ -17,11 +17,17 @@ void CComThread::OnSearchController(const ReplyTarget& target) {
   if (!m_port.m_bOpen) return;
   const QByteArray identify = m_port.m_nControllerType == CONTROLLER_WXP ? "IV0" : "IVR";
   const unsigned previousTimeout = m_port.m_nTimeoutMs;
+  const QString startSettings = m_port.m_strSettings;
+  const bool startChecksum = m_port.m_bChecksum;
   m_port.m_nTimeoutMs = m_nSearchTimeoutMs;
   const std::optional<SearchHit> hit = SearchBus(identify);
   m_port.m_nTimeoutMs = previousTimeout;
 
   if (!hit) {
+    // Nothing found: the port goes back to the settings it had, so that it
+    // runs at the rate the settings and the status bar name.
+    if (m_port.m_strSettings != startSettings) ReopenPort(startSettings);
+    m_port.m_bChecksum = startChecksum;
     PublishState();
     Deliver(target, [](JobReplyReceiver& receiver) {
       receiver.OnSearchReply(false, QStringList{QString(), QString()});

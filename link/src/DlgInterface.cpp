@@ -53,6 +53,10 @@ void CDlgInterface::buildControls() {
   auto* portGroup = new QGroupBox(LoadResString(uitext::kGroupPort), this);
   auto* form = new QFormLayout(portGroup);
   m_port = made(new QComboBox(portGroup), IDC_PORT);
+  // Any device path may be typed (a pseudo-terminal, a name under
+  // /dev/serial/by-id/): the port is used as it is written.
+  m_port->setEditable(true);
+  m_port->setInsertPolicy(QComboBox::NoInsert);
   m_baud = made(new QComboBox(portGroup), IDC_BAUD);
   m_baud->addItems(PageBaudRates());
   m_dataBits = made(new QComboBox(portGroup), IDC_DATABITS);
@@ -126,11 +130,12 @@ void CDlgInterface::OnInitDialog() {
   m_comThread.PostInterfaceInfo(ReplyTarget(this));
 }
 
-// The port list comes from the system's list of serial ports; the page's
-// own port is always offered, also when the system does not list it.
+// The port list comes from the system's list of serial ports, with their
+// full device paths; the page's own port is always offered, also when the
+// system does not list it.
 void CDlgInterface::fillPortList() {
   m_port->clear();
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) m_port->addItem(info.portName());
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) m_port->addItem(info.systemLocation());
   if (!m_strPortName.isEmpty() && m_port->findText(m_strPortName) < 0) m_port->insertItem(0, m_strPortName);
   m_port->setCurrentIndex(m_port->findText(m_strPortName));
 }
@@ -231,7 +236,7 @@ void CDlgInterface::OnSetActive() {
 }
 
 void CDlgInterface::OnApply() {
-  m_strPortName = m_port->currentText();
+  m_strPortName = m_port->currentText().trimmed();
   m_strSettings = SerialSettingsText(m_baud->currentText(), m_parity->currentText(),
                                      m_dataBits->currentText(), m_stopBits->currentText());
   m_nInterval = m_intervalSpin->value() & 0xFFF;

@@ -41,7 +41,19 @@ constexpr std::array kRecentFileKeys = {
     SettingKey{"Recent File List", "File10", SettingType::String, ""},
 };
 
-constexpr std::array<const SettingKey*, 53> kTable = {
+constexpr std::array kFolderKeys = {
+    SettingKey{"Folders", "Open", SettingType::String, ""},
+    SettingKey{"Folders", "mpr", SettingType::String, ""},
+    SettingKey{"Folders", "apm", SettingType::String, ""},
+    SettingKey{"Folders", "apr", SettingType::String, ""},
+    SettingKey{"Folders", "apa", SettingType::String, ""},
+    SettingKey{"Folders", "are", SettingType::String, ""},
+    SettingKey{"Folders", "art", SettingType::String, ""},
+    SettingKey{"Folders", "mcf", SettingType::String, ""},
+    SettingKey{"Folders", "vnHmi", SettingType::String, ""},
+};
+
+constexpr std::array<const SettingKey*, 62> kTable = {
     &settings::StrgType,
     &settings::StrgAddr,
     &settings::Language,
@@ -95,6 +107,15 @@ constexpr std::array<const SettingKey*, 53> kTable = {
     &kRecentFileKeys[7],
     &kRecentFileKeys[8],
     &kRecentFileKeys[9],
+    &kFolderKeys[0],
+    &kFolderKeys[1],
+    &kFolderKeys[2],
+    &kFolderKeys[3],
+    &kFolderKeys[4],
+    &kFolderKeys[5],
+    &kFolderKeys[6],
+    &kFolderKeys[7],
+    &kFolderKeys[8],
 };
 
 QSettings store() {
@@ -109,6 +130,15 @@ QString SettingKey::path() const {
 }
 
 std::span<const SettingKey* const> allSettings() { return kTable; }
+
+const SettingKey* lastFolderKey(const QString& extension) {
+  const QString name = extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension;
+  for (const SettingKey& key : kFolderKeys) {
+    if (name.compare(QLatin1String(key.name), Qt::CaseInsensitive) == 0) return &key;
+  }
+  return nullptr;
+}
+
 
 const SettingKey* findSetting(const QString& section, const QString& name) {
   for (const SettingKey* key : kTable) {

@@ -1,7 +1,13 @@
 #include "platform/StringTable.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <memory>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -21,6 +27,24 @@ QString unescape(QStringView raw) {
     else out += next;
   }
   return out;
+}
+
+// Qt's own texts (file and print dialogs, message-box buttons, the
+// standard context menus) come from Qt's translations, switched with the
+// interface language. English is Qt's own language: no translation then.
+void installQtTranslations(int language) {
+  static std::vector<std::unique_ptr<QTranslator>> installed;
+  if (!QCoreApplication::instance()) return;
+  for (const auto& translator : installed) QCoreApplication::removeTranslator(translator.get());
+  installed.clear();
+  if (language != LANG_GERMAN) return;
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* catalogue : {"qtbase_de", "qscintilla_de"}) {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLatin1String(catalogue), folder)) continue;
+    QCoreApplication::installTranslator(translator.get());
+    installed.push_back(std::move(translator));
+  }
 }
 
 }  // namespace
@@ -46,6 +70,7 @@ bool StringTable::contains(unsigned id) const { return m_texts.count(id) != 0; }
 
 void StringTable::setLanguage(int language) {
   m_language = language == LANG_ENGLISH ? LANG_ENGLISH : LANG_GERMAN;
+  installQtTranslations(m_language);
   Q_EMIT languageChanged(m_language);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QMessageBox>
 
 namespace platform {
@@ -76,6 +77,19 @@ class QtUserDialogs final : public UserDialogs {
 UserDialogs* g_installed = nullptr;
 
 }  // namespace
+
+void FitWidthToTitle(QWidget* window) {
+  if (!window) return;
+  QFont font = window->font();
+  font.setBold(true);  // title bars often draw their text bold
+  const int text = QFontMetrics(font).horizontalAdvance(window->windowTitle());
+  // Room for the window menu, minimize, maximize and close buttons and the
+  // frame's margins.
+  const int buttons = 4 * QFontMetrics(font).height() * 2;
+  const int wanted = text + buttons;
+  if (window->minimumWidth() < wanted) window->setMinimumWidth(wanted);
+  if (window->width() < wanted) window->resize(wanted, window->height());
+}
 
 UserDialogs& userDialogs() {
   static QtUserDialogs qtDialogs;

@@ -1,13 +1,14 @@
 #include "shell/AboutDlg.h"
 
 #include "platform/StringTable.h"
+#include "platform/UserDialogs.h"
 #include "shell/ShellIds.h"
+#include "shell/TavriloCommApp.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,7 +23,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(platform::LoadResString(shell::IDS_ABOUT_CAPTION));
 
   auto* icon = new QLabel(this);
-  icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+  icon->setObjectName(QStringLiteral("programIcon"));
+  icon->setPixmap(shell::ProgramIcon().pixmap(48, 48));
   auto* text = new QLabel(this);
   text->setText(platform::LoadResString(IDS_ABOUT_VERSION).arg(QStringLiteral(KALVORIN_VERSION)) +
                 QLatin1Char('\n') + platform::LoadResString(IDS_ABOUT_COPYRIGHT));
@@ -35,5 +37,6 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
   layout->addWidget(buttons);
-  setFixedSize(sizeHint());
+  platform::FitWidthToTitle(this);
+  setFixedSize(sizeHint().expandedTo(minimumSize()));
 }

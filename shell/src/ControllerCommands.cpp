@@ -222,15 +222,20 @@ void CMainFrame::showAddressButtons() {
 void CMainFrame::OnSearchController() {
   if (m_wndProgress || !m_pComThread) return;
   const comlink::LinkState link = m_pComThread->State();
-  if (!link.m_bOpen && !link.m_bConnected) return;
   const int type = m_theApp.m_nControllerType;
-  if (link.m_nLinkKind != comlink::LINK_SERIAL && (type == CONTROLLER_QTV || type == CONTROLLER_WXP)) {
-    postFrameJob(VersionJob(type));
+  if (link.m_nLinkKind != comlink::LINK_SERIAL) {
+    // Over TCP a connected QTV or WXP controller tells its version; the bus
+    // search itself needs a serial link, and the user is told so.
+    if (link.m_bConnected && (type == CONTROLLER_QTV || type == CONTROLLER_WXP)) postFrameJob(VersionJob(type));
+    else platform::AfxMessageBox(IDS_SEARCH_NEEDS_SERIAL, platform::MB_OK | platform::MB_ICONINFORMATION);
     return;
   }
   // The worker searches only on an open port; without one no answer would
   // ever take the progress bar away.
-  if (!link.m_bOpen) return;
+  if (!link.m_bOpen) {
+    platform::AfxMessageBox(IDS_INTERFACE_NOT_OPEN, platform::MB_OK | platform::MB_ICONERROR);
+    return;
+  }
 
   SetPaneText(STATUS_PANE_MESSAGE, platform::LoadResString(IDS_SEARCHING));
   if (CProgressCtrl* progress = CreateProgressBar()) {
@@ -266,14 +271,16 @@ void CMainFrame::OnSearchResult(bool found, const QStringList& result) {
   DestroyProgressBar();
   delete m_wndCancel.data();
   SetPaneText(STATUS_PANE_MESSAGE, LoadResString(IDS_READY));
-  if (!found) {
-    platform::AfxMessageBox(SearchNotFoundText(link.m_strPortName), platform::MB_OK);
-    return;
-  }
+  // The pane names the port's settings as the search left them (the found
+  // rate, or the settings the port went back to).
   QString pane = link.m_strPortName + LoadResString(link.m_bOpen ? IDS_PORT_OPEN : IDS_PORT_CLOSED) +
                  link.m_strSettings;
   if (link.m_bChecksum) pane += LoadResString(IDS_WITH_CHECKSUM);
   SetPaneText(STATUS_PANE_CONNECTION, pane);
+  if (!found) {
+    platform::AfxMessageBox(SearchNotFoundText(link.m_strPortName), platform::MB_OK);
+    return;
+  }
   platform::AfxMessageBox(SearchFoundText(link.m_strPortName, result.value(0), result.value(1)),
                           platform::MB_OK | platform::MB_ICONINFORMATION);
   if (m_theApp.m_nControllerType == CONTROLLER_WXP) RefreshModuleTree();

@@ -49,7 +49,7 @@ QByteArray desktopEntry(const std::vector<FileType>& types, const QString& execu
   // nothing.
   const QString entry = QStringLiteral(
                             "[Desktop Entry]\nType=Application\nName=Kalvorin\n"
-                            "Exec=%1 /dde %F\nTerminal=false\nMimeType=%2;\n")
+                            "Exec=%1 /dde %F\nIcon=kalvorin\nTerminal=false\nMimeType=%2;\n")
                             .arg(execQuoted(executable), mimeTypes.join(QLatin1Char(';')));
   return entry.toUtf8();
 }
@@ -95,10 +95,17 @@ bool RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>& tem
   const QString mimeDir = dataHome + QStringLiteral("/mime");
   const QString packages = mimeDir + QStringLiteral("/packages");
   const QString applications = dataHome + QStringLiteral("/applications");
-  if (!QDir().mkpath(packages) || !QDir().mkpath(applications)) return false;
+  // The desktop entry's icon, in the user's icon theme folder.
+  const QString icons = dataHome + QStringLiteral("/icons/hicolor/scalable/apps");
+  if (!QDir().mkpath(packages) || !QDir().mkpath(applications) || !QDir().mkpath(icons)) return false;
   bool mimeChanged = false;
   bool desktopChanged = false;
+  bool iconChanged = false;
+  QFile programIcon(QStringLiteral(":/icons/kalvorin.svg"));
+  const QByteArray iconBytes = programIcon.open(QIODevice::ReadOnly) ? programIcon.readAll() : QByteArray();
   const bool written =
+      (iconBytes.isEmpty() ||
+       writeIfChanged(icons + QStringLiteral("/kalvorin.svg"), iconBytes, &iconChanged)) &&
       writeIfChanged(packages + QStringLiteral("/kalvorin.xml"), mimePackage(types),
                      &mimeChanged) &&
       writeIfChanged(applications + QStringLiteral("/kalvorin.desktop"),

@@ -145,6 +145,9 @@ void CMainFrame::createStatusBar() {
   m_wndStatusBar = new CStatusBar(this);
   setStatusBar(m_wndStatusBar);
   m_wndStatusBar->SetIndicators({kMainIndicators.begin(), kMainIndicators.end()});
+  // The progress pane's indicator text only sizes the pane for the progress
+  // bar; while no transfer runs the pane is blank.
+  m_wndStatusBar->SetPaneText(STATUS_PANE_PROGRESS, QString());
 }
 
 void CMainFrame::ApplyStatusPaneWidths() {

@@ -10,7 +10,7 @@
 #include "shell/ShellMenus.h"
 #include "shell/TavriloCommApp.h"
 
-#include <Qsci/qsciscintilla.h>
+#include <Qsci/qsciscintillabase.h>
 
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -29,8 +29,11 @@ void ShellHooks::RegisterShellFileTypes(
 }
 
 bool ShellHooks::EditorComponentAvailable(QString* reason) {
-  // The editor must exist and carry the C-family lexer the code editor uses.
-  QsciScintilla editor;
+  // The editor control must exist and carry the C-family lexer the code
+  // editor uses. The bare control answers that as well as the full editor
+  // does, at a small part of its cost (the full editor sets up styles,
+  // margins and commands the check never uses).
+  QsciScintillaBase editor;
   editor.SendScintilla(QsciScintillaBase::SCI_SETLEXER, kLexerCpp);
   if (editor.SendScintilla(QsciScintillaBase::SCI_GETLEXER) == kLexerCpp) return true;
   if (reason) *reason = platform::LoadResString(IDS_EDITOR_CREATE_FAILED);

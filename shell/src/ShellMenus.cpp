@@ -30,10 +30,13 @@ constexpr unsigned kHelp = 210016;
 
 MenuEntry item(int commandId) { return platform::menuCommand(commandId, kMenuTextBase + commandId); }
 
+constexpr unsigned kEdit = 210101;
+
 MenuEntry fileMenu() {
   return menuPopup(kFile, {FileNewMenu(), item(platform::cmd::FileOpen), item(platform::cmd::FileClose),
-                           menuSeparator(), platform::menuRecentFiles(kRecentFile),
-                           menuSeparator(), item(platform::cmd::AppExit)});
+                           menuSeparator(), item(platform::cmd::FilePrintSetup), menuSeparator(),
+                           platform::menuRecentFiles(kRecentFile), menuSeparator(),
+                           item(platform::cmd::AppExit)});
 }
 
 }  // namespace
@@ -107,6 +110,31 @@ MenuEntry WindowsMenu(bool withSavePositions) {
 }
 
 MenuEntry HelpMenu() { return menuPopup(kHelp, {item(ID_APP_ABOUT), item(ID_HELP)}); }
+
+MenuEntry DocumentFileMenu() {
+  using namespace platform::cmd;
+  return menuPopup(kFile, {FileNewMenu(), item(FileOpen), item(FileClose), item(FileSave), item(FileSaveAs),
+                           menuSeparator(), item(FilePrint), item(FilePrintPreview), item(FilePrintSetup),
+                           menuSeparator(), platform::menuRecentFiles(kRecentFile), menuSeparator(),
+                           item(AppExit)});
+}
+
+MenuEntry DocumentEditMenu(bool undoRedo, std::vector<MenuEntry> ownItems) {
+  using namespace platform::cmd;
+  std::vector<MenuEntry> items;
+  if (undoRedo) items = {item(EditUndo), item(EditRedo), menuSeparator()};
+  for (const int id : {EditCut, EditCopy, EditPaste, EditSelectAll}) items.push_back(item(id));
+  if (!ownItems.empty()) {
+    items.push_back(menuSeparator());
+    for (MenuEntry& own : ownItems) items.push_back(std::move(own));
+  }
+  return menuPopup(kEdit, std::move(items));
+}
+
+platform::MenuDefinition DocumentMenu(bool undoRedo, std::vector<MenuEntry> ownEditItems) {
+  return {DocumentFileMenu(), DocumentEditMenu(undoRedo, std::move(ownEditItems)), viewMenu(),
+          TransmissionMenu(), ControllerMenu(true), WindowsMenu(false), HelpMenu()};
+}
 
 platform::MenuDefinition MainMenu() {
   return {fileMenu(),       viewMenu(),          TransmissionMenu(), ControllerMenu(true),

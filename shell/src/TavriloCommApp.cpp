@@ -10,9 +10,13 @@
 #include "shell/AboutDlg.h"
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
+#include "shell/ShellMenus.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrinter>
 
 #include <array>
 
@@ -79,6 +83,13 @@ void CTavriloCommApp::registerCommands() {
   using namespace shell;
   Commands().on(ID_LANGUAGE_GERMAN, [this] { OnLanguageGerman(); });
   Commands().on(ID_LANGUAGE_ENGLISH, [this] { OnLanguageEnglish(); });
+  // The language items show which language is in use.
+  for (const auto& [id, language] : {std::pair{ID_LANGUAGE_GERMAN, platform::LANG_GERMAN},
+                                     std::pair{ID_LANGUAGE_ENGLISH, platform::LANG_ENGLISH}}) {
+    Commands().onUpdate(id, [language = language](platform::CmdUI& ui) {
+      ui.SetCheck(platform::StringTable::instance().language() == language);
+    });
+  }
   Commands().on(ID_CONTROLLER_ZRB_YKD, [this] { OnControllerZrbYkd(); });
   Commands().on(ID_CONTROLLER_QTV, [this] { OnControllerQtv(); });
   Commands().on(ID_CONTROLLER_WXP, [this] { OnControllerWxp(); });
@@ -105,6 +116,11 @@ void CTavriloCommApp::PumpPendingMessages() { QCoreApplication::processEvents();
 
 bool CTavriloCommApp::InitInstance() {
   using namespace platform;
+  // Every window of the program shows the program's own icon.
+  QApplication::setWindowIcon(shell::ProgramIcon());
+  // Texts are in the stored language from the first window on: files given
+  // on the command line open before the language command runs below.
+  StringTable::instance().setLanguage(readInt(settings::Language) != 0 ? LANG_ENGLISH : LANG_GERMAN);
   LoadStdProfileSettings(RecentFileList::kMaxSize);
 
   registerDocumentTemplates();
@@ -153,9 +169,12 @@ bool CTavriloCommApp::InitInstance() {
 void CTavriloCommApp::registerDocumentTemplates() {
   for (const unsigned id : kDocumentTemplates) {
     const shell::TemplateClasses classes = m_hooks->ClassesFor(id);
-    AddDocTemplate(std::make_unique<platform::DocTemplate>(
+    platform::DocTemplate* docTemplate = AddDocTemplate(std::make_unique<platform::DocTemplate>(
         id, classes.makeDocument, childFrameFactory(),
         classes.makeView ? classes.makeView : shell::UnavailableViewFactory()));
+    // Every document window has the usual File and Edit commands; a document
+    // with commands of its own gives its own menu.
+    docTemplate->SetMenu(shell::DocumentMenu());
   }
 }
 
@@ -247,6 +266,15 @@ void CTavriloCommApp::registerMenuCommands() {
     });
   }
   Commands().on(ID_APP_ABOUT, [this] { OnAppAbout(); });
+  Commands().on(platform::cmd::FilePrintSetup, [this] {
+    QPageSetupDialog dialog(&Printer(), GetMainWnd());
+    dialog.exec();
+  });
+}
+
+QPrinter& CTavriloCommApp::Printer() {
+  if (!m_printer) m_printer = std::make_unique<QPrinter>();
+  return *m_printer;
 }
 
 void CTavriloCommApp::OnFileNewProgram() { openNewDocument(shell::ID_FILE_NEW_PROGRAM); }
@@ -334,6 +362,8 @@ void CTavriloCommApp::SetMenuBitmaps(QMenuBar* menu, int layout) { m_hooks->SetM
 // ---------------------------------------------------------------------------
 
 namespace shell {
+
+QIcon ProgramIcon() { return QIcon(QStringLiteral(":/icons/kalvorin.svg")); }
 
 int ParametersPerSet(int controllerType) {
   switch (controllerType) {

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QBitmap>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -17,8 +18,11 @@ namespace {
 
 constexpr int kIconSize = 16;
 
-QPixmap glyphPixmap(const QString& text, const QColor& background, const QColor& foreground) {
-  QPixmap pixmap(kIconSize, kIconSize);
+// A letter picture drawn at the given display scale, so it stays sharp on a
+// display scale of 2.
+QPixmap glyphPixmap(const QString& text, const QColor& background, const QColor& foreground, int scale = 1) {
+  QPixmap pixmap(kIconSize * scale, kIconSize * scale);
+  pixmap.setDevicePixelRatio(scale);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -41,13 +45,22 @@ QIcon pictureFromFile(const QString& path) {
   return QIcon(picture);
 }
 
+QIcon glyphIcon(const QString& text, const QColor& background, const QColor& foreground) {
+  QIcon icon;
+  for (const int scale : {1, 2}) icon.addPixmap(glyphPixmap(text, background, foreground, scale));
+  return icon;
+}
+
 QIcon buttonIcon(const ToolButton& button, const QDir& folder) {
+  // The project's own drawings, sharp at every display scale.
+  const QString drawn = QStringLiteral(":/icons/toolbar/%1.svg").arg(button.commandId);
+  if (QFile::exists(drawn)) return QIcon(drawn);
   if (button.bitmap) {
     QIcon icon = pictureFromFile(folder.filePath(QString::fromUtf8(button.bitmap)));
     if (!icon.isNull()) return icon;
   }
   const QString glyph = QString::fromUtf8(button.glyph ? button.glyph : "?");
-  return QIcon(glyphPixmap(glyph, QColor(0xF0, 0xF0, 0xF0), QColor(0x20, 0x20, 0x20)));
+  return glyphIcon(glyph, QColor(0xF0, 0xF0, 0xF0), QColor(0x20, 0x20, 0x20));
 }
 
 std::vector<ToolButton> addressButtons() {
@@ -137,8 +150,10 @@ std::vector<ToolButton> ToolBarButtons(unsigned resourceId) {
 QIcon AddressIcon(int digit) {
   const QString text(QLatin1Char("0123456789ABCDEF"[digit & 0xF]));
   QIcon icon;
-  icon.addPixmap(glyphPixmap(text, QColor(0xF0, 0xF0, 0xF0), Qt::black), QIcon::Normal, QIcon::Off);
-  icon.addPixmap(glyphPixmap(text, QColor(0x00, 0x60, 0x20), Qt::white), QIcon::Normal, QIcon::On);
+  for (const int scale : {1, 2}) {
+    icon.addPixmap(glyphPixmap(text, QColor(0xF0, 0xF0, 0xF0), Qt::black, scale), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(glyphPixmap(text, QColor(0x00, 0x60, 0x20), Qt::white, scale), QIcon::Normal, QIcon::On);
+  }
   return icon;
 }
 

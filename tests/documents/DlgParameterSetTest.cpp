@@ -35,6 +35,8 @@ TEST(DlgParameterSet, ChosenSetAfterOk) {
   });
   EXPECT_EQ(dialog.DoModal(), platform::IDOK);
   EXPECT_EQ(shownTitle, "Add parameter set");
+  // Wide enough for the whole title beside the title bar's buttons.
+  EXPECT_GT(dialog.width(), dialog.fontMetrics().horizontalAdvance(shownTitle) + 60);
   EXPECT_EQ(groupText, platform::LoadResString(documents::IDS_SELECT_PARAMETER_SET));
   EXPECT_EQ(dialog.m_nModule, 12);
   EXPECT_EQ(dialog.m_nAxis, 4);

@@ -101,3 +101,5 @@ TEST_F(FindReplaceTest, TypingStartsTheSearchOver) {
   EXPECT_EQ(find->m_nFindPos, -1);
   EXPECT_FALSE(find->m_bMatch);
 }
+
+TEST_F(FindReplaceTest, TheWindowIsTitledWithItsOwnCaption) { EXPECT_EQ(find->windowTitle(), "Search"); }

@@ -241,12 +241,15 @@ TEST_F(EditorTest, ReceivedParametersSurviveAMissingNameFile) {
   EXPECT_TRUE(document->IsModified());
 }
 
-TEST_F(EditorTest, AnyKeyInTheGridMarksTheParametersModified) {
+TEST_F(EditorTest, OnlyAChangeOfContentMarksTheParametersModified) {
   start(0);
   platform::Document* document = openNew(106);
   auto* view = viewOf<CParameterView>(document);
   ASSERT_TRUE(view);
   pressKey(view->m_pGrid, Qt::Key_Down);
+  pressKey(view->m_pGrid, Qt::Key_Alt, Qt::AltModifier);
+  EXPECT_FALSE(document->IsModified());
+  view->m_pGrid->ValidateAndModifyCellContents(2, 1, QStringLiteral("12"));
   EXPECT_TRUE(document->IsModified());
 }
 

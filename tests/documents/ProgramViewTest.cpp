@@ -221,12 +221,13 @@ TEST_F(ProgramEditorTest, UndoCommandIsEnabledOnlyWithRecords) {
   EXPECT_TRUE(after.enabled());
 }
 
-TEST_F(ProgramEditorTest, KeysMarkModifiedAppendAndDeleteRows) {
+TEST_F(ProgramEditorTest, KeysAppendAndDeleteRowsAndOnlyChangesMarkModified) {
   CTavriloCommView* view = open();
   ASSERT_TRUE(view);
   press(view->m_pGrid, Qt::Key_Down);
-  EXPECT_TRUE(view->GetDocument()->IsModified());
+  EXPECT_FALSE(view->GetDocument()->IsModified());
   press(view->m_pGrid, Qt::Key_Return);
+  EXPECT_TRUE(view->GetDocument()->IsModified());
   EXPECT_EQ(view->m_pGrid->GetRowCount(), 3);
   EXPECT_EQ(view->m_pGrid->GetFocusCell(), grid::CCellID(2, 1));
   press(view->m_pGrid, Qt::Key_Y, Qt::ControlModifier);

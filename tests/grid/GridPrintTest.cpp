@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -112,4 +113,41 @@ TEST(GridPrint, APageRangeLimitsThePrintedPages) {
   job.printer.setFromTo(1, 2);
   ASSERT_TRUE(grid.PrintOn(job.printer));
   EXPECT_EQ(pagesIn(job.path), 2);
+}
+
+namespace {
+
+// The text of a PDF file as pdftotext reads it; empty when the tool is
+// missing (scripts/setup.sh installs it).
+QString pdfText(const QString& path) {
+  QProcess process;
+  process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+  if (!process.waitForFinished(60000)) return {};
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+}  // namespace
+
+TEST(GridPrint, EveryRowHeadingPrintsOnceWhenARowEndsRightAtThePageBreak) {
+  PrintingGrid probe(2, 3);
+  const int perPage = rowsPerPage(probe);
+  const int pageHeight = probe.pageHeight();
+  ASSERT_GT(perPage, 3);
+
+  // The first row is sized so that the rows of page 1 add up to one pixel
+  // more than the page: the cells break before the last of them.
+  const int rows = 1 + 3 * perPage - 4;
+  PrintingGrid grid(rows, 3);
+  grid.SetRowHeight(1, 20 + (pageHeight + 1) % 20);
+  for (int r = 1; r < rows; ++r) grid.SetItemText(r, 0, QStringLiteral("H%1X").arg(r, 4, 10, QLatin1Char('0')));
+  PdfJob job;
+  ASSERT_TRUE(grid.PrintOn(job.printer));
+  ASSERT_EQ(grid.GetPrintPageCount(), 3);
+
+  const QString text = pdfText(job.path);
+  ASSERT_FALSE(text.isEmpty()) << "pdftotext is needed (scripts/setup.sh installs poppler-utils)";
+  for (int r = 1; r < rows; ++r) {
+    const QString heading = QStringLiteral("H%1X").arg(r, 4, 10, QLatin1Char('0'));
+    EXPECT_EQ(text.count(heading), 1) << heading.toStdString();
+  }
 }

@@ -118,6 +118,20 @@ TEST_F(InterfacePageTest, BaudChangeSetsTheIntervalRange) {
   EXPECT_EQ(page->m_nInterval, 700);
 }
 
+TEST_F(InterfacePageTest, ATypedDevicePathIsUsedAsItIs) {
+  auto page = makePage(CONTROLLER_QTV, FakeFamily::Qtv);
+  auto* port = control<QComboBox>(*page, CDlgInterface::IDC_PORT);
+  EXPECT_TRUE(port->isEditable());
+  // The system's ports are listed with their device paths.
+  for (int i = 0; i < port->count(); ++i) EXPECT_TRUE(port->itemText(i).startsWith('/')) << port->itemText(i).toStdString();
+  port->setEditText(QStringLiteral("/dev/serial/by-id/usb-Velnora_Stepper_0001-if00-port0"));
+  page->OnApply();
+  EXPECT_EQ(page->m_strPortName, "/dev/serial/by-id/usb-Velnora_Stepper_0001-if00-port0");
+  port->setEditText(ptyPath);
+  page->OnApply();
+  EXPECT_EQ(page->m_strPortName, ptyPath);
+}
+
 TEST_F(InterfacePageTest, SetOnTheFirstInterfaceSendsTheRateAndEndsWithOk) {
   fake.withDevice([](FakeDevice& d) {
     d.interfaceSettings["IC1"] = "57600";

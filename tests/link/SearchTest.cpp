@@ -107,7 +107,9 @@ TEST_F(Search, NothingFoundClearsTheAddressAndStoresNothing) {
   EXPECT_EQ(addressCommands.last(), kClearAddressCommand);
   const LinkState state = settledState();
   EXPECT_EQ(state.m_strAddress, "");
-  EXPECT_EQ(state.m_strSettings, "460800, n, 8, 1");
+  // The port is back at the settings it had, not at the last rate tried.
+  EXPECT_TRUE(state.m_bOpen);
+  EXPECT_EQ(state.m_strSettings, "115200, n, 8, 1");
   EXPECT_EQ(state.m_cEventChar, LF);
   EXPECT_EQ(platform::readString(platform::settings::ComParameter), "115200, n, 8, 1");
   EXPECT_EQ(platform::readString(platform::settings::StrgAddr), "0");

@@ -132,6 +132,16 @@ class ControllerCommandsTest : public ShellTest {
     ASSERT_NE(frame, nullptr);
     platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
   }
+  // Starts the program on a TCP link to the fake controller.
+  void launchOnTcp(int controllerType) {
+    const quint16 tcpPort = fake.startTcp();
+    platform::writeInt(settings::IsEthernet, 2);
+    platform::writeString(settings::IpAddressStrg, "127.0.0.1");
+    platform::writeString(settings::PortStrg, QString::number(tcpPort));
+    platform::writeInt(settings::StrgType, controllerType);
+    launch();
+    ASSERT_TRUE(testsupport::waitFor([&] { return worker()->State().m_bConnected; }, 10s));
+  }
   void TearDown() override {
     app.reset();
     ShellTest::TearDown();
@@ -336,6 +346,18 @@ TEST_F(ControllerCommandsTest, SearchWithoutAnswerSaysNoControllerFound) {
   EXPECT_EQ(frame->m_wndProgress, nullptr);
   settle();
   EXPECT_TRUE(pressedButtons().isEmpty());
+  // The port went back to its settings, and the pane says so.
+  EXPECT_EQ(worker()->State().m_strSettings, "115200, n, 8, 1");
+  EXPECT_TRUE(frame->m_wndStatusBar->GetPaneText(shell::STATUS_PANE_CONNECTION).contains("115200, n, 8, 1"));
+}
+
+TEST_F(ControllerCommandsTest, SearchOverTcpSaysThatTheSearchNeedsASerialLink) {
+  launchOnTcp(shell::CONTROLLER_ZRB_YKD);
+  dialogs.clear();
+  frame->ExecuteCommand(shell::ID_SEARCH_CONTROLLER);
+  ASSERT_FALSE(dialogs.messages().isEmpty());
+  EXPECT_EQ(dialogs.lastMessage(), platform::LoadResString(shell::IDS_SEARCH_NEEDS_SERIAL));
+  EXPECT_EQ(frame->m_wndProgress, nullptr);
 }
 
 TEST_F(ControllerCommandsTest, CancelButtonEndsTheSearch) {
@@ -457,13 +479,7 @@ TEST_F(ControllerCommandsTest, SearchOnEthernetAsksTheVersionAndListsTheModules)
     d.identification = "WXP V3";
     d.modules = {"L9XM 1"};
   });
-  const quint16 tcpPort = fake.startTcp();
-  platform::writeInt(settings::IsEthernet, 2);
-  platform::writeString(settings::IpAddressStrg, "127.0.0.1");
-  platform::writeString(settings::PortStrg, QString::number(tcpPort));
-  platform::writeInt(settings::StrgType, shell::CONTROLLER_WXP);
-  launch();
-  ASSERT_TRUE(testsupport::waitFor([&] { return worker()->State().m_bConnected; }, 10s));
+  launchOnTcp(shell::CONTROLLER_WXP);
 
   frame->ExecuteCommand(shell::ID_SEARCH_CONTROLLER);
   ASSERT_TRUE(messageShown());

@@ -122,7 +122,8 @@ TEST_F(MainFrameTest, StatusBarHasItsTenPanes) {
   const unsigned ids[] = {0, 59142, 59143, 59144, 59145, 59146, 59147, 59137, 59138, 59139};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(bar->GetItemID(i), ids[i]) << i;
   EXPECT_EQ(bar->GetPaneText(shell::STATUS_PANE_MESSAGE), "Bereit");
-  EXPECT_EQ(bar->GetPaneText(shell::STATUS_PANE_PROGRESS), ">>>>>PLATZHALTER PROGRESSBAR<<<<<");
+  // The progress pane is blank while no transfer runs.
+  EXPECT_EQ(bar->GetPaneText(shell::STATUS_PANE_PROGRESS), "");
   EXPECT_EQ(bar->GetPaneText(shell::STATUS_PANE_CONTROLLER), "Sorvantix");
   EXPECT_EQ(bar->GetPaneText(shell::STATUS_PANE_CONNECTION), " ");
   EXPECT_EQ(bar->Pane(0)->frameShape(), QFrame::NoFrame);

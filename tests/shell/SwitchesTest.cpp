@@ -72,8 +72,9 @@ TEST_F(SwitchesTest, SwitchingTheLanguageTwiceKeepsTheLast) {
     EXPECT_EQ(platform::readInt(settings::Language), c.stored);
     ASSERT_FALSE(bar->actions().isEmpty());
     EXPECT_EQ(bar->actions()[0]->text(), c.fileMenu);
-    // The language items carry no check mark.
-    EXPECT_FALSE(checked(shell::ID_LANGUAGE_GERMAN) || checked(shell::ID_LANGUAGE_ENGLISH));
+    // The check mark is on the language in use.
+    EXPECT_EQ(checked(shell::ID_LANGUAGE_GERMAN), c.stored == 0);
+    EXPECT_EQ(checked(shell::ID_LANGUAGE_ENGLISH), c.stored == 1);
   }
 }
 

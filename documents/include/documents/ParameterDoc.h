@@ -15,6 +15,8 @@ class CParameterDoc : public CValueListDoc {
  public:
   // Received parameters of a named program take the program's name.
   void SetTitle(const QString& title) override;
+  // The document menu with Edit > Add and Remove Parameterset.
+  platform::MenuDefinition GetDefaultMenu() override;
   int GetMenuBitmapLayout() const override { return 4; }
 
  protected:

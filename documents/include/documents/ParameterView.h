@@ -4,6 +4,7 @@
 // parameter's help text. Sets are added and removed as a whole.
 
 #include "documents/RegisterGridView.h"
+#include "platform/docview/Menus.h"
 
 #include <QStringList>
 
@@ -17,6 +18,10 @@ inline constexpr unsigned IDS_PARAMETER_FILE_MISSING = 10047;
 // The shade of every second set.
 inline constexpr grid::COLORREF kSetShade = grid::RGB(225, 255, 252);
 inline constexpr int kMaxParameterSets = 8;
+
+// The menu of the parameter documents: the document menu with Edit > Add
+// and Remove Parameterset.
+platform::MenuDefinition ParameterDocumentMenu();
 
 class CParameterView : public CGridDocumentView {
   Q_OBJECT

@@ -69,7 +69,9 @@ class CGridDocumentView : public platform::View, public grid::IGridOwner {
   // has nothing to show).
   void CloseFrameLater();
   // A key pressed in the grid (or its editor): true when the view used it.
-  // The default marks the document modified.
+  // A key alone never marks the document modified; only a change of content
+  // does (an accepted cell edit, a row inserted or deleted, a set added or
+  // removed).
   virtual bool OnGridKey(const QKeyEvent& key);
   // After the grid accepted an edited cell: marks the document modified.
   virtual bool AcceptEdit(int row, int col);

@@ -17,6 +17,8 @@ class CWXPParameterDoc : public CValueListDoc {
 
   // Received parameters of a named program take the program's name.
   void SetTitle(const QString& title) override;
+  // The document menu with Edit > Add and Remove Parameterset.
+  platform::MenuDefinition GetDefaultMenu() override;
   int GetMenuBitmapLayout() const override { return 5; }
 
  protected:

@@ -67,6 +67,11 @@ const SettingKey& winPosYKey(int n);
 // Recent File List \ File<n> for n = 1..10: the recently used files.
 const SettingKey& recentFileKey(int n);
 
+// Folders \ <extension> (without the point): the folder last used for
+// files of that document type; Folders \ Open: the folder of the last file
+// opened or saved of any type. nullptr for an extension not in the table.
+const SettingKey* lastFolderKey(const QString& extension);
+
 // Typed access. A reader that documents another default than the table's
 // (for example Language read as 1 by the parameter-name readers) passes it.
 int readInt(const SettingKey& key, std::optional<int> defaultOverride = std::nullopt);

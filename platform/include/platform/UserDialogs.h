@@ -53,6 +53,10 @@ UserDialogs& userDialogs();
 // Installs an implementation (not owned); nullptr returns to the Qt one.
 void setUserDialogs(UserDialogs* dialogs);
 
+// Widens a window (a dialog) so that the window manager's title bar shows
+// its whole title beside the title bar's buttons.
+void FitWidthToTitle(QWidget* window);
+
 // The program's message box: caption is the application's name.
 int AfxMessageBox(const QString& text, unsigned type = MB_OK);
 // The same with a text from the string table.

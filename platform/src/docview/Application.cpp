@@ -1,5 +1,6 @@
 #include "platform/docview/Application.h"
 
+#include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "platform/docview/DocTemplate.h"
@@ -131,8 +132,10 @@ QString Application::openFilter() const {
 }
 
 void Application::OnFileOpen() {
+  // Starts in the folder of the file last opened or saved.
+  const QString folder = readString(*lastFolderKey(QStringLiteral("Open")));
   const QString path =
-      userDialogs().openFileName(m_mainWnd.get(), LoadResString(kOpenCaption), QString(), openFilter());
+      userDialogs().openFileName(m_mainWnd.get(), LoadResString(kOpenCaption), folder, openFilter());
   if (!path.isEmpty()) OpenDocumentFile(path);
 }
 

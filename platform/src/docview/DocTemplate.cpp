@@ -87,11 +87,15 @@ Document* DocTemplate::OpenDocumentFile(const QString& path) {
     document->OnCloseDocument();
     return nullptr;
   }
-  if (!path.isEmpty()) document->SetPathName(path);
+  if (!path.isEmpty()) {
+    document->SetPathName(path);
+    document->RememberFolder(path);
+  }
   for (View* view : document->GetViews()) view->OnInitialUpdate();
   if (View* view = document->GetFirstView()) {
     MdiChildFrame* frame = view->GetParentFrame();
     frame->OnUpdateFrameTitle();
+    m_app->GetMainWnd()->PlaceNewChild(frame);
     m_app->GetMainWnd()->ActivateChild(frame);
   }
   return document;

@@ -1,6 +1,7 @@
 #include "platform/docview/Document.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "platform/docview/Application.h"
@@ -9,6 +10,7 @@
 #include "platform/docview/MdiFrame.h"
 #include "platform/docview/View.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -162,16 +164,32 @@ bool Document::DoSave(const QString& path) {
   if (target.isEmpty()) {
     const QString filter = m_template ? m_template->GetDocString(DocTemplate::filterName) : QString();
     const QString ext = m_template ? m_template->GetDocString(DocTemplate::filterExt) : QString();
-    const QString proposal = m_pathName.isEmpty() ? m_title + ext : m_pathName;
     target = userDialogs().saveFileName(dialogParent(m_template), LoadResString(kSaveAsCaption),
-                                        proposal, filter);
+                                        ProposedSavePath(), filter);
     if (target.isEmpty()) return false;
     if (QFileInfo(target).suffix().isEmpty() && !ext.isEmpty()) target += ext;
   }
   if (!OnSaveDocument(target)) return false;
+  RememberFolder(target);
   if (target != m_pathName) SetPathName(target);
   else if (m_template && m_template->application()) m_template->application()->AddToRecentFileList(m_pathName);
   return true;
+}
+
+QString Document::ProposedSavePath() const {
+  if (!m_pathName.isEmpty()) return m_pathName;
+  const QString ext = m_template ? m_template->GetDocString(DocTemplate::filterExt) : QString();
+  const SettingKey* key = lastFolderKey(ext);
+  const QString folder = key ? readString(*key) : QString();
+  const QString name = m_title + ext;
+  return !folder.isEmpty() && QDir(folder).exists() ? QDir(folder).filePath(name) : name;
+}
+
+void Document::RememberFolder(const QString& path) const {
+  const QString folder = QFileInfo(path).absolutePath();
+  const QString ext = m_template ? m_template->GetDocString(DocTemplate::filterExt) : QString();
+  if (const SettingKey* key = lastFolderKey(ext)) writeString(*key, folder);
+  writeString(*lastFolderKey(QStringLiteral("Open")), folder);
 }
 
 void Document::OnFileClose() {

@@ -40,6 +40,10 @@ void MdiChildFrame::applyStyle() {
     // No sizing border: the frame keeps the size its view asks for.
     adjustSize();
     setFixedSize(size());
+  } else {
+    // The view's own size to start with; the view may set its width when it
+    // is filled, and the main frame fits the frame into its area.
+    resize(sizeHint());
   }
 }
 

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStyle>
 #include <QUrl>
 
 #include <algorithm>
@@ -57,6 +58,10 @@ QList<MdiChildFrame*> MdiFrame::MdiChildren() const {
 
 void MdiFrame::AddChild(MdiChildFrame* frame) {
   m_mdiArea->addSubWindow(frame);
+  // The caption shows the active document's title, also after Save As.
+  connect(frame, &QWidget::windowTitleChanged, this, [this, frame] {
+    if (frame == MDIGetActive()) OnUpdateFrameTitle();
+  });
   // A closing child changes the menu and caption once it is gone.
   connect(
       frame, &QObject::destroyed, this,
@@ -65,6 +70,40 @@ void MdiFrame::AddChild(MdiChildFrame* frame) {
         OnUpdateFrameTitle();
       },
       Qt::QueuedConnection);
+}
+
+void MdiFrame::PlaceNewChild(MdiChildFrame* frame) {
+  if (!frame) return;
+  if (!m_mdiArea->isVisible()) {
+    // Before the main window shows, the area has no size yet: placed once
+    // control is back in the event loop, when the start has shown it (a
+    // main window that stays hidden leaves the frame where it is).
+    QMetaObject::invokeMethod(
+        this,
+        [this, guard = QPointer<MdiChildFrame>(frame)] {
+          if (guard && m_mdiArea->isVisible()) PlaceNewChild(guard);
+        },
+        Qt::QueuedConnection);
+    return;
+  }
+  const QSize area = m_mdiArea->viewport()->size();
+  if (area.isEmpty() || frame->isMaximized()) return;
+  QSize size = frame->size();
+  if (frame->isResizable()) {
+    size.setHeight(std::max(size.height(), area.height() * 3 / 4));
+    size = size.boundedTo(area);
+    frame->resize(size);
+  }
+  const int step = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+  QPoint position(0, 0);
+  if (m_lastPlaced && m_lastPlaced != frame && m_lastPlaced->isVisible()) {
+    position = m_lastPlaced->pos() + QPoint(step, step);
+  }
+  if (position.x() + size.width() > area.width() || position.y() + size.height() > area.height()) {
+    position = QPoint(0, 0);
+  }
+  frame->move(position);
+  m_lastPlaced = frame;
 }
 
 void MdiFrame::ActivateChild(MdiChildFrame* frame) {

@@ -24,6 +24,8 @@ inline constexpr unsigned IDS_NOT_FOUND_END = 10033;
 inline constexpr unsigned IDS_REGISTERS_DELETED = 10043;
 inline constexpr unsigned IDS_FUNCTION_NOT_AVAILABLE = 19020;
 inline constexpr unsigned IDS_SEARCH_CANCEL = 19040;
+// The bus search needs a serial link.
+inline constexpr unsigned IDS_SEARCH_NEEDS_SERIAL = 19050;
 
 // Whether the family may run a command (commands not listed: always).
 bool ControllerCommandEnabled(int commandId, int controllerType);

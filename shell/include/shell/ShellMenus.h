@@ -27,4 +27,14 @@ platform::MenuEntry ControllerMenu(bool withFirmwareUpdate);
 platform::MenuEntry WindowsMenu(bool withSavePositions);
 platform::MenuEntry HelpMenu();
 
+// The File menu of every document window: New, Open, Close, Save, Save As,
+// Print, Print Preview, Print Setup, the recent files and Exit.
+platform::MenuEntry DocumentFileMenu();
+// The Edit menu of a document window: Undo and Redo when the view has them,
+// Cut, Copy, Paste and Select All, then the view's own items.
+platform::MenuEntry DocumentEditMenu(bool undoRedo, std::vector<platform::MenuEntry> ownItems = {});
+// The whole menu of a document window: File, Edit, View, Transmission,
+// Controller, Windows, Help (the positions the menu pictures expect).
+platform::MenuDefinition DocumentMenu(bool undoRedo = false, std::vector<platform::MenuEntry> ownEditItems = {});
+
 }  // namespace shell

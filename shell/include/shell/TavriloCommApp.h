@@ -17,7 +17,9 @@
 #include <memory>
 #include <optional>
 
+class QIcon;
 class QMenuBar;
+class QPrinter;
 
 namespace comlink {
 class CComThread;
@@ -132,6 +134,9 @@ class CTavriloCommApp : public platform::Application {
   // Read by the worker thread.
   std::atomic<int> m_nControllerType{0};
 
+  // The printer every print command uses; File > Print Setup sets it up.
+  QPrinter& Printer();
+
  Q_SIGNALS:
   // The controller family was switched (after the link follows it).
   void controllerTypeChanged(int controllerType);
@@ -153,12 +158,16 @@ class CTavriloCommApp : public platform::Application {
 
   std::unique_ptr<shell::ShellHooks> m_hooks;
   std::optional<QStringList> m_arguments;
+  std::unique_ptr<QPrinter> m_printer;
 };
 
 // The application object of the run.
 CTavriloCommApp& theApp();
 
 namespace shell {
+
+// The program's own icon (windows, the desktop entry, the About box).
+QIcon ProgramIcon();
 
 // Parameters per axis set of a family; 0 for an unknown family.
 int ParametersPerSet(int controllerType);

@@ -23,6 +23,17 @@ inline constexpr int WindowArrange = 57649;
 inline constexpr int WindowCascade = 57650;
 inline constexpr int WindowTileHorz = 57651;
 inline constexpr int AppExit = 57665;
+// The standard print and edit commands every document window offers.
+inline constexpr int FilePrintSetup = 57606;
+inline constexpr int FilePrint = 57607;
+inline constexpr int FilePrintDirect = 57608;
+inline constexpr int FilePrintPreview = 57609;
+inline constexpr int EditCopy = 57634;
+inline constexpr int EditCut = 57635;
+inline constexpr int EditPaste = 57637;
+inline constexpr int EditSelectAll = 57642;
+inline constexpr int EditUndo = 57643;
+inline constexpr int EditRedo = 57644;
 }  // namespace cmd
 
 // The state an update handler gives one command.

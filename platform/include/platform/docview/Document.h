@@ -74,6 +74,11 @@ class Document : public QObject, public CommandTarget {
   virtual bool DoSave(const QString& path);
   // File Close: asks to save, then closes.
   void OnFileClose();
+  // The path a save dialog proposes: the document's path, or its title with
+  // the type's extension in the folder last used for this type.
+  QString ProposedSavePath() const;
+  // Keeps the folder of path as the one last used for this type.
+  void RememberFolder(const QString& path) const;
 
  Q_SIGNALS:
   void titleChanged(const QString& title);

@@ -7,6 +7,7 @@
 #include "platform/docview/Menus.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -31,6 +32,10 @@ class MdiFrame : public QMainWindow, public CommandTarget {
   // The child frames, the active one first, then down the activation order.
   QList<MdiChildFrame*> MdiChildren() const;
   void AddChild(MdiChildFrame* frame);
+  // Gives a new child its place: wholly inside the MDI area (a sizable frame
+  // is cut to the area and gets at least three quarters of its height),
+  // cascaded from the child placed before it.
+  void PlaceNewChild(MdiChildFrame* frame);
   void ActivateChild(MdiChildFrame* frame);
 
   // The menu shown while no child is active, or while the active child's
@@ -74,6 +79,7 @@ class MdiFrame : public QMainWindow, public CommandTarget {
 
   Application& m_app;
   QMdiArea* m_mdiArea;
+  QPointer<MdiChildFrame> m_lastPlaced;
   MenuDefinition m_defaultMenu;
   QString m_baseTitle;
 };
