@@ -98,7 +98,7 @@ void WriteFields(Writer& out, const CDrawObj& object) {
   }
 }
 
-enum class Fault { None, BadClass, BadSchema, BadRecord, BadCount, Truncated };
+enum class Fault { None, BadClass, BadSchema, BadRecord, BadCount, TooMany, Truncated };
 
 Fault ReadFields(Reader& in, CDrawObj* object) {
   qint32 type = 0;
@@ -137,6 +137,7 @@ unsigned FaultText(Fault fault) {
     case Fault::BadSchema: return IDS_MCF_BAD_SCHEMA;
     case Fault::BadRecord: return IDS_MCF_BAD_RECORD;
     case Fault::BadCount: return IDS_MCF_BAD_COUNT;
+    case Fault::TooMany: return IDS_MCF_TOO_MANY;
     default: return IDS_MCF_TRUNCATED;
   }
 }
@@ -169,7 +170,10 @@ QByteArray WriteMotionFile(const DrawObjList& objects) {
 std::optional<DrawObjList> ReadMotionFile(const QByteArray& bytes, QString* errorText) {
   Reader in(bytes);
   const auto fail = [&](Fault fault) -> std::optional<DrawObjList> {
-    if (errorText) *errorText = platform::LoadResString(FaultText(fault));
+    if (errorText) {
+      *errorText = platform::LoadResString(FaultText(fault));
+      if (fault == Fault::TooMany) *errorText = errorText->arg(kMaxMotionElements);
+    }
     return std::nullopt;
   };
   quint16 shortCount = 0;
@@ -183,6 +187,7 @@ std::optional<DrawObjList> ReadMotionFile(const QByteArray& bytes, QString* erro
   // Every element takes at least its prefix, type and attribute: a count
   // beyond what the bytes can hold is forged or the file is cut.
   if (count > quint64(in.remaining() / kMinElementBytes)) return fail(Fault::BadCount);
+  if (count > kMaxMotionElements) return fail(Fault::TooMany);
 
   DrawObjList objects;
   objects.reserve(static_cast<std::size_t>(count));

@@ -132,6 +132,15 @@ TEST(McfFile, ArcsAndOddValuesReadBackBitForBit) {
   EXPECT_EQ((*read)[3]->m_nAttribute, -1);
 }
 
+TEST(McfFile, MoreElementsThanADrawingMayHoldAreRefused) {
+  QByteArray bytes = Hex("ffff") + Le32(kMaxMotionElements + 1) + kClassRecord + Le32(7) + Le32(0);
+  for (quint64 i = 1; i <= kMaxMotionElements; ++i) bytes += Hex("0180") + Le32(7) + Le32(0);
+  QString error;
+  EXPECT_FALSE(ReadMotionFile(bytes, &error).has_value());
+  EXPECT_EQ(error, platform::LoadResString(IDS_MCF_TOO_MANY).arg(kMaxMotionElements));
+  EXPECT_TRUE(error.contains("1000000"));
+}
+
 struct Refusal {
   const char* name;
   QByteArray bytes;

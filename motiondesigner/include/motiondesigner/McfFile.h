@@ -14,7 +14,8 @@
 // The reader takes only what the writer makes: the class record first, the
 // reference 8001 after it, and a count the bytes can hold. Any other record
 // (null object, object reference, another class, another schema) and a file
-// that ends inside an element are refused with the reason. Trailing bytes
+// that ends inside an element are refused with the reason, and so is a
+// drawing of more than kMaxMotionElements. Trailing bytes
 // after the last element are ignored.
 
 #include "motiondesigner/DrawObj.h"
@@ -31,6 +32,10 @@ QByteArray WriteMotionFile(const DrawObjList& objects);
 // The elements of a motion file, or nothing with the reason in errorText
 // (current language).
 std::optional<DrawObjList> ReadMotionFile(const QByteArray& bytes, QString* errorText);
+
+// The most elements a drawing may hold (about 100 MB in memory); a file
+// with more is refused rather than swelling the program.
+inline constexpr quint64 kMaxMotionElements = 1'000'000;
 
 // The smallest number of bytes an element takes (class reference, type and
 // attribute): the bound a count must respect.

@@ -59,6 +59,7 @@ inline constexpr unsigned IDS_MCF_BAD_COUNT = 10693;
 inline constexpr unsigned IDS_MCF_TRUNCATED = 10694;
 inline constexpr unsigned IDS_DIVIDER_INVALID = 10695;
 inline constexpr unsigned IDS_AXIS_WITHOUT_MODULE = 10696;
+inline constexpr unsigned IDS_MCF_TOO_MANY = 10697;
 inline constexpr unsigned IDS_MENU_DRAW = 210109;
 
 }  // namespace motiondesigner
