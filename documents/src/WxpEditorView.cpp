@@ -151,6 +151,12 @@ void CWXPEditorView::RegisterCommands() {
   map.on(shell::ID_FILE_PRINT, [this] { OnFilePrint(); });
   map.on(ID_FILE_PRINT_DIRECT, [this] { OnFilePrint(); });
   map.on(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+  map.on(ID_FB_POSITIONING, [this] { OnFbPositioning(); });
+  map.on(ID_FB_HOMING, [this] { OnFbHoming(); });
+  map.on(ID_FB_PARAMETER, [this] { OnFbParameter(); });
+  map.on(ID_FB_REGISTER, [this] { OnFbRegister(); });
+  map.on(ID_FB_INTERPOLATION, [this] { OnFbInterpolation(); });
+  map.on(ID_FB_INPUTS, [this] { OnFbInputs(); });
 }
 
 void CWXPEditorView::OnInitialUpdate() {

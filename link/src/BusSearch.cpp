@@ -103,7 +103,7 @@ void CComThread::ReopenPort(const QString& settings) {
 }
 
 QString CComThread::CurrentRateText() const {
-  return m_port.m_hPort ? QString::number(m_port.m_hPort->baudRate()) : QString();
+  return m_port.m_bOpen ? QString::number(m_port.SerialBaudRate()) : QString();
 }
 
 }  // namespace comlink

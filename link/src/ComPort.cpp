@@ -1,6 +1,7 @@
 #include "link/ComPort.h"
 
-#include "DeviceIo.h"
+#include "SerialTransport.h"
+#include "TcpTransport.h"
 #include "link/LinkTexts.h"
 #include "link/SerialMode.h"
 #include "platform/Codec.h"
@@ -28,6 +29,11 @@ bool containsEventChar(const QByteArray& received, char eventChar) {
   return eventChar == 0 ? !received.isEmpty() : received.contains(eventChar);
 }
 
+// Answers are zero-terminated texts; cut in place, keeping the buffer.
+void cutAtFirstZero(QByteArray& received) {
+  if (const qsizetype zero = received.indexOf('\0'); zero >= 0) received.truncate(zero);
+}
+
 template <class Event, class... Args>
 void tell(const Event& event, Args&&... args) {
   if (event) event(std::forward<Args>(args)...);
@@ -35,8 +41,20 @@ void tell(const Event& event, Args&&... args) {
 
 }  // namespace
 
-CComPort::CComPort() = default;
+CComPort::CComPort()
+    : m_hPort(std::make_unique<detail::SerialTransport>()),
+      m_sockController(std::make_unique<detail::TcpTransport>()) {
+  m_hPort->onLost = [this] { OnSerialLost(); };
+  m_sockController->onLost = [this] { OnControllerLost(); };
+}
+
 CComPort::~CComPort() = default;
+
+const detail::InputCounters& CComPort::InputCounters() const {
+  return m_nLinkKind == LINK_SERIAL ? m_hPort->Counters() : m_sockController->Counters();
+}
+
+qint32 CComPort::SerialBaudRate() const { return m_hPort->BaudRate(); }
 
 // ---- Serial port ----
 
@@ -52,27 +70,27 @@ bool CComPort::OpenClose(const QString& portName, const QString& settings, bool 
 }
 
 bool CComPort::OpenPort(const QString& portName, const QString& settings, char eventChar) {
-  auto port = std::make_unique<QSerialPort>();
-  port->setPortName(SerialDeviceName(portName));
-  if (!port->open(QIODevice::ReadWrite)) return false;
-  // A mode text that cannot be read leaves the port's own settings.
-  if (const auto mode = ParseSerialMode(settings)) {
-    port->setBaudRate(mode->baudRate);
-    port->setParity(mode->parity);
-    port->setDataBits(mode->dataBits);
-    port->setStopBits(mode->stopBits);
-  }
-  port->setFlowControl(QSerialPort::NoFlowControl);
-  m_hPort = std::move(port);
+  if (!m_hPort->Open(portName, settings)) return false;
   m_cEventChar = eventChar;
   m_bOpen = true;
   return true;
 }
 
 void CComPort::ClosePort() {
-  if (m_hPort) m_hPort->close();
-  m_hPort.reset();
+  m_hPort->Close();
   m_bOpen = false;
+}
+
+// A pulled adapter or a hang-up: the port is closed already; the link says
+// so at once.
+void CComPort::OnSerialLost() {
+  m_bOpen = false;
+  tell(m_events.serialPortLost);
+}
+
+void CComPort::OnControllerLost() {
+  m_bConnected = false;
+  tell(m_events.connectionChanged, false);
 }
 
 bool CComPort::SetEventChar(char eventChar) {
@@ -80,25 +98,19 @@ bool CComPort::SetEventChar(char eventChar) {
   return true;
 }
 
-bool CComPort::PurgeInput() { return m_hPort && m_hPort->clear(QSerialPort::Input); }
+bool CComPort::PurgeInput() { return m_hPort->IsOpen() && m_hPort->Drain(); }
 
-void CComPort::CancelPendingIo() {
-  if (m_hPort) m_hPort->clear(QSerialPort::AllDirections);
-}
+void CComPort::CancelPendingIo() { m_hPort->CancelPendingIo(); }
 
 // Waits until the port's transmit queue has gone out on the line, polling
 // the driver's count, at most timeoutMs.
 void CComPort::WaitTransmitEmpty(int timeoutMs) {
   const QDeadlineTimer deadline(timeoutMs);
-  while (m_hPort && !m_bAbort.load() && !deadline.hasExpired()) {
+  while (m_hPort->IsOpen() && !m_bAbort.load() && !deadline.hasExpired()) {
     int queued = 0;
-    if (::ioctl(m_hPort->handle(), TIOCOUTQ, &queued) != 0 || queued == 0) return;
+    if (::ioctl(m_hPort->Descriptor(), TIOCOUTQ, &queued) != 0 || queued == 0) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-}
-
-bool CComPort::SerialPortAlive() const {
-  return m_hPort && m_hPort->isOpen() && m_hPort->error() != QSerialPort::ResourceError;
 }
 
 // Reads until the event character has come (then also what else is
@@ -108,8 +120,7 @@ detail::ReadEnd CComPort::ReadSerialAnswer(QByteArray& received) {
   const char eventChar = m_cEventChar;
   rules.complete = [eventChar](const QByteArray& r) { return containsEventChar(r, eventChar); };
   rules.limit = kSerialReceiveLimit;
-  rules.alive = [this] { return SerialPortAlive(); };
-  return detail::ReadUntil(*m_hPort, received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
+  return m_hPort->ReadUntil(received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
 }
 
 // ---- Transactions ----
@@ -133,38 +144,46 @@ void CComPort::FinishAnswer(const QByteArray& frame, FrameEnd end, QString* answ
 }
 
 bool CComPort::TransactFramed(const QByteArray& command, QString* answer, bool /*required*/) {
-  if (!m_hPort) return false;
+  if (!m_hPort->IsOpen()) return false;
   const bool checksum = m_nControllerType == CONTROLLER_WXP || m_bChecksum;
   const QByteArray frame = BuildCommandFrame(m_strAddress, command, checksum, FrameEnd::Etx);
   // A frame the send buffer cannot hold is refused, never cut short.
   if (frame.size() > kSendBufferSize) return false;
   if (!PurgeInput()) return false;
-  detail::WriteAll(*m_hPort, frame, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
+  m_hPort->Write(frame, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
 
-  QByteArray received;
+  QByteArray& received = m_received;
+  received.resize(0);
   const ReadEnd end = ReadSerialAnswer(received);
   if (end == ReadEnd::Overflow) return false;
+  if (end == ReadEnd::Closed) return FailGone();
   if (end != ReadEnd::Complete) {
     CancelPendingIo();
     m_bTimedOut = true;
     m_nStatus = kFailedStatus;
     return false;
   }
-  received = UpToFirstZero(received);
+  cutAtFirstZero(received);
   if (received.isEmpty()) return false;
   FinishAnswer(received, FrameEnd::Etx, answer);
   return true;
 }
 
+// The device went away during the transaction: the link has closed it.
+bool CComPort::FailGone() {
+  m_nStatus = kFailedStatus;
+  return false;
+}
+
 bool CComPort::TransactZrb(const QByteArray& command, QString* answer, bool /*required*/) {
-  if (!m_hPort) return false;
+  if (!m_hPort->IsOpen()) return false;
   const QByteArray frame = BuildCommandFrame(m_strAddress, command, m_bChecksum, FrameEnd::EtxCrLf);
   if (!m_bBlockSend && frame.size() > kSendBufferSize) return false;
   if (!PurgeInput()) return false;
   if (m_bBlockSend)
     SendInBlocks(frame);
   else
-    detail::WriteAll(*m_hPort, frame, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
+    m_hPort->Write(frame, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
 
   QByteArray received;
   if (m_bReadUntilLf) {
@@ -172,6 +191,7 @@ bool CComPort::TransactZrb(const QByteArray& command, QString* answer, bool /*re
   } else {
     const ReadEnd end = ReadSerialAnswer(received);
     if (end == ReadEnd::Overflow) return false;
+    if (end == ReadEnd::Closed) return FailGone();
     if (end != ReadEnd::Complete) {
       FailZrbTimeout();
       return false;
@@ -190,8 +210,7 @@ bool CComPort::TransactZrb(const QByteArray& command, QString* answer, bool /*re
 void CComPort::SendInBlocks(const QByteArray& frame) {
   for (qsizetype offset = 0;; offset += kBlockPieceSize) {
     const QByteArray piece = offset < frame.size() ? frame.mid(offset, kBlockPieceSize) : QByteArray();
-    if (!piece.isEmpty())
-      detail::WriteAll(*m_hPort, piece, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
+    if (!piece.isEmpty()) m_hPort->Write(piece, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
     if (m_bRelayServer) tell(m_events.serverBlockAck);
     tell(m_events.progressPosition, static_cast<int>(offset));
     if (piece.isEmpty() || m_bAbort.load()) return;
@@ -212,9 +231,7 @@ bool CComPort::ReadZrbUntilLf(QByteArray& received) {
     tell(m_events.progressPosition, count);
     if (m_bRelayServer) tell(m_events.serverSendText, chunk);
   };
-  rules.alive = [this] { return SerialPortAlive(); };
-  if (detail::ReadUntil(*m_hPort, received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort) ==
-      ReadEnd::Complete)
+  if (m_hPort->ReadUntil(received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort) == ReadEnd::Complete)
     return true;
   m_bTimedOut = true;
   m_nStatus = kFailedStatus;
@@ -238,19 +255,20 @@ void CComPort::FailZrbTimeout() {
 // A raw transfer needs the serial port open, or the controller TCP link
 // connected; otherwise the user is told so.
 bool CComPort::RawLinkReady() {
-  if (m_nLinkKind == LINK_SERIAL ? (m_bOpen && m_hPort) : (m_bConnected && m_sockController))
+  if (m_nLinkKind == LINK_SERIAL ? (m_bOpen && m_hPort->IsOpen())
+                                  : (m_bConnected && m_sockController->IsOpen()))
     return true;
   tell(m_events.message, m_nLinkKind == LINK_SERIAL ? text::kComNotOpen : text::kNotConnected);
   return false;
 }
 
 // Drops stale input of the raw link and hands back the device to write to.
-QIODevice* CComPort::PrepareRawSend() {
+detail::LinkTransport* CComPort::PrepareRawSend() {
   if (m_nLinkKind == LINK_SERIAL) {
     PurgeInput();  // a failed purge is no reason not to send
     return m_hPort.get();
   }
-  DropStaleSocketInput();
+  m_sockController->Drain();
   return m_sockController.get();
 }
 
@@ -263,8 +281,8 @@ bool CComPort::SendRaw(const QByteArray& data, bool noWait) {
   // The relay client has no raw path: nothing could go out.
   if (m_nLinkKind == LINK_REMOTE_SERVER) return false;
   if (data.size() > kSendBufferSize) return false;
-  QIODevice* device = PrepareRawSend();
-  if (!detail::WriteAll(*device, data, QDeadlineTimer(m_nTimeoutMs), m_bAbort)) return false;
+  detail::LinkTransport* device = PrepareRawSend();
+  if (!device->Write(data, QDeadlineTimer(m_nTimeoutMs), m_bAbort)) return false;
   if (noWait) return true;
 
   QByteArray received;
@@ -274,13 +292,7 @@ bool CComPort::SendRaw(const QByteArray& data, bool noWait) {
   };
   rules.limit = m_nLinkKind == LINK_SERIAL ? kSerialReceiveLimit : kTcpReceiveLimit;
   rules.restartMsOnData = static_cast<int>(m_nTimeoutMs);
-  rules.alive = [this] {
-    return m_nLinkKind == LINK_SERIAL
-               ? SerialPortAlive()
-               : m_sockController && m_sockController->state() == QAbstractSocket::ConnectedState;
-  };
-  const ReadEnd end =
-      detail::ReadUntil(*device, received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
+  const ReadEnd end = device->ReadUntil(received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
   if (end != ReadEnd::Complete) {
     FailRawWait(end);
     return false;
@@ -289,26 +301,22 @@ bool CComPort::SendRaw(const QByteArray& data, bool noWait) {
 }
 
 bool CComPort::SendBinary(const QByteArray& bytes, QString* answer, char endChar, bool noWait) {
-  if (!m_bOpen || !m_hPort) {
+  if (!m_bOpen || !m_hPort->IsOpen()) {
     tell(m_events.message, text::kComNotOpen);
     return false;
   }
   if (!PurgeInput()) return false;
-  if (!detail::WriteAll(*m_hPort, bytes, QDeadlineTimer(m_nTimeoutMs), m_bAbort)) return false;
+  if (!m_hPort->Write(bytes, QDeadlineTimer(m_nTimeoutMs), m_bAbort)) return false;
   WaitTransmitEmpty(static_cast<int>(m_nTimeoutMs));
 
   QByteArray received;
-  ReadEnd end = ReadEnd::Complete;
-  if (noWait) {
-    received = m_hPort->readAll();
-  } else {
-    ReadRules rules;
-    rules.complete = [endChar](const QByteArray& r) { return r.contains(endChar); };
-    rules.limit = kSerialReceiveLimit;
-    rules.restartMsOnData = static_cast<int>(m_nTimeoutMs);
-    rules.alive = [this] { return SerialPortAlive(); };
-    end = detail::ReadUntil(*m_hPort, received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
-  }
+  ReadRules rules;
+  rules.complete = [endChar, noWait](const QByteArray& r) { return !noWait && r.contains(endChar); };
+  rules.limit = kSerialReceiveLimit;
+  rules.restartMsOnData = noWait ? 0 : static_cast<int>(m_nTimeoutMs);
+  // Without a wait only what has already come is taken.
+  ReadEnd end = m_hPort->ReadUntil(received, QDeadlineTimer(noWait ? 0 : m_nTimeoutMs), rules, m_bAbort);
+  if (noWait && end == ReadEnd::TimedOut) end = ReadEnd::Complete;
   if (end != ReadEnd::Complete) {
     FailRawWait(end);
     return false;
@@ -318,7 +326,7 @@ bool CComPort::SendBinary(const QByteArray& bytes, QString* answer, char endChar
 }
 
 bool CComPort::TransactLong(const QByteArray& command, QString* answer) {
-  if (!m_bOpen || !m_hPort) {
+  if (!m_bOpen || !m_hPort->IsOpen()) {
     tell(m_events.message, text::kComNotOpen);
     return false;
   }
@@ -327,7 +335,7 @@ bool CComPort::TransactLong(const QByteArray& command, QString* answer) {
   if (!PurgeInput()) return false;
   // Only the serial line carries long transactions.
   if (m_nLinkKind != LINK_SERIAL) return false;
-  detail::WriteAll(*m_hPort, frame, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
+  m_hPort->Write(frame, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
 
   QByteArray received;
   const ReadEnd end = ReadSerialAnswer(received);
@@ -346,13 +354,8 @@ bool CComPort::TransactLong(const QByteArray& command, QString* answer) {
 
 // ---- Controller TCP ----
 
-void CComPort::DropStaleSocketInput() {
-  m_sockController->readAll();
-  while (m_sockController->waitForReadyRead(0)) m_sockController->readAll();
-}
-
 bool CComPort::TransactEthernet(const QByteArray& command, QString* answer, bool /*required*/) {
-  if (!m_bConnected || !m_sockController) {
+  if (!m_bConnected || !m_sockController->IsOpen()) {
     m_nStatus = kFailedStatus;
     return false;
   }
@@ -361,23 +364,26 @@ bool CComPort::TransactEthernet(const QByteArray& command, QString* answer, bool
     m_nStatus = kFailedStatus;
     return false;
   }
-  // A late answer to an earlier command must not pass for this one.
-  DropStaleSocketInput();
-  CMySocketStrg& socket = *m_sockController;
-  QByteArray received;
+  // A late answer to an earlier command must not pass for this one; a peer
+  // that floods is drained only so far, and the command goes out anyway.
+  detail::TcpTransport& socket = *m_sockController;
+  const QDeadlineTimer deadline(m_nTimeoutMs);
+  if (!socket.Drain()) return FailGone();
+  QByteArray& received = m_received;
+  received.resize(0);
   ReadRules rules;
   rules.complete = [](const QByteArray& r) { return r.contains(ETX); };
   rules.limit = kTcpReceiveLimit;
-  rules.alive = [&socket] { return socket.state() == QAbstractSocket::ConnectedState; };
   ReadEnd end = ReadEnd::Closed;
-  if (detail::WriteAll(socket, frame, QDeadlineTimer(m_nTimeoutMs), m_bAbort))
-    end = detail::ReadUntil(socket, received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
+  if (socket.Write(frame, deadline, m_bAbort))
+    end = socket.ReadUntil(received, deadline, rules, m_bAbort);
   if (end != ReadEnd::Complete) {
     m_nStatus = kFailedStatus;
-    if (end != ReadEnd::Overflow) m_bTimedOut = true;
+    if (end != ReadEnd::Overflow && end != ReadEnd::Closed) m_bTimedOut = true;
     return false;
   }
-  received = UpToFirstZero(received.left(received.indexOf(ETX) + 1));
+  received.truncate(received.indexOf(ETX) + 1);
+  cutAtFirstZero(received);
   if (received.isEmpty()) {
     m_nStatus = kFailedStatus;
     return false;
@@ -395,28 +401,16 @@ bool CComPort::TransactRemote(const QByteArray&, QString*, bool) {
 ConnectResult CComPort::ConnectController(const QString& address, const QString& portText) {
   if (m_bOpen) OpenClose({}, {}, false, ETX);
   DisconnectController();
-  m_sockController = std::make_unique<CMySocketStrg>();
-  const ConnectResult result = m_sockController->ConnectTo(
+  const ConnectResult result = m_sockController->Connect(
       address, PortNumberFromText(portText), static_cast<int>(m_nTimeoutMs), m_bAbort);
-  if (result.connected) {
-    QObject::connect(m_sockController.get(), &QAbstractSocket::disconnected, [this] {
-      m_bConnected = false;
-      tell(m_events.connectionChanged, false);
-    });
-  } else {
-    m_sockController.reset();
-  }
   m_bConnected = result.connected;
   tell(m_events.connectionChanged, m_bConnected);
   return result;
 }
 
+// Our own close is not the peer's: nothing is told.
 void CComPort::DisconnectController() {
-  if (m_sockController) {
-    m_sockController->disconnect();  // our own close is not the peer's
-    m_sockController->abort();
-    m_sockController.reset();
-  }
+  m_sockController->Close();
   m_bConnected = false;
 }
 

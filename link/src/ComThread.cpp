@@ -1,5 +1,6 @@
 #include "link/ComThread.h"
 
+#include "LinkTransport.h"
 #include "link/LinkTexts.h"
 #include "platform/Codec.h"
 #include "platform/StringTable.h"
@@ -62,6 +63,11 @@ CComThread::CComThread(QObject* parent)
     Q_EMIT controllerConnectionChanged(connected);
   };
   m_port.m_events.message = [this](unsigned stringId) { ShowLinkMessage(stringId); };
+  m_port.m_events.serialPortLost = [this] {
+    PublishState();
+    ShowLinkMessage(text::kSerialPortLost);
+    Q_EMIT serialPortLost();
+  };
 }
 
 CComThread::~CComThread() {
@@ -233,6 +239,10 @@ void CComThread::PublishState() {
   now.m_strSettings = m_port.m_strSettings;
   now.m_cEventChar = m_port.m_cEventChar;
   now.m_nControllerType = m_port.m_nControllerType;
+  const detail::InputCounters& input = m_port.InputCounters();
+  now.m_nInputBytes = input.receivedBytes;
+  now.m_nDroppedInputBytes = input.droppedBytes;
+  now.m_nPeakHeldInputBytes = input.peakHeldBytes;
   {
     std::lock_guard lock(m_stateMutex);
     if (m_state == now) return;
@@ -362,6 +372,7 @@ JobReply CComThread::RunCommands(const JobRequest& request, const Transaction& t
     if (command.isEmpty()) {
       reply.append(QString());
       m_port.m_nStatus = JOB_STATUS_NONE;
+      reply.m_answerStatus.append(static_cast<char>(JOB_STATUS_NONE));
       continue;
     }
     QString answer;
@@ -370,6 +381,7 @@ JobReply CComThread::RunCommands(const JobRequest& request, const Transaction& t
       break;
     }
     reply.append(answer);
+    reply.m_answerStatus.append(static_cast<char>(m_port.m_nStatus));
   }
   return reply;
 }

@@ -16,12 +16,17 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <utility>
+
 namespace comlink {
 
 namespace {
 
 const QString kRelayJob = QStringLiteral("RELAY");
 constexpr unsigned kRelayTimeoutMs = 5000;
+// One receive of the client: at most this much is one chunk, and at most
+// this much is held unread.
 constexpr qint64 kChunkLimit = 65535;
 const QByteArray kBlockStarted = QByteArray("\x02\x06\x03\r\n");
 const QByteArray kBlockPieceOk = QByteArrayLiteral("OK");
@@ -87,7 +92,6 @@ void CDlgServer::onListenToggled(bool checked) {
     return;
   }
   m_server = new QTcpServer(this);
-  m_server->setMaxPendingConnections(1);
   connect(m_server, &QTcpServer::newConnection, this, &CDlgServer::onNewConnection);
   if (!m_server->listen(QHostAddress(m_address->text().trimmed()), quint16(m_port->text().trimmed().toUInt()))) {
     QSignalBlocker quiet(m_listen);
@@ -109,58 +113,79 @@ void CDlgServer::stopListening() {
     m_client->deleteLater();
   }
   m_client = nullptr;
-  m_chunks.clear();
+  m_block.clear();
   m_bCollecting = false;
 }
 
+// One client is served; any other is closed at once rather than left
+// waiting unserved.
 void CDlgServer::onNewConnection() {
-  QTcpSocket* client = m_server ? m_server->nextPendingConnection() : nullptr;
-  if (!client) return;
-  if (m_client) {  // one client at a time
-    client->abort();
-    client->deleteLater();
-    return;
+  while (QTcpSocket* client = m_server ? m_server->nextPendingConnection() : nullptr) {
+    if (m_client) {
+      client->abort();
+      client->deleteLater();
+    } else {
+      serveClient(client);
+    }
   }
+}
+
+void CDlgServer::serveClient(QTcpSocket* client) {
   m_client = client;
-  m_server->pauseAccepting();
+  m_client->setReadBufferSize(kChunkLimit);
   connect(m_client, &QTcpSocket::readyRead, this, &CDlgServer::onClientReadable);
   // The client went: the window stops listening; a new client needs a new listen.
   connect(m_client, &QTcpSocket::disconnected, this, [this] { m_listen->setChecked(false); });
   showStatus(platform::LoadResString(uitext::kConnectedTo) + m_client->peerAddress().toString());
 }
 
+// Reads the client only while no command of it is on its way; what is held
+// is at most the read buffer (kChunkLimit), the rest stays with TCP.
 void CDlgServer::onClientReadable() {
-  while (m_client && m_client->bytesAvailable() > 0) {
+  while (m_client && !m_bCommandPending && m_client->bytesAvailable() > 0) {
+    m_nPeakHeld = std::max(m_nPeakHeld, m_client->bytesAvailable());
     QByteArray chunk = m_client->read(kChunkLimit);
+    m_nClientBytes += chunk.size();
     if (const qsizetype zero = chunk.indexOf('\0'); zero >= 0) chunk.truncate(zero);
-    m_chunks.enqueue(chunk);
+    handleChunk(chunk);
   }
-  handleNextChunk();
 }
 
-void CDlgServer::handleNextChunk() {
-  while (!m_bCommandPending && !m_chunks.isEmpty()) {
-    const QByteArray chunk = m_chunks.dequeue();
-    if (chunk.contains("SEND")) {
-      m_block.clear();
-      m_bCollecting = true;
-      sendToClient(kBlockStarted);
-    } else if (m_bCollecting && chunk.contains(EOT)) {
-      m_block += chunk;
-      m_bCollecting = false;
-      runCommand(m_block, true);
-    } else if (m_bCollecting) {
-      m_block += chunk;
-      sendToClient(kBlockPieceOk);
-    } else {
-      runCommand(chunk, false);
-    }
+void CDlgServer::handleChunk(const QByteArray& chunk) {
+  if (chunk.contains("SEND")) {
+    m_block.clear();
+    m_bCollecting = true;
+    sendToClient(kBlockStarted);
+    return;
+  }
+  if (m_bCollecting && m_block.size() + chunk.size() > kBlockLimit) {
+    // A block without end: refused, and the client that sends it is closed.
+    m_bCollecting = false;
+    m_block.clear();
+    refuse();
+    if (m_client) m_client->disconnectFromHost();
+    return;
+  }
+  if (m_bCollecting && chunk.contains(EOT)) {
+    m_block += chunk;
+    m_bCollecting = false;
+    runCommand(std::exchange(m_block, {}), true);
+  } else if (m_bCollecting) {
+    m_block += chunk;
+    sendToClient(kBlockPieceOk);
+  } else if (chunk.size() > kCommandLimit) {
+    refuse();  // the link's send buffer could not hold it
+  } else {
+    runCommand(chunk, false);
   }
 }
+
+// A command that is not sent is answered as a failed one.
+void CDlgServer::refuse() { sendToClient(RelayAnswerFrame(m_nControllerType, JOB_STATUS_LINK_ERROR, {})); }
 
 void CDlgServer::runCommand(const QByteArray& command, bool blockMode) {
   m_bCommandPending = true;
-  m_bBlockPending = blockMode;
+  m_commandClient = m_client;
   if (blockMode) m_comThread.SetBlockSend(true);
   m_comThread.PostJob(ReplyTarget(this), MakeJobRequest(kRelayJob, {platform::fromCp1252(command)}));
   if (blockMode) m_comThread.SetBlockSend(false);
@@ -170,8 +195,9 @@ void CDlgServer::OnJobReply(unsigned char status, const JobReply& reply) {
   if (reply.value(0) != kRelayJob) return;
   m_bCommandPending = false;
   const QByteArray data = status == JOB_STATUS_LINK_ERROR ? QByteArray() : platform::toCp1252(reply.value(1));
-  sendToClient(RelayAnswerFrame(m_nControllerType, status, data));
-  handleNextChunk();
+  if (m_commandClient && m_commandClient == m_client)
+    sendToClient(RelayAnswerFrame(m_nControllerType, status, data));
+  onClientReadable();  // what the client sent meanwhile
 }
 
 void CDlgServer::sendToClient(const QByteArray& bytes) {

@@ -160,11 +160,19 @@ void CTCPSettingsStrg::showConnected(bool connected) {
 
 void CTCPSettingsStrg::onConnectToggled(bool checked) {
   if (checked) {
-    m_comThread.ConnectController(m_address->text(), m_port->text());
+    connectController();
     return;
   }
   m_comThread.DisconnectController();
   showConnected(false);
+}
+
+// A connect from this page talks to the controller without the checksum
+// until the sheet's OK says otherwise; queued behind the connect, so the
+// connect's own handling cannot undo it.
+void CTCPSettingsStrg::connectController() {
+  m_comThread.ConnectController(m_address->text(), m_port->text());
+  m_comThread.SetChecksum(false);
 }
 
 // A failed connect leaves the button unchecked: it shows what the link is.
@@ -208,7 +216,7 @@ void CTCPSettingsStrg::onRowChosen(QTreeWidgetItem* item) {
   }
   m_address->setText(item->text(0));
   showConnected(true);
-  m_comThread.ConnectController(m_address->text(), m_port->text());
+  connectController();
 }
 
 // The network part of the address is fixed by the interface; the host part
@@ -241,7 +249,8 @@ void CTCPSettingsStrg::onSetIpAddress() {
     return;
   }
   const int waitMs = int(m_comThread.State().m_nTimeoutMs);
-  if (const std::optional<UdpFailure> failure = m_udp.StartSetAddress(*mac, *address, waitMs))
+  if (const std::optional<UdpFailure> failure =
+          m_udp.StartSetAddress(*mac, *address, waitMs, QHostAddress(m_strLocalAddress)))
     showUdpFailure(*failure);
 }
 

@@ -3,6 +3,7 @@
 #include "link/LinkUiTexts.h"
 
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QUdpSocket>
 
 #include <algorithm>
@@ -65,7 +66,20 @@ std::optional<ControllerAnswer> ParseControllerAnswer(const QByteArray& datagram
   return answer;
 }
 
-CUdpSetup::CUdpSetup(UdpSetupTarget target, QObject* parent) : QObject(parent), m_target(target) {
+QList<UdpLocalAddress> LocalIpv4Addresses() {
+  QList<UdpLocalAddress> addresses;
+  for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+    if (!interface.flags().testFlag(QNetworkInterface::IsUp) ||
+        interface.flags().testFlag(QNetworkInterface::IsLoopBack))
+      continue;
+    for (const QNetworkAddressEntry& entry : interface.addressEntries())
+      if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+        addresses.append({entry.ip(), interface.index()});
+  }
+  return addresses;
+}
+
+CUdpSetup::CUdpSetup(UdpSetupTarget target, QObject* parent) : QObject(parent), m_target(std::move(target)) {
   m_deadline.setSingleShot(true);
   connect(&m_deadline, &QTimer::timeout, this, &CUdpSetup::finish);
 }
@@ -73,44 +87,84 @@ CUdpSetup::CUdpSetup(UdpSetupTarget target, QObject* parent) : QObject(parent), 
 CUdpSetup::~CUdpSetup() = default;
 
 std::optional<UdpFailure> CUdpSetup::StartDiscovery(int answerWaitMs) {
-  return send(MakeAskPacket(), Mode::Discovery, answerWaitMs);
+  const QList<UdpLocalAddress> from = m_target.localAddresses ? m_target.localAddresses() : QList<UdpLocalAddress>();
+  return send(MakeAskPacket(), Mode::Discovery, answerWaitMs, from);
 }
 
 std::optional<UdpFailure> CUdpSetup::StartSetAddress(const MacAddress& mac, const Ipv4Octets& address,
-                                                     int waitMs) {
+                                                     int waitMs, const QHostAddress& from) {
   m_requested = address;
-  return send(MakeSetPacket(mac, address), Mode::SetAddress, waitMs);
+  int interfaceIndex = 0;
+  if (m_target.localAddresses)
+    for (const UdpLocalAddress& local : m_target.localAddresses())
+      if (local.address == from) interfaceIndex = local.interfaceIndex;
+  const QHostAddress source = from.isNull() ? QHostAddress(QHostAddress::AnyIPv4) : from;
+  return send(MakeSetPacket(mac, address), Mode::SetAddress, waitMs, {{source, interfaceIndex}});
 }
 
 void CUdpSetup::Cancel() {
   m_deadline.stop();
-  if (m_socket) m_socket.release()->deleteLater();
+  for (std::unique_ptr<QUdpSocket>& socket : m_sockets) {
+    socket->disconnect(this);
+    socket.release()->deleteLater();
+  }
+  m_sockets.clear();
 }
 
-// Bound to every local address on the port, shared, so that answers sent to
-// the broadcast address are received as well as those sent to us.
-std::optional<UdpFailure> CUdpSetup::send(const QByteArray& packet, Mode mode, int waitMs) {
+std::optional<UdpFailure> CUdpSetup::send(const QByteArray& packet, Mode mode, int waitMs,
+                                          const QList<UdpLocalAddress>& from) {
   Cancel();
-  auto socket = std::make_unique<QUdpSocket>();
-  if (!socket->bind(QHostAddress(QHostAddress::AnyIPv4), m_target.localPort,
-                    QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
-    return UdpFailure{uitext::kUdpCreateFailed, 0};
-  if (socket->writeDatagram(packet, m_target.destination, m_target.destinationPort) != packet.size())
-    return UdpFailure{uitext::kUdpSendError, int(socket->error())};
-  m_socket = std::move(socket);
   m_sent = packet;
   m_mode = mode;
   m_nWaitMs = waitMs;
-  connect(m_socket.get(), &QUdpSocket::readyRead, this, &CUdpSetup::readAnswers);
-  m_deadline.start(waitMs);
+  for (const UdpLocalAddress& local : from) {
+    if (std::optional<UdpFailure> failure = sendFrom(local, packet)) {
+      Cancel();
+      return failure;
+    }
+  }
+  listenForBroadcastAnswers();
+  // With no local address nothing goes out: the wait ends at once.
+  m_deadline.start(from.isEmpty() ? 0 : waitMs);
   return std::nullopt;
+}
+
+// A socket bound to the local address and the port, shared: the packet goes
+// out from that address (and, where known, on its interface), and answers
+// sent back to it arrive here.
+std::optional<UdpFailure> CUdpSetup::sendFrom(const UdpLocalAddress& from, const QByteArray& packet) {
+  auto socket = std::make_unique<QUdpSocket>();
+  if (!socket->bind(from.address, m_target.localPort,
+                    QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+    return UdpFailure{uitext::kUdpCreateFailed, 0};
+  QNetworkDatagram datagram(packet, m_target.destination, m_target.destinationPort);
+  if (from.interfaceIndex > 0) datagram.setInterfaceIndex(uint(from.interfaceIndex));
+  if (socket->writeDatagram(datagram) != packet.size())
+    return UdpFailure{uitext::kUdpSendError, int(socket->error())};
+  QUdpSocket* raw = socket.get();
+  connect(raw, &QUdpSocket::readyRead, this, [this, raw] { readAnswers(raw); });
+  m_sockets.push_back(std::move(socket));
+  return std::nullopt;
+}
+
+// Answers sent to the broadcast address reach only a socket bound to every
+// address on the port (Linux); none is needed where the port is a free one.
+void CUdpSetup::listenForBroadcastAnswers() {
+  if (m_target.localPort == 0) return;
+  auto socket = std::make_unique<QUdpSocket>();
+  if (!socket->bind(QHostAddress(QHostAddress::AnyIPv4), m_target.localPort,
+                    QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint))
+    return;
+  QUdpSocket* raw = socket.get();
+  connect(raw, &QUdpSocket::readyRead, this, [this, raw] { readAnswers(raw); });
+  m_sockets.push_back(std::move(socket));
 }
 
 // Our own broadcast comes back to us and noise may arrive: only controller
 // answers count, and only they extend the wait.
-void CUdpSetup::readAnswers() {
-  while (m_socket && m_socket->hasPendingDatagrams()) {
-    const QByteArray data = m_socket->receiveDatagram(kUdpAnswerLimit).data();
+void CUdpSetup::readAnswers(QUdpSocket* socket) {
+  while (IsRunning() && socket->hasPendingDatagrams()) {
+    const QByteArray data = socket->receiveDatagram(kUdpAnswerLimit).data();
     if (data == m_sent) continue;
     const std::optional<ControllerAnswer> answer = ParseControllerAnswer(data);
     if (!answer) continue;

@@ -162,9 +162,11 @@ void CMainFrame::registerControllerCommands() {
   Commands().on(ID_CURRENT_SETTINGS, [this] { OnCurrentSettings(); });
   Commands().on(ID_CONTROLLER_RESET, [this] { OnControllerReset(); });
   Commands().on(ID_RESET_STATUS, [this] { OnResetStatus(); });
-  // The dialogs of the autorun program, the password and the firmware
-  // update come with the subsystems that build them.
-  Commands().on(ID_AUTORUN, notAvailable);
+  // The autorun program's dialog comes with the transfer engines; the
+  // password and the firmware update with the subsystems that build them.
+  Commands().on(ID_AUTORUN, [this] {
+    if (!m_theApp.hooks().RunAutorunDialog()) notAvailable();
+  });
   Commands().on(ID_PASSWORD, notAvailable);
   Commands().on(ID_FIRMWARE_UPDATE, notAvailable);
   Commands().on(ID_SAVE_WINDOW_POSITIONS, [this] { OnSaveWindowPositions(); });

@@ -255,6 +255,13 @@ void CMainFrame::openLink() {
   });
   connect(m_pComThread, &comlink::CComThread::controllerConnected, this,
           &CMainFrame::onControllerConnected);
+  // The worker has closed a serial port whose device went away and told the
+  // user; the pane shows the port closed.
+  connect(m_pComThread, &comlink::CComThread::serialPortLost, this, [this] {
+    const comlink::LinkState link = m_pComThread->State();
+    SetPaneText(STATUS_PANE_CONNECTION,
+                link.m_strPortName + platform::LoadResString(IDS_PORT_CLOSED) + link.m_strSettings);
+  });
   connectControllerSignals();
 
   using namespace platform;
@@ -318,7 +325,7 @@ void CMainFrame::OnLongJobReply(unsigned char status, const comlink::JobReply& r
   OnRawJobReply(status, reply);
 }
 
-void CMainFrame::OnComReply(unsigned char status, const QStringList& reply) {
+void CMainFrame::OnComReply(unsigned char status, const comlink::JobReply& reply) {
   // A reply without a job name carries nothing to route.
   if (reply.isEmpty()) return;
   m_pCurrentReply = &reply;
@@ -330,7 +337,7 @@ void CMainFrame::OnComReply(unsigned char status, const QStringList& reply) {
   m_pCurrentReply = nullptr;
 }
 
-void CMainFrame::OnRawJobReply(unsigned char status, const QStringList& reply) {
+void CMainFrame::OnRawJobReply(unsigned char status, const comlink::JobReply& reply) {
   if (reply.isEmpty()) return;
   m_pCurrentReply = &reply;
   if (status == kLinkError) platform::AfxMessageBox(IDS_INTERFACE_TIMEOUT, platform::MB_OK);

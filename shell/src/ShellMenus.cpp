@@ -91,7 +91,7 @@ MenuEntry viewMenu() { return menuPopup(kView, ViewMenuItems()); }
 MenuEntry optionsMenu() {
   return menuPopup(
       kOptions,
-      {item(ID_INTERFACE_SETTINGS),
+      {item(ID_INTERFACE_SETTINGS), item(ID_RELAY_SERVER),
        menuPopup(kControllerType,
                  {item(ID_CONTROLLER_ZRB_YKD), item(ID_CONTROLLER_QTV), item(ID_CONTROLLER_WXP)}),
        menuPopup(kLanguage, {item(ID_LANGUAGE_GERMAN), item(ID_LANGUAGE_ENGLISH)}),

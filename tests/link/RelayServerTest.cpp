@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace linktest {
 namespace {
@@ -74,6 +76,94 @@ TEST_F(RelayServerTest, SendStartsABlockAndDropsTheRest) {
   EXPECT_EQ(exchange("SENDxyz", 5), QByteArray("\x02\x06\x03\r\n"));
   EXPECT_EQ(exchange("1 line", 2), QByteArray("OK"));
   EXPECT_EQ(fake.frameCount(), 0);
+}
+
+// A command sent while the one before is on the wire waits unread and is
+// answered after it.
+TEST_F(RelayServerTest, CommandsAreAnsweredOneAtATimeInOrder) {
+  fake.queueFault({FakeFault::Late, 150});
+  received.clear();
+  client.write("R5R");
+  ASSERT_TRUE(waitFor([&] { return fake.commands().contains("R5R"); }));
+  client.write("R6R");
+  const QByteArray both = QByteArray("\x02\x06" "42\x03\r\n") + QByteArray("\x02\x06" "0\x03\r\n");
+  EXPECT_TRUE(waitFor([&] {
+    received += client.readAll();
+    return received.size() >= both.size();
+  }));
+  EXPECT_EQ(received, both);
+}
+
+TEST_F(RelayServerTest, OverlongCommandIsRefusedWithoutSendingIt) {
+  fake.clearRecords();
+  EXPECT_EQ(exchange(QByteArray(CDlgServer::kCommandLimit + 1, 'R'), 5), QByteArray("\x02\xFF\x03\r\n"));
+  EXPECT_EQ(fake.frameCount(), 0);
+  EXPECT_EQ(exchange("R5R", 7), QByteArray("\x02\x06" "42\x03\r\n"));
+}
+
+TEST_F(RelayServerTest, BlockWithoutEndIsRefusedAndItsClientClosed) {
+  EXPECT_EQ(exchange("SEND", 5), QByteArray("\x02\x06\x03\r\n"));
+  fake.clearRecords();
+  received.clear();
+  const QByteArray piece(1000, 'x');
+  qint64 sent = 0;
+  ASSERT_TRUE(waitFor([&] {
+    received += client.readAll();
+    if (client.state() != QAbstractSocket::ConnectedState) return true;
+    if (sent <= CDlgServer::kBlockLimit && client.bytesToWrite() == 0) {
+      client.write(piece);
+      sent += piece.size();
+    }
+    return false;
+  }, 10s));
+  EXPECT_TRUE(received.endsWith("\x02\xFF\x03\r\n"));
+  EXPECT_EQ(fake.frameCount(), 0);
+  EXPECT_TRUE(waitFor([&] { return !listen()->isChecked(); }));
+}
+
+TEST_F(RelayServerTest, SecondClientIsClosedAtOnceAndTheFirstStillServed) {
+  QTcpSocket second;
+  bool closed = false;
+  QObject::connect(&second, &QTcpSocket::disconnected, [&] { closed = true; });
+  second.connectToHost(QHostAddress::LocalHost, server->ListeningPort());
+  ASSERT_TRUE(waitFor([&] { return closed || second.state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_EQ(exchange("R5R", 7), QByteArray("\x02\x06" "42\x03\r\n"));
+}
+
+// A client that floods: it is read one chunk at a time, never more than one
+// command of it in flight, and the window keeps answering its event loop.
+TEST_F(RelayServerTest, FloodingClientIsReadInBoundedChunksAndStaysServed) {
+  constexpr qint64 kFlood = 100 * 1024 * 1024;
+  const QByteArray piece(1024 * 1024, 'Z');
+  QElapsedTimer beat;
+  qint64 longestGapMs = 0;
+  QTimer heartbeat;
+  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+    longestGapMs = std::max(longestGapMs, beat.restart());
+  });
+  beat.start();
+  heartbeat.start(5);
+  qint64 sent = 0;
+  ASSERT_TRUE(waitFor([&] {
+    client.readAll();  // the refusals
+    if (sent < kFlood && client.bytesToWrite() < piece.size()) {
+      client.write(piece);
+      sent += piece.size();
+    }
+    return server->ClientBytesRead() >= kFlood;
+  }, 60s));
+  heartbeat.stop();
+  EXPECT_LE(server->PeakHeldClientBytes(), 65535);
+  // Generous for a loaded machine; a window that queued the flood stalled
+  // for over a second.
+  EXPECT_LT(longestGapMs, 250);
+  RecordProperty("longestGapMs", int(longestGapMs));
+  QByteArray tail;
+  client.write("R5R");
+  EXPECT_TRUE(waitFor([&] {
+    tail += client.readAll();
+    return tail.endsWith("\x02\x06" "42\x03\r\n");
+  }));
 }
 
 TEST_F(RelayServerTest, ClientClosingStopsListening) {

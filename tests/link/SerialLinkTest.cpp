@@ -3,6 +3,8 @@
 
 #include "LinkTestSupport.h"
 
+#include "support/ScriptedDialogs.h"
+
 namespace linktest {
 namespace {
 
@@ -51,6 +53,25 @@ TEST_F(SerialLink, ZrbAnswerChecksumIsCutWhenTheSwitchIsSet) {
   EXPECT_EQ(result.reply.value(1), "AB");
 }
 
+TEST_F(SerialLink, ReplyCarriesTheStatusOfEveryAnswer) {
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  // An unknown command is refused; the job's status is still the last one.
+  const JobResult result = runJob("QTV_X", {"S", "NOSUCH", "", "1P1R"});
+  EXPECT_EQ(result.status, JOB_STATUS_ACK);
+  EXPECT_EQ(result.reply.m_answerStatus, QByteArray::fromHex("06 15 00 06"));
+  EXPECT_EQ(result.reply.FirstRefusedAnswer(), 1);
+
+  const JobResult clean = runJob("QTV_Y", {"S", ""});
+  EXPECT_EQ(clean.status, JOB_STATUS_NONE);
+  EXPECT_EQ(clean.reply.FirstRefusedAnswer(), -1);
+
+  fake.queueFault({});
+  fake.queueFault({FakeFault::NoAnswer});
+  const JobResult failed = runJob("QTV_Z", {"S", "S", "S"});
+  EXPECT_EQ(failed.status, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(failed.reply.m_answerStatus, QByteArray::fromHex("06"));
+}
+
 TEST_F(SerialLink, JobStopsAtTheFirstFailedCommand) {
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);
   fake.queueFault({});
@@ -90,7 +111,10 @@ struct FaultCase {
   unsigned char status;
 };
 
-class SerialFaults : public SerialFixture, public testing::WithParamInterface<FaultCase> {};
+class SerialFaults : public SerialFixture, public testing::WithParamInterface<FaultCase> {
+ protected:
+  testsupport::ScriptedDialogs dialogs;  // a vanished device is reported
+};
 
 TEST_P(SerialFaults, EndInTheRightStatusWithinTheTimeout) {
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);

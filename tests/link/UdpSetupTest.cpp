@@ -37,14 +37,25 @@ class FakeResponder {
       while (socket.hasPendingDatagrams()) {
         const QNetworkDatagram datagram = socket.receiveDatagram();
         received.append(datagram.data());
+        senders.append(datagram.senderAddress().toString());
         for (const QByteArray& answer : answers) socket.writeDatagram(answer, datagram.senderAddress(), datagram.senderPort());
       }
     });
   }
-  UdpSetupTarget target() const { return {QHostAddress::LocalHost, socket.localPort(), 0}; }
+  // Packets go out from the loopback addresses given, on free ports.
+  UdpSetupTarget target(QStringList from = {"127.0.0.1"}) const {
+    UdpSetupTarget target{QHostAddress::LocalHost, socket.localPort(), 0};
+    target.localAddresses = [from] {
+      QList<UdpLocalAddress> addresses;
+      for (const QString& address : from) addresses.append({QHostAddress(address), 0});
+      return addresses;
+    };
+    return target;
+  }
 
   QUdpSocket socket;
   QList<QByteArray> received;
+  QStringList senders;
   QList<QByteArray> answers;
 };
 
@@ -84,6 +95,25 @@ TEST(UdpSetup, DiscoveryListsAnswersAndIgnoresGarbage) {
   ASSERT_EQ(found.size(), 1);
   EXPECT_EQ(found[0].AddressText(), "192.168.1.20");
   EXPECT_FALSE(udp.IsRunning());
+}
+
+// A PC with two networks: the ASK goes out once from each local address,
+// and the controllers answering on either are listed.
+TEST(UdpSetup, DiscoveryAsksFromEveryLocalAddress) {
+  FakeResponder responder;
+  responder.answers = {answerDatagram("QTV-E", {192, 168, 1, 20}, kMac)};
+  CUdpSetup udp(responder.target({"127.0.0.1", "127.0.0.2"}));
+  int found = 0;
+  bool finished = false;
+  QObject::connect(&udp, &CUdpSetup::controllerFound, [&] { ++found; });
+  QObject::connect(&udp, &CUdpSetup::discoveryFinished, [&] { finished = true; });
+  ASSERT_FALSE(udp.StartDiscovery(300));
+  ASSERT_TRUE(waitFor([&] { return finished; }));
+  EXPECT_EQ(responder.received, QList<QByteArray>({MakeAskPacket(), MakeAskPacket()}));
+  QStringList senders = responder.senders;
+  senders.sort();
+  EXPECT_EQ(senders, QStringList({"127.0.0.1", "127.0.0.2"}));
+  EXPECT_EQ(found, 2);
 }
 
 TEST(UdpSetup, DiscoveryEndsWhenNobodyAnswers) {
@@ -127,7 +157,7 @@ class NetworkPageTest : public WorkerFixture {
     WorkerFixture::SetUp();
     platform::writeString(platform::settings::IpAddressStrg, "10.9.8.7");
     platform::writeString(platform::settings::PortStrg, "22222");
-    page = std::make_unique<CTCPSettingsStrg>(thread, responder.target());
+    page = std::make_unique<CTCPSettingsStrg>(thread, responder.target({"127.0.0.1", "127.0.0.2"}));
     page->OnInitDialog();
   }
   void click(int id) { control<QPushButton>(*page, id)->click(); }
@@ -153,7 +183,8 @@ TEST_F(NetworkPageTest, DiscoveryFillsTheListAndAChosenRowIsTheAddress) {
   responder.answers = {answerDatagram("QTV-E", {192, 168, 1, 20}, kMac)};
   click(CTCPSettingsStrg::IDC_SEARCH);
   auto* list = control<QTreeWidget>(*page, CTCPSettingsStrg::IDC_LIST);
-  ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() == 1; }));
+  // Asked from both local addresses, the controller answers both.
+  ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() == 2; }));
   EXPECT_EQ(list->topLevelItem(0)->text(1), "QTV-E - 00:1B:D4:7A:12:AB");
   EXPECT_EQ(list->headerItem()->text(1), platform::LoadResString(uitext::kColumnController));
   emit list->itemClicked(list->topLevelItem(0), 0);
@@ -170,27 +201,31 @@ TEST_F(NetworkPageTest, ChosenInterfaceFixesTheNetworkPart) {
   EXPECT_TRUE(control<QPushButton>(*page, CTCPSettingsStrg::IDC_SET_IP)->isEnabled());
 }
 
-TEST_F(NetworkPageTest, SetIpAddressSendsTheFieldsAndReportsTheAnswer) {
-  responder.answers = {answerDatagram("Sorvantix", {192, 168, 10, 77}, kMac)};
-  page->ShowInterfaceRows({{"192.168.10.5", "255.255.255.0"}});
+// The SET packet goes out on the network interface chosen on the page.
+TEST_F(NetworkPageTest, SetIpAddressSendsTheFieldsFromTheChosenInterface) {
+  responder.answers = {answerDatagram("Sorvantix", {127, 0, 0, 77}, kMac)};
+  page->ShowInterfaceRows({{"127.0.0.1", "255.255.255.0"}, {"127.0.0.2", "255.255.255.0"}});
+  auto* list = control<QTreeWidget>(*page, CTCPSettingsStrg::IDC_LIST);
+  emit list->itemClicked(list->topLevelItem(1), 0);
   typeMac({"00", "1B", "D4", "7A", "12", "ab"});
   control<QLineEdit>(*page, CTCPSettingsStrg::IDC_IP_FIRST + 3)->setText("77");
   click(CTCPSettingsStrg::IDC_SET_IP);
   ASSERT_TRUE(waitFor([&] { return !dialogs.messages().isEmpty(); }));
-  EXPECT_EQ(responder.received.value(0), MakeSetPacket(kMac, {192, 168, 10, 77}));
+  EXPECT_EQ(responder.received, QList<QByteArray>{MakeSetPacket(kMac, {127, 0, 0, 77})});
+  EXPECT_EQ(responder.senders, QStringList{"127.0.0.2"});
   EXPECT_EQ(dialogs.lastMessage(), platform::LoadResString(uitext::kSetIpDone));
 }
 
 TEST_F(NetworkPageTest, DeleteSendsZeroAndKeepsTheFields) {
-  responder.answers = {answerDatagram("QTV", {192, 168, 10, 77}, kMac)};
-  page->ShowInterfaceRows({{"192.168.10.5", "255.255.255.0"}});
+  responder.answers = {answerDatagram("QTV", {127, 0, 0, 77}, kMac)};
+  page->ShowInterfaceRows({{"127.0.0.2", "255.255.255.0"}});
   typeMac({"00", "1B", "D4", "7A", "12", "AB"});
   control<QLineEdit>(*page, CTCPSettingsStrg::IDC_IP_FIRST + 3)->setText("77");
   click(CTCPSettingsStrg::IDC_DELETE_IP);
   ASSERT_TRUE(waitFor([&] { return !dialogs.messages().isEmpty(); }));
   EXPECT_EQ(responder.received.value(0), MakeSetPacket(kMac, {0, 0, 0, 0}));
   EXPECT_EQ(dialogs.lastMessage(), platform::LoadResString(uitext::kSetIpWrongAddress));
-  EXPECT_EQ(octet(0), "192");
+  EXPECT_EQ(octet(0), "127");
   EXPECT_EQ(octet(3), "77");
 }
 
@@ -205,7 +240,7 @@ TEST_F(NetworkPageTest, UnfilledMacIsRefusedAndNothingIsSent) {
 TEST_F(NetworkPageTest, UnansweredSetShowsTheTimeout) {
   thread.SetTimeoutMs(200);
   settledState();
-  page->ShowInterfaceRows({{"10.0.0.2", "255.0.0.0"}});
+  page->ShowInterfaceRows({{"127.0.0.2", "255.0.0.0"}});
   typeMac({"00", "1B", "D4", "7A", "12", "AB"});
   click(CTCPSettingsStrg::IDC_SET_IP);
   ASSERT_TRUE(waitFor([&] { return !dialogs.messages().isEmpty(); }));
@@ -245,6 +280,23 @@ TEST_F(NetworkConnectTest, ConnectButtonFollowsTheController) {
   button->click();
   EXPECT_FALSE(button->isChecked());
   EXPECT_FALSE(settledState().m_bConnected);
+}
+
+TEST_F(NetworkConnectTest, ConnectFromThePageClearsTheChecksum) {
+  thread.SetChecksum(true);
+  CTCPSettingsStrg page(thread);
+  page.OnInitDialog();
+  page.OnSetActive();
+  control<QLineEdit>(page, CTCPSettingsStrg::IDC_IP_ADDRESS)->setText("127.0.0.1");
+  control<QLineEdit>(page, CTCPSettingsStrg::IDC_PORT)->setText(QString::number(port));
+  control<QPushButton>(page, CTCPSettingsStrg::IDC_CONNECT)->click();
+  ASSERT_TRUE(waitFor([&] { return !connects.isEmpty(); }));
+  const LinkState state = settledState();
+  EXPECT_TRUE(state.m_bConnected);
+  EXPECT_FALSE(state.m_bChecksum);
+  fake.clearRecords();
+  EXPECT_EQ(runJob("QTV_X", {"S"}).status, JOB_STATUS_ACK);
+  EXPECT_EQ(fake.frames().value(0), QByteArray("\x02S\x03"));
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ class FakeShellHooks : public shell::ShellHooks {
                        .arg(int(call.op))
                        .arg(call.argument);
   }
-  void PassJobResult(shell::Engine engine, const QStringList& reply, unsigned char status) override {
+  void PassJobResult(shell::Engine engine, const comlink::JobReply& reply, unsigned char status) override {
     m_log.calls << QStringLiteral("result engine=%1 job=%2 status=%3")
                        .arg(int(engine))
                        .arg(reply.value(0))

@@ -6,6 +6,7 @@
 #include "ProgramHooks.h"
 
 #include "link/ComThread.h"
+#include "platform/docview/Menus.h"
 #include "shell/MainHooks.h"
 #include "support/FakeController.h"
 #include "support/WaitFor.h"
@@ -14,6 +15,7 @@
 #include "link/InterfaceSheet.h"
 #include "link/TcpSettingsPage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -85,6 +87,20 @@ TEST_F(LinkFrameTest, SerialLinkOpensAtCreationAndShowsThePort) {
   EXPECT_TRUE(paneBecomes(port + " <Open> 115200, n, 8, 1"));
   EXPECT_TRUE(app->hooks().IsLinkUsable());
   EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// A pulled adapter: the pane says closed at once, the user is told once.
+TEST_F(LinkFrameTest, VanishedSerialDeviceShowsThePortClosed) {
+  const QString port = fake.startPty();
+  platform::writeString(settings::ActiveCom, port);
+  start(shell::CONTROLLER_QTV);
+  ASSERT_TRUE(paneBecomes(port + " <Open> 115200, n, 8, 1"));
+  fake.closePty();
+  EXPECT_TRUE(paneBecomes(port + " <!CLOSED!> 115200, n, 8, 1"));
+  ASSERT_TRUE(testsupport::waitFor([&] { return dialogs.messages().size() == 1; }));
+  EXPECT_EQ(dialogs.lastMessage(),
+            "Die serielle Schnittstelle ist nicht mehr erreichbar (Gerät entfernt?) und wurde geschlossen.");
+  EXPECT_FALSE(app->hooks().IsLinkUsable());
 }
 
 TEST_F(LinkFrameTest, ChecksumIsShownWhenStoredOrWxp) {
@@ -277,4 +293,23 @@ TEST_F(LinkFrameTest, RelayWindowTurnsRelayModeOnWhileOpen) {
   frame->ExecuteCommand(shell::ID_RELAY_SERVER);
   EXPECT_TRUE(relayWhileOpen);
   EXPECT_TRUE(testsupport::waitFor([&] { return !m_hooks->worker()->State().m_bRelayServer; }));
+}
+
+// Options > Comm Server reaches the relay window: nothing else issues its
+// command.
+TEST_F(LinkFrameTest, RelayWindowOpensFromTheOptionsMenu) {
+  start(shell::CONTROLLER_QTV);
+  QAction* entry = platform::findCommandAction(frame->menuBar(), shell::ID_RELAY_SERVER);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->text(), platform::LoadResString(shell::kMenuTextBase + shell::ID_RELAY_SERVER));
+  EXPECT_FALSE(entry->text().isEmpty());
+  QString title;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    title = dialog->windowTitle();
+    dialog->close();
+  });
+  entry->trigger();
+  EXPECT_EQ(title, "Comm Server");
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -125,6 +126,10 @@ struct FakeController::Impl {
 
   std::vector<Connection> connections;
   std::vector<Outgoing> outgoing;
+  // Floods: filler still to go out per connection, written whenever the
+  // peer has room.
+  std::map<int, qint64> floods;
+  QByteArray floodChunk;
   int ptySlave = -1;
   int listenFd = -1;
   int wake[2] = {-1, -1};
@@ -151,12 +156,14 @@ struct FakeController::Impl {
       {
         std::lock_guard lock(mutex);
         if (listenFd >= 0) polled.push_back({listenFd, POLLIN, 0});
-        for (const Connection& c : connections) polled.push_back({c.fd, POLLIN, 0});
+        for (const Connection& c : connections)
+          polled.push_back({c.fd, short(POLLIN | (floods.count(c.fd) ? POLLOUT : 0)), 0});
       }
       ::poll(polled.data(), polled.size(), pollTimeoutMs());
       char drain[64];
       while (::read(wake[0], drain, sizeof drain) > 0) {}
       for (const pollfd& p : polled) {
+        if (p.fd != wake[0] && p.fd != listenFd && (p.revents & POLLOUT)) pumpFlood(p.fd);
         if (p.fd == wake[0] || !(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
         if (p.fd == listenFd) acceptClient();
         else readFrom(p.fd);
@@ -356,6 +363,7 @@ struct FakeController::Impl {
         break;
       }
       case FakeFault::Close: outgoing.push_back({now, c.fd, {}, true}); break;
+      case FakeFault::Flood: startFlood(c.fd, fault.size, fault.bytes); break;
       default: outgoing.push_back({now, c.fd, bytes, false}); break;
     }
   }
@@ -386,6 +394,32 @@ struct FakeController::Impl {
     outgoing = std::move(pending);
   }
 
+  // Under the lock.
+  void startFlood(int fd, qint64 size, QByteArray pattern) {
+    if (pattern.isEmpty()) pattern = "Z";
+    floodChunk = pattern.repeated(64 * 1024 / pattern.size() + 1).left(64 * 1024);
+    floods[fd] += size;
+  }
+
+  // Writes filler until the peer has no room or the flood is out.
+  void pumpFlood(int fd) {
+    std::lock_guard lock(mutex);
+    auto it = floods.find(fd);
+    while (it != floods.end() && it->second > 0) {
+      const qint64 want = std::min<qint64>(it->second, floodChunk.size());
+      const Connection* c = connectionOf(fd);
+      const ssize_t n = !c ? -1
+                        : c->serial ? ::write(fd, floodChunk.constData(), size_t(want))
+                                    : ::send(fd, floodChunk.constData(), size_t(want), MSG_NOSIGNAL);
+      if (n <= 0) {
+        if (n < 0 && errno == EAGAIN) return;
+        break;
+      }
+      it->second -= n;
+    }
+    if (it != floods.end()) floods.erase(it);
+  }
+
   // Under the lock. For the pseudo-terminal the whole device goes away.
   void closeConnection(int fd) {
     Connection* c = connectionOf(fd);
@@ -395,6 +429,7 @@ struct FakeController::Impl {
       ptySlave = -1;
     }
     ::close(fd);
+    floods.erase(fd);
     std::erase_if(connections, [fd](const Connection& x) { return x.fd == fd; });
     std::erase_if(outgoing, [fd](const Outgoing& x) { return x.fd == fd; });
   }
@@ -590,6 +625,33 @@ void FakeController::expectBiosDownload(qsizetype biosSize) {
 QByteArray FakeController::biosReceived() const {
   std::lock_guard lock(m->mutex);
   return m->bios;
+}
+
+void FakeController::flood(qint64 size, const QByteArray& pattern) {
+  {
+    std::lock_guard lock(m->mutex);
+    for (const Connection& c : m->connections) m->startFlood(c.fd, size, pattern);
+  }
+  m->poke();
+}
+
+qint64 FakeController::floodRemaining() const {
+  std::lock_guard lock(m->mutex);
+  qint64 remaining = 0;
+  for (const auto& [fd, bytes] : m->floods) remaining += bytes;
+  return remaining;
+}
+
+void FakeController::closePty() {
+  {
+    std::lock_guard lock(m->mutex);
+    for (const Connection& c : m->connections)
+      if (c.serial) {
+        m->closeConnection(c.fd);
+        break;
+      }
+  }
+  m->poke();
 }
 
 void FakeController::queueFault(FakeFault fault) {

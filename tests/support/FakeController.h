@@ -71,6 +71,13 @@ struct FakeDevice {
   // other, the last one repeating (else the parameter "<axis>P20").
   QByteArray axisCountAnswer;
   QMap<QByteArray, QList<QByteArray>> positionTrack;
+  // Transfer commands (FakeControllerTransfer.cpp).
+  int parameterStores = 0;                  // "SA"
+  QList<QByteArray> registerNames;          // answers of "IR1", "IR2", ... (then NAK)
+  QList<QByteArray> textRegisterNames;      // answers of "ITR1", "ITR2", ... (then NAK)
+  QByteArray autorunProgram;                // "IBR"; "IBS<name>" sets it when programs has name
+  int listingLimit = -1;                    // >= 0: "IP<n>" beyond it NAK even with more programs;
+                                            // -2: every "IP<n>" answers (a list without end)
 };
 
 struct FakeFault {
@@ -82,10 +89,12 @@ struct FakeFault {
     Nak,       // answer NAK without data
     Split,     // answer in two parts, the second after delayMs
     Close,     // drop the connection (TCP) or the whole pseudo-terminal
+    Flood,     // send size bytes of filler (bytes, or "Z") instead of the answer
   };
   Kind kind = None;
   int delayMs = 0;
   QByteArray bytes;
+  qint64 size = 0;
 };
 
 class FakeController {
@@ -125,6 +134,15 @@ class FakeController {
   // Bytes of the BIOS received so far.
   QByteArray biosReceived() const;
 
+  // A hostile peer: sends size bytes of filler (pattern repeated) on every
+  // connection, as fast as the other side takes them, whether a command
+  // runs or not. floodRemaining() is what is still to go out.
+  void flood(qint64 size, const QByteArray& pattern = "Z");
+  qint64 floodRemaining() const;
+  // The pseudo-terminal goes away while the port is open, as a pulled
+  // adapter does (startPty makes a new one).
+  void closePty();
+
   // Faults for the next frames, in order; then the standing fault applies.
   void queueFault(FakeFault fault);
   void setStandingFault(FakeFault fault);
@@ -150,9 +168,17 @@ class FakeController {
 // The axis count and position answers of the motion designer and the
 // position plot (FakeControllerMotion.cpp).
 void installMotionCommands(FakeController& fake);
+// Command handlers of the subsystems (tests/support/FakeController<Area>.cpp).
+void installWizardCommands(FakeController& fake);
 
 // The answer frame this controller sends for an answer (exposed for tests).
 QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& answer,
                            bool withChecksum);
+
+// The commands of the transfer engines and the program list: "SA", the
+// listings "IP<n>" (program names in key order), "IR<n>", "ITR<n>", and the
+// autorun program "IBR" / "IBS<name>". Parameters and registers are core
+// commands.
+void installTransferCommands(FakeController& controller);
 
 }  // namespace testsupport

@@ -1,6 +1,9 @@
 #include "transfer/EngineHooks.h"
 
 #include "platform/StringTable.h"
+#include "platform/docview/MdiChildFrame.h"
+#include "platform/docview/View.h"
+#include "transfer/QtEngineServices.h"
 #include "shell/MainFrame.h"
 #include "shell/TavriloCommApp.h"
 #include "support/ScriptedDialogs.h"
@@ -17,22 +20,20 @@ const char* const kNotAvailable = "Diese Funktion ist in dieser Version noch nic
 
 }  // namespace
 
-TEST(Engines, EveryOperationSaysItIsNotAvailableYet) {
+TEST(Engines, OperationsNotBuiltYetSayTheyAreNotAvailable) {
   testsupport::ScriptedDialogs dialogs;
   CQtv qtv;
   CZrb zrb;
   CWxp wxp;
   const TransferCall calls[] = {
-      {Engine::Qtv, TransferOp::SendPrograms},       {Engine::Qtv, TransferOp::SendParameters},
-      {Engine::Qtv, TransferOp::SendRegisters},      {Engine::Qtv, TransferOp::ReceivePrograms},
-      {Engine::Qtv, TransferOp::ReceiveParameters},  {Engine::Qtv, TransferOp::ReceiveRegisters},
-      {Engine::Qtv, TransferOp::DeletePrograms},     {Engine::Zrb, TransferOp::SendPrograms},
-      {Engine::Zrb, TransferOp::ReceiveRegisters},   {Engine::Zrb, TransferOp::DeletePrograms},
-      {Engine::Wxp, TransferOp::SendPrograms, 1},    {Engine::Wxp, TransferOp::SendParameters},
-      {Engine::Wxp, TransferOp::SendRegisters, 1},   {Engine::Wxp, TransferOp::SendTextRegisters},
-      {Engine::Wxp, TransferOp::ReceivePrograms},    {Engine::Wxp, TransferOp::ReceiveParameters},
-      {Engine::Wxp, TransferOp::ReceiveRegisters},   {Engine::Wxp, TransferOp::ReceiveFlashRegisters, 2},
-      {Engine::Wxp, TransferOp::ReceiveTextRegisters}, {Engine::Wxp, TransferOp::DeleteItems, 1},
+      {Engine::Qtv, TransferOp::SendPrograms},         {Engine::Qtv, TransferOp::ReceivePrograms},
+      {Engine::Qtv, TransferOp::DeletePrograms},       {Engine::Zrb, TransferOp::SendPrograms},
+      {Engine::Zrb, TransferOp::DeletePrograms},       {Engine::Wxp, TransferOp::SendPrograms, 1},
+      {Engine::Wxp, TransferOp::SendParameters},       {Engine::Wxp, TransferOp::SendRegisters, 1},
+      {Engine::Wxp, TransferOp::SendTextRegisters},    {Engine::Wxp, TransferOp::ReceivePrograms},
+      {Engine::Wxp, TransferOp::ReceiveParameters},    {Engine::Wxp, TransferOp::ReceiveRegisters},
+      {Engine::Wxp, TransferOp::ReceiveFlashRegisters, 2}, {Engine::Wxp, TransferOp::ReceiveTextRegisters},
+      {Engine::Wxp, TransferOp::DeleteItems, 1},
   };
   for (const TransferCall& call : calls) {
     dialogs.clear();
@@ -40,7 +41,10 @@ TEST(Engines, EveryOperationSaysItIsNotAvailableYet) {
     ASSERT_EQ(dialogs.messages().size(), 1) << int(call.engine) << " " << int(call.op);
     EXPECT_EQ(dialogs.lastMessage(), kNotAvailable);
   }
+  // Engines without services (no main frame yet) do nothing.
   dialogs.clear();
+  transfer::RunTransferCall({Engine::Qtv, TransferOp::ReceiveParameters}, qtv, zrb, wxp);
+  transfer::RunTransferCall({Engine::Zrb, TransferOp::SendRegisters}, qtv, zrb, wxp);
   qtv.OnJobResult({"QTV_PAR_RCV_1"}, 255);
   zrb.OnJobResult({"ZRB_PRG"}, 6);
   wxp.OnJobResult({"WXP_PRG"}, 0);
@@ -62,10 +66,46 @@ TEST(Engines, TheApplicationReachesTheEnginesOfItsHooks) {
   EXPECT_EQ(app.m_qtv->m_pFrame, &frame);
   EXPECT_EQ(app.m_zrb->m_pFrame, &frame);
   EXPECT_EQ(app.m_wxp->m_pFrame, &frame);
+  EXPECT_NE(app.m_qtv->m_family.Services(), nullptr);
 
   // A reply routed to an engine ends in its result handler, which is silent.
   app.hooks().PassJobResult(Engine::Wxp, {"WXP_PAR_RCV"}, 6);
   EXPECT_TRUE(dialogs.messages().isEmpty());
   app.hooks().RunTransfer({Engine::Zrb, TransferOp::ReceivePrograms});
   EXPECT_EQ(dialogs.lastMessage(), kNotAvailable);
+  // Without a worker the link is not usable.
+  app.hooks().RunTransfer({Engine::Qtv, TransferOp::ReceiveRegisters});
+  EXPECT_EQ(dialogs.lastMessage(), platform::LoadResString(10005));
+  EXPECT_FALSE(app.m_bTransferBusy);
+}
+
+namespace {
+
+// A program view that is waiting for the end of its program's send.
+class RunningProgramView : public platform::View, public comlink::JobReplyReceiver {
+ public:
+  QList<std::pair<unsigned char, comlink::JobReply>> replies;
+  void OnJobReply(unsigned char status, const comlink::JobReply& reply) override { replies.append({status, reply}); }
+};
+
+}  // namespace
+
+TEST(Engines, TheEndOfASendForExecutionReachesTheRunningView) {
+  CTavriloCommApp app(std::make_unique<transfer::EngineHooks>());
+  transfer::AppExecutionNotice notice(app);
+  EXPECT_FALSE(notice.IsExecutionWaiting());
+  platform::MdiChildFrame child;
+  auto* view = new RunningProgramView;
+  child.SetView(view);
+  app.m_pExecFrame = &child;
+  EXPECT_FALSE(notice.IsExecutionWaiting());  // no program runs
+  app.m_bExecRunning = true;
+  ASSERT_TRUE(notice.IsExecutionWaiting());
+  EXPECT_TRUE(notice.NotifyExecutionView(QStringLiteral("AUSF_START_PROG_SEND")));
+  ASSERT_EQ(view->replies.size(), 1);
+  EXPECT_EQ(view->replies[0].first, comlink::JOB_STATUS_NONE);
+  EXPECT_EQ(view->replies[0].second, comlink::JobReply{"AUSF_START_PROG_SEND"});
+  app.m_pExecFrame = nullptr;
+  EXPECT_FALSE(notice.IsExecutionWaiting());
+  EXPECT_FALSE(notice.NotifyExecutionView(QStringLiteral("AUSF_START_PROG_SEND")));
 }

@@ -1,8 +1,13 @@
 #include "transfer/EngineHooks.h"
 
 #include "documents/DocumentClasses.h"
-
+#include "platform/StringTable.h"
+#include "platform/UserDialogs.h"
 #include "shell/MainFrame.h"
+#include "shell/TavriloCommApp.h"
+#include "transfer/DlgRecProgram.h"
+#include "transfer/QtEngineServices.h"
+#include "transfer/TransferTexts.h"
 
 namespace transfer {
 namespace {
@@ -42,7 +47,17 @@ void runWxpCall(CWxp& wxp, TransferOp op, int argument) {
 
 }  // namespace
 
-void RunTransferCall(const shell::TransferCall& call, CQtv& qtv, CZrb& zrb, CWxp& wxp) {
+void AttachEngines(EngineServices* services, CQtv& qtv, CZrb& zrb) {
+  qtv.m_family.Attach(services);
+  zrb.m_family.Attach(services);
+}
+
+void RunTransferCall(const shell::TransferCall& call, CQtv& qtv, CZrb& zrb, CWxp& wxp,
+                     const std::atomic<bool>* busy) {
+  if ((busy && *busy) || qtv.m_family.JobInFlight() || zrb.m_family.JobInFlight()) {
+    platform::AfxMessageBox(IDS_TRANSFER_RUNNING, platform::MB_OK | platform::MB_ICONINFORMATION);
+    return;
+  }
   switch (call.engine) {
     case shell::Engine::Qtv: runFamilyCall(qtv, call.op); break;
     case shell::Engine::Zrb: runFamilyCall(zrb, call.op); break;
@@ -50,18 +65,37 @@ void RunTransferCall(const shell::TransferCall& call, CQtv& qtv, CZrb& zrb, CWxp
   }
 }
 
+EngineHooks::EngineHooks() = default;
+
+EngineHooks::~EngineHooks() {
+  AttachEngines(nullptr, m_qtv, m_zrb);
+}
+
 void EngineHooks::AttachEnginesToFrame(platform::MdiFrame& frame) {
   auto* mainFrame = qobject_cast<CMainFrame*>(&frame);
   m_qtv.m_pFrame = mainFrame;
   m_zrb.m_pFrame = mainFrame;
   m_wxp.m_pFrame = mainFrame;
+  CTavriloCommApp* app = CTavriloCommApp::instance();
+  if (!app) return;
+  m_services = std::make_unique<QtEngineServices>(*app, mainFrame, app->m_pComThread);
+  AttachEngines(&m_services->Services(), m_qtv, m_zrb);
 }
 
 void EngineHooks::RunTransfer(const shell::TransferCall& call) {
-  RunTransferCall(call, m_qtv, m_zrb, m_wxp);
+  const CTavriloCommApp* app = CTavriloCommApp::instance();
+  RunTransferCall(call, m_qtv, m_zrb, m_wxp, app ? &app->m_bTransferBusy : nullptr);
 }
 
-void EngineHooks::PassJobResult(shell::Engine engine, const QStringList& reply, unsigned char status) {
+bool EngineHooks::RunAutorunDialog() {
+  CDlgRecProgram dialog(m_qtv.m_pFrame);
+  dialog.m_strTitle = platform::LoadResString(IDS_AUTORUN_TITLE);
+  dialog.m_bAutorunMode = true;
+  dialog.DoModal();
+  return true;
+}
+
+void EngineHooks::PassJobResult(shell::Engine engine, const comlink::JobReply& reply, unsigned char status) {
   switch (engine) {
     case shell::Engine::Qtv: m_qtv.OnJobResult(reply, status); break;
     case shell::Engine::Zrb: m_zrb.OnJobResult(reply, status); break;

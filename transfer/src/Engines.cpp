@@ -15,22 +15,12 @@ void notAvailable() {
 }  // namespace
 
 void CQtv::SendPrograms() { notAvailable(); }
-void CQtv::SendParameters() { notAvailable(); }
-void CQtv::SendRegisters() { notAvailable(); }
 void CQtv::ReceivePrograms() { notAvailable(); }
-void CQtv::ReceiveParameters() { notAvailable(); }
-void CQtv::ReceiveRegisters() { notAvailable(); }
 void CQtv::DeletePrograms() { notAvailable(); }
-void CQtv::OnJobResult(const comlink::JobReply&, unsigned char) {}
 
 void CZrb::SendPrograms() { notAvailable(); }
-void CZrb::SendParameters() { notAvailable(); }
-void CZrb::SendRegisters() { notAvailable(); }
 void CZrb::ReceivePrograms() { notAvailable(); }
-void CZrb::ReceiveParameters() { notAvailable(); }
-void CZrb::ReceiveRegisters() { notAvailable(); }
 void CZrb::DeletePrograms() { notAvailable(); }
-void CZrb::OnJobResult(const comlink::JobReply&, unsigned char) {}
 
 void CWxp::SendPrograms(bool) { notAvailable(); }
 void CWxp::SendParameters() { notAvailable(); }

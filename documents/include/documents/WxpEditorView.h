@@ -86,6 +86,13 @@ class CWXPEditorView : public platform::View {
   void OnFindReplace(const WxpFindRequest& request);
   void OnFilePrint();
   void OnFilePrintPreview();
+  // Function-block wizards: OK inserts their text at the caret.
+  void OnFbPositioning();
+  void OnFbHoming();
+  void OnFbParameter();
+  void OnFbRegister();
+  void OnFbInterpolation();
+  void OnFbInputs();
 
   // --- label box -----------------------------------------------------------
   void OnLabelDropDown();

@@ -1,9 +1,12 @@
 #pragma once
 // CComPort: the controller link. It puts one command text on the wire to the
 // controller, framed for the family and link kind, waits for the answer up to
-// the time-out and cuts it into a status byte and data. Serial lines go
-// through QSerialPort, the controller's Ethernet port through CMySocketStrg,
-// both in blocking mode.
+// the time-out and cuts it into a status byte and data. The serial line and
+// the controller's Ethernet port are two transports with one interface
+// (link/src/LinkTransport.h): a transaction is one write and a poll/read
+// loop on the worker thread; between transactions whatever a peer sends is
+// dropped, keeping at most a small fixed amount, and a device that goes away
+// closes the link at once.
 //
 // The worker thread owns the one link object that talks to the controller
 // and is the only thread that calls it or touches its fields; windows change
@@ -15,7 +18,6 @@
 #include "link/JobProtocol.h"
 
 #include <QByteArray>
-#include <QSerialPort>
 #include <QString>
 
 #include <atomic>
@@ -26,6 +28,11 @@ namespace comlink {
 
 namespace detail {
 enum class ReadEnd;
+struct ReadRules;
+struct InputCounters;
+class LinkTransport;
+class SerialTransport;
+class TcpTransport;
 }
 
 // What the link tells its surroundings while a transaction runs. The worker
@@ -37,6 +44,7 @@ struct LinkEvents {
   std::function<void()> serverBlockAck;                    // UM_SERVER_BLOCK_ACK
   std::function<void(const QByteArray&)> serverSendText;   // UM_SERVER_SEND_TEXT
   std::function<void(bool connected)> connectionChanged;   // controller socket state
+  std::function<void()> serialPortLost;                    // the serial device went away
   std::function<void(unsigned stringId)> message;          // a plain message box
 };
 
@@ -93,9 +101,13 @@ class CComPort {
   // Closes and destroys the port and socket; called on the worker thread
   // before it ends.
   void ReleaseDevices();
+  // What the peer of the current link kind has sent, counted by the link.
+  const detail::InputCounters& InputCounters() const;
+  // The serial port's baud rate (0 when closed).
+  qint32 SerialBaudRate() const;
 
   // ---- Fields (the worker thread only) ----
-  std::unique_ptr<QSerialPort> m_hPort;
+  std::unique_ptr<detail::SerialTransport> m_hPort;
   bool m_bOpen = false;
   bool m_bTimedOut = false;
   unsigned char m_nStatus = 0;
@@ -107,7 +119,7 @@ class CComPort {
   bool m_bBlockSend = false;
   bool m_bReadUntilLf = false;
   int m_nLinkKind = LINK_SERIAL;
-  std::unique_ptr<CMySocketStrg> m_sockController;
+  std::unique_ptr<detail::TcpTransport> m_sockController;
   bool m_bConnected = false;
   bool m_bRelayServer = false;
   bool m_bChecksum = false;
@@ -122,19 +134,23 @@ class CComPort {
   LinkEvents m_events;
 
  private:
+  // The answer of the running transaction; kept, so its buffer is reused.
+  QByteArray m_received;
+
   bool OpenPort(const QString& portName, const QString& settings, char eventChar);
   void ClosePort();
   bool PurgeInput();
-  bool SerialPortAlive() const;
   detail::ReadEnd ReadSerialAnswer(QByteArray& received);
+  void OnSerialLost();
+  void OnControllerLost();
   void WaitTransmitEmpty(int timeoutMs);
   void SendInBlocks(const QByteArray& frame);
   bool ReadZrbUntilLf(QByteArray& received);
   void FailZrbTimeout();
   void FinishAnswer(const QByteArray& frame, FrameEnd end, QString* answer);
-  void DropStaleSocketInput();
+  bool FailGone();
   bool RawLinkReady();
-  QIODevice* PrepareRawSend();
+  detail::LinkTransport* PrepareRawSend();
   void FailRawWait(detail::ReadEnd end);
 };
 

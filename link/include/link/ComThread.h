@@ -56,6 +56,12 @@ struct LinkState {
   QString m_strSettings;
   char m_cEventChar = ETX;
   int m_nControllerType = CONTROLLER_WXP;
+  // What the peer of the current link kind has sent: every byte read, the
+  // bytes dropped because no transaction asked for them, and the most held
+  // at once between transactions (at most 4096, the transports' bound).
+  qint64 m_nInputBytes = 0;
+  qint64 m_nDroppedInputBytes = 0;
+  qint64 m_nPeakHeldInputBytes = 0;
 
   // A command can go out: the serial port is open or the link is TCP.
   // Callers show "Interface is not open" (string 10005) otherwise.
@@ -163,6 +169,9 @@ class CComThread : public QThread {
   void controllerConnected(comlink::ConnectResult result);
   // The controller socket connected or closed: the connection pane changes.
   void controllerConnectionChanged(bool connected);
+  // The serial device went away while the port was open (hang-up, adapter
+  // pulled): the port is closed already and the user has been told.
+  void serialPortLost();
   // State() has changed.
   void linkStateChanged();
   // The bus search has set the link's bus address: commandId is the address

@@ -6,13 +6,17 @@
 // that is collected up to EOT and then sent as one command in block mode.
 //
 // The client's commands go through the worker's queue like any job, one at
-// a time: a chunk that arrives while a command is on the wire waits its turn.
+// a time: while a command is on its way the client is not read, so its input
+// waits in the kernel (TCP holds the client back) instead of piling up here.
+// A command longer than the link's send buffer is refused (answered with
+// status 0xFF, nothing sent), a "SEND" block longer than kBlockLimit is
+// refused and its client closed, and a second client is closed at once.
 
 #include "link/JobReplyReceiver.h"
 
 #include <QByteArray>
 #include <QDialog>
-#include <QQueue>
+#include <QPointer>
 
 class QLabel;
 class QLineEdit;
@@ -35,8 +39,15 @@ class CDlgServer : public QDialog, public JobReplyReceiver {
   CDlgServer(CComThread& comThread, int controllerType, QWidget* parent = nullptr);
   ~CDlgServer() override;
 
+  // Longest command and longest "SEND" block a client may send.
+  static constexpr qsizetype kCommandLimit = 1024;
+  static constexpr qsizetype kBlockLimit = 64 * 1024;
+
   // The port the server listens on (0 when it does not).
   quint16 ListeningPort() const;
+  // Bytes read from clients so far, and the most held unread at once.
+  qint64 ClientBytesRead() const { return m_nClientBytes; }
+  qint64 PeakHeldClientBytes() const { return m_nPeakHeld; }
 
   void OnJobReply(unsigned char status, const JobReply& reply) override;
 
@@ -44,8 +55,10 @@ class CDlgServer : public QDialog, public JobReplyReceiver {
   void onListenToggled(bool checked);
   void stopListening();
   void onNewConnection();
+  void serveClient(QTcpSocket* client);
   void onClientReadable();
-  void handleNextChunk();
+  void handleChunk(const QByteArray& chunk);
+  void refuse();
   void runCommand(const QByteArray& command, bool blockMode);
   void sendToClient(const QByteArray& bytes);
   void showStatus(const QString& text);
@@ -58,11 +71,13 @@ class CDlgServer : public QDialog, public JobReplyReceiver {
   QLabel* m_status = nullptr;
   QTcpServer* m_server = nullptr;
   QTcpSocket* m_client = nullptr;
-  QQueue<QByteArray> m_chunks;
+  // The client whose command is on its way; its answer goes to it alone.
+  QPointer<QTcpSocket> m_commandClient;
   QByteArray m_block;
   bool m_bCollecting = false;
   bool m_bCommandPending = false;
-  bool m_bBlockPending = false;
+  qint64 m_nClientBytes = 0;
+  qint64 m_nPeakHeld = 0;
 };
 
 // The relay's answer frame: STX, status, then the data and ETX CR LF for

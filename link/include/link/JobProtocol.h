@@ -14,11 +14,13 @@
 //   JOB_STATUS_LINK_ERROR  a transaction failed or fewer answers than commands
 // Receivers check the status before they index answers.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace comlink {
 
@@ -68,8 +70,35 @@ inline constexpr int CONTROLLER_WXP = 2;
 using JobRequest = QStringList;
 // Element 0 the job name, then one answer per command handled. A receiver
 // gets it by const reference for the duration of its handler and copies what
-// it keeps.
-using JobReply = QStringList;
+// it keeps. Besides the answers it carries the status byte of each answer
+// (the job's status is only that of the last one), so a receiver sees a
+// controller's refusal of any command of the job.
+class JobReply : public QStringList {
+ public:
+  using QStringList::QStringList;
+  JobReply() = default;
+  // A reply without statuses (the firmware results, replies built by hand);
+  // implicit, so a plain string list still serves where a reply is taken.
+  JobReply(const QStringList& list) : QStringList(list) {}
+  JobReply(QStringList&& list) : QStringList(std::move(list)) {}
+
+  // Status byte of answer i (0-based, the answer being element i + 1):
+  // JOB_STATUS_ACK, _NAK (or any other byte the controller sent), or
+  // JOB_STATUS_NONE for an empty command. A reply built without statuses
+  // (by hand, or by a reply kind that has none) has an empty list.
+  QByteArray m_answerStatus;
+
+  // The 0-based index of the first answer whose status is neither ACK nor
+  // NONE, or -1 when every answer with a status was acknowledged. (Replies
+  // compare by their answers only, as string lists do.)
+  qsizetype FirstRefusedAnswer() const {
+    for (qsizetype i = 0; i < m_answerStatus.size(); ++i) {
+      const auto status = static_cast<unsigned char>(m_answerStatus.at(i));
+      if (status != JOB_STATUS_ACK && status != JOB_STATUS_NONE) return i;
+    }
+    return -1;
+  }
+};
 
 // A new request with the job name and the commands, ready to post.
 inline std::unique_ptr<JobRequest> MakeJobRequest(const QString& jobName,

@@ -56,6 +56,7 @@ class CTCPSettingsStrg : public CSheetPage {
  private:
   void buildControls();
   void onConnectToggled(bool checked);
+  void connectController();
   void onControllerConnected(const ConnectResult& result);
   void showConnected(bool connected);
   void disconnectForUdp();

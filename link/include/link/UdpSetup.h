@@ -11,8 +11,10 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QUdpSocket;
 
@@ -49,12 +51,25 @@ struct ControllerAnswer {
 // address and the MAC address.
 std::optional<ControllerAnswer> ParseControllerAnswer(const QByteArray& datagram);
 
+// A local IPv4 address packets go out from, and its network interface.
+struct UdpLocalAddress {
+  QHostAddress address;
+  int interfaceIndex = 0;  // 0: left to the routing
+};
+
+// The IPv4 addresses of the network interfaces that are up, without the
+// loopback ones.
+QList<UdpLocalAddress> LocalIpv4Addresses();
+
 // Where the packets go and where the answers are awaited: the broadcast
 // address and port 22222 in the field, loopback and free ports in tests.
+// Discovery sends from each local address; tests inject their own
+// (127.0.0.1, 127.0.0.2).
 struct UdpSetupTarget {
   QHostAddress destination = QHostAddress(QHostAddress::Broadcast);
   quint16 destinationPort = kUdpSetupPort;
   quint16 localPort = kUdpSetupPort;
+  std::function<QList<UdpLocalAddress>()> localAddresses = LocalIpv4Addresses;
 };
 
 // The outcome of an address setting.
@@ -73,17 +88,20 @@ class CUdpSetup : public QObject {
   explicit CUdpSetup(UdpSetupTarget target = {}, QObject* parent = nullptr);
   ~CUdpSetup() override;
 
-  // Sends the ASK packet; every controller answer arrives as
+  // Sends the ASK packet once from every local address, each from a socket
+  // bound to it; every controller answer, on any of them, arrives as
   // controllerFound, and discoveryFinished once no answer has come for
   // answerWaitMs. A running operation is ended first.
   std::optional<UdpFailure> StartDiscovery(int answerWaitMs = 2000);
-  // Sends the SET packet; setAddressFinished tells whether a controller
-  // answered within waitMs and with the requested address.
+  // Sends the SET packet from the local address of the chosen network
+  // interface (any address when it is empty); setAddressFinished tells
+  // whether a controller answered within waitMs and with the requested
+  // address.
   std::optional<UdpFailure> StartSetAddress(const MacAddress& mac, const Ipv4Octets& address,
-                                            int waitMs);
+                                            int waitMs, const QHostAddress& from = {});
   // Ends the running operation without its finishing signal.
   void Cancel();
-  bool IsRunning() const { return m_socket != nullptr; }
+  bool IsRunning() const { return !m_sockets.empty(); }
 
  Q_SIGNALS:
   void controllerFound(const comlink::ControllerAnswer& answer);
@@ -92,12 +110,15 @@ class CUdpSetup : public QObject {
 
  private:
   enum class Mode { Discovery, SetAddress };
-  std::optional<UdpFailure> send(const QByteArray& packet, Mode mode, int waitMs);
-  void readAnswers();
+  std::optional<UdpFailure> send(const QByteArray& packet, Mode mode, int waitMs,
+                                 const QList<UdpLocalAddress>& from);
+  std::optional<UdpFailure> sendFrom(const UdpLocalAddress& from, const QByteArray& packet);
+  void listenForBroadcastAnswers();
+  void readAnswers(QUdpSocket* socket);
   void finish();
 
   UdpSetupTarget m_target;
-  std::unique_ptr<QUdpSocket> m_socket;
+  std::vector<std::unique_ptr<QUdpSocket>> m_sockets;
   QTimer m_deadline;
   QByteArray m_sent;
   Mode m_mode = Mode::Discovery;

@@ -48,9 +48,9 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   // ---- Replies of the worker ----
   // UM_COMTHREAD_JOB: the timeout message, the frame's own jobs, then the
   // engines by the family marker in the job name.
-  void OnComReply(unsigned char status, const QStringList& reply);
+  void OnComReply(unsigned char status, const comlink::JobReply& reply);
   // UM_COMTHREAD_LONG_JOB: the ZRB/YKD firmware blocks.
-  void OnRawJobReply(unsigned char status, const QStringList& reply);
+  void OnRawJobReply(unsigned char status, const comlink::JobReply& reply);
   void OnJobReply(unsigned char status, const comlink::JobReply& reply) override;
   void OnLongJobReply(unsigned char status, const comlink::JobReply& reply) override;
   // UM_PORT_OPENED.

@@ -6,6 +6,7 @@
 // real parts in; the defaults give a working shell without a link (a plain
 // main frame, no worker), and tests substitute fakes.
 
+#include "link/JobProtocol.h"
 #include "platform/docview/DocTemplate.h"
 #include "shell/AppCommands.h"
 
@@ -74,11 +75,15 @@ class ShellHooks {
   // Runs one engine operation (a Transmission command).
   virtual void RunTransfer(const TransferCall& call) { (void)call; }
   // Passes a job reply to an engine; the reply is valid only during the call.
-  virtual void PassJobResult(Engine engine, const QStringList& reply, unsigned char status) {
+  // The reply carries each answer's status byte besides the answers.
+  virtual void PassJobResult(Engine engine, const comlink::JobReply& reply, unsigned char status) {
     (void)engine;
     (void)reply;
     (void)status;
   }
+  // Controller > Autorun program: the controller's program list in autorun
+  // mode. False when this build has no such dialog.
+  virtual bool RunAutorunDialog() { return false; }
 
   // Whether a command can go out: the worker's serial port is open or its
   // link is not serial.

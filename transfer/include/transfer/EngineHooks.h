@@ -2,31 +2,50 @@
 // The program's hooks with the transfer engines: the worker and main frame
 // of the shell, plus the three engines, built with the hooks (and so with
 // the application object that owns them) and handed to the frame once it
-// exists. The Transmission commands and the frame's reply routing reach
-// the engines through here.
+// exists, together with the services they reach it through. The
+// Transmission commands and the frame's reply routing reach the engines
+// through here.
 
 #include "shell/MainHooks.h"
+#include "transfer/EngineServices.h"
 #include "transfer/Qtv.h"
 #include "transfer/Wxp.h"
 #include "transfer/Zrb.h"
 
+#include <memory>
+
 namespace transfer {
+
+class QtEngineServices;
 
 class EngineHooks : public shell::MainHooks {
  public:
+  EngineHooks();
+  ~EngineHooks() override;
+
   shell::EngineSet Engines() override { return {&m_qtv, &m_zrb, &m_wxp}; }
   void AttachEnginesToFrame(platform::MdiFrame& frame) override;
   QList<QPair<QString, QString>> ReceivedWxpParameters() const override;
   void RunTransfer(const shell::TransferCall& call) override;
-  void PassJobResult(shell::Engine engine, const QStringList& reply, unsigned char status) override;
+  void PassJobResult(shell::Engine engine, const comlink::JobReply& reply, unsigned char status) override;
+  bool RunAutorunDialog() override;
   shell::TemplateClasses ClassesFor(unsigned templateId) override;
 
   CQtv m_qtv;
   CZrb m_zrb;
   CWxp m_wxp;
+
+ private:
+  std::unique_ptr<QtEngineServices> m_services;
 };
 
-// Runs one operation on the engines.
-void RunTransferCall(const shell::TransferCall& call, CQtv& qtv, CZrb& zrb, CWxp& wxp);
+// Hands the services to the engines (nullptr: detached).
+void AttachEngines(EngineServices* services, CQtv& qtv, CZrb& zrb);
+
+// Runs one operation on the engines. While a chain runs (the busy flag is
+// set or a job of the QTV or ZRB/YKD engine awaits its reply) a second
+// operation is refused with a message: it would share the engine's state.
+void RunTransferCall(const shell::TransferCall& call, CQtv& qtv, CZrb& zrb, CWxp& wxp,
+                     const std::atomic<bool>* busy = nullptr);
 
 }  // namespace transfer

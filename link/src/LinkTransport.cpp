@@ -1,0 +1,160 @@
+#include "LinkTransport.h"
+
+#include <algorithm>
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+namespace comlink::detail {
+namespace {
+
+// Longest single wait: how quickly a shutdown is noticed during a wait.
+constexpr int kWaitSliceMs = 50;
+// Largest single read; also the size of the drop buffer.
+constexpr qsizetype kReadChunk = 64 * 1024;
+// How long a descriptor read empty counts as empty for the next drain: far
+// longer than the step from one command of a job to the next, far shorter
+// than any peer's answer.
+constexpr qint64 kEmptyWindowNs = 200'000;
+
+int nextSlice(const QDeadlineTimer& deadline) {
+  return static_cast<int>(std::clamp<qint64>(deadline.remainingTime(), 0, kWaitSliceMs));
+}
+
+bool interrupted() { return errno == EINTR; }
+bool wouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
+}  // namespace
+
+LinkTransport::LinkTransport() : m_scratch(kReadChunk), m_emptyUntil(0) {}
+LinkTransport::~LinkTransport() = default;
+
+// A hung-up terminal reports itself readable and then reads 0 bytes: the
+// hang-up is told apart by the poll's error bits.
+LinkTransport::Readiness LinkTransport::WaitReadable(int timeoutMs) const {
+  pollfd polled{Descriptor(), POLLIN, 0};
+  const int ready = ::poll(&polled, 1, timeoutMs);
+  if (ready < 0) return interrupted() ? Readiness::Nothing : Readiness::Gone;
+  if (ready == 0) return Readiness::Nothing;
+  const bool hangup = polled.revents & (POLLHUP | POLLERR | POLLNVAL);
+  if (polled.revents & POLLIN) return hangup ? Readiness::LastData : Readiness::Data;
+  return hangup ? Readiness::Gone : Readiness::Nothing;
+}
+
+bool LinkTransport::HungUp() const {
+  if (Descriptor() < 0) return true;
+  pollfd polled{Descriptor(), POLLIN, 0};
+  return ::poll(&polled, 1, 0) > 0 && (polled.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
+bool LinkTransport::Write(const QByteArray& bytes, QDeadlineTimer deadline,
+                          const std::atomic<bool>& abort) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    if (Descriptor() < 0) return false;
+    const long written = WriteSome(bytes.constData() + done, bytes.size() - done);
+    if (written > 0) {
+      done += written;
+      continue;
+    }
+    if (written < 0 && interrupted()) continue;
+    if (written < 0 && !wouldBlock()) {
+      Lost();
+      return false;
+    }
+    if (abort.load() || deadline.hasExpired()) return false;
+    pollfd polled{Descriptor(), POLLOUT, 0};
+    if (::poll(&polled, 1, std::max(1, nextSlice(deadline))) > 0 &&
+        (polled.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(polled.revents & POLLOUT)) {
+      Lost();
+      return false;
+    }
+  }
+  return true;
+}
+
+ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
+                                 const ReadRules& rules, const std::atomic<bool>& abort) {
+  for (;;) {
+    if (Descriptor() < 0) return ReadEnd::Closed;
+    if (abort.load()) return ReadEnd::Aborted;
+    const Readiness readiness = WaitReadable(nextSlice(deadline));
+    if (readiness == Readiness::Gone) {
+      Lost();
+      return ReadEnd::Closed;
+    }
+    if (readiness == Readiness::Nothing) {
+      if (deadline.hasExpired()) return ReadEnd::TimedOut;
+      continue;
+    }
+    // Never more than one byte past the limit: that byte tells the overflow.
+    const qsizetype before = received.size();
+    const qsizetype room = std::min(kReadChunk, rules.limit + 1 - before);
+    received.resize(before + room);
+    const long got = ::read(Descriptor(), received.data() + before, static_cast<size_t>(room));
+    received.resize(before + std::max(0L, got));
+    if (got > 0) {
+      m_counters.receivedBytes += got;
+      if (received.size() > rules.limit) return ReadEnd::Overflow;
+      if (rules.restartMsOnData > 0) deadline.setRemainingTime(rules.restartMsOnData);
+      if (rules.onChunk) rules.onChunk(received.mid(before));
+      if (rules.complete(received)) {
+        if (got < room) m_emptyUntil = QDeadlineTimer(std::chrono::nanoseconds(kEmptyWindowNs));
+        return ReadEnd::Complete;
+      }
+      continue;
+    }
+    if (got == 0 ? (ZeroReadIsEnd() || readiness == Readiness::LastData)
+                 : !(interrupted() || wouldBlock())) {
+      Lost();
+      return ReadEnd::Closed;
+    }
+    if (deadline.hasExpired()) return ReadEnd::TimedOut;
+  }
+}
+
+bool LinkTransport::Drain() {
+  if (Descriptor() < 0) return false;
+  DropHeldInput();
+  if (!m_emptyUntil.hasExpired()) return true;
+  return DropWaiting(kDrainByteLimit, QDeadlineTimer(kDrainTimeMs));
+}
+
+bool LinkTransport::DropWaiting(qint64 byteLimit, QDeadlineTimer deadline) {
+  qint64 dropped = 0;
+  while (dropped < byteLimit && Descriptor() >= 0) {
+    const auto want = static_cast<size_t>(std::min<qint64>(qint64(m_scratch.size()), byteLimit - dropped));
+    const long got = ::read(Descriptor(), m_scratch.data(), want);
+    if (got > 0) {
+      dropped += got;
+      m_counters.receivedBytes += got;
+      m_counters.droppedBytes += got;
+      if (deadline.hasExpired()) break;
+      continue;
+    }
+    if (got < 0 && interrupted()) continue;
+    if ((got == 0 && !ZeroReadIsEnd() && !HungUp()) || (got < 0 && wouldBlock())) break;
+    Lost();
+    return false;
+  }
+  return Descriptor() >= 0;
+}
+
+void LinkTransport::DropHeld(qint64 held, const std::function<qint64(char*, qint64)>& read) {
+  m_counters.peakHeldBytes = std::max(m_counters.peakHeldBytes, held);
+  for (;;) {
+    const qint64 got = read(m_scratch.data(), qint64(m_scratch.size()));
+    if (got <= 0) return;
+    m_counters.receivedBytes += got;
+    m_counters.droppedBytes += got;
+  }
+}
+
+void LinkTransport::Lost() {
+  if (!IsOpen()) return;
+  Close();
+  if (onLost) onLost();
+}
+
+}  // namespace comlink::detail

@@ -1,0 +1,111 @@
+#pragma once
+// The two roads to a controller, a serial line and a TCP connection, behind
+// one small interface: write, read until the frame is complete with a
+// deadline, drain stale input, close. Framing and answer cutting stay in
+// CComPort; each transport handles its own device's faults in its own file.
+//
+// A transaction runs on the descriptor itself: one write, then poll and read
+// into the caller's reused buffer, with no Qt buffering or notifier work in
+// between. Between transactions the Qt device (QSerialPort / QTcpSocket)
+// watches the descriptor on the worker's event loop: whatever the peer sends
+// then is read and dropped, holding at most kIdleHoldLimit bytes at a time,
+// and a hang-up or a closing peer closes the transport and is told once.
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+namespace comlink::detail {
+
+enum class ReadEnd { Complete, TimedOut, Aborted, Closed, Overflow };
+
+struct ReadRules {
+  // True once the received bytes hold what the caller waits for.
+  std::function<bool(const QByteArray&)> complete;
+  // More received bytes than this: Overflow (nothing beyond limit + 1 is read).
+  qsizetype limit = 0;
+  // When not 0, every arrival moves the deadline to now + this.
+  int restartMsOnData = 0;
+  // Told of every chunk as it arrives (relay and progress).
+  std::function<void(const QByteArray& chunk)> onChunk;
+};
+
+// What a peer sent, counted by the link itself.
+struct InputCounters {
+  qint64 receivedBytes = 0;  // every byte read from the peer
+  qint64 droppedBytes = 0;   // read outside an answer and thrown away
+  qint64 peakHeldBytes = 0;  // most bytes held at once between transactions
+};
+
+class LinkTransport {
+ public:
+  // Peer input held between transactions (the Qt device's read buffer).
+  static constexpr qsizetype kIdleHoldLimit = 4096;
+  // A drain before a command stops after this many bytes or this long, so
+  // that a command always starts, even while the peer floods.
+  static constexpr qint64 kDrainByteLimit = 1024 * 1024;
+  static constexpr int kDrainTimeMs = 20;
+
+  LinkTransport();
+  virtual ~LinkTransport();
+  LinkTransport(const LinkTransport&) = delete;
+  LinkTransport& operator=(const LinkTransport&) = delete;
+
+  virtual bool IsOpen() const = 0;
+  virtual void Close() = 0;
+  // Drops what the peer has sent and nobody asked for (held by the Qt
+  // device, then waiting on the descriptor), bounded in bytes and time.
+  // False when the device cannot be used.
+  bool Drain();
+  // The descriptor transactions read and write (-1 when closed).
+  virtual int Descriptor() const = 0;
+
+  // Hands all bytes to the device, at most until the deadline. False when
+  // not everything went out.
+  bool Write(const QByteArray& bytes, QDeadlineTimer deadline, const std::atomic<bool>& abort);
+  // Reads until the rules call the bytes complete, the deadline passes, the
+  // limit is exceeded, the abort flag is set or the device goes away
+  // (Closed: the transport has closed itself and told onLost).
+  ReadEnd ReadUntil(QByteArray& received, QDeadlineTimer deadline, const ReadRules& rules,
+                    const std::atomic<bool>& abort);
+
+  const InputCounters& Counters() const { return m_counters; }
+  // Told once when the device goes away by itself (hang-up, adapter pulled,
+  // peer closed); the transport is closed by then.
+  std::function<void()> onLost;
+
+ protected:
+  // One write attempt on the descriptor (-1 and errno as write(2)).
+  virtual long WriteSome(const char* data, qsizetype size) = 0;
+  // Reading 0 bytes means the peer closed (TCP); a terminal reads 0 when
+  // nothing is waiting.
+  virtual bool ZeroReadIsEnd() const = 0;
+  // Drops what the Qt device has read between transactions.
+  virtual void DropHeldInput() = 0;
+
+  // Reads and drops what is waiting on the descriptor, at most byteLimit
+  // bytes or until the deadline. False when the device has gone.
+  bool DropWaiting(qint64 byteLimit, QDeadlineTimer deadline);
+  // Drops bytes the Qt device has buffered between transactions.
+  void DropHeld(qint64 held, const std::function<qint64(char*, qint64)>& read);
+  // The device has gone: close and tell once.
+  void Lost();
+  // The descriptor reports a hang-up or an error (checked without waiting).
+  bool HungUp() const;
+
+  InputCounters m_counters;
+  std::vector<char> m_scratch;
+  // Until then the descriptor is known empty: the last answer was read to
+  // its end a moment ago, so the next command's drain has nothing to read
+  // there (back-to-back commands of a job skip that system call).
+  QDeadlineTimer m_emptyUntil;
+
+ private:
+  enum class Readiness { Data, LastData, Nothing, Gone };
+  Readiness WaitReadable(int timeoutMs) const;
+};
+
+}  // namespace comlink::detail

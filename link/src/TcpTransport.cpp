@@ -1,0 +1,53 @@
+#include "TcpTransport.h"
+
+#include <sys/socket.h>
+
+namespace comlink::detail {
+
+TcpTransport::TcpTransport() = default;
+
+TcpTransport::~TcpTransport() {
+  if (!m_socket) return;
+  QObject::disconnect(m_socket.get(), nullptr, nullptr, nullptr);
+  m_socket->abort();
+}
+
+ConnectResult TcpTransport::Connect(const QString& address, quint16 port, int timeoutMs,
+                                    const std::atomic<bool>& abort) {
+  Close();
+  auto socket = std::make_unique<CMySocketStrg>();
+  const ConnectResult result = socket->ConnectTo(address, port, timeoutMs, abort);
+  if (!result.connected) return result;
+  // Between transactions the socket reads at most this much before the
+  // input is dropped; a flooding peer cannot fill the memory.
+  socket->setReadBufferSize(kIdleHoldLimit);
+  QObject::connect(socket.get(), &QAbstractSocket::readyRead, [this] { DropHeldInput(); });
+  QObject::connect(socket.get(), &QAbstractSocket::disconnected, [this] { Lost(); });
+  m_socket = std::move(socket);
+  return result;
+}
+
+// The socket may be closed from inside one of its own signals (the peer
+// closed), so it is deleted once that signal has returned.
+void TcpTransport::Close() {
+  if (!m_socket) return;
+  CMySocketStrg* socket = m_socket.release();
+  QObject::disconnect(socket, nullptr, nullptr, nullptr);
+  socket->abort();
+  socket->deleteLater();
+}
+
+int TcpTransport::Descriptor() const { return m_socket ? int(m_socket->socketDescriptor()) : -1; }
+
+long TcpTransport::WriteSome(const char* data, qsizetype size) {
+  return ::send(Descriptor(), data, static_cast<size_t>(size), MSG_NOSIGNAL);
+}
+
+void TcpTransport::DropHeldInput() {
+  if (!m_socket || m_socket->bytesAvailable() == 0) return;
+  DropHeld(m_socket->bytesAvailable(), [this](char* data, qint64 size) {
+    return m_socket ? m_socket->read(data, size) : qint64(0);
+  });
+}
+
+}  // namespace comlink::detail

@@ -1,0 +1,36 @@
+#pragma once
+// The controller's TCP port: CMySocketStrg connects and watches the
+// connection between transactions; transactions read and write its
+// descriptor.
+
+#include "LinkTransport.h"
+
+#include "link/ControllerSocket.h"
+
+#include <memory>
+
+namespace comlink::detail {
+
+class TcpTransport final : public LinkTransport {
+ public:
+  TcpTransport();
+  ~TcpTransport() override;
+
+  // Connects, waiting at most timeoutMs (given up early when abort is set).
+  ConnectResult Connect(const QString& address, quint16 port, int timeoutMs,
+                        const std::atomic<bool>& abort);
+  bool IsOpen() const override { return m_socket != nullptr; }
+  // Our own close: onLost is not told.
+  void Close() override;
+  int Descriptor() const override;
+
+ protected:
+  long WriteSome(const char* data, qsizetype size) override;
+  bool ZeroReadIsEnd() const override { return true; }
+  void DropHeldInput() override;
+
+ private:
+  std::unique_ptr<CMySocketStrg> m_socket;
+};
+
+}  // namespace comlink::detail

@@ -1,0 +1,50 @@
+// What a controller sends back: serial and TCP answer frames cut into status
+// and data, UDP discovery answers, and the relay's own answer frame around
+// the data. Properties: the data is the frame's bytes from index 2 on and
+// never longer than the frame allows; a discovery answer is read only when
+// whole and marked; the relay frame carries the data unchanged.
+
+#include "link/DlgServer.h"
+#include "link/Frames.h"
+#include "link/JobProtocol.h"
+#include "link/UdpSetup.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace comlink;
+  const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  const QByteArray frame = UpToFirstZero(bytes);
+  check(!frame.contains('\0'));
+
+  for (const FrameEnd end : {FrameEnd::Etx, FrameEnd::EtxCrLf}) {
+    for (const bool checksum : {false, true}) {
+      const QByteArray answer = AnswerData(frame, checksum, end);
+      const qsizetype trailing = (checksum ? 6 : 3) + (end == FrameEnd::EtxCrLf ? 2 : 0);
+      check(answer.size() <= std::max<qsizetype>(0, frame.size() - trailing));
+      check(answer.isEmpty() || frame.mid(2, answer.size()) == answer);
+    }
+  }
+  check(AnswerStatus(frame) == (frame.size() > 1 ? static_cast<unsigned char>(frame[1]) : 0));
+
+  if (const auto found = ParseControllerAnswer(bytes)) {
+    check(bytes.size() >= kUdpPacketSize);
+    check(found->text.contains(QLatin1String("Sorvantix")) || found->text.contains(QLatin1String("QTV")));
+    check(!found->text.contains(QChar(0)));
+  }
+
+  for (const int type : {CONTROLLER_ZRB_YKD, CONTROLLER_QTV, CONTROLLER_WXP}) {
+    const QByteArray relayed = RelayAnswerFrame(type, AnswerStatus(frame), frame);
+    check(relayed.startsWith(STX) && relayed.mid(2, frame.size()) == frame);
+  }
+  return 0;
+}

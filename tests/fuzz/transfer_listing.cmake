@@ -1,0 +1,1 @@
+kalvorin_fuzz_target(transfer_listing SOURCES transfer_listing_fuzz.cpp DEPENDS Kalvorin::transfer)

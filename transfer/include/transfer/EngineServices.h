@@ -1,0 +1,112 @@
+#pragma once
+// What the transfer engines need of the rest of the program, as small
+// interfaces: posting jobs (and reading the link's state), the status bar,
+// the source of a send (the active view), the hand-over of received data to
+// a new document, the end-of-send notice to a program run, and the program
+// list. The program wires Qt adapters over the main frame, the application
+// object and the worker (QtEngineServices.h); tests put fakes in, so every
+// chain runs as plain C++ with the replies fed in by hand.
+//
+// Message boxes and file dialogs go through platform::UserDialogs, which
+// tests script the same way.
+
+#include "link/JobProtocol.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <optional>
+
+namespace transfer {
+
+// The worker as the engines see it. Every job is answered to the main
+// frame, which passes the reply back to the engine by its family marker.
+class JobPoster {
+ public:
+  virtual ~JobPoster() = default;
+  // A command can go out: the serial port is open or the link is TCP.
+  virtual bool IsLinkUsable() const = 0;
+  // The worker's last transaction ended without an answer (read inside a
+  // reply, it tells about that reply's last command).
+  virtual bool LastTransactionTimedOut() const = 0;
+  // Posts one job: element 0 the job name, then the commands.
+  virtual void Post(const comlink::JobRequest& request) = 0;
+};
+
+// Pane 0 of the status bar and the progress bar over pane 1.
+class StatusDisplay {
+ public:
+  virtual ~StatusDisplay() = default;
+  // Pane 0 takes the text of textId; a progress bar over pane 1 runs from
+  // 1 to steps (taken modulo 65536, as the bar's bounds are 16-bit) in
+  // steps of 1. The worker steps it after every command while the busy flag
+  // is set.
+  virtual void BeginProgress(unsigned textId, int steps) = 0;
+  // The progress bar goes; pane 0 says "Ready".
+  virtual void EndProgress() = 0;
+};
+
+// What a send reads, and the document a receive opens.
+enum class DataKind { Program, Parameters, Registers, TextRegisters };
+
+// The values of the active view: column 1 of rows 1 to the row count
+// minus 1.
+struct ViewSource {
+  QStringList values;
+  int parametersPerSet = 0;  // parameter views: rows of one axis set
+  QString title;             // the child frame's window text (programs)
+};
+
+class SourceLookup {
+ public:
+  virtual ~SourceLookup() = default;
+  // The active MDI child's active view when it is the view of that kind
+  // of data (program, parameter, register or text-register view); nothing
+  // otherwise, and the send asks for a file.
+  virtual std::optional<ViewSource> ActiveView(DataKind kind) = 0;
+};
+
+class HandOver {
+ public:
+  virtual ~HandOver() = default;
+  // Fills the application's transfer array, sets the kind's received flag
+  // (and the program name) and runs File > New of the kind; returns once
+  // the new view has taken the lines.
+  virtual void OpenReceived(DataKind kind, const QStringList& lines, const QString& programName = {}) = 0;
+};
+
+class ExecutionNotice {
+ public:
+  virtual ~ExecutionNotice() = default;
+  // A program is being run from an editor view and that view's frame is
+  // still open.
+  virtual bool IsExecutionWaiting() const = 0;
+  // Delivers the one-item reply {job} with status 0 to the active view of
+  // the running program's frame; false when there is no such view.
+  virtual bool NotifyExecutionView(const QString& job) = 0;
+};
+
+// The controller program list (CDlgRecProgram) as the engines use it.
+class ProgramPicker {
+ public:
+  virtual ~ProgramPicker() = default;
+  // Lists the programs (listKind 0), registers (1) or text registers (2)
+  // on the controller under the caption titleId; the names chosen, or
+  // nothing when the user cancelled or the link failed.
+  virtual std::optional<QStringList> PickNames(unsigned titleId, int listKind) = 0;
+};
+
+// Everything an engine reaches, handed over once the main frame exists.
+struct EngineServices {
+  JobPoster& jobs;
+  StatusDisplay& status;
+  SourceLookup& sources;
+  HandOver& handOver;
+  ExecutionNotice& execution;
+  ProgramPicker& picker;
+  // The application's transfer-busy flag (the worker reads it).
+  std::atomic<bool>& busy;
+};
+
+}  // namespace transfer

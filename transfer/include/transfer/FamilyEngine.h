@@ -1,0 +1,128 @@
+#pragma once
+// The parameter and register chains of the QTV and ZRB/YKD engines, one
+// implementation for both families: the family gives the job-name prefix,
+// the parameters per axis set and when a parameter send sets the busy flag.
+//
+// Chains (job names with the family's prefix):
+//   parameter receive  PAR_RCV_1 {"S"} -> PAR_RCV_2 {1P1R ... nPmR} -> new parameter document
+//   parameter send     PAR_SEND_1 {1P1S<v> ...} -> PAR_SEND_2 {"SA"} -> message
+//   register receive   REG_RCV {R1R ... R1000R} -> new register document
+//   register send      REG_SEND {R1S<v> ... at most R1000S<v>} -> message
+// One job is in flight at a time; the next is posted from the reply of the
+// previous one. Every end of a chain clears the busy flag. A success message
+// comes only when every answer of the chain was acknowledged and the link
+// did not fail; a refused command is named instead.
+
+#include "link/JobProtocol.h"
+#include "transfer/ChainTables.h"
+#include "transfer/EngineServices.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace transfer {
+
+struct FamilyProfile {
+  QString prefix;              // "QTV_" or "ZRB_"
+  QString firmwareMarker;      // "QTV_FW_LOAD" or "ZRB_FW_LOAD_SYS"
+  int parametersPerSet = 0;    // 49 QTV, 45 ZRB/YKD
+  // ZRB/YKD sets the busy flag before the parameter file dialog, QTV only
+  // once the values are about to go.
+  bool busyBeforeParameterSource = false;
+};
+
+FamilyProfile QtvProfile();
+FamilyProfile ZrbProfile();
+
+// The step handlers a family engine does not share with this class (its
+// program and firmware chains).
+class FamilySteps {
+ public:
+  virtual ~FamilySteps() = default;
+  virtual void OnProgramReceiveReply(const comlink::JobReply& reply, unsigned char status);
+  virtual void OnProgramSendReply(const comlink::JobReply& reply, unsigned char status);
+  virtual void OnProgramDeleteReply(const comlink::JobReply& reply, unsigned char status);
+  virtual void OnFirmwareReply(const comlink::JobReply& reply, unsigned char status);
+};
+
+class FamilyEngine {
+ public:
+  explicit FamilyEngine(FamilyProfile profile);
+
+  // The services of the running program (the main frame exists); until then
+  // every operation does nothing.
+  void Attach(EngineServices* services) { m_services = services; }
+  EngineServices* Services() const { return m_services; }
+  const FamilyProfile& Profile() const { return m_profile; }
+
+  void ReceiveParameters();
+  void SendParameters();
+  void ReceiveRegisters();
+  void SendRegisters();
+
+  // A reply of one of the family's jobs: every step whose test matches the
+  // job name, in table order; the steps this class does not own go to
+  // others.
+  void OnJobResult(const comlink::JobReply& reply, unsigned char status, FamilySteps& others);
+
+  void OnParameterReceiveReply(const comlink::JobReply& reply, unsigned char status);
+  void OnParameterSendReply(const comlink::JobReply& reply, unsigned char status);
+  void OnRegistersReceived(const comlink::JobReply& reply, unsigned char status);
+  void OnRegistersSent(const comlink::JobReply& reply, unsigned char status);
+
+  // A job of this engine has been posted and its reply has not come yet.
+  bool JobInFlight() const { return m_bJobInFlight; }
+  // Posts a job of the family (the name gets the prefix) and remembers its
+  // commands, so that a refusal can name the command.
+  void PostJob(const QString& step, const QStringList& commands);
+  // The refused command of a reply of the job in flight ("" when every
+  // answer was acknowledged).
+  QString RefusedCommand(const comlink::JobReply& reply) const;
+  // Ends a chain: busy flag clear.
+  void EndChain();
+
+ private:
+  QString jobName(const char* step) const { return m_profile.prefix + QLatin1String(step); }
+  bool testLink();
+  // The values and set size of a send: the active view of the kind, or a
+  // file the user picks; nothing when cancelled or unreadable.
+  std::optional<ViewSource> sendSource(DataKind kind);
+  // The result of a finished chain: the refusal, or the success text when
+  // nothing failed.
+  void reportResult(unsigned char status, const QString& refused, unsigned successId);
+
+  FamilyProfile m_profile;
+  EngineServices* m_services = nullptr;
+  bool m_bJobInFlight = false;
+  QStringList m_postedCommands;  // of the job in flight
+  QString m_refusedEarlier;      // a refusal in PAR_SEND_1, told after "SA"
+  int m_nRegistersAsked = 0;
+  int m_nRegistersLeftOut = 0;
+};
+
+// The shared done handlers of the register chains, for every engine (the
+// WXP engine's text registers included). Each removes the progress display,
+// says how the chain went and clears the busy flag. asked is the number of
+// registers the job asked for, refused the first refused command ("" when
+// none was).
+//   received: the values open in a new document of the kind; after a link
+//             error what was answered opens all the same, with a message
+//             that the list is incomplete.
+//   sent:     success only without a refusal or failure; leftOut values
+//             beyond register 1000 are counted in a message.
+void OnRegistersReceived(EngineServices& services, const comlink::JobReply& reply, unsigned char status,
+                         int asked, const QString& refused);
+void OnTextRegistersReceived(EngineServices& services, const comlink::JobReply& reply,
+                             unsigned char status, int asked, const QString& refused);
+void OnRegistersSent(EngineServices& services, unsigned char status, const QString& refused, int leftOut);
+
+// The end of a successful program send started for execution: delivers job
+// ("AUSF_START_PROG_SEND", "WXP_AUSF_START_PROG_SEND", ...) to the running
+// program's view. False when no program waits (the chain then ends as a
+// plain send).
+bool NotifyExecutionStart(EngineServices& services, const QString& job);
+
+// "The controller refused the command ..." for a refused command.
+void ShowRefusal(const QString& command);
+
+}  // namespace transfer

@@ -1,0 +1,42 @@
+#pragma once
+// String ids of the transfer engines and the program list
+// (resources/strings/transfer.tsv; 10004, 10005 and 57345 are the link's and
+// the frame's).
+
+namespace transfer {
+
+inline constexpr unsigned IDS_INTERFACE_TIMEOUT = 10004;
+inline constexpr unsigned IDS_INTERFACE_NOT_OPEN = 10005;
+inline constexpr unsigned IDS_RECEIVING_REGISTERS = 10012;
+inline constexpr unsigned IDS_SENDING_REGISTERS = 10013;
+inline constexpr unsigned IDS_ALL_REGISTERS_SENT = 10014;
+inline constexpr unsigned IDS_ALL_REGISTERS_RECEIVED = 10015;
+inline constexpr unsigned IDS_ALL_PARAMETERS_RECEIVED = 10020;
+inline constexpr unsigned IDS_ALL_PARAMETERS_SENT = 10021;
+inline constexpr unsigned IDS_SENDING_PARAMETERS = 10022;
+inline constexpr unsigned IDS_RECEIVING_PARAMETERS = 10023;
+inline constexpr unsigned IDS_SENDING_PROGRAMS = 10026;
+inline constexpr unsigned IDS_RECEIVING_PROGRAMS = 10027;
+inline constexpr unsigned IDS_PARAMETER_SET_MISMATCH = 10057;
+inline constexpr unsigned IDS_READY = 57345;
+
+inline constexpr unsigned IDS_RECEIVE_REGISTERS_TITLE = 10407;
+inline constexpr unsigned IDS_DELETE_REGISTERS_TITLE = 10408;
+inline constexpr unsigned IDS_RECEIVE_PROGRAMS_TITLE = 10410;
+inline constexpr unsigned IDS_PROGRAMS_ON_CONTROLLER = 10411;
+inline constexpr unsigned IDS_DELETE_PROGRAMS_TITLE = 10412;
+inline constexpr unsigned IDS_AUTORUN_TITLE = 10413;
+inline constexpr unsigned IDS_CURRENT_AUTORUN = 10414;
+inline constexpr unsigned IDS_REGISTERS_ON_CONTROLLER = 10415;
+inline constexpr unsigned IDS_TEXT_REGISTERS_ON_CONTROLLER = 10418;
+inline constexpr unsigned IDS_PROGRAM_WORD = 10552;
+inline constexpr unsigned IDS_NOT_ON_CONTROLLER = 10553;
+
+inline constexpr unsigned IDS_TRANSFER_RUNNING = 19140;
+inline constexpr unsigned IDS_COMMAND_REFUSED = 19141;          // %1 the command
+inline constexpr unsigned IDS_NO_AXES_REPORTED = 19142;
+inline constexpr unsigned IDS_REGISTERS_LEFT_OUT = 19143;       // %1 the count
+inline constexpr unsigned IDS_REGISTER_LIST_INCOMPLETE = 19144;  // %1 received, %2 asked
+inline constexpr unsigned IDS_LIST_CUT_OFF = 19145;             // %1 the limit
+
+}  // namespace transfer

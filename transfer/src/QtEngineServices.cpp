@@ -1,0 +1,145 @@
+#include "transfer/QtEngineServices.h"
+
+#include "documents/ParameterView.h"
+#include "documents/ProgramView.h"
+#include "documents/RegisterView.h"
+#include "documents/TextRegisterView.h"
+#include "grid/GridCtrl.h"
+#include "link/ComThread.h"
+#include "platform/StringTable.h"
+#include "platform/UserDialogs.h"
+#include "platform/docview/MdiChildFrame.h"
+#include "platform/docview/View.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellIds.h"
+#include "shell/TavriloCommApp.h"
+#include "transfer/DlgRecProgram.h"
+#include "transfer/TransferTexts.h"
+
+namespace transfer {
+namespace {
+
+// Column 1 of the grid's rows below the heading.
+QStringList valueColumn(const grid::CGridCtrl* grid) {
+  QStringList values;
+  if (!grid) return values;
+  for (int row = 1; row < grid->GetRowCount(); ++row) values.append(grid->GetItemText(row, 1));
+  return values;
+}
+
+// The view's own class, not one derived from it, as the run-time class
+// name decides.
+template <class ViewClass>
+const ViewClass* exactly(const platform::View* view) {
+  return view && view->metaObject() == &ViewClass::staticMetaObject ? static_cast<const ViewClass*>(view)
+                                                                      : nullptr;
+}
+
+}  // namespace
+
+bool FrameJobPoster::IsLinkUsable() const { return m_worker && m_worker->State().IsUsable(); }
+
+bool FrameJobPoster::LastTransactionTimedOut() const { return m_worker && m_worker->State().m_bTimedOut; }
+
+void FrameJobPoster::Post(const comlink::JobRequest& request) {
+  if (!m_worker || !m_frame) return;
+  m_worker->PostJob(comlink::ReplyTarget(m_frame.data()), std::make_unique<comlink::JobRequest>(request));
+}
+
+void FrameStatusDisplay::BeginProgress(unsigned textId, int steps) {
+  if (!m_frame) return;
+  m_frame->SetPaneText(shell::STATUS_PANE_MESSAGE, platform::LoadResString(textId));
+  if (shell::CProgressCtrl* bar = m_frame->CreateProgressBar()) {
+    bar->SetRange32(1, std::max(1, steps));
+    bar->SetStep(1);
+    bar->SetPos(1);
+  }
+}
+
+void FrameStatusDisplay::EndProgress() {
+  if (!m_frame) return;
+  m_frame->DestroyProgressBar();
+  m_frame->SetPaneText(shell::STATUS_PANE_MESSAGE, platform::LoadResString(IDS_READY));
+}
+
+std::optional<ViewSource> ActiveViewLookup::ActiveView(DataKind kind) {
+  const platform::MdiChildFrame* child = m_frame ? m_frame->MDIGetActive() : nullptr;
+  const platform::View* view = child ? child->GetActiveView() : nullptr;
+  switch (kind) {
+    case DataKind::Program:
+      if (const auto* program = exactly<CTavriloCommView>(view)) {
+        return ViewSource{valueColumn(program->m_pGrid), 0, child->windowTitle()};
+      }
+      break;
+    case DataKind::Parameters:
+      if (const auto* parameters = exactly<documents::CParameterView>(view)) {
+        return ViewSource{valueColumn(parameters->m_pGrid), parameters->m_nParameterSets, {}};
+      }
+      break;
+    case DataKind::Registers:
+      if (const auto* registers = exactly<documents::CRegisterView>(view)) {
+        return ViewSource{valueColumn(registers->m_pGrid), 0, {}};
+      }
+      break;
+    case DataKind::TextRegisters:
+      if (const auto* texts = exactly<documents::CTextRegisterView>(view)) {
+        return ViewSource{valueColumn(texts->m_pGrid), 0, {}};
+      }
+      break;
+  }
+  return std::nullopt;
+}
+
+void AppHandOver::OpenReceived(DataKind kind, const QStringList& lines, const QString& programName) {
+  m_app.m_astrTransfer = lines;
+  switch (kind) {
+    case DataKind::Program:
+      m_app.m_strProgramName = programName;
+      m_app.m_bProgramReceived = true;
+      m_app.OnFileNewProgram();
+      // The name belongs to the document that just opened.
+      m_app.m_strProgramName.clear();
+      break;
+    case DataKind::Parameters:
+      m_app.m_bParametersReceived = true;
+      m_app.OnFileNewParameter();
+      break;
+    case DataKind::Registers:
+      m_app.m_bRegistersReceived = true;
+      m_app.OnFileNewRegister();
+      break;
+    case DataKind::TextRegisters:
+      m_app.m_bRegistersReceived = true;
+      m_app.OnFileNewTextRegister();
+      break;
+  }
+}
+
+bool AppExecutionNotice::IsExecutionWaiting() const { return m_app.m_bExecRunning && m_app.m_pExecFrame; }
+
+bool AppExecutionNotice::NotifyExecutionView(const QString& job) {
+  if (!m_app.m_pExecFrame) return false;
+  auto* receiver = dynamic_cast<comlink::JobReplyReceiver*>(m_app.m_pExecFrame->GetActiveView());
+  if (!receiver) return false;
+  receiver->OnJobReply(comlink::JOB_STATUS_NONE, comlink::JobReply{job});
+  return true;
+}
+
+std::optional<QStringList> DialogProgramPicker::PickNames(unsigned titleId, int listKind) {
+  CDlgRecProgram dialog(m_frame);
+  dialog.m_strTitle = platform::LoadResString(titleId);
+  dialog.m_nListKind = listKind;
+  if (dialog.DoModal() != platform::IDOK) return std::nullopt;
+  return dialog.m_astrNames;
+}
+
+QtEngineServices::QtEngineServices(CTavriloCommApp& app, CMainFrame* frame, comlink::CComThread* worker)
+    : m_jobs(frame, worker),
+      m_status(frame),
+      m_sources(frame),
+      m_handOver(app),
+      m_execution(app),
+      m_picker(frame),
+      m_services{m_jobs, m_status, m_sources, m_handOver, m_execution, m_picker, app.m_bTransferBusy} {}
+
+}  // namespace transfer
