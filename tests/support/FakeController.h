@@ -78,6 +78,14 @@ struct FakeDevice {
   QByteArray autorunProgram;                // "IBR"; "IBS<name>" sets it when programs has name
   int listingLimit = -1;                    // >= 0: "IP<n>" beyond it NAK even with more programs;
                                             // -2: every "IP<n>" answers (a list without end)
+  // Device panels (FakeControllerPanels.cpp):
+  QMap<int, QByteArray> stageTypes;         // WXP: "IAE<k>" answers (default "0000")
+  QMap<int, QByteArray> motorTypes;         // WXP: "IAT<k>" answers (default "0000")
+  QMap<QByteArray, QByteArray> statusWords; // WXP: "SE1.1" -> status word ("SEC1.1" clears it)
+  QMap<QByteArray, int> moving;             // axis address -> "=H" answers "N" still to give
+                                            // (-1: a free run, until the axis is stopped)
+  int moveChecks = 2;                       // "N" answers after a move is started
+  int saves = 0;                            // "SA"
 };
 
 struct FakeFault {
@@ -170,6 +178,9 @@ class FakeController {
 void installMotionCommands(FakeController& fake);
 // Command handlers of the subsystems (tests/support/FakeController<Area>.cpp).
 void installWizardCommands(FakeController& fake);
+// The device panels' commands: moving axes, their stop and run check,
+// module type strings, status words (FakeControllerPanels.cpp).
+void installPanelCommands(FakeController& fake);
 
 // The answer frame this controller sends for an answer (exposed for tests).
 QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& answer,
