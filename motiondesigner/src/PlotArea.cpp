@@ -122,6 +122,17 @@ QPoint CPlotArea::PathEndPixel() const {
   return m_ptOriginPx;
 }
 
+void CPlotArea::ZoomKeeping(QPoint pointer, double stepX, double stepY) {
+  const CDoublePoint world = PixelToWorld(pointer.x(), pointer.y());
+  const QPoint before = WorldToPixel(world);
+  m_dStepX = ClampStep(stepX);
+  m_dStepY = ClampStep(stepY);
+  Draw(true);
+  const QPoint after = WorldToPixel(world);
+  m_nOffsetX += before.x() - after.x();
+  m_nOffsetY += before.y() - after.y();
+}
+
 // ---- Painting ----
 
 void CPlotArea::Paint(QPainter& painter) {

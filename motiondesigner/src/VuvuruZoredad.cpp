@@ -550,16 +550,10 @@ void CVuvuruZoredad::ApplyZoomBand(const platform::TrackRect& band) {
 
 void CVuvuruZoredad::WheelZoom(QPoint pointer, bool zoomOut) {
   if (!m_bConfigured || !m_plot.Contains(pointer)) return;
-  const CDoublePoint world = m_plot.PixelToWorld(pointer.x(), pointer.y());
-  const QPoint before = m_plot.WorldToPixel(world);
-  m_plot.m_dStepX = WheelZoomStep(m_plot.m_dStepX, m_dFactorX, zoomOut);
-  m_plot.m_dStepY = m_plot.m_dStepX * 0.5;
+  const double stepX = WheelZoomStep(m_plot.m_dStepX, m_dFactorX, zoomOut);
+  m_plot.ZoomKeeping(pointer, stepX, stepX * 0.5);
   // The divider field holds the X step, as Set takes it.
   m_editDivider->setText(QString::asprintf("%0.2f", m_plot.m_dStepX));
-  m_plot.Draw(true);
-  const QPoint after = m_plot.WorldToPixel(world);
-  m_plot.m_nOffsetX += before.x() - after.x();
-  m_plot.m_nOffsetY += before.y() - after.y();
   if (m_plot.m_bShowSelection && m_nSelected >= 0) ShowSelection(m_nSelected);
   m_plot.Draw(false);
 }

@@ -417,19 +417,13 @@ void CShowPosition::mouseReleaseEvent(QMouseEvent* event) {
 
 void CShowPosition::WheelZoom(QPoint pointer, bool zoomOut) {
   if (!m_bPlotActive || !m_plot.Contains(pointer)) return;
-  const CDoublePoint world = m_plot.PixelToWorld(pointer.x(), pointer.y());
-  const QPoint before = m_plot.WorldToPixel(world);
   const double oldStep = m_plot.m_dStepX;
-  m_plot.m_dStepX = motiondesigner::WheelZoomStep(oldStep, m_adFactor[0], zoomOut);
+  const double stepX = motiondesigner::WheelZoomStep(oldStep, m_adFactor[0], zoomOut);
   // Y moves by half of X's change, as its cells are half as high.
-  m_plot.m_dStepY = motiondesigner::ClampStep(m_plot.m_dStepY + (m_plot.m_dStepX - oldStep) * 0.5);
+  m_plot.ZoomKeeping(pointer, stepX, m_plot.m_dStepY + (stepX - oldStep) * 0.5);
   // The boxes hold display units, the step times the factor, as Set reads them.
   m_editDivX->setText(QString::asprintf("%0.0f", m_adFactor[0] * m_plot.m_dStepX));
   m_editDivY->setText(QString::asprintf("%0.0f", m_adFactor[1] * m_plot.m_dStepY));
-  m_plot.Draw(true);
-  const QPoint after = m_plot.WorldToPixel(world);
-  m_plot.m_nOffsetX += before.x() - after.x();
-  m_plot.m_nOffsetY += before.y() - after.y();
   update(m_plot.m_rcPlot);
 }
 

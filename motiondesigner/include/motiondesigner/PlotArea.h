@@ -84,6 +84,10 @@ class CPlotArea {
   QPoint WorldToPixel(CDoublePoint world) const { return WorldToPixel(world.x, world.y); }
   QPoint WorldToPixel(int x, int y) const { return WorldToPixel(double(x), double(y)); }
 
+  // New steps, with the world point under the pointer kept under it (the
+  // wheel zoom of both owners). Does not repaint.
+  void ZoomKeeping(QPoint pointer, double stepX, double stepY);
+
   // Mouse events from the owner.
   void SetDragOrigin(unsigned flags, int x, int y);
   void OnLButtonUp(unsigned flags, int x, int y);
