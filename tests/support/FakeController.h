@@ -66,6 +66,11 @@ struct FakeDevice {
   int statusResets = 0;                     // "SEC"
   QMap<QString, QByteArray> flash;          // "<target>:<address hex>" -> 256 bytes
                                             // (target "0" system, "1"/"2" indexer)
+  // Motion commands (installMotionCommands): "S" answers this text when set
+  // ("2 IO"); "<axis>P20R" answers the axis's positions one poll after the
+  // other, the last one repeating (else the parameter "<axis>P20").
+  QByteArray axisCountAnswer;
+  QMap<QByteArray, QList<QByteArray>> positionTrack;
   // Transfer commands (FakeControllerTransfer.cpp).
   int parameterStores = 0;                  // "SA"
   QList<QByteArray> registerNames;          // answers of "IR1", "IR2", ... (then NAK)
@@ -173,6 +178,9 @@ class FakeController {
   std::unique_ptr<Impl> m;
 };
 
+// The axis count and position answers of the motion designer and the
+// position plot (FakeControllerMotion.cpp).
+void installMotionCommands(FakeController& fake);
 // Command handlers of the subsystems (tests/support/FakeController<Area>.cpp).
 void installWizardCommands(FakeController& fake);
 // The device panels' commands: moving axes, their stop and run check,
