@@ -394,12 +394,13 @@ void CWxp::OnParameterReceiveReply(const JobReply& reply, unsigned char status) 
       readParameters();
       return;
     }
-    m_anModuleAxes.append(std::clamp(reply.value(1).trimmed().toInt(), 0, 255));
-    if (m_anModuleAxes.size() >= kWxpMaxModules) {
+    if (m_anModuleAxes.size() == kWxpMaxModules) {
+      // The table holds 32 modules: the axes of later ones are not read.
       warn(text(IDS_WXP_TOO_MANY_MODULES).arg(kWxpMaxModules));
       readParameters();
       return;
     }
+    m_anModuleAxes.append(std::clamp(reply.value(1).trimmed().toInt(), 0, 255));
     post(QStringLiteral("PAR_RCV_2"), {QStringLiteral("IA%1").arg(m_anModuleAxes.size() + 1)});
   } else if (job == QLatin1String("WXP_PAR_RCV_3")) {
     for (qsizetype i = 0; i < m_aParams.size(); ++i) m_aParams[i].value = reply.value(i + 1);
