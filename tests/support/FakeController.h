@@ -73,6 +73,17 @@ struct FakeDevice {
   QByteArray autorunProgram;                // "IBR"; "IBS<name>" sets it when programs has name
   int listingLimit = -1;                    // >= 0: "IP<n>" beyond it NAK even with more programs;
                                             // -2: every "IP<n>" answers (a list without end)
+  // WXP program store, flash files and text registers (FakeControllerWxp.cpp).
+  QMap<int, QByteArray> textRegisters;      // "TR<n>=\"...\"", "TR<n>R"
+  QMap<QByteArray, QByteArray> flashFiles;  // "R:<name>" / "T:<name>" -> the blocks joined
+  QMap<QByteArray, int> flashFirst;         // same keys -> first register number
+  int storeOpens = 0;                       // "IFR"
+  int storeCloses = 0;                      // "IFL"
+  QByteArray storeAnswer;                   // answers every announcement instead of "O"/"V" ("K", "?")
+  int storePieceSize = 200;                 // characters per "J" answer of a read
+  QByteArray storeMode;                     // "", "confirm", "write", "read", "end" (kept by the handlers)
+  QByteArray storeKey;                      // the program name or flash key in work
+  QList<QByteArray> storeOut;               // pieces a read still sends
 };
 
 struct FakeFault {
@@ -172,5 +183,9 @@ QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& ans
 // autorun program "IBR" / "IBS<name>". Parameters and registers are core
 // commands.
 void installTransferCommands(FakeController& controller);
+// The WXP program store ("IFR", "QP<name> S<n>" / "R", "J", "N", blocks, "IFL",
+// "QDP"), flash files ("QR"/"QTR" announcements and reads, "QDR", "QDTR")
+// and text registers ("TR<n>=...", "TR<n>R").
+void installWxpCommands(FakeController& controller);
 
 }  // namespace testsupport
