@@ -184,6 +184,14 @@ TEST_F(WxpChain, ThePreviewGoesWithoutNameDialogAndEndsInTheDesignerNotice) {
   EXPECT_EQ(fake.execution.notices, QStringList({"WXP_HMI_START_PROG_SEND"}));
   EXPECT_TRUE(dialogs.messages().isEmpty());
   expectEnded();
+
+  // A preview while another transfer runs is refused: it would share the
+  // engine's state.
+  fake.jobs.posted.clear();
+  fake.busy = true;
+  wxp.SendPrograms(false);
+  EXPECT_TRUE(fake.jobs.posted.isEmpty());
+  EXPECT_EQ(dialogs.lastMessage(), text(IDS_TRANSFER_RUNNING));
 }
 
 TEST_F(WxpChain, MprFilesGoUnderTheirNamesWithoutCommentsOrSections) {

@@ -125,8 +125,14 @@ bool CWxp::collectProgramFiles() {
 }
 
 void CWxp::SendPrograms(bool ignoreScreenDesigner) {
-  m_bHmiPreview = false;
   if (!services() || !m_sources) return;
+  // The designer's preview comes here directly, not through the
+  // Transmission commands that refuse a second chain.
+  if (services()->busy || JobInFlight()) {
+    inform(IDS_TRANSFER_RUNNING);
+    return;
+  }
+  m_bHmiPreview = false;
   if (!testLink()) return;
   services()->busy = true;
   m_astrSendList.clear();
