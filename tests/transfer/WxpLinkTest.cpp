@@ -7,6 +7,7 @@
 #include "documents/ParameterFiles.h"
 #include "documents/RegisterView.h"
 #include "documents/TextRegisterView.h"
+#include "documents/WxpEditorView.h"
 #include "documents/WxpParameterView.h"
 #include "link/ComThread.h"
 #include "platform/Settings.h"
@@ -231,7 +232,36 @@ TEST_P(WxpOverLink, AProgramComesBackIntoANewDocument) {
   EXPECT_EQ(commands.last(), QStringLiteral("IFL"));
   EXPECT_EQ(commands.count(QStringLiteral("J")), 5 + 1);  // five pieces with the EOT, one closing
   EXPECT_EQ(shownMessages(), QStringList{text(IDS_ALL_PROGRAMS_RECEIVED)});
-  ASSERT_NE(frame->MDIGetActive(), nullptr);
+  auto* editor = activeView<CWXPEditorView>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->GetProgramText(), QString::fromLatin1(thousandCharacters()));
+
+  // Sent back from the editor: its text without comments, under its name.
+  editor->ReplaceTextKeepingMarkers("A=1   // one\r\nB=2\r\n");
+  fake->clearRecords();
+  dialogs.clear();
+  acceptName();
+  run(shell::ID_SEND_PROGRAM);
+  EXPECT_TRUE(dialogs.files().isEmpty());
+  // Demo is on the controller: the overwrite question is answered Yes.
+  const QStringList back = sent();
+  ASSERT_EQ(back.size(), 5) << back.join('|').toStdString();
+  EXPECT_EQ(back.at(1), QStringLiteral("QPDemo S%1").arg(editor->GetProgramText().size()));
+  EXPECT_EQ(back.at(2), QStringLiteral("J"));
+  EXPECT_EQ(back.at(3), editor->GetProgramText());
+  EXPECT_TRUE(back.at(3).startsWith(QStringLiteral("A=1\r\nB=2\r\n")));
+  EXPECT_EQ(shownMessages().last(), text(IDS_ALL_PROGRAMS_SENT));
+  fake->withDevice([&](FakeDevice& device) { EXPECT_EQ(device.programs.value("Demo"), back.at(3).toLatin1()); });
+}
+
+TEST_P(WxpOverLink, DeletingRemovesTheChosenPrograms) {
+  fake->withDevice([](FakeDevice& device) { device.programs = {{"A", "x"}, {"B", "y"}}; });
+  chooseAll(2);
+  run(shell::ID_DELETE_PROGRAM);
+  EXPECT_EQ(sent().mid(3), QStringList({"QDPA", "QDPB"}));
+  EXPECT_EQ(shownMessages().last(), text(IDS_PROGRAMS_DELETED));
+  fake->withDevice([](FakeDevice& device) { EXPECT_TRUE(device.programs.isEmpty()); });
+  EXPECT_TRUE(frame->m_wndProgress.isNull());
 }
 
 TEST_P(WxpOverLink, ParameterReceiveListsTheModulesThenReadsEveryAxis) {
