@@ -288,6 +288,38 @@ TEST_P(WxpOverLink, ParameterReceiveListsTheModulesThenReadsEveryAxis) {
   EXPECT_EQ(view->ValueTexts().at(perSet), QStringLiteral("77"));
 }
 
+TEST_P(WxpOverLink, ParametersGoBackFromTheParameterView) {
+  fake->withDevice([](FakeDevice& device) {
+    device.axes = 1;
+    device.moduleAxes = {1};
+    device.parameters["1.1P2"] = "42";
+  });
+  run(shell::ID_RECEIVE_PARAMETER);
+  ASSERT_NE(activeView<documents::CWXPParameterView>(), nullptr);
+  const int perSet = app->m_nParametersPerSet;
+  fake->clearRecords();
+  dialogs.clear();
+  run(shell::ID_SEND_PARAMETER);
+  EXPECT_TRUE(dialogs.files().isEmpty());
+  const QStringList commands = sent();
+  ASSERT_EQ(commands.size(), perSet + 1);
+  EXPECT_EQ(commands.at(1), QStringLiteral("1.1P2S42"));
+  EXPECT_EQ(commands.last(), QStringLiteral("SA"));
+  EXPECT_EQ(shownMessages().last(), text(IDS_ALL_PARAMETERS_SENT));
+  fake->withDevice([](FakeDevice& device) { EXPECT_EQ(device.parameterStores, 1); });
+}
+
+TEST_P(WxpOverLink, TextRegistersComeIntoATextRegisterView) {
+  fake->withDevice([](FakeDevice& device) { device.textRegisters[2] = "hello"; });
+  run(shell::ID_RECEIVE_TEXT_REGISTER);
+  EXPECT_EQ(sent().size(), 100);
+  EXPECT_EQ(sent().last(), QStringLiteral("TR100R"));
+  auto* view = activeView<documents::CTextRegisterView>();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->ColumnTexts(1).value(1), QStringLiteral("hello"));
+  EXPECT_EQ(shownMessages(), QStringList{text(IDS_ALL_REGISTERS_RECEIVED)});
+}
+
 TEST_P(WxpOverLink, TextRegistersAndFlashRegistersGoOut) {
   dialogs.answerFile(writeFile(QStringLiteral("texts.art"), "first line\r\nsecond\r\n"));
   run(shell::ID_SEND_TEXT_REGISTER);
