@@ -91,6 +91,17 @@ struct FakeDevice {
   QByteArray programReceiving;              // WXP: the program whose text blocks come now
   qsizetype programBytesLeft = 0;
   QByteArray programRunning;                // WXP: started with "QP<name> A"
+  // WXP program store, flash files and text registers (FakeControllerWxp.cpp).
+  QMap<int, QByteArray> textRegisters;      // "TR<n>=\"...\"", "TR<n>R"
+  QMap<QByteArray, QByteArray> flashFiles;  // "R:<name>" / "T:<name>" -> the blocks joined
+  QMap<QByteArray, int> flashFirst;         // same keys -> first register number
+  int storeOpens = 0;                       // "IFR"
+  int storeCloses = 0;                      // "IFL"
+  QByteArray storeAnswer;                   // answers every announcement instead of "O"/"V" ("K", "?")
+  int storePieceSize = 200;                 // characters per "J" answer of a read
+  QByteArray storeMode;                     // "", "confirm", "write", "read", "end" (kept by the handlers)
+  QByteArray storeKey;                      // the program name or flash key in work
+  QList<QByteArray> storeOut;               // pieces a read still sends
 };
 
 struct FakeFault {
@@ -198,5 +209,9 @@ QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& ans
 // autorun program "IBR" / "IBS<name>". Parameters and registers are core
 // commands.
 void installTransferCommands(FakeController& controller);
+// The WXP program store ("IFR", "QP<name> S<n>" / "R", "J", "N", blocks, "IFL",
+// "QDP"), flash files ("QR"/"QTR" announcements and reads, "QDR", "QDTR")
+// and text registers ("TR<n>=...", "TR<n>R").
+void installWxpCommands(FakeController& controller);
 
 }  // namespace testsupport
