@@ -148,7 +148,7 @@ QStringList QtvIoDataCommands(int axes) {
 }
 
 QString OutputSwitchCommand(int output, bool on) {
-  return QStringLiteral("A%1%2").arg(output).arg(on ? u'S' : u'R');
+  return QStringLiteral("A%1").arg(output) + QLatin1Char(on ? 'S' : 'R');
 }
 
 QString AnalogVoltText(const QString& answer) {
