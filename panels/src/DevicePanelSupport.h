@@ -44,6 +44,14 @@ inline void ApplyTexts(QWidget* panel, std::span<const std::pair<int, unsigned>>
   }
 }
 
+// A read-only value field in black on white.
+inline void WhiteField(QWidget* field) {
+  QPalette white = field->palette();
+  white.setColor(QPalette::Base, Qt::white);
+  white.setColor(QPalette::Text, Qt::black);
+  field->setPalette(white);
+}
+
 // Closes the view's frame once the reply handler has returned.
 inline void CloseFrameLater(platform::View* view) {
   if (platform::MdiChildFrame* frame = view->GetParentFrame()) {

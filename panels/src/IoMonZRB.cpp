@@ -98,13 +98,7 @@ void CIoMonZRB::buildControls() {
   info->addWidget(edit(this, kVersion, text(10529), true), 0, 1);
   info->addWidget(label(this, 1223, text(10530)), 1, 0);
   info->addWidget(edit(this, kAxesField, text(10530), true), 1, 1);
-  for (int id : {kVersion, kAxesField}) {
-    auto* field = control<QLineEdit>(this, id);
-    QPalette white = field->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    white.setColor(QPalette::Text, Qt::black);
-    field->setPalette(white);
-  }
+  for (int id : {kVersion, kAxesField}) support::WhiteField(control<QWidget>(this, id));
   grid->addLayout(info, 2, 0, 1, 3);
   showNumbers();
 }

@@ -115,10 +115,7 @@ void CIoMonitor::buildControls() {
     m_bars[s] = bar;
     analogLayout->addWidget(bar, c, 1);
     QLineEdit* value = edit(analog, kValues[s], text(10221 + unsigned(c)), true);
-    QPalette white = value->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    white.setColor(QPalette::Text, Qt::black);
-    value->setPalette(white);
+    support::WhiteField(value);
     analogLayout->addWidget(value, c, 2);
   }
   auto* increments = named(new QRadioButton(text(10223), analog), kIncrements);

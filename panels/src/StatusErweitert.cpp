@@ -32,10 +32,6 @@ constexpr std::array<int, 2> kTemperatureTexts = {1328, 1329};
 
 int axisLamp(int axis, int bit) { return kFirstAxisLamp + 10 * axis + bit; }
 
-platform::COLORREF colorRef(std::uint32_t rgb) {
-  return platform::toColorRef(QColor(int(rgb >> 16) & 0xFF, int(rgb >> 8) & 0xFF, int(rgb) & 0xFF));
-}
-
 }  // namespace
 
 CStatusErweitert::CStatusErweitert(JobPoster& poster)
@@ -208,7 +204,7 @@ void CStatusErweitert::showTemperature(int slot, const QString& answer) {
   const std::size_t s = std::size_t(slot);
   const std::int64_t degrees = DecimalValue(answer);
   m_barColours[s] = ExtendedTemperatureColour(degrees);
-  m_bars[s]->SetActiveColor(colorRef(m_barColours[s]));
+  m_bars[s]->SetActiveColor(BarColour(m_barColours[s]));
   m_bars[s]->SetPos(int(std::clamp<std::int64_t>(degrees, 0, 100)));
   m_bars[s]->update();
   control<QLabel>(this, kTemperatureTexts[s])->setText(answer + QStringLiteral(" °C"));
