@@ -199,6 +199,19 @@ QString StageStepResolutionText(int controllerType, int position, const QString&
 
 QString StageDelayText(int position) { return QStringLiteral("%1 ms").arg(position); }
 
+QStringList StageScaleLabels(int controllerType, bool smallStage) {
+  QStringList labels{QStringLiteral("0")};
+  if (controllerType == 0) {
+    for (int value = 10; value <= 50; value += 10) labels << QString::asprintf("%0.1f", value / 10.0);
+    labels << QStringLiteral("6.3A");
+  } else if (controllerType == 1) {
+    const double perStep = smallStage ? 0.04 : 0.1;
+    for (int value = 5; value <= 25; value += 5) labels << QString::asprintf("%0.1f", value * perStep);
+    labels.last() += QLatin1Char('A');
+  }
+  return labels;
+}
+
 QStringList StageReadCommands(const QString& axis) {
   QStringList commands;
   for (const char* p : {"P40R", "P41R", "P42R", "P45R", "P43R"}) commands << axis + QLatin1String(p);

@@ -8,6 +8,7 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -80,7 +81,14 @@ void CEndstufenSettings::buildControls() {
       changed();
     });
     m_sliders[std::size_t(i)] = s;
-    grid->addWidget(s, i, 1);
+    auto* cell = new QWidget(currents);
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(s);
+    auto* scale = new QHBoxLayout;
+    m_scales[std::size_t(i)] = scale;
+    column->addLayout(scale);
+    grid->addWidget(cell, i, 1);
   }
   layout->addWidget(currents);
   auto* steps = named(new QGroupBox(this), 1144);
@@ -115,6 +123,17 @@ void CEndstufenSettings::setRanges() {
   }
   m_spinStep->setRange(0, scale->stepResolutionMax);
   m_spinDelay->setRange(0, scale->delayMax);
+  const QStringList labels = StageScaleLabels(support::ControllerType(), m_bSmallStage);
+  for (QHBoxLayout* row : m_scales) {
+    while (QLayoutItem* item = row->takeAt(0)) {
+      delete item->widget();
+      delete item;
+    }
+    for (qsizetype k = 0; k < labels.size(); ++k) {
+      if (k > 0) row->addStretch();
+      row->addWidget(new QLabel(labels[k]));
+    }
+  }
 }
 
 void CEndstufenSettings::setTexts() {

@@ -167,6 +167,9 @@ TEST(StageSheet, ScalesAndTexts) {
   EXPECT_EQ(StageStepResolutionText(0, 6, "old", " Step"), "1/8  Step");
   EXPECT_EQ(StageStepResolutionText(0, 7, "old", " Step"), "old");
   EXPECT_EQ(StageDelayText(150), "150 ms");
+  EXPECT_EQ(StageScaleLabels(0, false), (QStringList{"0", "1.0", "2.0", "3.0", "4.0", "5.0", "6.3A"}));
+  EXPECT_EQ(StageScaleLabels(1, false), (QStringList{"0", "0.5", "1.0", "1.5", "2.0", "2.5A"}));
+  EXPECT_EQ(StageScaleLabels(1, true), (QStringList{"0", "0.2", "0.4", "0.6", "0.8", "1.0A"}));
 }
 
 TEST(StageSheet, CommandsAndRead) {

@@ -384,6 +384,21 @@ TEST_P(SheetTest, ReadsEachPageWritesOnOkAndStores) {
   EXPECT_EQ(saves(), 1);
 }
 
+TEST_P(SheetTest, ASmallQtvStageShowsFourHundredthsOfAnAmpere) {
+  fake.withDevice([](testsupport::FakeDevice& d) { d.parameters["1P48"] = "1"; });
+  panels::CEndstufenSheet sheet(1, frame);
+  sheet.show();
+  ASSERT_TRUE(testsupport::waitFor([&] { return pageRead(sheet, 0); }, 20s));
+  panels::CEndstufenSettings* page = sheet.Page(0);
+  EXPECT_TRUE(page->m_bSmallStage);
+  EXPECT_EQ(control<QSlider>(page, 1139)->maximum(), 25);
+  control<QSlider>(page, 1139)->setValue(25);
+  EXPECT_EQ(control<QSlider>(page, 1139)->toolTip(), "1.00 A");
+  sheet.reject();
+  settle();
+  EXPECT_FALSE(fake.commands().contains("SA"));
+}
+
 TEST_P(SheetTest, OkBeforeAPagesReadWaitsAndWritesWhatWasRead) {
   panels::CEndstufenSheet sheet(2, frame);
   sheet.show();

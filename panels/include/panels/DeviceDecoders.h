@@ -130,6 +130,8 @@ std::optional<StageScale> StageScaleOf(int controllerType, bool smallStage);
 QString StageTipText(int controllerType, bool smallStage, int position);
 QString StageStepResolutionText(int controllerType, int position, const QString& previous, const QString& stepWord);
 QString StageDelayText(int position);
+// The scale under a current slider, "0" first and the range end with "A".
+QStringList StageScaleLabels(int controllerType, bool smallStage);
 
 struct StageValues {
   int stop = 0, run = 0, boost = 0, stepResolution = 0, delay = 0;

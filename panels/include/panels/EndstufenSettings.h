@@ -11,10 +11,12 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 #include <vector>
 
 class QDialogButtonBox;
+class QHBoxLayout;
 class QLineEdit;
 class QSlider;
 class QSpinBox;
@@ -91,6 +93,7 @@ class CEndstufenSettings : public QWidget, public comlink::JobReplyReceiver {
   bool m_bInitialised = false;
   bool m_bApplyingRead = false;
   std::array<QSlider*, 3> m_sliders{};
+  std::array<QHBoxLayout*, 3> m_scales{};
   QSpinBox* m_spinStep = nullptr;
   QLineEdit* m_editStep = nullptr;
   QSpinBox* m_spinDelay = nullptr;
