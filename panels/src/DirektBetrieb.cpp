@@ -25,10 +25,12 @@ constexpr int kUpper = 1028, kHex = 1944, kSendLabel = 1031, kCommand = 1026, kR
 SingleCommandPoster& AppSingleCommandPoster() {
   class AppPoster : public SingleCommandPoster {
    public:
-    void PostSingleCommand(comlink::ReplyTarget target, const QByteArray& command) override {
+    bool PostSingleCommand(comlink::ReplyTarget target, const QByteArray& command) override {
       CTavriloCommApp* app = CTavriloCommApp::instance();
+      if (!app || !app->m_pComThread) return false;
       // The empty mode leaves the worker's checksum setting alone.
-      if (app && app->m_pComThread) app->m_pComThread->PostSingleCommand(std::move(target), command, QByteArray());
+      app->m_pComThread->PostSingleCommand(std::move(target), command, QByteArray());
+      return true;
     }
   };
   static AppPoster poster;
@@ -128,8 +130,7 @@ void CDirektBetrieb::OnSendLine() {
   }
   if (m_btnUpper->isChecked()) line = line.toUpper();
   m_strLastLine = line;
-  setAwaitingReply(true);
-  m_poster.PostSingleCommand(comlink::ReplyTarget(this), platform::toCp1252(line));
+  setAwaitingReply(m_poster.PostSingleCommand(comlink::ReplyTarget(this), platform::toCp1252(line)));
 }
 
 void CDirektBetrieb::setAwaitingReply(bool awaiting) {

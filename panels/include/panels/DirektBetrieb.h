@@ -21,7 +21,8 @@ namespace panels {
 class SingleCommandPoster {
  public:
   virtual ~SingleCommandPoster() = default;
-  virtual void PostSingleCommand(comlink::ReplyTarget target, const QByteArray& command) = 0;
+  // False when there is no worker to take it (no reply will come).
+  virtual bool PostSingleCommand(comlink::ReplyTarget target, const QByteArray& command) = 0;
 };
 SingleCommandPoster& AppSingleCommandPoster();
 
