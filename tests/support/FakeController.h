@@ -102,6 +102,17 @@ struct FakeDevice {
   QByteArray storeMode;                     // "", "confirm", "write", "read", "end" (kept by the handlers)
   QByteArray storeKey;                      // the program name or flash key in work
   QList<QByteArray> storeOut;               // pieces a read still sends
+  // Status panels, I/O monitors, password (FakeControllerPanels2.cpp):
+  QByteArray extendedStatus;                // "SE": four hex digits per axis
+  int generalStatus = 0;                    // "ST"
+  QMap<int, QByteArray> outputGroups;       // "AG<g>R": 8 of "0"/"1" ("A<n>S"/"A<n>R" switch them)
+  QMap<int, QByteArray> inputGroups;        // "EG<g>R": 16 of "0"/"1"
+  QByteArray limitSwitches = "SU00";        // "SUI": from position 2 one character per axis
+  QMap<int, QByteArray> analogInputs;       // "AD<c>R"
+  bool passwordFunction = true;             // false: "PWR" answers NAK
+  QByteArray password;                      // "PA<pw>" unlocks; "PS<pw>" sets, "PS " deletes
+  bool unlocked = false;
+  int freeMask = 0;                         // "PWS<mask>"; "PWR" answers unlocked digit + mask
 };
 
 struct FakeFault {
@@ -199,6 +210,9 @@ void installWizardCommands(FakeController& fake);
 void installPanelCommands(FakeController& fake);
 // The WXP program commands of the screen preview (FakeControllerScreens.cpp).
 void installScreenCommands(FakeController& fake);
+// Extended status, I/O of QTV and ZRB/YKD, X/Y parameters, password
+// (FakeControllerPanels2.cpp).
+void installStatusPanelCommands(FakeController& fake);
 
 // The answer frame this controller sends for an answer (exposed for tests).
 QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& answer,
