@@ -26,9 +26,7 @@ TEST(Engines, OperationsNotBuiltYetSayTheyAreNotAvailable) {
   CZrb zrb;
   CWxp wxp;
   const TransferCall calls[] = {
-      {Engine::Qtv, TransferOp::SendPrograms},         {Engine::Qtv, TransferOp::ReceivePrograms},
-      {Engine::Qtv, TransferOp::DeletePrograms},       {Engine::Zrb, TransferOp::SendPrograms},
-      {Engine::Zrb, TransferOp::DeletePrograms},       {Engine::Wxp, TransferOp::SendPrograms, 1},
+      {Engine::Wxp, TransferOp::SendPrograms, 1},
       {Engine::Wxp, TransferOp::SendParameters},       {Engine::Wxp, TransferOp::SendRegisters, 1},
       {Engine::Wxp, TransferOp::SendTextRegisters},    {Engine::Wxp, TransferOp::ReceivePrograms},
       {Engine::Wxp, TransferOp::ReceiveParameters},    {Engine::Wxp, TransferOp::ReceiveRegisters},
@@ -71,7 +69,7 @@ TEST(Engines, TheApplicationReachesTheEnginesOfItsHooks) {
   // A reply routed to an engine ends in its result handler, which is silent.
   app.hooks().PassJobResult(Engine::Wxp, {"WXP_PAR_RCV"}, 6);
   EXPECT_TRUE(dialogs.messages().isEmpty());
-  app.hooks().RunTransfer({Engine::Zrb, TransferOp::ReceivePrograms});
+  app.hooks().RunTransfer({Engine::Wxp, TransferOp::ReceivePrograms});
   EXPECT_EQ(dialogs.lastMessage(), kNotAvailable);
   // Without a worker the link is not usable.
   app.hooks().RunTransfer({Engine::Qtv, TransferOp::ReceiveRegisters});

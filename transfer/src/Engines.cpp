@@ -14,14 +14,6 @@ void notAvailable() {
 
 }  // namespace
 
-void CQtv::SendPrograms() { notAvailable(); }
-void CQtv::ReceivePrograms() { notAvailable(); }
-void CQtv::DeletePrograms() { notAvailable(); }
-
-void CZrb::SendPrograms() { notAvailable(); }
-void CZrb::ReceivePrograms() { notAvailable(); }
-void CZrb::DeletePrograms() { notAvailable(); }
-
 void CWxp::SendPrograms(bool) { notAvailable(); }
 void CWxp::SendParameters() { notAvailable(); }
 void CWxp::SendRegisters(bool) { notAvailable(); }
