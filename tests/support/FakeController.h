@@ -172,5 +172,7 @@ QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& ans
 // autorun program "IBR" / "IBS<name>". Parameters and registers are core
 // commands.
 void installTransferCommands(FakeController& controller);
+// The program store of a family (FakeControllerPrograms.cpp).
+void installProgramCommands(FakeController& controller, FakeFamily family);
 
 }  // namespace testsupport

@@ -37,7 +37,7 @@ bool is(const JobReply& reply, const char* job) { return reply.front() == QLatin
 void CQtv::QueueProgram(const QString& text, const QString& name) { m_astrSendList.append(QtvQueueEntry(text, name)); }
 
 void CQtv::postProgramJob(const char* step, const QStringList& commands) {
-  m_family.PostJob(QLatin1String(step), commands);
+  m_family.PostJob(QLatin1String("PROG_") + QLatin1String(step), commands);
 }
 
 // ---------------------------------------------------------------------------
