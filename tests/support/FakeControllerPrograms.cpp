@@ -66,9 +66,9 @@ void installQtv(FakeController& c, const Session& s) {
     return ack("O");
   });
   // A block: 256 bytes of an open write.
-  c.addCommand(QStringLiteral("[\\x17\\x04][\\s\\S]*"), [s](const QRegularExpressionMatch& m, FakeDevice& d) {
+  c.addCommand(QStringLiteral("[\\s\\S]{%1}").arg(kBlock), [s](const QRegularExpressionMatch& m, FakeDevice& d) {
     const QByteArray block = m.captured(0).toLatin1();
-    if (!s->writing || block.size() != kBlock) return nak();
+    if (!s->writing) return nak();
     s->collected += block;
     const qsizetype head = 1 + std::max<qsizetype>(8, s->writeName.size());
     if (s->collected.size() >= head + s->writeLength)
