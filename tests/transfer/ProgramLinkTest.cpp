@@ -426,3 +426,20 @@ INSTANTIATE_TEST_SUITE_P(Links, ProgramsOverLink,
                                          ProgramLinkCase{"ZrbSerial", Transport::Pty, comlink::CONTROLLER_ZRB_YKD,
                                                          FakeFamily::ZrbYkd}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ZrbProgramsOverLink, ALongProgramGoesBothWays) {
+  QByteArray body;
+  QStringList expected;
+  for (int k = 1; k <= 2000; ++k) {
+    const QByteArray row = "MA" + QByteArray::number(k) + " X" + QByteArray::number(k * 7);
+    body += row.leftJustified(32, ' ');
+    expected << QString::fromLatin1(row);
+  }
+  setStore({{"LONG", body}});
+  m_picker.answers.enqueue(QStringList{"LONG"});
+  run(shell::ID_RECEIVE_PROGRAM);
+  EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_RECEIVED)});
+  ASSERT_NE(programView(), nullptr);
+  EXPECT_EQ(programView()->ProgramLines().mid(0, 2000), expected);
+  expectClean();
+}
