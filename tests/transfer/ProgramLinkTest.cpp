@@ -443,3 +443,16 @@ TEST_P(ZrbProgramsOverLink, ALongProgramGoesBothWays) {
   EXPECT_EQ(programView()->ProgramLines().mid(0, 2000), expected);
   expectClean();
 }
+
+// The source of a send is the active program view when there is one: its
+// rows, trimmed, and its title as the proposed name.
+TEST_P(QtvProgramsOverLink, TheActiveProgramViewIsSent) {
+  m_qt->Services().handOver.OpenReceived(DataKind::Program, {" A ", "B"}, QStringLiteral("VIEWPROG"));
+  ASSERT_NE(programView(), nullptr);
+  run(shell::ID_SEND_PROGRAM);
+  EXPECT_TRUE(dialogs.files().isEmpty());
+  EXPECT_EQ(m_picker.proposedNames, QStringList{"VIEWPROG"});
+  EXPECT_TRUE(store().value("VIEWPROG").startsWith("A\rB\r")) << store().value("VIEWPROG").toStdString();
+  EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_SENT)});
+  expectClean();
+}
