@@ -616,3 +616,17 @@ TEST_F(ZrbPrograms, DeleteJudgesEachAnswer) {
   EXPECT_EQ(fake.jobs.posted.size(), posted);
   expectEnded();
 }
+
+// A controller that never sends the end of a program does not make it grow
+// without bound.
+TEST_F(QtvPrograms, AReceiveThatNeverEndsIsStopped) {
+  fake.picker.answers.enqueue(QStringList{"A"});
+  engine.ReceivePrograms();
+  answer("");
+  answer("O1");
+  for (int k = 0; k <= kMaxProgramLines && fake.busy; ++k) answer("x");
+  EXPECT_EQ(shown(), QStringList{text(IDS_PROGRAM_TOO_LONG).arg("A").arg(kMaxProgramLines)});
+  EXPECT_EQ(fake.jobs.posted.size(), 3 + kMaxProgramLines);  // QPE, QP R, a "J" per line taken
+  EXPECT_TRUE(fake.handOver.opened.isEmpty());
+  expectEnded();
+}

@@ -269,6 +269,7 @@ void CQtv::OnProgramReceiveReply(const JobReply& reply, unsigned char status) {
   if (is(reply, "QTV_PROG_RCV_1")) {
     m_received.clear();
     m_keepText.clear();
+    m_nLinesRead = 0;
     if (m_nNameIndex >= m_names.size()) {
       // A deletion where no program stays.
       if (m_bQtvDeleteMode) {
@@ -306,15 +307,15 @@ void CQtv::receiveNextLine(const JobReply& reply) {
     postProgramJob("RCV_4", {QStringLiteral("J")});
     return;
   }
-  if (m_received.size() >= kMaxProgramLines) {
+  if (++m_nLinesRead > kMaxProgramLines) {
     failPrograms(platform::LoadResString(IDS_PROGRAM_TOO_LONG).arg(m_names.at(m_nNameIndex)).arg(kMaxProgramLines),
                  false);
     return;
   }
   // A kept program goes back as it came; one for an editor loses the
   // blanks at its line ends.
-  m_received.append(m_bKeep ? line : WithoutTrailingBlanks(line));
   if (m_bKeep) m_keepText += line + kCr;
+  else m_received.append(WithoutTrailingBlanks(line));
   postProgramJob("RCV_3", {QStringLiteral("J")});
 }
 

@@ -70,5 +70,6 @@ class CQtv : public transfer::FamilySteps {
   bool m_bKeep = false;         // received programs go into the queue
   QString m_keepText;
   QStringList m_received;       // lines of the program being received
+  int m_nLinesRead = 0;         // of the program being received
   bool m_bProgress = false;
 };
