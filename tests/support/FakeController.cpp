@@ -404,8 +404,11 @@ struct FakeController::Impl {
                             : (serial ? ::write(out.fd, out.bytes.constData(), out.bytes.size())
                                       : ::send(out.fd, out.bytes.constData(), out.bytes.size(),
                                                MSG_NOSIGNAL));
-      if (n >= 0 && n < out.bytes.size()) {  // the peer is slow: the rest a little later
-        pending.push_back({now + std::chrono::milliseconds(1), out.fd, out.bytes.mid(n), out.closeAfter});
+      // The peer is slow (a full terminal buffer takes nothing): the rest a
+      // little later.
+      if ((n >= 0 && n < out.bytes.size()) || (n < 0 && (errno == EAGAIN || errno == EINTR))) {
+        pending.push_back(
+            {now + std::chrono::milliseconds(1), out.fd, out.bytes.mid(std::max<ssize_t>(n, 0)), out.closeAfter});
         continue;
       }
       if (out.closeAfter) closeConnection(out.fd);

@@ -227,5 +227,7 @@ void installTransferCommands(FakeController& controller);
 // "QDP"), flash files ("QR"/"QTR" announcements and reads, "QDR", "QDTR")
 // and text registers ("TR<n>=...", "TR<n>R").
 void installWxpCommands(FakeController& controller);
+// The program store of a family (FakeControllerPrograms.cpp).
+void installProgramCommands(FakeController& controller, FakeFamily family);
 
 }  // namespace testsupport
