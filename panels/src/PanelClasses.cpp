@@ -2,6 +2,7 @@
 
 #include "panels/FahrBetrieb.h"
 #include "panels/ModulePanels.h"
+#include "panels/WxpAio.h"
 #include "panels/WxpFahr.h"
 #include "shell/PanelClasses.h"
 #include "shell/ShellIds.h"
@@ -13,6 +14,7 @@ void RegisterPanelClasses() {
   shell::RegisterPanelClasses(shell::IDR_FAHR_BETRIEB, {nullptr, [] { return new CFahrBetrieb; }});
   shell::RegisterPanelClasses(shell::IDR_WXP_IO, {nullptr, [] { return new CWxpIo; }});
   shell::RegisterPanelClasses(shell::IDR_WXP_MAIN, {nullptr, [] { return new CWXPMain; }});
+  shell::RegisterPanelClasses(shell::IDR_WXP_AIO_MAIN, {nullptr, [] { return new CWxpAioMain; }});
 }
 
 }  // namespace panels

@@ -4,6 +4,12 @@
 #include "PanelFixture.h"
 
 #include "panels/ModulePanels.h"
+#include "panels/WxpAio.h"
+#include "shell/DisplayView.h"
+
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QSlider>
 
 #include <QComboBox>
 #include <QFile>
@@ -18,6 +24,7 @@
 using namespace panelstest;
 using panels::CWxpIo;
 using panels::CWXPMain;
+using panels::CWxpAioMain;
 
 namespace {
 
@@ -36,6 +43,11 @@ class ModulePanelTest : public PanelTest {
     startWxp();
     app->OpenWxpMainPanel(QStringLiteral("WXP"));
     return panel<CWXPMain>();
+  }
+  CWxpAioMain* openAio(const QString& title) {
+    startWxp();
+    app->OpenModulePanel(title, QStringLiteral("WxpAioMain"), 0);
+    return panel<CWxpAioMain>();
   }
   int timeoutMessages() const {
     const auto& messages = dialogs.messages();
@@ -171,6 +183,164 @@ TEST_F(ModulePanelTest, StatusReportWritesVersionTxt) {
   EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
+TEST_F(ModulePanelTest, AnalogPagesByModuleType) {
+  QPointer<CWxpAioMain> view = openAio(QStringLiteral("[01] JOZ-4"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Tab()->count(), 3);
+  EXPECT_EQ(view->Tab()->tabText(2), "FIFO");
+  EXPECT_EQ(view->DaPage(), nullptr);
+  EXPECT_FALSE(view->SettingsPage()->findChild<QGroupBox*>(QStringLiteral("1861"))->isVisibleTo(view->SettingsPage()));
+  app->OpenModulePanel(QStringLiteral("[02] NUVM QEH"), QStringLiteral("WxpAioMain"), 1);
+  QPointer<CWxpAioMain> both;
+  for (platform::MdiChildFrame* child : frame->MdiChildren()) {
+    auto* v = qobject_cast<CWxpAioMain*>(child->GetActiveView());
+    if (v && v != view) both = v;
+  }
+  ASSERT_NE(both, nullptr);
+  EXPECT_EQ(both->Tab()->count(), 4);
+  EXPECT_EQ(both->Tab()->tabText(3), "Speicher");
+  app->OpenModulePanel(QStringLiteral("[03] QEH"), QStringLiteral("WxpAioMain"), 2);
+  ASSERT_TRUE(received("DA3.1"));  // the D/A page, first, starts reading at opening
+}
+
+TEST_F(ModulePanelTest, AnalogInputShowsVoltsAndMilliamps) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.analog["AD1.1T"] = "1";
+    d.analog["AD1.1"] = "-8192";
+    d.analog["AD1.2T"] = "1";
+    d.analog["AD1.2"] = "8192";
+    d.analog["AD1.3T"] = "2";
+    d.analog["AD1.3"] = "16384";
+    d.analogStatus = 65537;
+  });
+  QPointer<CWxpAioMain> view = openAio(QStringLiteral("[01] NUVM"));
+  ASSERT_NE(view, nullptr);
+  panels::CWxpAioAD* ad = view->AdPage();
+  ASSERT_TRUE(testsupport::waitFor([&] { return ad->Value(3)->text() == "20.000 mA"; }, 10s));
+  EXPECT_EQ(ad->Value(1)->text(), "-10.000 V");
+  EXPECT_EQ(ad->Value(2)->text(), "10.000 V");
+  EXPECT_EQ(ad->Value(4)->text(), "0.000 V");
+  EXPECT_TRUE(ad->findChild<panels::CLamp*>(QStringLiteral("1941"))->IsOn());
+  EXPECT_FALSE(ad->findChild<panels::CLamp*>(QStringLiteral("1942"))->IsOn());
+  // Switching away stops the A/D poll; the D/A page reads its outputs.
+  view->Tab()->setCurrentIndex(1);
+  ASSERT_TRUE(received("DA1.4T"));
+  settle();
+  fake.clearRecords();
+  ASSERT_TRUE(received("SAIO1"));
+  settle();
+  EXPECT_FALSE(fake.commands().contains("AD1.1"));
+}
+
+TEST_F(ModulePanelTest, AnalogOutputSendsTheReleasedSlider) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.analog["DA1.2T"] = "2";
+    d.analog["DA1.2"] = "65535";
+  });
+  QPointer<CWxpAioMain> view = openAio(QStringLiteral("[01] QEH"));
+  ASSERT_NE(view, nullptr);
+  panels::CWxpAioDA* da = view->DaPage();
+  ASSERT_TRUE(testsupport::waitFor([&] { return da->Slider(2)->value() == 65535; }, 10s));
+  EXPECT_EQ(da->ScaleLabel(2, 4)->text(), "20.0mA");
+  da->SetVoltsMode(true);
+  EXPECT_EQ(da->Value(2)->text(), "20.000 mA");
+  da->SetVoltsMode(false);
+  EXPECT_EQ(da->ScaleLabel(2, 4)->text(), "65535");
+  da->Slider(1)->setValue(32768);
+  Q_EMIT da->Slider(1)->sliderReleased();
+  ASSERT_TRUE(received("DA1.1=32768"));
+}
+
+TEST_F(ModulePanelTest, AnalogSettingsReadAndApplyTypes) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.analog["AD1.2T"] = "2";
+    d.analog["DA1.1T"] = "3";  // not a type: the group stays unselected
+    d.analog["DA1.2T"] = "1";
+  });
+  QPointer<CWxpAioMain> view = openAio(QStringLiteral("[01] NUVM"));
+  ASSERT_NE(view, nullptr);
+  view->Tab()->setCurrentIndex(2);
+  panels::CWxpAioSettings* page = view->SettingsPage();
+  ASSERT_TRUE(testsupport::waitFor([&] { return page->TypeButton(true, 2, 2)->isChecked(); }, 10s));
+  for (int t = 0; t < 3; ++t) EXPECT_FALSE(page->TypeButton(false, 1, t)->isChecked()) << t;
+  EXPECT_FALSE(page->TypeButton(false, 2, 0)->isChecked());  // the next group keeps its own type
+  EXPECT_TRUE(page->TypeButton(false, 2, 1)->isChecked());
+  page->TypeButton(true, 3, 1)->setChecked(true);
+  page->Apply(true);
+  ASSERT_TRUE(received("AD1.3T1"));
+  settle();
+  const QList<QByteArray> applied = commandsAmong({"AD1.1T0", "AD1.2T2", "AD1.3T1", "AD1.4T0"});
+  EXPECT_EQ(applied.size(), 4);
+  page->Apply(false);
+  ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }, 10s));
+  settle();
+  EXPECT_FALSE(fake.commands().contains("DA1.1T0"));
+}
+
+TEST_F(ModulePanelTest, SamplingMemoryReadsEveryBlockOnceAndSavesTheSamples) {
+  QList<QByteArray> samples;
+  for (int i = 0; i < 8192; ++i) samples << QByteArray::number(i % 7 == 0 ? -i : i);
+  fake.withDevice([&](testsupport::FakeDevice& d) {
+    d.sampleMemory = samples;
+    d.sampleInterval = 1500;
+    d.analog["AD1.1T"] = "1";
+  });
+  QPointer<CWxpAioMain> view = openAio(QStringLiteral("[01] NUVM"));
+  ASSERT_NE(view, nullptr);
+  view->Tab()->setCurrentIndex(3);
+  panels::CWxpAioFiFo* page = view->FifoPage();
+  ASSERT_TRUE(testsupport::waitFor([&] { return page->FillText()->text() == "100%"; }, 10s));
+  EXPECT_EQ(page->IntervalList()->currentIndex(), 46);
+  fake.clearRecords();
+  page->ReadButton()->click();
+  page->Read();  // a second read while one runs is ignored
+  ASSERT_TRUE(testsupport::waitFor([&] { return !page->IsReading(); }, 60s));
+  settle();
+  QList<QByteArray> blocks;
+  for (const QByteArray& command : fake.commands()) {
+    if (command.startsWith("AD1B")) blocks << command;
+  }
+  ASSERT_EQ(blocks.size(), 64);
+  EXPECT_EQ(blocks.first(), "AD1B1");
+  EXPECT_EQ(blocks.last(), "AD1B64");
+  EXPECT_TRUE(page->ReadButton()->isEnabled());
+  EXPECT_TRUE(page->SaveButton()->isEnabled());
+  EXPECT_EQ(page->Display()->m_engine.m_aSamples.size(), 8192);
+  EXPECT_EQ(page->Display()->m_engine.m_nFullScale, 8192);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("ADSave1.txt"));
+  dialogs.answerFile(path);
+  page->SaveButton()->click();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), samples.join("\r\n") + "\r\n");
+}
+
+TEST_F(ModulePanelTest, SamplingMemoryStartStopAndAnEmptyMemory) {
+  QPointer<CWxpAioMain> view = openAio(QStringLiteral("[01] JOZ"));
+  ASSERT_NE(view, nullptr);
+  view->Tab()->setCurrentIndex(2);
+  panels::CWxpAioFiFo* page = view->FifoPage();
+  ASSERT_TRUE(received("AD1.1T AD1.2T AD1.3T AD1.4T AD1ZR"));
+  ASSERT_TRUE(testsupport::waitFor([&] { return page->IntervalList()->currentIndex() == 29; }, 10s));
+  page->SelectChannel(2);
+  page->StartButton()->click();
+  ASSERT_TRUE(received("AD1Z30 AD1.2R"));
+  ASSERT_TRUE(testsupport::waitFor([&] { return page->AutoRead(); }, 10s));
+  page->StopButton()->click();
+  EXPECT_FALSE(page->AutoRead());
+  ASSERT_TRUE(received("AD1.2S"));
+  // The stop's reply reads the memory, which is empty: the read ends at once.
+  ASSERT_TRUE(received("AD1W"));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !page->IsReading() && page->ReadButton()->isEnabled(); }, 10s));
+  settle();
+  EXPECT_FALSE(fake.commands().contains("AD1B1"));
+  page->IntervalList()->setCurrentIndex(-1);
+  page->StartButton()->click();
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_EQ(dialogs.lastMessage(), "Please choose a sampling interval first.");
+}
+
 class ModuleLinkFailureTest : public ModulePanelTest,
                               public testing::WithParamInterface<testsupport::FakeFault::Kind> {};
 
@@ -180,12 +350,16 @@ TEST_P(ModuleLinkFailureTest, ClosesEachPanelWithOneMessage) {
   app->OpenWxpMainPanel(QStringLiteral("WXP"));
   QPointer<CWXPMain> main = panel<CWXPMain>();
   ASSERT_NE(main, nullptr);
+  app->OpenModulePanel(QStringLiteral("[01] NUVM"), QStringLiteral("WxpAioMain"), 0);
+  QPointer<CWxpAioMain> aio = panel<CWxpAioMain>();
+  ASSERT_NE(aio, nullptr);
+  aio->Tab()->setCurrentIndex(3);  // the memory page polls its fill level
   settle();
   worker()->SetTimeoutMs(300);
   fake.setStandingFault({GetParam(), 0, {}});
-  ASSERT_TRUE(testsupport::waitFor([&] { return io.isNull() && main.isNull(); }, 30s));
+  ASSERT_TRUE(testsupport::waitFor([&] { return io.isNull() && main.isNull() && aio.isNull(); }, 30s));
   settle();
-  EXPECT_EQ(timeoutMessages(), 2);
+  EXPECT_EQ(timeoutMessages(), 3);
   EXPECT_EQ(panelCount(), 0);
 }
 
