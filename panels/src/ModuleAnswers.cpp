@@ -390,13 +390,35 @@ QString PidGetCommand(int module) {
   return text + QStringLiteral("ADM%1.4F").arg(module);
 }
 
-std::optional<QString> PidSetCommand(int module, const QStringList& texts) {
+bool IsPidValue(const QString& text) {
   static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+  return text.size() <= 20 && number.match(text).hasMatch();
+}
+
+QStringList PidFieldsOf(const QString& answer) { return fieldTexts(answer, kPidFields); }
+
+QStringList AnalogFieldsOf(const QString& answer) { return fieldTexts(answer, 4); }
+
+QStringList PidMonitorCommands(int module) {
+  return {QStringLiteral("EMG%1R").arg(module), QStringLiteral("AMG%1R").arg(module), PidAnalogCommand(module, "ADM"),
+          QStringLiteral("SPID%1R").arg(module)};
+}
+
+PidMonitorData DecodePidMonitor(const QStringList& reply) {
+  PidMonitorData data;
+  data.inputs = int(DecimalValue(AnswerAt(reply, 1)) & 0xF);
+  data.outputs = int(DecimalValue(AnswerAt(reply, 2)) & 0xF);
+  data.analog = AnalogFieldsOf(AnswerAt(reply, 3));
+  data.status = DecimalValue(AnswerAt(reply, 4));
+  return data;
+}
+
+std::optional<QString> PidSetCommand(int module, const QStringList& texts) {
   if (texts.size() != kPidFields) return std::nullopt;
   QStringList commands;
   for (int i = 0; i < kPidFields; ++i) {
     const QString& value = texts[i];
-    if (value.size() > 20 || !number.match(value).hasMatch()) return std::nullopt;
+    if (!IsPidValue(value)) return std::nullopt;
     const int controller = i < 16 ? i / 4 + 1 : 4;
     static constexpr std::array<char, 4> kRows = {'P', 'I', 'D', 'R'};
     const char name = i < 16 ? kRows[std::size_t(i % 4)] : 'F';

@@ -3,6 +3,7 @@
 #include "panels/FahrBetrieb.h"
 #include "panels/ModulePanels.h"
 #include "panels/WxpAio.h"
+#include "panels/WxpPwm.h"
 #include "panels/WxpFahr.h"
 #include "shell/PanelClasses.h"
 #include "shell/ShellIds.h"
@@ -15,6 +16,7 @@ void RegisterPanelClasses() {
   shell::RegisterPanelClasses(shell::IDR_WXP_IO, {nullptr, [] { return new CWxpIo; }});
   shell::RegisterPanelClasses(shell::IDR_WXP_MAIN, {nullptr, [] { return new CWXPMain; }});
   shell::RegisterPanelClasses(shell::IDR_WXP_AIO_MAIN, {nullptr, [] { return new CWxpAioMain; }});
+  shell::RegisterPanelClasses(shell::IDR_WXP_PWM_MAIN, {nullptr, [] { return new CWxpPwmMain; }});
 }
 
 }  // namespace panels

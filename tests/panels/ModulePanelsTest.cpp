@@ -5,6 +5,7 @@
 
 #include "panels/ModulePanels.h"
 #include "panels/WxpAio.h"
+#include "panels/WxpPwm.h"
 #include "shell/DisplayView.h"
 
 #include <QGroupBox>
@@ -25,6 +26,7 @@ using namespace panelstest;
 using panels::CWxpIo;
 using panels::CWXPMain;
 using panels::CWxpAioMain;
+using panels::CWxpPwmMain;
 
 namespace {
 
@@ -341,6 +343,83 @@ TEST_F(ModulePanelTest, SamplingMemoryStartStopAndAnEmptyMemory) {
   EXPECT_EQ(dialogs.lastMessage(), "Please choose a sampling interval first.");
 }
 
+TEST_F(ModulePanelTest, TemperatureModuleShowsDegrees) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.pid["TK1.1"] = "235";
+    d.pid["TK1.2"] = "-15";
+  });
+  startWxp();
+  app->OpenModulePanel(QStringLiteral("[01] L9XM"), QStringLiteral("WxpPwmMain"), 0);
+  QPointer<CWxpPwmMain> view = panel<CWxpPwmMain>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->Monitor(), nullptr);
+  EXPECT_EQ(view->Tab()->count(), 1);
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->Monitor()->Value(1)->text() == "23.50 \u00b0C"; }, 10s));
+  EXPECT_EQ(view->Monitor()->Value(2)->text(), "-1.50 \u00b0C");
+  EXPECT_FALSE(view->Monitor()->Lamp(2508)->isVisibleTo(view->Monitor()));
+  EXPECT_TRUE(fake.commands().contains("TK1.1 TK1.2 TK1.3 TK1.4"));
+}
+
+TEST_F(ModulePanelTest, PidModuleMonitorAndSettings) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.pid["IPIDE1"] = "dv";
+    d.pid["IPIDS1"] = "1;2;4;8";
+    d.pid["ADM1.1"] = "80";
+    d.pid["ADM1.4"] = "3";
+    d.pid["EMG1R"] = "5";
+    d.pid["SPID1R"] = "65536";
+    for (int i = 0; i < 17; ++i) {
+      static const char* rows = "PIDR";
+      const QByteArray key = i < 16 ? "ADM1." + QByteArray::number(i / 4 + 1) + rows[i % 4] : QByteArray("ADM1.4F");
+      d.pid[key] = QByteArray::number(i * 10);
+    }
+  });
+  startWxp();
+  app->OpenModulePanel(QStringLiteral("[01] HAGM"), QStringLiteral("WxpPwmMain"), 0);
+  QPointer<CWxpPwmMain> view = panel<CWxpPwmMain>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(testsupport::waitFor([&] { return view && view->Settings(); }, 10s));
+  panels::CWxpPwmMonitor* monitor = view->Monitor();
+  EXPECT_EQ(monitor->Divisor(1), 8.0);
+  EXPECT_EQ(monitor->Divisor(4), 1.0);
+  EXPECT_EQ(monitor->Unit(1), "\u00b0C");
+  EXPECT_EQ(monitor->Unit(2), "V");
+  EXPECT_EQ(monitor->Unit(3), "");
+  ASSERT_TRUE(testsupport::waitFor([&] { return monitor->Value(1)->text() == "10.00 \u00b0C"; }, 10s));
+  EXPECT_EQ(monitor->Value(4)->text(), "3.00 ");
+  EXPECT_TRUE(monitor->Lamp(2512)->IsOn());
+  EXPECT_TRUE(monitor->Lamp(2514)->IsOn());
+  EXPECT_TRUE(monitor->Lamp(2506)->IsOn());
+  monitor->ClickOutput(2);
+  ASSERT_TRUE(received("AM1.2S"));
+  panels::CWxpPwmSettings* settings = view->Settings();
+  ASSERT_TRUE(testsupport::waitFor([&] { return settings->Box(16)->text() == "160"; }, 10s));
+  EXPECT_EQ(settings->Box(0)->text(), "0");
+  EXPECT_EQ(settings->Arrow(0)->m_nDirection, 2);
+  settings->Box(5)->setText("1 SA");
+  settings->Apply();
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  settings->Box(5)->setText("2.5");
+  settings->Apply();
+  ASSERT_TRUE(received("ADM1.1P=0 ADM1.1I=10 ADM1.1D=20 ADM1.1R=30 ADM1.2P=40 ADM1.2I=2.5 ADM1.2D=60 ADM1.2R=70 "
+                       "ADM1.3P=80 ADM1.3I=90 ADM1.3D=100 ADM1.3R=110 ADM1.4P=120 ADM1.4I=130 ADM1.4D=140 "
+                       "ADM1.4R=150 ADM1.4F=160"));
+}
+
+TEST(ModulePanels, ArrowShapes) {
+  EXPECT_EQ(panels::ArrowShapeOf(7, 100, 20), std::nullopt);
+  const auto right = panels::ArrowShapeOf(2, 100, 20);
+  ASSERT_TRUE(right);
+  EXPECT_EQ(right->line, QLineF(0, 9, 100, 9));
+  EXPECT_TRUE(right->headAtEnd);
+  const auto up = panels::ArrowShapeOf(4, 21, 50);
+  EXPECT_EQ(up->line, QLineF(9, 0, 9, 50));
+  EXPECT_TRUE(up->headAtStart);
+  const auto anchored = panels::ArrowShapeOf(6, 100, 20);
+  EXPECT_EQ(anchored->line.p1(), QPointF(5, 9));
+  EXPECT_TRUE(anchored->roundStart);
+}
+
 class ModuleLinkFailureTest : public ModulePanelTest,
                               public testing::WithParamInterface<testsupport::FakeFault::Kind> {};
 
@@ -354,12 +433,16 @@ TEST_P(ModuleLinkFailureTest, ClosesEachPanelWithOneMessage) {
   QPointer<CWxpAioMain> aio = panel<CWxpAioMain>();
   ASSERT_NE(aio, nullptr);
   aio->Tab()->setCurrentIndex(3);  // the memory page polls its fill level
+  app->OpenModulePanel(QStringLiteral("[01] HAGM"), QStringLiteral("WxpPwmMain"), 0);
+  QPointer<CWxpPwmMain> pwm = panel<CWxpPwmMain>();
+  ASSERT_NE(pwm, nullptr);
+  ASSERT_TRUE(testsupport::waitFor([&] { return pwm && pwm->Monitor(); }, 10s));
   settle();
   worker()->SetTimeoutMs(300);
   fake.setStandingFault({GetParam(), 0, {}});
-  ASSERT_TRUE(testsupport::waitFor([&] { return io.isNull() && main.isNull() && aio.isNull(); }, 30s));
+  ASSERT_TRUE(testsupport::waitFor([&] { return io.isNull() && main.isNull() && aio.isNull() && pwm.isNull(); }, 30s));
   settle();
-  EXPECT_EQ(timeoutMessages(), 3);
+  EXPECT_EQ(timeoutMessages(), 4);
   EXPECT_EQ(panelCount(), 0);
 }
 

@@ -167,6 +167,19 @@ SamplePlot SamplePlotFor(const QStringList& samples, int type);
 // ---------------------------------------------------------------------------
 // PID/PWM and temperature module
 
+// The monitor's poll of a "HAGM" module decoded: inputs, outputs, the four
+// analog fields and the status word.
+struct PidMonitorData {
+  int inputs = 0;
+  int outputs = 0;
+  QStringList analog;  // at most four fields
+  std::int64_t status = 0;
+};
+QStringList PidMonitorCommands(int module);
+PidMonitorData DecodePidMonitor(const QStringList& reply);
+// The analog fields of a multi-command answer, at most four.
+QStringList AnalogFieldsOf(const QString& answer);
+
 // The divisors of an "IPIDS" answer in channel order (field 4 first); a
 // zero, empty or non-numeric divisor is 1.
 std::array<double, 4> PidDivisors(const QString& scales);
@@ -185,6 +198,11 @@ AnalogReading PidReading(const QString& field, double divisor, const QString& un
 QString PidAnalogCommand(int module, const char* prefix);  // "ADM1.1 ADM1.2 ..." / "TK1.1 ..."
 
 inline constexpr int kPidFields = 17;
+// A controller value as the settings page may send it: a plain decimal
+// number (sign and point allowed), nothing else.
+bool IsPidValue(const QString& text);
+// The box texts of a "PWMSET_GETDATA" answer: its fields, at most 17.
+QStringList PidFieldsOf(const QString& answer);
 QString PidGetCommand(int module);
 // The write command of the seventeen box texts; nullopt when a text is not a
 // number (nothing may be sent then).
