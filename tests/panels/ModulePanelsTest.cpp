@@ -420,6 +420,34 @@ TEST(ModulePanels, ArrowShapes) {
   EXPECT_TRUE(anchored->roundStart);
 }
 
+TEST_F(ModulePanelTest, StatusReportWriteFailureIsReported) {
+  QPointer<CWXPMain> view = openMain();
+  ASSERT_NE(view, nullptr);
+  QTemporaryDir dir;
+  dialogs.answerFile(dir.filePath(QStringLiteral("missing/Version.txt")));
+  view->ReportButton()->click();
+  ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }, 20s));
+  EXPECT_TRUE(dialogs.lastMessage().startsWith("The status report could not be written:"));
+  EXPECT_TRUE(view->ReportButton()->isEnabled());
+}
+
+TEST_F(ModulePanelTest, SamplingMemoryReadsByItselfWhenARecordingFillsIt) {
+  QPointer<CWxpAioMain> view = openAio(QStringLiteral("[01] JOZ"));
+  ASSERT_NE(view, nullptr);
+  view->Tab()->setCurrentIndex(2);
+  panels::CWxpAioFiFo* page = view->FifoPage();
+  ASSERT_TRUE(testsupport::waitFor([&] { return page->IntervalList()->currentIndex() == 29; }, 10s));
+  page->StartButton()->click();
+  ASSERT_TRUE(testsupport::waitFor([&] { return page->AutoRead(); }, 10s));
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    for (int i = 0; i < 8192; ++i) d.sampleMemory << "1";
+  });
+  ASSERT_TRUE(received("AD1B64", 30s));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !page->IsReading() && page->Samples().size() == 8192; }, 30s));
+  EXPECT_FALSE(page->AutoRead());
+  EXPECT_TRUE(page->StartButton()->isEnabled());
+}
+
 class ModuleLinkFailureTest : public ModulePanelTest,
                               public testing::WithParamInterface<testsupport::FakeFault::Kind> {};
 
