@@ -104,6 +104,7 @@ void CWxpAioMain::buildPages() {
     m_tab->AddPage(m_fifo, type == shell::AnalogModuleType::Nuvm ? QStringLiteral("Speicher") : QStringLiteral("FIFO"));
   }
   layout()->addWidget(m_tab);
+  refreshOnActivation(m_tab);
   if (auto* first = qobject_cast<CAioPage*>(m_tab->Page(0))) first->Begin();
 }
 

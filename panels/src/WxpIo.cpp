@@ -3,6 +3,8 @@
 
 #include "platform/StringTable.h"
 #include "platform/docview/MdiChildFrame.h"
+#include "platform/WindowMessage.h"
+#include "shell/ShellIds.h"
 #include "shell/TavriloCommApp.h"
 
 #include <QGridLayout>
@@ -40,6 +42,16 @@ void CModuleView::closeFrame() {
   if (platform::MdiChildFrame* frame = GetParentFrame()) {
     QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
   }
+}
+
+void CModuleView::refreshOnActivation(CPanelTab* tab) {
+  platform::MdiChildFrame* frame = GetParentFrame();
+  if (!frame || !tab) return;
+  connect(frame, &QMdiSubWindow::windowStateChanged, tab, [tab](Qt::WindowStates before, Qt::WindowStates now) {
+    if (!(before & Qt::WindowActive) && (now & Qt::WindowActive)) {
+      platform::postWindowMessage(tab, shell::UM_PANEL_REFRESH, 1, 0);
+    }
+  });
 }
 
 void CModuleView::fitFrame() {

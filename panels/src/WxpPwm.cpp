@@ -76,6 +76,7 @@ void CWxpPwmMain::buildPages() {
     m_tab->AddPage(m_settings, platform::LoadResString(12201));
   }
   layout()->addWidget(m_tab);
+  refreshOnActivation(m_tab);
   fitFrame();
 }
 

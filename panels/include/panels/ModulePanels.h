@@ -32,6 +32,9 @@ class CModuleView : public platform::View, public comlink::JobReplyReceiver {
   static QString ModuleTitle();
   void closeFrame();
   void fitFrame();
+  // Activating the frame posts UM_PANEL_REFRESH to the tab host, which
+  // passes it to every page.
+  void refreshOnActivation(CPanelTab* tab);
 
   PanelLink m_link;
 };
