@@ -4,10 +4,13 @@
 #include "panels/EndstufenSettings.h"
 #include "panels/FahrBetrieb.h"
 #include "panels/IoMonitors.h"
+#include "panels/ModulePanels.h"
 #include "panels/Passwort.h"
 #include "panels/ShowPosition.h"
 #include "panels/StatusErweitert.h"
+#include "panels/WxpAio.h"
 #include "panels/WxpFahr.h"
+#include "panels/WxpPwm.h"
 #include "shell/PanelClasses.h"
 #include "shell/ShellIds.h"
 
@@ -17,6 +20,10 @@ void RegisterPanelClasses() {
   shell::RegisterPanelClasses(shell::IDR_WXP_FAHR_MAIN, {nullptr, [] { return new CWxpFahrMain; }});
   shell::RegisterPanelClasses(shell::IDR_FAHR_BETRIEB, {nullptr, [] { return new CFahrBetrieb; }});
   shell::RegisterPanelClasses(shell::IDR_SHOW_POSITION, {nullptr, [] { return new CShowPosition; }});
+  shell::RegisterPanelClasses(shell::IDR_WXP_IO, {nullptr, [] { return new CWxpIo; }});
+  shell::RegisterPanelClasses(shell::IDR_WXP_MAIN, {nullptr, [] { return new CWXPMain; }});
+  shell::RegisterPanelClasses(shell::IDR_WXP_AIO_MAIN, {nullptr, [] { return new CWxpAioMain; }});
+  shell::RegisterPanelClasses(shell::IDR_WXP_PWM_MAIN, {nullptr, [] { return new CWxpPwmMain; }});
   RegisterStatusPanels();
 }
 

@@ -518,6 +518,7 @@ void FakeController::Impl::addDefaultCommands() {
   });
   add("IM([0-9]+)", [](const QRegularExpressionMatch& m, FakeDevice& d) {
     const int module = m.captured(1).toInt();
+    if (module == 0) return FakeAnswer{kFakeAck, d.mainModuleName};
     if (module < 1 || module > d.modules.size()) return FakeAnswer{kFakeNak, {}};
     return FakeAnswer{kFakeAck, d.modules[module - 1]};
   });

@@ -113,6 +113,23 @@ struct FakeDevice {
   QByteArray password;                      // "PA<pw>" unlocks; "PS<pw>" sets, "PS " deletes
   bool unlocked = false;
   int freeMask = 0;                         // "PWS<mask>"; "PWR" answers unlocked digit + mask
+  // Module panels (FakeControllerModules.cpp):
+  QByteArray mainModuleName = "WXP-MAIN";   // "IM0" (in the core's "IM" handler)
+  QMap<int, QByteArray> moduleVersions;     // "IV<n>" (default "V1.00")
+  QByteArray fieldBus = "CAN";              // "IC3T"
+  QByteArray macAddress = "00:11:22:33:44:55";  // "IMR"
+  qint64 systemStatus = 0;                  // "ST" ("STC" clears it)
+  QByteArray language = "WXP-BASIC";        // "IPTR"
+  int displayKind = 0;                      // "TTR", "TT=<n>"
+  QMap<int, int> ioInputs;                  // digital I/O module -> "EG<m>R"
+  QMap<int, int> ioOutputs;                 // "AG<m>R", "A<m>.<o>S/R", "AG<m>S0"
+  QMap<int, qint64> ioStatus;               // "SIO<m>" ("SIOC<m>" clears it)
+  QMap<QByteArray, QByteArray> analog;      // "AD1.1", "DA1.1", "AD1.1T", "DA1.1T" -> answer
+  qint64 analogStatus = 0;                  // "SAIO<m>" ("SAIOC<m>" clears it)
+  int sampleInterval = 30;                  // "AD<m>ZR", "AD<m>Z<k>"
+  QList<QByteArray> sampleMemory;           // "AD<m>W" (count), "AD<m>B<k>" (blocks of 128)
+  int recordingChannel = 0;                 // "AD<m>.<c>R" starts, "AD<m>.<c>S" stops
+  QMap<QByteArray, QByteArray> pid;         // "IPIDT1", "ADM1.1P", "TK1.1", "ADM1.1" ... -> answer
 };
 
 struct FakeFault {
@@ -213,6 +230,7 @@ void installScreenCommands(FakeController& fake);
 // Extended status, I/O of QTV and ZRB/YKD, X/Y parameters, password
 // (FakeControllerPanels2.cpp).
 void installStatusPanelCommands(FakeController& fake);
+void installModuleCommands(FakeController& fake);
 
 // The answer frame this controller sends for an answer (exposed for tests).
 QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& answer,
