@@ -61,5 +61,31 @@ inline constexpr unsigned IDS_DIVIDER_INVALID = 10695;
 inline constexpr unsigned IDS_AXIS_WITHOUT_MODULE = 10696;
 inline constexpr unsigned IDS_MCF_TOO_MANY = 10697;
 inline constexpr unsigned IDS_MENU_DRAW = 210109;
+// The segment parameter dialog (174).
+inline constexpr int IDD_MOTION_PARAMETER = 174;
+inline constexpr int IDC_PAR_RADIUS = 1385;
+inline constexpr int IDC_PAR_START_ANGLE = 1386;
+inline constexpr int IDC_PAR_SWEEP = 1387;
+inline constexpr int IDC_PAR_PICTURE = 1388;
+inline constexpr int IDC_PAR_RADIUS_LABEL = 1389;
+inline constexpr int IDC_PAR_START_LABEL = 1390;
+inline constexpr int IDC_PAR_SWEEP_LABEL = 1391;
+inline constexpr int IDC_PAR_START_GROUP = 1392;
+inline constexpr int IDC_PAR_END_GROUP = 1393;
+inline constexpr int IDC_PAR_CENTRE_LABEL = 1394;
+inline constexpr int IDC_PAR_CENTRE_X = 1395;
+inline constexpr int IDC_PAR_CENTRE_Y = 1396;
+inline constexpr int IDC_PAR_START_X = 1397;
+inline constexpr int IDC_PAR_START_Y = 1398;
+inline constexpr int IDC_PAR_END_X = 1399;
+inline constexpr int IDC_PAR_END_Y = 1400;
+inline constexpr unsigned IDS_PAR_CAPTION_CW = 10670;
+inline constexpr unsigned IDS_PAR_CAPTION_CCW = 10671;
+inline constexpr unsigned IDS_PAR_CAPTION_LINE = 10672;
+inline constexpr unsigned IDS_PAR_RADIUS = 10673;  // ... 10678: texts of 1389..1394
+inline constexpr unsigned IDS_PAR_CANCEL = 63102;  // the shared "Cancel"
+inline constexpr unsigned IDS_PAR_RADIUS_REFUSED = 10698;
+inline constexpr unsigned IDS_IMPORT_LEFT_OUT = 10699;
+inline constexpr unsigned IDS_IMPORT_TRUNCATED = 10700;
 
 }  // namespace motiondesigner
