@@ -11,6 +11,8 @@
 #include "motiondesigner/MotionDesigner.h"
 #include "motiondesigner/MotionDoc.h"
 #include "motiondesigner/MotionIds.h"
+#include "motiondesigner/MotionParameter.h"
+#include "motiondesigner/PathEdit.h"
 #include "motiondesigner/VuvuruZoredad.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
@@ -31,6 +33,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -502,4 +505,95 @@ TEST_F(DesignerTest, InfoFieldsOfTheSelectedElement) {
   EXPECT_EQ(view->m_plot.m_sel.rcStart, QRect(start.x() - 3, start.y() - 3, 7, 7));
   view->ClearInfo();
   EXPECT_TRUE(field(view, IDC_INFO_START)->text().isEmpty());
+}
+
+namespace {
+
+void MoveWithLeftButton(QWidget* widget, QPoint point) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(widget->mapToGlobal(point)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+}
+
+// Waits for the start position the clearing asks for, so that its reply
+// does not arrive in the middle of a test.
+void ClearAndSettle(CVuvuruZoredad* view) {
+  view->OnClearDrawing();
+  ASSERT_TRUE(testsupport::waitFor([&] { return !view->GetDocument()->IsModified(); }, 10s));
+}
+
+}  // namespace
+
+TEST_F(DesignerTest, MouseDrawsSelectsDragsAndDeletes) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  ClearAndSettle(view);
+  const DrawObjList& objects = view->GetDocument()->m_objects;
+  const QPoint o = view->m_plot.m_ptOriginPx;
+  view->Commands().execute(ID_DRAW_LINE);
+  QTest::mousePress(view, Qt::LeftButton, {}, o + QPoint(10, 10));
+  MoveWithLeftButton(view, o + QPoint(60, 0));
+  EXPECT_TRUE(view->m_plot.m_bRubberBand);
+  QTest::mouseRelease(view, Qt::LeftButton, {}, o + QPoint(100, 0));
+  QTest::mousePress(view, Qt::LeftButton, {}, o + QPoint(100, 0));
+  QTest::mouseRelease(view, Qt::LeftButton, {}, o + QPoint(100, -100));
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_TRUE(view->GetDocument()->IsModified());
+  EXPECT_EQ(objects[0]->m_ptStart, view->m_plot.PixelToWorld(o.x(), o.y()));
+  EXPECT_EQ(objects[0]->m_ptEnd, view->m_plot.PixelToWorld(o.x() + 100, o.y()));
+  EXPECT_EQ(objects[1]->m_ptStart, objects[0]->m_ptEnd);
+
+  // Select the first line, drag its end grip: the second line follows.
+  view->Commands().execute(ID_DRAW_SELECT);
+  QTest::mouseClick(view, Qt::LeftButton, {}, o + QPoint(50, 1));
+  ASSERT_EQ(view->SelectedElement(), 0);
+  QTest::mousePress(view, Qt::LeftButton, {}, o + QPoint(100, 0));
+  MoveWithLeftButton(view, o + QPoint(120, -20));
+  QTest::mouseRelease(view, Qt::LeftButton, {}, o + QPoint(120, -20));
+  const CDoublePoint moved = view->m_plot.PixelToWorld(double(o.x() + 120), double(o.y() - 20));
+  EXPECT_EQ(objects[0]->m_ptEnd, moved);
+  EXPECT_EQ(objects[1]->m_ptStart, moved);
+
+  // A quick arc continues the path; Delete removes the selected line and
+  // keeps the rest connected.
+  view->Commands().execute(ID_DRAW_ARC_CW);
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_TRUE(PathIsConnected(objects));
+  QTest::mouseClick(view, Qt::LeftButton, {}, o + QPoint(60, -10));
+  ASSERT_EQ(view->SelectedElement(), 0);
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Delete);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0]->m_ptStart, moved);
+  EXPECT_EQ(view->SelectedElement(), -1);
+  EXPECT_TRUE(PathIsConnected(objects));
+}
+
+TEST_F(DesignerTest, DoubleClickEditsTheSelectedLineAndItsNeighbour) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  ClearAndSettle(view);
+  DrawObjList& objects = view->GetDocument()->m_objects;
+  const QPoint o = view->m_plot.m_ptOriginPx;
+  const CDoublePoint a = view->m_plot.PixelToWorld(o.x(), o.y());
+  const CDoublePoint b = view->m_plot.PixelToWorld(o.x() + 100, o.y());
+  objects.push_back(MakeLine(a, b));
+  objects.push_back(MakeLine(b, view->m_plot.PixelToWorld(o.x() + 100, o.y() - 100)));
+  QTest::mouseClick(view, Qt::LeftButton, {}, o + QPoint(50, 1));
+  ASSERT_EQ(view->SelectedElement(), 0);
+  bool edited = false;
+  QTimer::singleShot(0, view, [&] {
+    auto* dialog = qobject_cast<CMotionParameter*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialog->m_editEndX->setText(QStringLiteral("1234.5"));
+    dialog->accept();
+    edited = true;
+  });
+  QTest::mouseDClick(view, Qt::LeftButton, {}, o + QPoint(50, 1));
+  EXPECT_TRUE(edited);
+  EXPECT_EQ(objects[0]->m_ptEnd.x, 1234.5);
+  EXPECT_EQ(objects[1]->m_ptStart, objects[0]->m_ptEnd);
+  EXPECT_TRUE(view->GetDocument()->IsModified());
 }
