@@ -235,7 +235,11 @@ QString SkippedSummary(const DxfImport& import) {
 void ReanchorImport(DrawObjList& objects, CDoublePoint start) {
   if (objects.empty()) return;
   CDrawObj& first = *objects.front();
-  if (first.m_nType == DRAWOBJ_LINE && first.m_nAttribute != DRAWATTR_DRAWN) first.m_ptStart = start;
+  if (first.m_nType == DRAWOBJ_LINE && first.m_nAttribute != DRAWATTR_DRAWN) {
+    first.m_ptStart = start;
+  } else if (first.m_ptStart != start) {
+    objects.insert(objects.begin(), MakeLine(start, first.m_ptStart, DRAWATTR_CONNECT));
+  }
 }
 
 }  // namespace motiondesigner

@@ -3,6 +3,7 @@
 #include "link/ComThread.h"
 #include "motiondesigner/MotionDoc.h"
 #include "motiondesigner/MotionParameter.h"
+#include "motiondesigner/PathImport.h"
 #include "motiondesigner/MotionIds.h"
 #include "motiondesigner/MotionProgram.h"
 #include "platform/Settings.h"
@@ -21,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QFile>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolBar>
@@ -217,6 +219,8 @@ void CVuvuruZoredad::registerCommands() {
   commands.on(ID_DRAW_ARC_CW, [this] { OnQuickArc(KIND_ARC_CW); });
   commands.on(ID_DRAW_ARC_CCW, [this] { OnQuickArc(KIND_ARC_CCW); });
   commands.on(ID_DRAW_DELETE, [this] { OnDeleteElement(); });
+  commands.on(ID_IMPORT_HPGL, [this] { OnImportHpgl(); });
+  commands.on(ID_IMPORT_DXF, [this] { OnImportDxf(); });
   commands.on(ID_DRAW_INSERT_LINE, [this] { m_nTool = TOOL_INSERT_LINE; });
   commands.on(ID_DRAW_INSERT_ARC_CW, [this] { m_nTool = TOOL_INSERT_ARC_CW; });
   commands.on(ID_DRAW_INSERT_ARC_CCW, [this] { m_nTool = TOOL_INSERT_ARC_CCW; });
@@ -396,7 +400,15 @@ void CVuvuruZoredad::OnJobReply(unsigned char status, const comlink::JobReply& r
   }
   m_plot.Draw(false);
   resetRubberToOrigin();
-  if (CMotionDoc* doc = GetDocument()) doc->SetModifiedFlag(false);
+  if (CMotionDoc* doc = GetDocument()) {
+    if (m_bImportPending) {
+      // The imported drawing starts at the axes' position and is unsaved.
+      ReanchorImport(doc->m_objects, CDoublePoint(m_plot.m_ptOrigin.x(), m_plot.m_ptOrigin.y()));
+      m_bImportPending = false;
+    } else {
+      doc->SetModifiedFlag(false);
+    }
+  }
   ClearInfo();
   ShowObjectCount();
 }
@@ -888,6 +900,47 @@ void CVuvuruZoredad::OnDeleteElement() {
   setModified();
   ShowObjectCount();
   m_plot.Draw(false);
+}
+
+bool CVuvuruZoredad::OnImportHpgl() { return importDrawing(false); }
+bool CVuvuruZoredad::OnImportDxf() { return importDrawing(true); }
+
+bool CVuvuruZoredad::importDrawing(bool dxf) {
+  CMotionDoc* doc = GetDocument();
+  if (!doc || !m_bConfigured) return false;
+  if (!doc->m_objects.empty() && !doc->SaveModified()) return false;
+  const QString path = platform::userDialogs().openFileName(
+      this, platform::LoadResString(dxf ? IDS_IMPORT_DXF_CAPTION : IDS_IMPORT_HPGL_CAPTION),
+      dxf ? QStringLiteral("*.dxf") : QStringLiteral("*.plt"),
+      dxf ? QStringLiteral("DXF Files (*.dxf);;All Files (*)") : QStringLiteral("HPGL Files (*.plt);;All Files (*)"));
+  if (path.isEmpty()) return false;
+  QFile file(path);
+  const QString cannotOpen = dxf ? QStringLiteral("Cannot open DXF file") : QStringLiteral("Cannot open HPGL file");
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxImportFileBytes) {
+    platform::AfxMessageBox(cannotOpen, platform::MB_OK | platform::MB_ICONERROR);
+    return false;
+  }
+  const QByteArray text = file.read(kMaxImportFileBytes);
+  m_bImportPending = true;
+  OnClearDrawing();  // without a link the start position is set at once
+  const CDoublePoint start(m_plot.m_ptOrigin.x(), m_plot.m_ptOrigin.y());
+  DxfImport import;
+  if (dxf) {
+    import = ParseDxf(text, start);
+  } else {
+    import.objects = ParseHpgl(text);
+  }
+  for (auto& object : import.objects) doc->m_objects.push_back(std::move(object));
+  if (!m_bImportPending) ReanchorImport(doc->m_objects, start);
+  setModified();
+  ShowObjectCount();
+  m_plot.Draw(false);
+  if (!import.skipped.empty()) {
+    platform::AfxMessageBox(platform::LoadResString(IDS_IMPORT_LEFT_OUT).arg(SkippedSummary(import)),
+                            platform::MB_OK | platform::MB_ICONINFORMATION);
+  }
+  if (import.truncated) platform::AfxMessageBox(IDS_IMPORT_TRUNCATED, platform::MB_OK | platform::MB_ICONWARNING);
+  return true;
 }
 
 int CVuvuruZoredad::AcceleratorCommand(const QKeyEvent* event) {

@@ -597,3 +597,69 @@ TEST_F(DesignerTest, DoubleClickEditsTheSelectedLineAndItsNeighbour) {
   EXPECT_EQ(objects[1]->m_ptStart, objects[0]->m_ptEnd);
   EXPECT_TRUE(view->GetDocument()->IsModified());
 }
+
+TEST_F(DesignerTest, ImportAsksBeforeReplacingUnsavedWorkAndStaysModified) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  ClearAndSettle(view);
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.positionTrack["1"] = {"700"};
+    d.positionTrack["2"] = {"-300"};
+  });
+  DrawObjList& objects = view->GetDocument()->m_objects;
+  objects.push_back(MakeLine(CDoublePoint{0.0, 0.0}, CDoublePoint{10.0, 0.0}));
+  view->GetDocument()->SetModifiedFlag(true);
+
+  // Cancel at the question keeps the drawing; no file is asked for.
+  dialogs.clear();
+  dialogs.answerMessage(platform::IDCANCEL);
+  EXPECT_FALSE(view->OnImportDxf());
+  EXPECT_EQ(dialogs.messages().size(), 1);
+  EXPECT_TRUE(dialogs.files().isEmpty());
+  ASSERT_EQ(objects.size(), 1u);
+
+  // No: the DXF drawing replaces it, its left-out entities are reported,
+  // and after the position reply it starts at the axes' position, modified.
+  dialogs.clear();
+  dialogs.answerMessage(platform::IDNO);
+  dialogs.answerFile(QStringLiteral(KALVORIN_MOTION_FIXTURES "/r2000_crlf.dxf"));
+  ASSERT_TRUE(view->OnImportDxf());
+  EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("LWPOLYLINE")));
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->m_plot.m_ptOrigin == QPoint(700, -300); }, 10s));
+  ASSERT_EQ(objects.size(), 6u);  // a connecting line first, then the fixture's five elements
+  EXPECT_EQ(objects[0]->m_nAttribute, DRAWATTR_CONNECT);
+  EXPECT_EQ(objects[0]->m_ptStart, CDoublePoint(700.0, -300.0));
+  EXPECT_EQ(objects[1]->m_ptEnd, CDoublePoint(100.0, 0.0));
+  EXPECT_TRUE(PathIsConnected(objects));
+  EXPECT_TRUE(view->GetDocument()->IsModified());
+
+  // Closing asks to save the imported drawing.
+  dialogs.clear();
+  dialogs.answerMessage(platform::IDCANCEL);
+  EXPECT_FALSE(view->GetDocument()->SaveModified());
+  EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
+TEST_F(DesignerTest, HpglImportAndUnreadableFile) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  ClearAndSettle(view);
+  const QString plot = dir.filePath("drawing.plt");
+  QFile file(plot);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("IN;\r\nPU100,200;\r\nPD300,200;\r\nPD300,400");
+  file.close();
+  dialogs.clear();
+  dialogs.answerFile(dir.filePath("missing.plt"));
+  EXPECT_FALSE(view->OnImportHpgl());
+  EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("Cannot open HPGL file"));
+  dialogs.answerFile(plot);
+  ASSERT_TRUE(view->OnImportHpgl());
+  const DrawObjList& objects = view->GetDocument()->m_objects;
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(objects[0]->m_nAttribute, DRAWATTR_PENUP);
+  EXPECT_EQ(objects[2]->m_ptEnd, CDoublePoint(300.0, 400.0));
+  EXPECT_TRUE(testsupport::waitFor([&] { return !view->m_plot.m_bShowSelection && view->GetDocument()->IsModified(); }));
+}

@@ -189,7 +189,7 @@ TEST(DxfImport, FixturesAsCadProgramsWriteThem) {
   }
 }
 
-TEST(DxfImport, ReanchorMovesOnlyAConnectingStart) {
+TEST(DxfImport, ReanchorMovesAConnectingStartOrConnects) {
   DxfImport import = ParseDxf(Dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "10", "5", "20", "5", "11", "6",
                                    "21", "6", "0", "ENDSEC"}),
                               {0, 0});
@@ -198,6 +198,11 @@ TEST(DxfImport, ReanchorMovesOnlyAConnectingStart) {
   EXPECT_EQ(import.objects[0]->m_ptEnd, CDoublePoint(5, 5));
   DrawObjList drawn;
   drawn.push_back(MakeLine({1, 1}, {2, 2}));
+  ReanchorImport(drawn, {1, 1});
+  ASSERT_EQ(drawn.size(), 1u);
   ReanchorImport(drawn, {100, 100});
-  EXPECT_EQ(drawn[0]->m_ptStart, CDoublePoint(1, 1));
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0]->m_nAttribute, DRAWATTR_CONNECT);
+  EXPECT_EQ(drawn[0]->m_ptStart, CDoublePoint(100, 100));
+  EXPECT_TRUE(PathIsConnected(drawn));
 }

@@ -16,6 +16,8 @@ inline constexpr int ID_DRAW_ARC_CW = 32990;
 inline constexpr int ID_DRAW_ARC_CCW = 32991;
 inline constexpr int ID_DRAW_DELETE = 32979;
 inline constexpr int ID_VIEW_MOTION_TOOLBAR = 33017;
+inline constexpr int ID_IMPORT_HPGL = 1384;
+inline constexpr int ID_IMPORT_DXF = 33023;
 
 inline constexpr int TOOL_INSERT_LINE = 3;
 inline constexpr int TOOL_INSERT_ARC_CW = 4;
@@ -61,6 +63,7 @@ inline constexpr unsigned IDS_DIVIDER_INVALID = 10695;
 inline constexpr unsigned IDS_AXIS_WITHOUT_MODULE = 10696;
 inline constexpr unsigned IDS_MCF_TOO_MANY = 10697;
 inline constexpr unsigned IDS_MENU_DRAW = 210109;
+inline constexpr unsigned IDS_MENU_IMPORT = 210110;
 // The segment parameter dialog (174).
 inline constexpr int IDD_MOTION_PARAMETER = 174;
 inline constexpr int IDC_PAR_RADIUS = 1385;
@@ -87,5 +90,7 @@ inline constexpr unsigned IDS_PAR_CANCEL = 63102;  // the shared "Cancel"
 inline constexpr unsigned IDS_PAR_RADIUS_REFUSED = 10698;
 inline constexpr unsigned IDS_IMPORT_LEFT_OUT = 10699;
 inline constexpr unsigned IDS_IMPORT_TRUNCATED = 10700;
+inline constexpr unsigned IDS_IMPORT_HPGL_CAPTION = 10701;
+inline constexpr unsigned IDS_IMPORT_DXF_CAPTION = 10702;
 
 }  // namespace motiondesigner

@@ -45,7 +45,7 @@ QString SkippedSummary(const DxfImport& import);
 
 // Moves the start of an imported path to the axes' position once it is
 // known: the first element's start when that element is a connecting or
-// pen-up move.
+// pen-up move, else a connecting line put before it.
 void ReanchorImport(DrawObjList& objects, CDoublePoint start);
 
 }  // namespace motiondesigner

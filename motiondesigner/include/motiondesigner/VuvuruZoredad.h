@@ -78,6 +78,10 @@ class CVuvuruZoredad : public platform::View, public comlink::JobReplyReceiver {
   // The editing commands and handlers of the path.
   void OnQuickArc(int kind);
   void OnDeleteElement();
+  // Replace the drawing by an HPGL or DXF drawing; unsaved work is offered
+  // for saving first. False when nothing was imported.
+  bool OnImportHpgl();
+  bool OnImportDxf();
   int SelectedElement() const;  // -1 without a shown selection
 
   int Tool() const { return m_nTool; }
@@ -138,6 +142,7 @@ class CVuvuruZoredad : public platform::View, public comlink::JobReplyReceiver {
   void dragGripTo(QPoint point, unsigned flags);
   void editSelected(unsigned flags);
   void setModified();
+  bool importDrawing(bool dxf);
 
   QPushButton* m_btnGenerate = nullptr;
   QPushButton* m_btnClear = nullptr;
@@ -159,6 +164,9 @@ class CVuvuruZoredad : public platform::View, public comlink::JobReplyReceiver {
   HitRegion m_rgnSelected;
   CDoublePoint m_ptArcMid;
   bool m_bMoveGrabbedPoint = true;
+  // An import waits for the axes' position: its start is moved there and
+  // the drawing stays modified.
+  bool m_bImportPending = false;
 };
 
 // Shows the motion tool bar while a designer is the active window, hides it
