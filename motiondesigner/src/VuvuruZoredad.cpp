@@ -466,6 +466,9 @@ void CVuvuruZoredad::ClearAll() {
   if (!doc) return;
   doc->m_objects.clear();
   m_nSelected = -1;
+  m_aHits = {};
+  m_nHitCursor = 0;
+  m_bDragging = false;
   doc->SetModifiedFlag(true);
 }
 

@@ -663,3 +663,37 @@ TEST_F(DesignerTest, HpglImportAndUnreadableFile) {
   EXPECT_EQ(objects[2]->m_ptEnd, CDoublePoint(300.0, 400.0));
   EXPECT_TRUE(testsupport::waitFor([&] { return !view->m_plot.m_bShowSelection && view->GetDocument()->IsModified(); }));
 }
+
+TEST_F(DesignerTest, InsertToolsSplitALineAndPutAnArcAtAGrip) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  ClearAndSettle(view);
+  DrawObjList& objects = view->GetDocument()->m_objects;
+  const QPoint o = view->m_plot.m_ptOriginPx;
+  const auto world = [&](int dx, int dy) { return view->m_plot.PixelToWorld(o.x() + dx, o.y() + dy); };
+  objects.push_back(MakeLine(world(0, 0), world(200, 0)));
+  objects.push_back(MakeLine(world(200, 0), world(400, 0)));
+
+  // Insert line: a click on the selected line splits it there.
+  QTest::mouseClick(view, Qt::LeftButton, {}, o + QPoint(60, 0));
+  ASSERT_EQ(view->SelectedElement(), 0);
+  view->Commands().execute(ID_DRAW_INSERT_LINE);
+  QTest::mouseClick(view, Qt::LeftButton, {}, o + QPoint(80, 1));
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(view->Tool(), TOOL_SELECT);
+  EXPECT_EQ(objects[0]->m_ptEnd, view->m_plot.PixelToWorld(double(o.x() + 80), double(o.y() + 1)));
+  EXPECT_TRUE(PathIsConnected(objects));
+
+  // Insert arc CW at the end grip of the selected first part: the rest of
+  // the path follows the arc.
+  QTest::mouseClick(view, Qt::LeftButton, {}, o + QPoint(40, 0));
+  ASSERT_EQ(view->SelectedElement(), 0);
+  const QPoint endGrip = view->m_plot.WorldToPixel(objects[0]->m_ptEnd);
+  view->Commands().execute(ID_DRAW_INSERT_ARC_CW);
+  QTest::mouseClick(view, Qt::LeftButton, {}, endGrip);
+  ASSERT_EQ(objects.size(), 4u);
+  EXPECT_TRUE(objects[1]->IsArc());
+  EXPECT_EQ(view->Tool(), TOOL_INSERT_ARC_CW);
+  EXPECT_TRUE(PathIsConnected(objects));
+}
