@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 
 #include <cmath>
@@ -33,6 +34,35 @@ QLabel* Label(QWidget* parent, int id, unsigned text) {
   auto* label = new QLabel(platform::LoadResString(text), parent);
   label->setObjectName(QString::number(id));
   return label;
+}
+
+// The picture of the element type: the element with its start (green),
+// end (red) and, for an arc, its centre (blue) marked as on the plot.
+QPixmap ElementPicture(int type) {
+  QPixmap picture(120, 120);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  auto mark = [&](QPointF p, QColor colour) {
+    painter.setPen(colour);
+    painter.setBrush(colour);
+    painter.drawEllipse(p, 4, 4);
+  };
+  painter.setPen(QPen(QColor(0, 198, 255), 2));
+  if (type == DRAWOBJ_ARC_CW || type == DRAWOBJ_ARC_CCW) {
+    const QRectF circle(20, 20, 80, 80);
+    // Screen y runs downwards: a clockwise arc from 180 to 90 degrees.
+    const bool clockwise = type == DRAWOBJ_ARC_CW;
+    painter.drawArc(circle, clockwise ? 180 * 16 : 0, clockwise ? -90 * 16 : 90 * 16);
+    mark(QPointF(60, 60), QColor(0, 0, 255));
+    mark(clockwise ? QPointF(20, 60) : QPointF(100, 60), QColor(0, 255, 0));
+    mark(QPointF(60, 20), QColor(255, 0, 0));
+  } else {
+    painter.drawLine(QPointF(20, 100), QPointF(100, 20));
+    mark(QPointF(20, 100), QColor(0, 255, 0));
+    mark(QPointF(100, 20), QColor(255, 0, 0));
+  }
+  return picture;
 }
 
 }  // namespace
@@ -83,7 +113,7 @@ CMotionParameter::CMotionParameter(CDrawObj* object, int decimals, QWidget* pare
                                                                               : IDS_PAR_CAPTION_LINE));
   m_stcPicture = new QLabel(this);
   m_stcPicture->setObjectName(QString::number(IDC_PAR_PICTURE));
-  m_stcPicture->setMinimumSize(120, 120);
+  m_stcPicture->setPixmap(ElementPicture(object->m_nType));
 
   m_editRadius = NumberEdit(this, IDC_PAR_RADIUS, values.radius, QStringLiteral("Radius"));
   m_editStartAngle = NumberEdit(this, IDC_PAR_START_ANGLE, values.startAngle, QStringLiteral("Start angle"));
