@@ -89,8 +89,8 @@ inline constexpr unsigned IDS_PAR_RADIUS = 10673;  // ... 10678: texts of 1389..
 inline constexpr unsigned IDS_PAR_CANCEL = 63102;  // the shared "Cancel"
 inline constexpr unsigned IDS_PAR_RADIUS_REFUSED = 10698;
 inline constexpr unsigned IDS_IMPORT_LEFT_OUT = 10699;
-inline constexpr unsigned IDS_IMPORT_TRUNCATED = 10700;
-inline constexpr unsigned IDS_IMPORT_HPGL_CAPTION = 10701;
-inline constexpr unsigned IDS_IMPORT_DXF_CAPTION = 10702;
+inline constexpr unsigned IDS_IMPORT_TRUNCATED = 10679;
+inline constexpr unsigned IDS_IMPORT_HPGL_CAPTION = 10680;
+inline constexpr unsigned IDS_IMPORT_DXF_CAPTION = 10681;
 
 }  // namespace motiondesigner
