@@ -10,6 +10,10 @@
 
 class CMainFrame;
 
+namespace transfer {
+class FirmwareSession;
+}
+
 class CWxp {
  public:
   // One received parameter.
@@ -35,7 +39,25 @@ class CWxp {
   // A reply of one of the engine's jobs; valid only during the call.
   void OnJobResult(const comlink::JobReply& reply, unsigned char status);
 
+  // Firmware of a module (WxpFirmware.cpp): builds and seals the image and
+  // sends it block by block; false (with a message) when the file is
+  // refused. The jobs are answered to the firmware dialog, which hands them
+  // back to OnFirmwareReply; after a good download it waits for the restart.
+  bool LoadFirmware(const QByteArray& file, transfer::FirmwareSession& session);
+  void OnFirmwareReply(const comlink::JobReply& reply, unsigned char status);
+  transfer::FirmwareSession* m_pFwSession = nullptr;
+
   CMainFrame* m_pFrame = nullptr;
   // The parameters of the last parameter receive, in the controller's order.
   QList<sPar> m_aParams;
+
+ private:
+  void nextFirmwareBlock();
+
+  QByteArray m_fwImage;
+  quint32 m_nFwImageSize = 0;
+  quint32 m_nFwStartAddress = 0;
+  quint32 m_nFwOffset = 0;
+  quint32 m_nFwBlocksVisited = 0;
+  bool m_bFwSuccess = true;
 };

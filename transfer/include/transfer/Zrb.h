@@ -9,6 +9,10 @@
 
 class CMainFrame;
 
+namespace transfer {
+class FirmwareSession;
+}
+
 class CZrb : public transfer::FamilySteps {
  public:
   CZrb() = default;
@@ -25,7 +29,36 @@ class CZrb : public transfer::FamilySteps {
     m_family.OnJobResult(reply, status, *this);
   }
 
+  // Firmware (ZrbFirmware.cpp). The jobs are long jobs answered to the
+  // firmware dialog, which hands them back here.
+  enum class EraseStep { Running, Erased, Failed };
+  bool CheckFirmwareFile(const QByteArray& file) const;
+  // Refuses with a message: the loader code is not part of this system.
+  bool PostBiosDownload(const QByteArray& file, transfer::FirmwareSession& session);
+  // "OI", "OF" + date code, "OL"; with thenLoad the session stays running
+  // once erased (the dialog starts the download after its wait).
+  void EraseSystem(transfer::FirmwareSession& session, bool thenLoad);
+  EraseStep OnFirmwareEraseReply(const comlink::JobReply& reply, unsigned char status);
+  bool StartFirmwareDownload(const QByteArray& file, transfer::FirmwareSession& session);
+  void OnFirmwareBlockReply(const comlink::JobReply& reply, unsigned char status);
+  void OnFirmwareReply(const comlink::JobReply& reply, unsigned char status) override;
+  // After the restart wait: "OO", answered in OnFirmwareCompleteReply.
+  void CheckAfterRestart();
+  void OnFirmwareCompleteReply(const comlink::JobReply& reply, unsigned char status);
+  transfer::FirmwareSession* m_pFwSession = nullptr;
+
   // The answering window of the engine's jobs; set once the frame exists.
   CMainFrame* m_pFrame = nullptr;
   transfer::FamilyEngine m_family{transfer::ZrbProfile()};
+
+ private:
+  void sendNextBlock();
+  EraseStep endErase(unsigned messageId);
+  void failDownload();
+  void finishDownload();
+
+  QByteArray m_fwImage;        // the system file while its blocks go out
+  quint32 m_nFwBlock = 0;      // the next 16-byte block
+  quint32 m_nFwBlocks = 0;
+  bool m_bFwEraseThenLoad = false;
 };
