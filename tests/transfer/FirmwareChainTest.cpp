@@ -129,7 +129,9 @@ TEST_P(ZrbEraseFaults, StopBeforeErasing) {
   EXPECT_EQ(zrb.OnFirmwareEraseReply(reply, static_cast<unsigned char>(f.status)), CZrb::EraseStep::Failed);
   for (const comlink::JobRequest& job : fw.link.jobs) EXPECT_NE(job.value(1), QStringLiteral("OL"));
   EXPECT_EQ(fw.link.events.last(), QStringLiteral("eventchar 10"));
-  EXPECT_FALSE(dialogs.lastMessage().isEmpty());
+  if (f.status != char(JOB_STATUS_LINK_ERROR)) {
+    EXPECT_FALSE(dialogs.lastMessage().isEmpty());
+  }
   expectEnded();
 }
 

@@ -52,7 +52,8 @@ CZrb::EraseStep CZrb::OnFirmwareEraseReply(const comlink::JobReply& reply, unsig
   transfer::FirmwareSession* session = m_pFwSession;
   if (!session) return EraseStep::Failed;
   const QString job = reply.value(0);
-  if (failed(reply, status)) return endErase(IDS_FW_ERASE_REFUSED);
+  // A link error has been told by the dialog already.
+  if (failed(reply, status)) return endErase(status == comlink::JOB_STATUS_LINK_ERROR ? 0 : IDS_FW_ERASE_REFUSED);
   if (job == QLatin1String("ZRB_FW_DEL_1")) {
     const std::optional<QString> dateCode = ZrbDateCode(reply.value(1));
     if (!dateCode) return endErase(IDS_FW_DATE_CODE_ERROR);
@@ -81,7 +82,7 @@ CZrb::EraseStep CZrb::endErase(unsigned messageId) {
   session->Dialog().SetMark(transfer::IDC_FW_SYSTEM_STATUS, FirmwareMark::Error);
   session->Dialog().SetControlText(transfer::IDC_FW_SYSTEM_STATUS, platform::LoadResString(IDS_FW_ERROR));
   session->End();
-  platform::AfxMessageBox(messageId, platform::MB_OK | platform::MB_ICONERROR);
+  if (messageId != 0) platform::AfxMessageBox(messageId, platform::MB_OK | platform::MB_ICONERROR);
   return EraseStep::Failed;
 }
 
