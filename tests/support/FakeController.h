@@ -73,6 +73,16 @@ struct FakeDevice {
   QByteArray autorunProgram;                // "IBR"; "IBS<name>" sets it when programs has name
   int listingLimit = -1;                    // >= 0: "IP<n>" beyond it NAK even with more programs;
                                             // -2: every "IP<n>" answers (a list without end)
+  // Firmware commands (FakeControllerFirmware.cpp). What was written stays
+  // in flash: "W:<offset hex>" 256 bytes (WXP), "Z:<address hex>" 16 bytes
+  // (ZRB/YKD, "OL" erases them).
+  QByteArray mainModule = "WXP01 Main";       // "IM0"
+  QMap<int, QByteArray> moduleVersions;       // WXP "IV<n>", n >= 1 (default "<module>\r\nV1.0 x")
+  QList<QByteArray> kills;                    // every "KILL..." command received
+  QByteArray zrbDateCode = "2024-05-06A";     // in the "OI" answer, accepted by "OF"
+  bool zrbErased = false;                     // "OL" after an accepted "OF"
+  int zrbRestarts = 0;                        // "OC"
+  QByteArray zrbSystem = "ZRB/YKD 5.01";      // "OO"
 };
 
 struct FakeFault {
@@ -172,5 +182,9 @@ QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& ans
 // autorun program "IBR" / "IBS<name>". Parameters and registers are core
 // commands.
 void installTransferCommands(FakeController& controller);
+// The firmware commands: ZRB/YKD "OI", "OF<date code>", "OL", "OS"/"OX"
+// blocks, "OC", "OO"; WXP "W" blocks (framed answers), "KILL...", the main
+// module's "IM0" and the modules' "IV<n>".
+void installFirmwareCommands(FakeController& controller, FakeFamily family);
 
 }  // namespace testsupport

@@ -54,6 +54,9 @@ class CDlgFWUpdate : public QDialog, public comlink::JobReplyReceiver, public co
   bool m_bMeasureOnly = false;
   double m_dScaleX = 1.0;
   double m_dScaleY = 1.0;
+  // Measures the scale; unless only measuring, lays the dialog out for the
+  // family (WXP: starts the module list). DoModal runs it, then the dialog.
+  void OnInitDialog();
   int DoModal();
 
   // Button handlers.
@@ -81,9 +84,12 @@ class CDlgFWUpdate : public QDialog, public comlink::JobReplyReceiver, public co
   QTreeWidget* ModuleList() const { return m_moduleList; }
   const QList<transfer::firmware::ModuleRow>& ModuleRows() const { return m_rows; }
 
- protected:
+ public:
+  // Esc, Close and the close box: refused while busy.
   void reject() override;
   void done(int result) override;
+
+ protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:

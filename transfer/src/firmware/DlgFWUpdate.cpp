@@ -134,12 +134,16 @@ CDlgFWUpdate::~CDlgFWUpdate() {
   if (m_engines.wxp.m_pFwSession == m_session.get()) m_engines.wxp.m_pFwSession = nullptr;
 }
 
-int CDlgFWUpdate::DoModal() {
+void CDlgFWUpdate::OnInitDialog() {
   const QSize reference = m_controls.value(IDC_REFERENCE)->sizeHint();
   m_dScaleX = reference.width() / 144.0;
   m_dScaleY = reference.height() / 39.0;
+  if (!m_bMeasureOnly) layoutForFamily();
+}
+
+int CDlgFWUpdate::DoModal() {
+  OnInitDialog();
   if (m_bMeasureOnly) return QDialog::Rejected;
-  layoutForFamily();
   return exec();
 }
 
