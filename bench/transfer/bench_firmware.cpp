@@ -9,9 +9,9 @@
 // Counters: bytes or blocks per second, and "ours ns/block": CPU time of our
 // own threads per block (process CPU time minus the fake controller's).
 
+#include "BenchSupport.h"
 #include "link/ComThread.h"
 #include "link/JobReplyReceiver.h"
-#include "platform/UserDialogs.h"
 #include "support/FakeController.h"
 #include "transfer/Firmware.h"
 #include "transfer/FirmwareSession.h"
@@ -27,14 +27,11 @@
 
 namespace {
 
+using transferbench::processCpuNs;
+using transferbench::SilentDialogs;
+
 using namespace comlink;
 using namespace transfer;
-
-qint64 processCpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 QByteArray megabyteFile() {
   QByteArray code(0x100000, Qt::Uninitialized);
@@ -63,15 +60,6 @@ void BM_BuildWxpImage1MBFloor(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * file.size());
 }
 BENCHMARK(BM_BuildWxpImage1MBFloor)->Unit(benchmark::kMillisecond);
-
-// Every message box answers at once.
-class SilentDialogs final : public platform::UserDialogs {
- public:
-  int messageBox(QWidget*, const QString&, const QString&, unsigned) override { return platform::IDOK; }
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-  QStringList openFileNames(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-};
 
 // The firmware dialog's part: the replies go to the engine, the controls
 // nowhere; the chain ends at the restart wait.

@@ -1,8 +1,8 @@
 #pragma once
 // CQtv: the transfer engine of the QTV family. Parameters and registers go
 // through the family chains (transfer::FamilyEngine, prefix "QTV_", 49
-// parameters per axis set); the program and firmware chains are not in this
-// version yet: those operations say so.
+// parameters per axis set); the firmware chains are in QtvFirmware.cpp; the
+// program chains are not in this version yet: those operations say so.
 
 #include "link/JobProtocol.h"
 #include "transfer/FamilyEngine.h"

@@ -1,8 +1,8 @@
 #pragma once
 // CZrb: the transfer engine of the ZRB/YKD family. Parameters and registers go
 // through the family chains (transfer::FamilyEngine, prefix "ZRB_", 45
-// parameters per axis set); the program and firmware chains are not in this
-// version yet: those operations say so.
+// parameters per axis set); the firmware chains are in ZrbFirmware.cpp; the
+// program chains are not in this version yet: those operations say so.
 
 #include "link/JobProtocol.h"
 #include "transfer/FamilyEngine.h"
