@@ -106,7 +106,11 @@ class FirmwareOverLink : public ::testing::Test {
   void startWxpWithModule() {
     m_fake.withDevice([](FakeDevice& d) { d.modules = {"KEGM01"}; });
     start(comlink::CONTROLLER_WXP, FakeFamily::Wxp);
-    ASSERT_TRUE(waitFor([&] { return m_dialog->ModuleList()->topLevelItemCount() == 2; }, 20s));
+    // The listing ends with the NAK to "IM2": no frame of it is left when a
+    // test queues its faults.
+    ASSERT_TRUE(waitFor([&] {
+      return m_dialog->ModuleList()->topLevelItemCount() == 2 && m_fake.commands().contains("IM2");
+    }, 20s));
     m_dialog->ModuleList()->topLevelItem(1)->setSelected(true);
   }
 
