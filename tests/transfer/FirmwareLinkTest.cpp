@@ -195,6 +195,39 @@ TEST_F(FirmwareOverLink, ZrbBlocksAroundTheAddressChangeAndAnErasedGap) {
   for (const QByteArray& frame : m_fake.frames()) EXPECT_TRUE(frame.endsWith("\x03\r\n"));
 }
 
+// The whole way: erase, the wait, the blocks, the reset, the restart wait
+// and the identification.
+TEST_F(FirmwareOverLink, ZrbEraseThenLoadToTheEnd) {
+  start(comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd);
+  m_fake.withDevice([](FakeDevice& d) { d.flash[QStringLiteral("Z:00100")] = QByteArray(16, '\x77'); });
+  QByteArray file(0x10000, '\xFF');
+  file.replace(0x20, 16, QByteArray(16, '\x05'));
+  file.replace(0xFFC0, 12, "RZ/BKYXD1234");
+  m_dialogs.answerFile(writeFile(file));
+  m_dialog->OnLoadSystem(true);
+  ASSERT_TRUE(waitFor([&] { return !m_dialog->IsBusy(); }, 60s));
+  const QList<QByteArray> commands = m_fake.commands();
+  ASSERT_GE(commands.size(), 6);
+  EXPECT_EQ(commands.mid(0, 3), QList<QByteArray>({"OI", "OF2024-05-06A", "OL"}));
+  EXPECT_EQ(commands.mid(commands.size() - 2), QList<QByteArray>({"OC", "OO"}));
+  EXPECT_EQ(flash(QStringLiteral("Z:")), blocksOf(file, 0, file.size(), 16));  // the old block erased
+  EXPECT_EQ(label(1269), text(IDS_FW_OK));
+  EXPECT_TRUE(buttonsEnabled());
+  EXPECT_FALSE(m_busy);
+}
+
+TEST_F(FirmwareOverLink, WxpVersionIsReadAfterTheRestart) {
+  startWxpWithModule();
+  m_fake.withDevice([](FakeDevice& d) { d.moduleVersions[1] = "KEGM01\r\nV2.5 new"; });
+  m_dialogs.answerFile(writeFile(wxpFile()));
+  m_dialog->OnLoadSystem(false);
+  ASSERT_TRUE(waitFor([&] { return m_dialog->ModuleList()->topLevelItem(1)->text(1) == QStringLiteral("V2.5"); }, 60s));
+  EXPECT_EQ(m_fake.commands().last(), QByteArray("IV1"));
+  EXPECT_EQ(label(1269), text(IDS_FW_OK));
+  EXPECT_FALSE(m_dialog->IsBusy());
+  EXPECT_FALSE(m_busy);
+}
+
 struct FaultCase {
   const char* name;
   FakeFault fault;
