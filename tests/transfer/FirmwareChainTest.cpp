@@ -252,3 +252,39 @@ TEST_F(FirmwareChain, WxpWithoutStartAddressIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Broken files through every engine: refused with a message, nothing posted,
+// the session ended.
+TEST(FirmwareChainBrokenFiles, AreRefusedBeforeAnythingIsPosted) {
+  const QByteArray broken[] = {
+      ":0400000001020304F3\r\n",                       // checksum
+      ":0400\r\n",                                     // short line
+      ":0800000001020304EE\n",                         // count overrun
+      ":020000040010EA\n:0400000001020304F2\n",        // beyond every image
+      ":0400000001020304F2\r\n\r\n:00000001FF\r\n",    // empty line (system files)
+      "",                                              // nothing at all
+  };
+  for (const QByteArray& file : broken) {
+    testsupport::ScriptedDialogs dialogs;
+    for (int engine = 0; engine < 3; ++engine) {
+      FakeFirmware fw;
+      fw.session.Begin();
+      CQtv qtv;
+      CWxp wxp;
+      const bool accepted = engine == 0   ? qtv.LoadSystemFirmware(file, fw.session)
+                            : engine == 1 ? wxp.LoadFirmware(file, fw.session)
+                                          : qtv.LoadIndexerFirmware('1', file, fw.session);
+      // The indexer reader skips empty lines; that file is good for it.
+      if (engine == 2 && file.contains("\r\n\r\n")) continue;
+      EXPECT_FALSE(accepted) << engine << " " << file.toStdString();
+      EXPECT_TRUE(fw.link.events.isEmpty()) << engine << " " << file.toStdString();
+      EXPECT_FALSE(fw.busy);
+      EXPECT_TRUE(fw.dialog.buttonsEnabled());
+    }
+    EXPECT_FALSE(dialogs.messages().isEmpty());
+  }
+}
+
+}  // namespace
