@@ -1,3 +1,5 @@
+#include "motiondesigner/MotionDesigner.h"
+#include "panels/PanelClasses.h"
 #include "screendesigner/DesignerClasses.h"
 #include "shell/TavriloCommApp.h"
 #include "transfer/EngineHooks.h"
@@ -27,6 +29,7 @@ class ProgramHooks final : public transfer::EngineHooks {
     using Provider = shell::TemplateClasses (*)(unsigned);
     static constexpr Provider kProviders[] = {
         &screendesigner::ScreenDesignerClassesFor,
+        &motiondesigner::MotionDesignerClassesFor,
     };
     for (const Provider provider : kProviders) {
       if (shell::TemplateClasses classes = provider(templateId); classes.makeDocument) return classes;
@@ -45,6 +48,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   QApplication qtApp(argc, argv);
+  panels::RegisterPanelClasses();
   CTavriloCommApp app(std::make_unique<ProgramHooks>());
   if (!app.InitInstance()) return 0;
   return qtApp.exec();

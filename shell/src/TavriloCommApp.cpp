@@ -11,6 +11,7 @@
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMenus.h"
+#include "shell/PanelClasses.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -180,7 +181,8 @@ void CTavriloCommApp::registerDocumentTemplates() {
 
 void CTavriloCommApp::registerPanelTemplates() {
   for (const TemplateRow& row : kPanelTemplates) {
-    const shell::TemplateClasses classes = m_hooks->ClassesFor(row.id);
+    shell::TemplateClasses classes = m_hooks->ClassesFor(row.id);
+    if (!classes.makeView) classes = shell::RegisteredPanelClasses(row.id);
     platform::DocTemplate::FrameFactory frame =
         row.panelFrame ? [] { return static_cast<platform::MdiChildFrame*>(new CFormViewChild); }
                        : childFrameFactory();
@@ -236,6 +238,7 @@ void CTavriloCommApp::applyControllerType(int type) {
   constexpr char LF = 10;
   m_hooks->SetLinkEventChar(type == shell::CONTROLLER_ZRB_YKD ? LF : ETX);
   platform::writeInt(platform::settings::StrgType, type);
+  Q_EMIT controllerTypeChanged(type);
 }
 
 // ---------------------------------------------------------------------------

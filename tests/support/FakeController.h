@@ -66,6 +66,11 @@ struct FakeDevice {
   int statusResets = 0;                     // "SEC"
   QMap<QString, QByteArray> flash;          // "<target>:<address hex>" -> 256 bytes
                                             // (target "0" system, "1"/"2" indexer)
+  // Motion commands (installMotionCommands): "S" answers this text when set
+  // ("2 IO"); "<axis>P20R" answers the axis's positions one poll after the
+  // other, the last one repeating (else the parameter "<axis>P20").
+  QByteArray axisCountAnswer;
+  QMap<QByteArray, QList<QByteArray>> positionTrack;
   // Transfer commands (FakeControllerTransfer.cpp).
   int parameterStores = 0;                  // "SA"
   QList<QByteArray> registerNames;          // answers of "IR1", "IR2", ... (then NAK)
@@ -73,6 +78,19 @@ struct FakeDevice {
   QByteArray autorunProgram;                // "IBR"; "IBS<name>" sets it when programs has name
   int listingLimit = -1;                    // >= 0: "IP<n>" beyond it NAK even with more programs;
                                             // -2: every "IP<n>" answers (a list without end)
+  // Device panels (FakeControllerPanels.cpp):
+  QMap<int, QByteArray> stageTypes;         // WXP: "IAE<k>" answers (default "0000")
+  QMap<int, QByteArray> motorTypes;         // WXP: "IAT<k>" answers (default "0000")
+  QMap<QByteArray, QByteArray> statusWords; // WXP: "SE1.1" -> status word ("SEC1.1" clears it)
+  QMap<QByteArray, int> moving;             // axis address -> "=H" answers "N" still to give
+                                            // (-1: a free run, until the axis is stopped)
+  int moveChecks = 2;                       // "N" answers after a move is started
+  int saves = 0;                            // "SA"
+  // Screen preview (FakeControllerScreens.cpp):
+  QByteArray programInAnnounce;             // WXP: "QP<name> S<n>" answered "O" or "V"
+  QByteArray programReceiving;              // WXP: the program whose text blocks come now
+  qsizetype programBytesLeft = 0;
+  QByteArray programRunning;                // WXP: started with "QP<name> A"
   // Firmware commands (FakeControllerFirmware.cpp). What was written stays
   // in flash: "W:<offset hex>" 256 bytes (WXP), "Z:<address hex>" 16 bytes
   // (ZRB/YKD, "OL" erases them).
@@ -170,8 +188,16 @@ class FakeController {
   std::unique_ptr<Impl> m;
 };
 
+// The axis count and position answers of the motion designer and the
+// position plot (FakeControllerMotion.cpp).
+void installMotionCommands(FakeController& fake);
 // Command handlers of the subsystems (tests/support/FakeController<Area>.cpp).
 void installWizardCommands(FakeController& fake);
+// The device panels' commands: moving axes, their stop and run check,
+// module type strings, status words (FakeControllerPanels.cpp).
+void installPanelCommands(FakeController& fake);
+// The WXP program commands of the screen preview (FakeControllerScreens.cpp).
+void installScreenCommands(FakeController& fake);
 
 // The answer frame this controller sends for an answer (exposed for tests).
 QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& answer,
