@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +69,18 @@ class ChainWindow : public QObject, public JobReplyReceiver, public FirmwareDial
   CWxp* engine = nullptr;
   QEventLoop loop;
   unsigned char status = 0;
+  bool stuck = false;
+  // Waits for the chain's end; a run that hangs is reported, not waited for.
+  void run() {
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [this] {
+      stuck = true;
+      loop.quit();
+    });
+    deadline.start(60000);
+    loop.exec();
+  }
   void OnJobReply(unsigned char s, const JobReply& reply) override {
     status = s;
     if (engine) engine->OnFirmwareReply(reply, s);
@@ -147,6 +160,10 @@ struct ChainBench {
       run();
       ours += (processCpuNs() - cpu0) - (fake.threadCpuNanoseconds() - fake0);
       if (window.status == JOB_STATUS_LINK_ERROR) state.SkipWithError("link error");
+      if (window.stuck) {
+        state.SkipWithError("no reply within 60 s");
+        break;
+      }
     }
     const double blocks = double(state.iterations()) * (kBlocks + 2);  // transactions
     state.counters["blocks/s"] = benchmark::Counter(blocks, benchmark::Counter::kIsRate);
@@ -165,7 +182,7 @@ void BM_WxpBlockChain(benchmark::State& state) {
     b.window.engine = &b.wxp;
     b.session.Begin();
     b.wxp.LoadFirmware(b.file, b.session);
-    b.window.loop.exec();  // until the restart wait
+    b.window.run();  // until the restart wait
     b.session.End();
   });
 }
@@ -177,7 +194,7 @@ void BM_WxpBlockChainFloor(benchmark::State& state) {
     b.window.engine = nullptr;
     b.worker.PostJob(ReplyTarget(&b.window),
                      std::make_unique<JobRequest>(QStringList{QStringLiteral("PLAIN")} + b.commands));
-    b.window.loop.exec();
+    b.window.run();
   });
 }
 BENCHMARK(BM_WxpBlockChainFloor)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -43,18 +43,24 @@ bool CWxp::LoadFirmware(const QByteArray& file, transfer::FirmwareSession& sessi
 // reset once the image is through (or the download has failed).
 void CWxp::nextFirmwareBlock() {
   transfer::FirmwareSession& session = *m_pFwSession;
+  // The counter text is written once per job: blocks passed over in between
+  // are never painted anyway.
+  const auto showCounter = [&] {
+    session.Dialog().SetControlText(
+        transfer::IDC_FW_SYSTEM_TEXT,
+        comlink::text::SentBlocksText(m_nFwBlocksVisited, m_nFwImageSize / kWxpBlockSize));
+  };
   while (m_bFwSuccess && m_nFwOffset <= m_nFwImageSize && m_nFwOffset < kWxpImageSize) {
     const quint32 offset = m_nFwOffset;
     m_nFwOffset += kWxpBlockSize;
     ++m_nFwBlocksVisited;
     session.Dialog().StepProgress();
-    session.Dialog().SetControlText(
-        transfer::IDC_FW_SYSTEM_TEXT,
-        comlink::text::SentBlocksText(m_nFwBlocksVisited, m_nFwImageSize / kWxpBlockSize));
     if (m_nFwOffset <= m_nFwStartAddress || IsBlank(m_fwImage, offset, kWxpBlockSize)) continue;
+    showCounter();
     session.Link().PostJob({QStringLiteral("WXP_FW_LOAD_LOAD"), WxpBlockCommand(m_fwImage, offset)});
     return;
   }
+  if (m_nFwBlocksVisited > 0) showCounter();
   session.Link().PostJob({QStringLiteral("WXP_FW_LOAD_RESET"), QStringLiteral("CR")});
   m_nFwOffset = 0;
   m_nFwBlocksVisited = 0;
