@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqscintilla2-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-qpa-plugins qt6-translations-l10n libqt6svg6 poppler-utils
+  binutils srecord
 )
 
 missing=()

@@ -7,8 +7,8 @@
 // threads (UI thread with the engine, worker) per command, measured as
 // process CPU time minus the fake controller's thread CPU time.
 
+#include "BenchSupport.h"
 #include "link/ComThread.h"
-#include "platform/UserDialogs.h"
 #include "support/FakeController.h"
 #include "transfer/ChainTables.h"
 #include "transfer/FamilyEngine.h"
@@ -23,29 +23,13 @@
 
 namespace {
 
+using transferbench::processCpuNs;
+using transferbench::SilentDialogs;
+
 using namespace comlink;
 using namespace transfer;
 using testsupport::FakeController;
 using testsupport::FakeFamily;
-
-qint64 processCpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// Every message box answers its first button at once.
-class SilentDialogs final : public platform::UserDialogs {
- public:
-  int messages = 0;
-  int messageBox(QWidget*, const QString&, const QString&, unsigned) override {
-    ++messages;
-    return platform::IDOK;
-  }
-  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-  QStringList openFileNames(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-  QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-};
 
 // The worker's replies go to the engine, as the main frame passes them.
 class EngineWindow : public QObject, public JobReplyReceiver, public FamilySteps {

@@ -123,16 +123,20 @@ void CComThread::OnZrbBiosDownload(std::unique_ptr<ZrbBiosRecord> record) {
 }
 
 // The ROM's answer to 0x00, then the stub and the bootstrap loader, then the
-// BIOS file; the first stage without its answer ends the download.
+// BIOS file; the first stage without its answer ends the download. Without
+// the loader code nothing goes out: the ROM would wait for it.
 bool CComThread::RunZrbBios(const ZrbBiosRecord& record) {
   const FirmwareDialogTarget& dialog = record.dialog;
+  if (record.loader.isEmpty()) {
+    ReportStage(dialog, IDC_FW_STAGE_BOOTSTRAP, text::kStageBootstrap, false);
+    return false;
+  }
   QString answer;
   const bool rom = m_port.SendBinary(QByteArray(1, '\0'), &answer, kZrbRomMark, false);
   ReportStage(dialog, IDC_FW_STAGE_URLOADER, text::kStageUrloader, rom);
   if (!rom) return false;
 
-  const bool loader = m_port.SendBinary(ZrbFirstStageStub(), &answer, kZrbLoaderMark, true) &&
-                      m_port.SendBinary(ZrbBootstrapLoader(), &answer, kZrbLoaderMark, false);
+  const bool loader = m_port.SendBinary(record.loader, &answer, kZrbLoaderMark, false);
   ReportStage(dialog, IDC_FW_STAGE_BOOTSTRAP, text::kStageBootstrap, loader);
   if (!loader) return false;
 

@@ -171,7 +171,9 @@ void CMainFrame::registerControllerCommands() {
   Commands().on(ID_PASSWORD, [this] {
     if (!RunPanelDialog(ID_PASSWORD, this, 0)) notAvailable();
   });
-  Commands().on(ID_FIRMWARE_UPDATE, notAvailable);
+  Commands().on(ID_FIRMWARE_UPDATE, [this] {
+    if (!m_theApp.hooks().RunFirmwareDialog()) notAvailable();
+  });
   Commands().on(ID_SAVE_WINDOW_POSITIONS, [this] { OnSaveWindowPositions(); });
   Commands().on(ID_LOAD_WINDOW_POSITIONS, [this] { OnLoadWindowPositions(); });
   Commands().on(ID_GET_COMMENT, [this] { OnToggleGetComment(); });

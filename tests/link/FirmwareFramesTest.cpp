@@ -60,13 +60,6 @@ TEST(FirmwareFrames, BlockCounts) {
   EXPECT_EQ(BlockCount(0, 1000), 0u);
 }
 
-TEST(FirmwareFrames, LoaderSizes) {
-  EXPECT_EQ(ZrbFirstStageStub().size(), 32);
-  const QByteArray loader = ZrbBootstrapLoader();
-  ASSERT_EQ(loader.size(), 928);
-  EXPECT_TRUE(IsBlankBlock(QByteArrayView(loader).sliced(256)));
-}
-
 TEST(ControllerQueries, FamilyMarks) {
   struct Case {
     const char* answer;

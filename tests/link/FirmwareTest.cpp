@@ -225,13 +225,17 @@ TEST_F(Firmware, EraseOnAClosedPortIsNotReportedAsDeleted) {
 
 class ZrbBios : public Firmware {
  protected:
-  void start(const QByteArray& bios) {
+  // Stand-in bytes of the maker's stub (32) and bootstrap loader (928).
+  static QByteArray testLoader() { return QByteArray(32, 'S') + QByteArray(928, 'L'); }
+
+  void start(const QByteArray& bios, bool withLoader = true) {
     openPort(CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd);
     fake.expectBiosDownload(bios.size());
     auto record = std::make_unique<ZrbBiosRecord>();
     record->data = bios;
     record->size = static_cast<quint32>(bios.size());
     record->dialog = FirmwareDialogTarget(&dialog);
+    record->loader = withLoader ? testLoader() : QByteArray();
     thread.PostZrbBios(target(), std::move(record));
     ASSERT_TRUE(waitFor([&] { return dialog.has("enable 2 1"); }));
   }
@@ -248,7 +252,7 @@ TEST_F(ZrbBios, LoaderAndBiosInBlocksOfAThousand) {
   start(bios);
   // Hiding the progress bar is the last thing a good download tells the dialog.
   ASSERT_TRUE(waitFor([&] { return dialog.has("show 0"); }));
-  EXPECT_EQ(fake.received(), QByteArray(1, '\0') + ZrbFirstStageStub() + ZrbBootstrapLoader() + bios);
+  EXPECT_EQ(fake.received(), QByteArray(1, '\0') + testLoader() + bios);
   EXPECT_EQ(fake.biosReceived(), bios);
   EXPECT_EQ(dialog.texts.value(IDC_FW_STAGE_URLOADER), "Urloader - Ok");
   EXPECT_EQ(dialog.texts.value(IDC_FW_STAGE_BOOTSTRAP), "Bootstraploader - Ok");
@@ -297,11 +301,19 @@ INSTANTIATE_TEST_SUITE_P(
                               IDC_FW_STAGE_BIOS}),
     [](const testing::TestParamInfo<StageCase>& info) { return std::string(info.param.name); });
 
+TEST_F(ZrbBios, WithoutTheLoaderCodeNothingIsSent) {
+  start(biosOf(1500), false);
+  EXPECT_TRUE(fake.received().isEmpty());
+  EXPECT_TRUE(dialog.texts.value(IDC_FW_STAGE_BOOTSTRAP).endsWith(" - Err"));
+  EXPECT_FALSE(dialog.texts.contains(IDC_FW_STAGE_BIOS));
+}
+
 TEST_F(ZrbBios, ClosedPortFailsTheFirstStage) {
   auto record = std::make_unique<ZrbBiosRecord>();
   record->data = biosOf(10);
   record->size = 10;
   record->dialog = FirmwareDialogTarget(&dialog);
+  record->loader = testLoader();
   thread.PostZrbBios(target(), std::move(record));
   ASSERT_TRUE(waitFor([&] { return dialog.has("enable 2 1"); }));
   EXPECT_EQ(dialog.texts.value(IDC_FW_STAGE_URLOADER), "Urloader - Err");

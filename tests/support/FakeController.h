@@ -115,7 +115,7 @@ struct FakeDevice {
   int freeMask = 0;                         // "PWS<mask>"; "PWR" answers unlocked digit + mask
   // Module panels (FakeControllerModules.cpp):
   QByteArray mainModuleName = "WXP-MAIN";   // "IM0" (in the core's "IM" handler)
-  QMap<int, QByteArray> moduleVersions;     // "IV<n>" (default "V1.00")
+  QMap<int, QByteArray> moduleVersions;     // "IV<n>" (each area's handler has its own default)
   QByteArray fieldBus = "CAN";              // "IC3T"
   QByteArray macAddress = "00:11:22:33:44:55";  // "IMR"
   qint64 systemStatus = 0;                  // "ST" ("STC" clears it)
@@ -130,6 +130,15 @@ struct FakeDevice {
   QList<QByteArray> sampleMemory;           // "AD<m>W" (count), "AD<m>B<k>" (blocks of 128)
   int recordingChannel = 0;                 // "AD<m>.<c>R" starts, "AD<m>.<c>S" stops
   QMap<QByteArray, QByteArray> pid;         // "IPIDT1", "ADM1.1P", "TK1.1", "ADM1.1" ... -> answer
+  // Firmware commands (FakeControllerFirmware.cpp). What was written stays
+  // in flash: "W:<offset hex>" 256 bytes (WXP), "Z:<address hex>" 16 bytes
+  // (ZRB/YKD, "OL" erases them).
+  QByteArray mainModule = "WXP01 Main";       // "IM0"
+  QList<QByteArray> kills;                    // every "KILL..." command received
+  QByteArray zrbDateCode = "2024-05-06A";     // in the "OI" answer, accepted by "OF"
+  bool zrbErased = false;                     // "OL" after an accepted "OF"
+  int zrbRestarts = 0;                        // "OC"
+  QByteArray zrbSystem = "ZRB/YKD 5.01";      // "OO"
 };
 
 struct FakeFault {
@@ -247,5 +256,9 @@ void installTransferCommands(FakeController& controller);
 void installWxpCommands(FakeController& controller);
 // The program store of a family (FakeControllerPrograms.cpp).
 void installProgramCommands(FakeController& controller, FakeFamily family);
+// The firmware commands: ZRB/YKD "OI", "OF<date code>", "OL", "OS"/"OX"
+// blocks, "OC", "OO"; WXP "W" blocks (framed answers), "KILL...", the main
+// module's "IM0" and the modules' "IV<n>".
+void installFirmwareCommands(FakeController& controller, FakeFamily family);
 
 }  // namespace testsupport

@@ -5,6 +5,7 @@
 #include "platform/UserDialogs.h"
 #include "shell/MainFrame.h"
 #include "shell/TavriloCommApp.h"
+#include "transfer/DlgFWUpdate.h"
 #include "transfer/DlgRecProgram.h"
 #include "transfer/QtEngineServices.h"
 #include "transfer/QtWxpSources.h"
@@ -95,6 +96,19 @@ bool EngineHooks::RunAutorunDialog() {
   CDlgRecProgram dialog(m_qtv.m_pFrame);
   dialog.m_strTitle = platform::LoadResString(IDS_AUTORUN_TITLE);
   dialog.m_bAutorunMode = true;
+  dialog.DoModal();
+  return true;
+}
+
+bool EngineHooks::RunFirmwareDialog() {
+  CTavriloCommApp* app = CTavriloCommApp::instance();
+  if (!app) return false;
+  if (app->m_bTransferBusy) {
+    platform::AfxMessageBox(IDS_TRANSFER_RUNNING, platform::MB_OK | platform::MB_ICONINFORMATION);
+    return true;
+  }
+  CDlgFWUpdate dialog(m_qtv.m_pFrame, {m_qtv, m_zrb, m_wxp}, app->m_pComThread, app->m_nControllerType,
+                      &app->m_bTransferBusy);
   dialog.DoModal();
   return true;
 }

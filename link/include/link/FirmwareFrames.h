@@ -39,13 +39,5 @@ inline constexpr char kZrbRomMark = static_cast<char>(0xD5);
 inline constexpr char kZrbLoaderMark = '3';
 inline constexpr char kZrbBiosMark = 0x40;
 inline constexpr quint32 kZrbBiosBlockSize = 1000;
-inline constexpr qsizetype kZrbStubSize = 32;
-inline constexpr qsizetype kZrbLoaderCodeSize = 256;
-inline constexpr qsizetype kZrbBootstrapSize = 928;
-
-// The first-stage stub the ROM runs (32 bytes) and the bootstrap loader
-// (256 bytes of code, then 0xFF up to 928 bytes).
-QByteArray ZrbFirstStageStub();
-QByteArray ZrbBootstrapLoader();
 
 }  // namespace comlink

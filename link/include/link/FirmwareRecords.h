@@ -20,6 +20,11 @@ struct ZrbBiosRecord {
   QByteArray data;             // the BIOS file
   quint32 size = 0;            // bytes of data to send (at most data.size())
   FirmwareDialogTarget dialog;
+  // The controller maker's first-stage stub followed by its bootstrap
+  // loader, sent after the ROM's answer. That code is not part of this
+  // system: without it the worker sends nothing and marks the loader stage
+  // failed.
+  QByteArray loader;
 };
 
 }  // namespace comlink

@@ -84,6 +84,9 @@ class ShellHooks {
   // Controller > Autorun program: the controller's program list in autorun
   // mode. False when this build has no such dialog.
   virtual bool RunAutorunDialog() { return false; }
+  // Controller > Firmware update: the firmware dialog. False when this build
+  // has no such dialog.
+  virtual bool RunFirmwareDialog() { return false; }
 
   // Whether a command can go out: the worker's serial port is open or its
   // link is not serial.

@@ -30,6 +30,7 @@ class EngineHooks : public shell::MainHooks {
   void RunTransfer(const shell::TransferCall& call) override;
   void PassJobResult(shell::Engine engine, const comlink::JobReply& reply, unsigned char status) override;
   bool RunAutorunDialog() override;
+  bool RunFirmwareDialog() override;
   shell::TemplateClasses ClassesFor(unsigned templateId) override;
 
   CQtv m_qtv;

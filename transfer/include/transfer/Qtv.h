@@ -4,13 +4,18 @@
 // parameters per axis set). Programs (QtvPrograms.cpp) go as 256-character
 // blocks, one job each; the controller can neither overwrite nor delete one
 // program, so a replacement or deletion reads back the programs that stay,
-// deletes all ("QDP*.*") and sends the kept ones again.
+// deletes all ("QDP*.*") and sends the kept ones again. The firmware chains
+// are in QtvFirmware.cpp.
 
 #include "link/JobProtocol.h"
 #include "transfer/FamilyEngine.h"
 #include "transfer/ProgramBlocks.h"
 
 class CMainFrame;
+
+namespace transfer {
+class FirmwareSession;
+}
 
 class CQtv : public transfer::FamilySteps {
  public:
@@ -27,6 +32,14 @@ class CQtv : public transfer::FamilySteps {
   void OnJobResult(const comlink::JobReply& reply, unsigned char status) {
     m_family.OnJobResult(reply, status, *this);
   }
+
+  // Firmware (QtvFirmware.cpp): builds and seals the image, posts it to the
+  // worker; false (with a message) when the file is refused. The session is
+  // the running dialog's; the engine keeps it until the worker's reply.
+  bool LoadIndexerFirmware(char selection, const QByteArray& file, transfer::FirmwareSession& session);
+  bool LoadSystemFirmware(const QByteArray& file, transfer::FirmwareSession& session);
+  void OnFirmwareReply(const comlink::JobReply& reply, unsigned char status) override;
+  transfer::FirmwareSession* m_pFwSession = nullptr;
 
   // The answering window of the engine's jobs; set once the frame exists.
   CMainFrame* m_pFrame = nullptr;

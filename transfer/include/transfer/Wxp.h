@@ -31,6 +31,10 @@
 
 class CMainFrame;
 
+namespace transfer {
+class FirmwareSession;
+}
+
 class CWxp {
  public:
   // One received parameter.
@@ -75,6 +79,14 @@ class CWxp {
   void OnFlashRegisterReceiveReply(const comlink::JobReply& reply, unsigned char status);
   void OnFlashTextRegisterSendReply(const comlink::JobReply& reply, unsigned char status);
   void OnFlashTextRegisterReceiveReply(const comlink::JobReply& reply, unsigned char status);
+
+  // Firmware of a module (WxpFirmware.cpp): builds and seals the image and
+  // sends it block by block; false (with a message) when the file is
+  // refused. The jobs are answered to the firmware dialog, which hands them
+  // back to OnFirmwareReply; after a good download it waits for the restart.
+  bool LoadFirmware(const QByteArray& file, transfer::FirmwareSession& session);
+  void OnFirmwareReply(const comlink::JobReply& reply, unsigned char status);
+  transfer::FirmwareSession* m_pFwSession = nullptr;
 
   CMainFrame* m_pFrame = nullptr;
   // The parameters of the last parameter receive, in the controller's order.
@@ -121,4 +133,13 @@ class CWxp {
   int m_nAxisSets = 0;
   QList<int> m_anModuleAxes;     // axis count per module ("IA<k>")
   bool m_bModulesCut = false;
+
+  void nextFirmwareBlock();
+
+  QByteArray m_fwImage;
+  quint32 m_nFwImageSize = 0;
+  quint32 m_nFwStartAddress = 0;
+  quint32 m_nFwOffset = 0;
+  quint32 m_nFwBlocksVisited = 0;
+  bool m_bFwSuccess = true;
 };

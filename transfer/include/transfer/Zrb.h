@@ -4,11 +4,16 @@
 // parameters per axis set). A program (ZrbPrograms.cpp) goes as one command
 // that the link sends in 32-byte pieces and comes back as one answer read
 // until LF; programs are deleted one by one.
+// The firmware chains are in ZrbFirmware.cpp.
 
 #include "link/JobProtocol.h"
 #include "transfer/FamilyEngine.h"
 
 class CMainFrame;
+
+namespace transfer {
+class FirmwareSession;
+}
 
 class CZrb : public transfer::FamilySteps {
  public:
@@ -25,6 +30,24 @@ class CZrb : public transfer::FamilySteps {
   void OnJobResult(const comlink::JobReply& reply, unsigned char status) {
     m_family.OnJobResult(reply, status, *this);
   }
+
+  // Firmware (ZrbFirmware.cpp). The jobs are long jobs answered to the
+  // firmware dialog, which hands them back here.
+  enum class EraseStep { Running, Erased, Failed };
+  bool CheckFirmwareFile(const QByteArray& file) const;
+  // Refuses with a message: the loader code is not part of this system.
+  bool PostBiosDownload(const QByteArray& file, transfer::FirmwareSession& session);
+  // "OI", "OF" + date code, "OL"; with thenLoad the session stays running
+  // once erased (the dialog starts the download after its wait).
+  void EraseSystem(transfer::FirmwareSession& session, bool thenLoad);
+  EraseStep OnFirmwareEraseReply(const comlink::JobReply& reply, unsigned char status);
+  bool StartFirmwareDownload(const QByteArray& file, transfer::FirmwareSession& session);
+  void OnFirmwareBlockReply(const comlink::JobReply& reply, unsigned char status);
+  void OnFirmwareReply(const comlink::JobReply& reply, unsigned char status) override;
+  // After the restart wait: "OO", answered in OnFirmwareCompleteReply.
+  void CheckAfterRestart();
+  void OnFirmwareCompleteReply(const comlink::JobReply& reply, unsigned char status);
+  transfer::FirmwareSession* m_pFwSession = nullptr;
 
   // The answering window of the engine's jobs; set once the frame exists.
   CMainFrame* m_pFrame = nullptr;
@@ -49,4 +72,14 @@ class CZrb : public transfer::FamilySteps {
   int m_nLines = 0;              // announced lines of the program being read
   bool m_bDamaged = false;       // a received program could not be read
   bool m_bProgress = false;
+
+  void sendNextBlock();
+  EraseStep endErase(unsigned messageId);
+  void failDownload();
+  void finishDownload();
+
+  QByteArray m_fwImage;        // the system file while its blocks go out
+  quint32 m_nFwBlock = 0;      // the next 16-byte block
+  quint32 m_nFwBlocks = 0;
+  bool m_bFwEraseThenLoad = false;
 };
