@@ -1,5 +1,6 @@
 #include "screendesigner/HMIDesigner.h"
 
+#include "link/ComThread.h"
 #include "link/JobProtocol.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
@@ -8,7 +9,6 @@
 #include "platform/docview/MdiChildFrame.h"
 #include "screendesigner/DesignerIds.h"
 #include "screendesigner/HMIBar.h"
-#include "screendesigner/HmiPreview.h"
 #include "screendesigner/ScreenSurface.h"
 #include "screendesigner/ScreenText.h"
 #include "screendesigner/SnapRules.h"
@@ -18,6 +18,8 @@
 #include "shell/ShellIds.h"
 #include "shell/SizingControlBar.h"
 #include "shell/TavriloCommApp.h"
+#include "transfer/Wxp.h"
+#include "transfer/WxpTables.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -44,13 +46,21 @@ constexpr int kQuitWaitMs = 3000;
 
 const QString kJobPreviewStart = QStringLiteral("HMI_PRV_START");
 const QString kJobPreviewEnd = QStringLiteral("HMI_PRV_END");
+// The WXP engine's notices at the end of the preview's program send.
 const QString kJobProgramOnController = QStringLiteral("WXP_HMI_START_PROG_SEND");
+const QString kJobProgramSendFailed = QStringLiteral("WXP_HMI_PROG_SEND_FAILED");
 
 CTavriloCommApp* app() { return CTavriloCommApp::instance(); }
 
-QStringList previewStartCommands() { return {QStringLiteral("QP%1 A").arg(QLatin1String(kPreviewProgramName))}; }
-QStringList previewEndCommands() {
-  return {QStringLiteral("QPE QDP%1").arg(QLatin1String(kPreviewProgramName))};
+QString previewStartCommand() { return QStringLiteral("QP%1 A").arg(transfer::kPreviewProgramName); }
+QString previewEndCommand() { return QStringLiteral("QPE QDP%1").arg(transfer::kPreviewProgramName); }
+
+// Posts one of the preview's own jobs to the application's worker; the
+// reply comes to target.
+void postPreviewJob(comlink::ReplyTarget target, const QString& jobName, const QString& command) {
+  CTavriloCommApp* application = app();
+  if (!application || !application->m_pComThread) return;
+  application->m_pComThread->PostJob(std::move(target), comlink::MakeJobRequest(jobName, {command}));
 }
 
 bool isWxp() { return app() && app()->m_nControllerType == comlink::CONTROLLER_WXP; }
@@ -76,16 +86,6 @@ CHMIDesigner::CHMIDesigner(QWidget* parent) : platform::View(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_scroll);
-  m_preview = new CHmiPreviewSend(this);
-  connect(m_preview, &CHmiPreviewSend::programOnController, this,
-          [this] { OnJobReply(comlink::JOB_STATUS_NONE, {kJobProgramOnController}); });
-  connect(m_preview, &CHmiPreviewSend::sendFailed, this, [this](bool linkError) {
-    if (linkError) {
-      OnJobReply(comlink::JOB_STATUS_LINK_ERROR, {kJobProgramOnController});
-    } else {
-      previewFailed();
-    }
-  });
   registerCommands();
   connect(qApp, &QCoreApplication::aboutToQuit, this, &CHMIDesigner::OnApplicationQuit);
 }
@@ -94,6 +94,8 @@ CHMIDesigner::~CHMIDesigner() {
   // A view that goes without its frame's closing notice (the program ends)
   // still stops its preview on the controller.
   if (m_bPreviewWanted) endPreview(true);
+  m_bSendRunning = false;
+  releaseExecFrame();
   m_wndScreen->removeEventFilter(this);
   if (!m_pMainFrame || !m_pMainFrame->m_wndHmiBar) return;
   bool otherDesigner = false;
@@ -513,25 +515,44 @@ void CHMIDesigner::OnPreview() {
   }
   m_bTimeoutShown = false;
   m_bPreviewWanted = true;
+  // The WXP engine sends the program of the active view (this one) and
+  // reports its end to the view of m_pExecFrame.
   app()->m_pExecFrame = ownFrame();
-  if (!m_preview->Start(PreviewProgramText(*m_pScreenDoc))) previewFailed();
+  m_bSendRunning = app()->m_wxp != nullptr;
+  if (m_bSendRunning) app()->m_wxp->SendPrograms(false);
+  // A send that did not start (another transfer runs, no link) has said why.
+  if (m_bSendRunning && !app()->m_bTransferBusy && !app()->m_wxp->JobInFlight()) m_bSendRunning = false;
+  if (!m_bSendRunning) previewFailed();
+}
+
+QString CHMIDesigner::PreviewScreenText() const {
+  return m_pScreenDoc ? GenerateScreenText(*m_pScreenDoc, false) : QString();
 }
 
 void CHMIDesigner::endPreview(bool postEnd) {
-  if (postEnd && m_bPreviewWanted) PostWorkerJob(comlink::ReplyTarget(this), kJobPreviewEnd, previewEndCommands());
+  if (postEnd && m_bPreviewWanted) postPreviewJob(comlink::ReplyTarget(this), kJobPreviewEnd, previewEndCommand());
   m_bPreviewWanted = false;
-  if (app() && app()->m_pExecFrame == ownFrame()) app()->m_pExecFrame = nullptr;
+  // A send under way still reports to this view, which then deletes the
+  // program again.
+  if (!m_bSendRunning) releaseExecFrame();
   if (CHMIBar* bar = Bar(); bar && m_bActive) {
     const QSignalBlocker block(bar->m_btnPreview);
     bar->m_btnPreview->setChecked(false);
   }
 }
 
+void CHMIDesigner::releaseExecFrame() {
+  if (app() && app()->m_pExecFrame == ownFrame()) app()->m_pExecFrame = nullptr;
+}
+
 void CHMIDesigner::previewFailed() { endPreview(false); }
 
 void CHMIDesigner::OnStopPreview() {
-  // Whether active or not, the closing frame's preview ends.
+  // Whether active or not, the closing frame's preview ends; a send still
+  // under way can no longer reach this view.
   if (m_bPreviewWanted || (app() && app()->m_pExecFrame == ownFrame())) endPreview(true);
+  m_bSendRunning = false;
+  releaseExecFrame();
 }
 
 void CHMIDesigner::OnApplicationQuit() {
@@ -555,10 +576,16 @@ void CHMIDesigner::OnJobReply(unsigned char status, const comlink::JobReply& rep
     previewFailed();
     return;
   }
-  if (reply.value(0) == kJobProgramOnController) {
+  if (reply.value(0) == kJobProgramSendFailed) {
+    // The engine has said why (the time-out, a refusal); nothing runs.
+    m_bSendRunning = false;
+    previewFailed();
+  } else if (reply.value(0) == kJobProgramOnController) {
+    m_bSendRunning = false;
     // Released while the program was on its way: it is deleted again.
-    PostWorkerJob(comlink::ReplyTarget(this), m_bPreviewWanted ? kJobPreviewStart : kJobPreviewEnd,
-                  m_bPreviewWanted ? previewStartCommands() : previewEndCommands());
+    postPreviewJob(comlink::ReplyTarget(this), m_bPreviewWanted ? kJobPreviewStart : kJobPreviewEnd,
+                   m_bPreviewWanted ? previewStartCommand() : previewEndCommand());
+    if (!m_bPreviewWanted) releaseExecFrame();
   }
 }
 

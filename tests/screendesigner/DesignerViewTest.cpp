@@ -7,7 +7,6 @@
 #include "screendesigner/DesignerIds.h"
 #include "screendesigner/HMIBar.h"
 #include "screendesigner/HMIDesigner.h"
-#include "screendesigner/HmiPreview.h"
 #include "screendesigner/ScreenSurface.h"
 #include "screendesigner/ScreenText.h"
 #include "screendesigner/UserSizeDlg.h"
@@ -26,6 +25,8 @@
 #include "shell/ShellIds.h"
 #include "shell/SizingControlBar.h"
 #include "shell/TavriloCommApp.h"
+#include "transfer/EngineHooks.h"
+#include "transfer/WxpTables.h"
 #include "support/FakeController.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaitFor.h"
@@ -48,13 +49,15 @@ namespace settings = platform::settings;
 
 namespace {
 
-class DesignerHooks : public shell::MainHooks {
+// The program's hooks with the transfer engines (the preview goes through
+// the WXP engine) and the designer's templates.
+class DesignerHooks : public transfer::EngineHooks {
  public:
   void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
   void SetMenuBitmaps(QMenuBar*, int) override {}
   shell::TemplateClasses ClassesFor(unsigned templateId) override {
     if (shell::TemplateClasses screen = ScreenDesignerClassesFor(templateId); screen.makeDocument) return screen;
-    return documents::DocumentClassesFor(templateId);
+    return transfer::EngineHooks::ClassesFor(templateId);
   }
   comlink::CComThread* Worker() const { return worker(); }
 };
@@ -69,7 +72,7 @@ class Marker : public QObject, public comlink::JobReplyReceiver {
 class DesignerViewTest : public testing::Test {
  protected:
   void SetUp() override {
-    installScreenCommands(fake);
+    installWxpCommands(fake);
     const QString port = fake.startPty();
     ASSERT_FALSE(port.isEmpty());
     platform::writeString(settings::ActiveCom, port);
@@ -115,6 +118,7 @@ class DesignerViewTest : public testing::Test {
     frame->UpdateCmdUI(ui);
     return ui.enabled();
   }
+  QString previewProgram() const { return transfer::PreviewProgramText(GenerateScreenText(*doc, false)); }
   QString hmiPane() const { return frame->m_wndStatusBar->GetPaneText(shell::STATUS_PANE_HMI_RECT); }
   void linkOpen() {
     ASSERT_TRUE(testsupport::waitFor(
@@ -376,9 +380,9 @@ TEST_F(DesignerViewTest, PreviewSendsStartsAndEndsTheProgram) {
     fake.withDevice([&](testsupport::FakeDevice& d) { running = d.programRunning; });
     return running == "PREVIEW-HMI";
   }, 30s));
-  const QString program = PreviewProgramText(*doc);
+  const QString program = previewProgram();
   QList<QByteArray> expected = {"IFR", "QPPREVIEW-HMI S" + QByteArray::number(program.size())};
-  for (const QString& block : ProgramBlocks(program)) expected << block.toLatin1();
+  for (const QString& block : transfer::CutProgramBlocks(program)) expected << block.toLatin1();
   expected << "QPPREVIEW-HMI A";
   EXPECT_EQ(fake.commands(), expected);
   QByteArray stored;
@@ -415,6 +419,25 @@ TEST_F(DesignerViewTest, ClosingAPreviewFrameThatIsNotActiveEndsThePreview) {
   settle();
   EXPECT_EQ(fake.commands(), (QList<QByteArray>{"QPE QDPPREVIEW-HMI"}));
   EXPECT_EQ(app->m_pExecFrame, nullptr);
+}
+
+TEST_F(DesignerViewTest, ReleasedWhileTheProgramIsOnItsWayItIsDeletedAgain) {
+  linkOpen();
+  fake.clearRecords();
+  bar->m_btnPreview->click();
+  bar->m_btnPreview->click();
+  EXPECT_FALSE(view->PreviewRunning());
+  ASSERT_TRUE(testsupport::waitFor([&] { return app->m_pExecFrame == nullptr && !app->m_bTransferBusy; }, 30s));
+  settle();
+  const QList<QByteArray> commands = fake.commands();
+  ASSERT_FALSE(commands.isEmpty());
+  EXPECT_EQ(commands.back(), QByteArray("QPE QDPPREVIEW-HMI"));
+  EXPECT_FALSE(commands.contains(QByteArray("QPPREVIEW-HMI A")));
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    EXPECT_FALSE(d.programs.contains("PREVIEW-HMI"));
+    EXPECT_TRUE(d.programRunning.isEmpty());
+  });
+  EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
 TEST_F(DesignerViewTest, PreviewTimeOutShowsOneMessageAndLeavesNothingRunning) {
@@ -481,7 +504,7 @@ TEST_F(DesignerViewTest, PreviewOverwritesAProgramLeftOnTheController) {
   EXPECT_EQ(commands[2], QByteArray("J"));
   QByteArray stored;
   fake.withDevice([&](testsupport::FakeDevice& d) { stored = d.programs.value("PREVIEW-HMI"); });
-  EXPECT_EQ(stored, PreviewProgramText(*doc).toLatin1());
+  EXPECT_EQ(stored, previewProgram().toLatin1());
 }
 
 TEST_F(DesignerViewTest, ZoomedAndScrolledClicksLandWhereTheyPoint) {

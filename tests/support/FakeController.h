@@ -86,11 +86,7 @@ struct FakeDevice {
                                             // (-1: a free run, until the axis is stopped)
   int moveChecks = 2;                       // "N" answers after a move is started
   int saves = 0;                            // "SA"
-  // Screen preview (FakeControllerScreens.cpp):
-  QByteArray programInAnnounce;             // WXP: "QP<name> S<n>" answered "O" or "V"
-  QByteArray programReceiving;              // WXP: the program whose text blocks come now
-  qsizetype programBytesLeft = 0;
-  QByteArray programRunning;                // WXP: started with "QP<name> A"
+  QByteArray programRunning;                // WXP: started with "QP<name> A" (FakeControllerWxp.cpp)
   // WXP program store, flash files and text registers (FakeControllerWxp.cpp).
   QMap<int, QByteArray> textRegisters;      // "TR<n>=\"...\"", "TR<n>R"
   QMap<QByteArray, QByteArray> flashFiles;  // "R:<name>" / "T:<name>" -> the blocks joined
@@ -234,8 +230,6 @@ void installWizardCommands(FakeController& fake);
 // The device panels' commands: moving axes, their stop and run check,
 // module type strings, status words (FakeControllerPanels.cpp).
 void installPanelCommands(FakeController& fake);
-// The WXP program commands of the screen preview (FakeControllerScreens.cpp).
-void installScreenCommands(FakeController& fake);
 // Extended status, I/O of QTV and ZRB/YKD, X/Y parameters, password
 // (FakeControllerPanels2.cpp).
 void installStatusPanelCommands(FakeController& fake);
@@ -251,7 +245,7 @@ QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& ans
 // commands.
 void installTransferCommands(FakeController& controller);
 // The WXP program store ("IFR", "QP<name> S<n>" / "R", "J", "N", blocks, "IFL",
-// "QDP"), flash files ("QR"/"QTR" announcements and reads, "QDR", "QDTR")
+// "QDP", "QP<name> A" running one, "QPE QDP<name>" stopping and deleting it), flash files ("QR"/"QTR" announcements and reads, "QDR", "QDTR")
 // and text registers ("TR<n>=...", "TR<n>R").
 void installWxpCommands(FakeController& controller);
 // The program store of a family (FakeControllerPrograms.cpp).

@@ -9,7 +9,9 @@
 // answers "F". Flash files work alike with "QR<name> S<blocks>;<first>" /
 // "QTR..." (kept under "R:<name>" / "T:<name>", register blocks joined with
 // ";") and "QR<name> R" answering "O;<first>". "QDP", "QDR", "QDTR" delete
-// (NAK for an unknown name).
+// (NAK for an unknown name). "QP<name> A" runs a stored program (NAK for
+// an unknown name); "QPE QDP<name>" stops the running program and deletes
+// the named one.
 //
 // A block is any command with a CR, LF or ";" in it that is no other
 // command here; outside a write it is refused with NAK.
@@ -107,6 +109,17 @@ void installWxpCommands(FakeController& controller) {
     const QByteArray key = flashKey(m.captured(1), m.captured(2));
     if (!startRead(d, key)) return nak();
     return ack("O;" + QByteArray::number(d.flashFirst.value(key, 1)));
+  });
+  controller.addCommand(QStringLiteral("QP(\\S+) A"), [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    const QByteArray name = m.captured(1).toLatin1();
+    if (!d.programs.contains(name)) return nak();
+    d.programRunning = name;
+    return ack();
+  });
+  controller.addCommand(QStringLiteral("QPE QDP(\\S+)"), [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    d.programRunning.clear();
+    d.programs.remove(m.captured(1).toLatin1());
+    return ack();
   });
   controller.addCommand(QStringLiteral("J"), [](const QRegularExpressionMatch&, FakeDevice& d) { return next(d); });
   controller.addCommand(QStringLiteral("N"), [](const QRegularExpressionMatch&, FakeDevice& d) {

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace transfer;
 using namespace transfertest;
 using comlink::JOB_STATUS_ACK;
@@ -192,6 +195,40 @@ TEST_F(WxpChain, ThePreviewGoesWithoutNameDialogAndEndsInTheDesignerNotice) {
   wxp.SendPrograms(false);
   EXPECT_TRUE(fake.jobs.posted.isEmpty());
   EXPECT_EQ(dialogs.lastMessage(), text(IDS_TRANSFER_RUNNING));
+}
+
+// A preview that puts nothing on the controller tells the designer, which
+// would otherwise keep waiting for its program; the run state stays alone.
+TEST_F(WxpChain, AFailedPreviewEndsInTheFailureNotice) {
+  struct Case {
+    const char* what;
+    std::function<void(WxpChain&)> fail;
+  };
+  const std::vector<Case> cases = {
+      {"time-out", [](WxpChain& t) { t.answer({QString()}, JOB_STATUS_LINK_ERROR); }},
+      {"refused announcement",
+       [](WxpChain& t) {
+         t.answerAll();
+         t.answer({QString()}, JOB_STATUS_NAK);
+       }},
+      {"no room",
+       [](WxpChain& t) {
+         t.answerAll();
+         t.answer({"K"});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.execution.notices.clear();
+    fake.execution.executionEnds = 0;
+    sources.program = WxpProgramSource{kPreviewProgramName, PreviewProgramText(QStringLiteral("S\r\n")), true};
+    wxp.SendPrograms(false);
+    c.fail(*this);
+    EXPECT_EQ(fake.execution.notices, QStringList({"WXP_HMI_PROG_SEND_FAILED"}));
+    EXPECT_EQ(fake.execution.executionEnds, 0);
+    EXPECT_FALSE(fake.busy);
+    if (wxp.JobInFlight()) answerAll();  // the closing "IFL"
+  }
 }
 
 TEST_F(WxpChain, MprFilesGoUnderTheirNamesWithoutCommentsOrSections) {

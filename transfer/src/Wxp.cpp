@@ -169,7 +169,17 @@ void CWxp::failProgramSend(unsigned messageId) {
   if (messageId) stop(messageId);
   post(QStringLiteral("PROG_SEND_END_X"), {QStringLiteral("IFL")});
   endChain();
-  if (!m_bHmiPreview) m_sources->EndExecution();
+  endSendWithoutProgram();
+}
+
+void CWxp::endSendWithoutProgram() {
+  // The designer waits for its program; without this notice its preview
+  // would stay pressed with nothing on the controller.
+  if (m_bHmiPreview) {
+    services()->execution.NotifyExecutionView(QStringLiteral("WXP_HMI_PROG_SEND_FAILED"));
+  } else {
+    m_sources->EndExecution();
+  }
 }
 
 void CWxp::OnProgramSendReply(const JobReply& reply, unsigned char status) {
@@ -178,7 +188,7 @@ void CWxp::OnProgramSendReply(const JobReply& reply, unsigned char status) {
   if (status == JOB_STATUS_LINK_ERROR) {
     endChain();
     endProgress();
-    if (!m_bHmiPreview) m_sources->EndExecution();
+    endSendWithoutProgram();
     return;
   }
   const QString name = m_astrSendList.value(m_nItemIndex);

@@ -16,6 +16,7 @@
 #include "link/JobReplyReceiver.h"
 #include "platform/docview/View.h"
 #include "screendesigner/WidgetArrays.h"
+#include "transfer/WxpServices.h"
 
 #include <QPointer>
 
@@ -32,7 +33,6 @@ class MdiChildFrame;
 namespace screendesigner {
 
 class CHMIBar;
-class CHmiPreviewSend;
 class CScreenSurface;
 
 // The zoom factors of the commands 33131-33137.
@@ -41,7 +41,11 @@ inline constexpr std::array<float, 7> kZoomFactors = {0.25f, 0.5f, 0.75f, 1.0f, 
 // The program name of a screen title: the title less a trailing ".vnHmi".
 QString ProgramNameOfTitle(const QString& title);
 
-class CHMIDesigner : public platform::View, public comlink::JobReplyReceiver {
+// The Preview sends the screen through the WXP engine (transfer::CWxp),
+// which takes the screen text from this view as a ScreenPreviewSource.
+class CHMIDesigner : public platform::View,
+                     public comlink::JobReplyReceiver,
+                     public transfer::ScreenPreviewSource {
   Q_OBJECT
  public:
   explicit CHMIDesigner(QWidget* parent = nullptr);
@@ -73,6 +77,8 @@ class CHMIDesigner : public platform::View, public comlink::JobReplyReceiver {
   // at most a few seconds for the controller's answer.
   void OnApplicationQuit();
   void OnJobReply(unsigned char status, const comlink::JobReply& reply) override;
+  // The screen text without comments, for the preview program.
+  QString PreviewScreenText() const override;
 
   // Fills the design bar's property grid from the selected widget.
   void FillPropertyGrid();
@@ -114,11 +120,11 @@ class CHMIDesigner : public platform::View, public comlink::JobReplyReceiver {
   platform::MdiChildFrame* ownFrame() const;
   void endPreview(bool postEnd);
   void previewFailed();
+  void releaseExecFrame();
 
   CScreenSurface* m_wndScreen = nullptr;
   QScrollArea* m_scroll = nullptr;
   CHMIDesignerDoc* m_pScreenDoc = nullptr;
-  CHmiPreviewSend* m_preview = nullptr;
   // What the tracking under way is for.
   enum class Tracking { None, Place, Select };
   Tracking m_tracking = Tracking::None;
@@ -129,6 +135,8 @@ class CHMIDesigner : public platform::View, public comlink::JobReplyReceiver {
   bool m_bSkipToggleFlip = true;
   bool m_bActive = false;
   bool m_bPreviewWanted = false;
+  // The engine's program send for the preview has not reported its end.
+  bool m_bSendRunning = false;
   bool m_bTimeoutShown = false;
   bool m_bEndAnswered = false;
 };

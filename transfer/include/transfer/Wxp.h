@@ -6,7 +6,8 @@
 // reply of the previous one):
 //   program send      PROG_SEND_1 {"IFR" | "S"} -> PROG_SEND_2 {"QP<name> S<len>" | "J"}
 //                     -> PROG_SEND_END {blocks of 250 | "N"} -> ... -> PROG_SEND_END_X {"IFL"}
-//                     or the notice to the running program's view
+//                     or the notice to the running program's view (a preview that fails:
+//                     {"WXP_HMI_PROG_SEND_FAILED"} to the designer view)
 //   program receive   PROG_RCV_1 {"IFR" | "S"} -> PROG_RCV_2 {"QP<name> R"} -> PROG_RCV_3 {"J"}...
 //                     -> PROG_RCV_4 {"J"} -> ... -> PROG_RCV_END {"IFL"}
 //   delete            PROG_DEL {"QDP<name>"...} / REG_DEL {"QDR..."} / TREG_DEL {"QDTR..."}
@@ -116,6 +117,9 @@ class CWxp {
   bool collectProgramFiles();
   void finishProgramSend(unsigned char status);
   void failProgramSend(unsigned messageId);
+  // A send that put nothing to run: the run state ends, or the designer
+  // learns that its preview failed.
+  void endSendWithoutProgram();
   void startFlashFile(bool textRegisters);
   void onFlashSendReply(const comlink::JobReply& reply, unsigned char status, bool textRegisters);
   void onFlashReceiveReply(const comlink::JobReply& reply, unsigned char status, bool textRegisters);
