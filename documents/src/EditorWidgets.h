@@ -3,7 +3,11 @@
 // that refills itself each time it opens, and the test whether an object
 // belongs to a view.
 
+#include "platform/docview/Commands.h"
+#include "shell/ShellIds.h"
+
 #include <QComboBox>
+#include <QKeyEvent>
 
 #include <functional>
 #include <utility>
@@ -31,6 +35,22 @@ inline bool IsOwnWidgetOf(const QWidget* view, const QObject* object) {
     if (const auto* widget = qobject_cast<const QWidget*>(o); widget && widget->isWindow()) return false;
   }
   return false;
+}
+
+// The Execute keys of both program editors: F5 Start, Shift+F5 Stop, F10
+// Single step; each runs its command only while it is enabled. True when
+// the key is one of them.
+inline bool HandleRunKey(platform::CommandTarget& view, const QKeyEvent* event) {
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  int id = 0;
+  if (event->key() == Qt::Key_F5 && modifiers == Qt::NoModifier) id = shell::ID_EXEC_START;
+  else if (event->key() == Qt::Key_F5 && modifiers == Qt::ShiftModifier) id = shell::ID_EXEC_STOP;
+  else if (event->key() == Qt::Key_F10 && modifiers == Qt::NoModifier) id = shell::ID_EXEC_STEP;
+  if (id == 0) return false;
+  platform::CmdUI ui(id);
+  view.Commands().update(ui);
+  if (ui.enabled()) view.Commands().execute(id);
+  return true;
 }
 
 }  // namespace documents
