@@ -51,6 +51,8 @@ class ProgramRunChain {
   bool CanShowVariables() const;
   // While a step is under way the Single step key is swallowed.
   bool SwallowsSingleStepKey() const;
+  // Timer 25 is set.
+  bool IsPolling() const { return m_services.IsPollTimerSet(); }
 
   // Timer 25.
   void OnTimer();

@@ -57,6 +57,8 @@ class WxpRunChain {
   bool CanShowVariables() const;
   bool CanSave() const;
   bool SwallowsSingleStepKey() const;
+  // Timer 25 is set.
+  bool IsPolling() const { return m_services.IsPollTimerSet(); }
 
   // Timer 25.
   void OnTimer();
