@@ -27,7 +27,6 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QSettings>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +42,13 @@ class TestHooks : public transfer::EngineHooks {
  public:
   void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
   comlink::CComThread* Worker() const { return worker(); }
+};
+
+// Hears when the worker has handled everything posted before it.
+class WorkerBarrier : public QObject, public comlink::JobReplyReceiver {
+ public:
+  void OnDelayDone(unsigned) override { done = true; }
+  bool done = false;
 };
 
 void clearStore() {
@@ -139,6 +145,13 @@ class RunOverLink : public testing::Test {
     fake().withDevice([&](FakeDevice& d) { halted = d.runState == 2 && d.runLine == line; });
     return halted;
   }
+  // Waits until the worker has handled every job posted so far.
+  void drainWorker() {
+    WorkerBarrier barrier;
+    worker()->PostDelay(comlink::ReplyTarget(&barrier), 1);
+    ASSERT_TRUE(testsupport::waitFor([&] { return barrier.done; }, 20s));
+    QCoreApplication::processEvents();
+  }
   bool runEnded() const { return !app->m_bExecRunning && !app->m_bExecPaused && !app->m_pExecFrame; }
   QStringList shownMessages() const {
     QStringList texts;
@@ -233,6 +246,29 @@ TEST_F(RunOverLink, QtvSingleStepShowsEachStep) {
   EXPECT_TRUE(runEnded());
 }
 
+TEST_F(RunOverLink, ClosingTheRunningViewEndsTheProgramAndDropsItsReplies) {
+  start(comlink::CONTROLLER_QTV, FakeFamily::Qtv);
+  CTavriloCommView* view = openProgram(kQtvLines);
+  CTavriloCommView* other = openProgram({"R1S1"});
+  frame->ActivateChild(view->GetParentFrame());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
+  deliverProgramSend(view, view, QStringLiteral("AUSF_START_PROG_SEND"), kQtvLines.join("\r\n").toLatin1());
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->Run().IsPolling(); }, 20s));
+  QPointer<CTavriloCommView> watched(view);
+  view->GetDocument()->SetModifiedFlag(false);
+  fake().clearRecords();
+  view->GetParentFrame()->close();
+  ASSERT_TRUE(testsupport::waitFor([&] { return watched.isNull(); }, 20s));
+  EXPECT_TRUE(runEnded());
+  drainWorker();
+  EXPECT_TRUE(fake().commands().contains("QPE"));
+  EXPECT_TRUE(shownMessages().isEmpty());
+  frame->ActivateChild(other->GetParentFrame());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(other->Run().CanStart());
+}
+
 // --- faults at each step of a QTV run --------------------------------------
 
 enum class Fault { NoAnswer, Nak, Vanish };
@@ -270,7 +306,7 @@ TEST_P(QtvRunFaults, EndTheRunCleanly) {
   if (row.fault == Fault::Vanish) fake().closePty();
   ASSERT_TRUE(testsupport::waitFor([&] { return runEnded(); }, 20s));
   // The stop job (if any) has had its answer or time-out.
-  QTest::qWait(2000);
+  drainWorker();
   QStringList messages = shownMessages();
   // A vanished device is also reported by the main frame, as the port closes.
   if (row.fault == Fault::Vanish) messages.removeIf([](const QString& m) { return !m.contains("TIMEOUT"); });
@@ -362,13 +398,13 @@ TEST_F(RunOverLink, WxpHoverShowsTheValue) {
     fake().clearRecords();
     view->RequestDwellValue(QString::fromLatin1(row.word), row.position);
     if (!row.tip) {
-      QTest::qWait(300);
+      drainWorker();
       EXPECT_EQ(view->m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_CALLTIPACTIVE), 0);
       continue;
     }
     ASSERT_TRUE(testsupport::waitFor(
         [&] { return view->m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_CALLTIPACTIVE) != 0; }, 20s));
-    EXPECT_EQ(view->Run().m_strDwellWord + " = ", QString::fromLatin1(row.tip).section(" = ", 0, 0) + " = ");
+    EXPECT_EQ(view->Run().m_strDwellWord, QString::fromLatin1(row.tip).section(QStringLiteral(" = "), 0, 0));
   }
   app->m_bExecRunning = false;
 }
