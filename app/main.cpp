@@ -1,3 +1,4 @@
+#include "panels/PanelClasses.h"
 #include "screendesigner/DesignerClasses.h"
 #include "shell/TavriloCommApp.h"
 #include "transfer/EngineHooks.h"
@@ -45,6 +46,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   QApplication qtApp(argc, argv);
+  panels::RegisterPanelClasses();
   CTavriloCommApp app(std::make_unique<ProgramHooks>());
   if (!app.InitInstance()) return 0;
   return qtApp.exec();

@@ -1,89 +1,286 @@
-// Opening and saving a 20 000-line WXP program with 1 000 breakpoints and
-// 1 000 bookmarks through the editor view, beside the floor: reading and
-// atomically writing the same bytes without an editor.
-#include "documents/CodeEditor.h"
-#include "documents/WxpEditorView.h"
-#include "documents/WxpProgramFile.h"
-#include "platform/AtomicFile.h"
+// A 100 000-line program (".apr", 10 000 comment blocks) and register list
+// (".are") opened through the application's File Open, beside the same file
+// read into a QTableView in the same run; sorting and select all + copy of
+// the opened grid beside a stable sort and a join of the same texts.
+//
+// Memory is the growth of the process's resident set over one open, with the
+// previous document closed and the allocator trimmed first.
+
+#include "documents/DocumentClasses.h"
+#include "documents/ProgramView.h"
+#include "documents/RegisterView.h"
+#include "grid/GridCtrl.h"
+#include "platform/Codec.h"
+#include "platform/StringTable.h"
+#include "platform/TextLines.h"
+#include "platform/UserDialogs.h"
+#include "platform/docview/DocTemplate.h"
+#include "platform/docview/Document.h"
+#include "shell/ShellHooks.h"
+#include "shell/TavriloCommApp.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
 
 namespace {
 
-constexpr int kLines = 20000;
-constexpr int kMarks = 1000;
+constexpr int kLines = 100000;
+constexpr int kCommentEvery = 10;
 
-QByteArray programFile() {
-  QByteArray text;
-  for (int i = 0; i < kLines; ++i)
-    text += "\tPOS X" + QByteArray::number(i) + " Y" + QByteArray::number(i * 2) + " F2000 // step " +
-            QByteArray::number(i) + "\r\n";
-  QList<int> breakpoints;
-  QList<int> bookmarks;
-  for (int i = 0; i < kMarks; ++i) {
-    breakpoints.append(i * (kLines / kMarks));
-    bookmarks.append(i * (kLines / kMarks) + 1);
-  }
-  return text + documents::BuildMprTail(breakpoints, bookmarks);
-}
-
-struct Files {
-  QTemporaryDir dir;
-  QString source = dir.filePath("source.mpr");
-  QString target = dir.filePath("target.mpr");
-  Files() {
-    QFile file(source);
-    if (file.open(QIODevice::WriteOnly)) file.write(programFile());
-  }
+class Hooks : public shell::ShellHooks {
+ public:
+  void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
+  void SetMenuBitmaps(QMenuBar*, int) override {}
+  shell::TemplateClasses ClassesFor(unsigned templateId) override { return documents::DocumentClassesFor(templateId); }
 };
 
-void openIntoView(CWXPEditorView& view, const QString& path) {
-  QString tail;
-  view.m_wndEditor->LoadFile(path, tail);
-  view.ReadSections(tail.toLatin1());
+// Answers every message with OK, so nothing waits for a user.
+class SilentDialogs : public platform::UserDialogs {
+ public:
+  int messageBox(QWidget*, const QString&, const QString&, unsigned) override { return platform::IDOK; }
+  QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+  QStringList openFileNames(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+  QString saveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+};
+
+QByteArray programFile() {
+  QByteArray data;
+  QByteArray comments;
+  for (int i = 1; i <= kLines; ++i) {
+    data += "G1 X" + QByteArray::number(i % 977) + " Y" + QByteArray::number(i % 1013) + " F2000\r\n";
+    if (i % kCommentEvery == 0) {
+      const bool twoLines = (i / kCommentEvery) % 2 == 0;
+      comments += "$" + QByteArray::number(i) + (twoLines ? ",2\r\n" : ",1\r\n");
+      comments += "comment of line " + QByteArray::number(i) + "\r\n";
+      if (twoLines) comments += "second line\r\n";
+    }
+  }
+  return data + comments;
 }
 
-void BM_OpenProgram(benchmark::State& state) {
-  Files files;
-  CWXPEditorView view;
-  view.m_wndEditor->Init();
-  for (auto _ : state) openIntoView(view, files.source);
-  state.counters["bookmarks"] = double(view.m_anBookmarks.size());
-  state.counters["breakpoints"] = double(view.MarkedLines(documents::MARKER_BREAKPOINT).size());
+QByteArray registerFile() {
+  QByteArray data;
+  QByteArray comments;
+  for (int i = 1; i <= kLines; ++i) {
+    data += QByteArray::number((i * 7919) % 100003) + "\r\n";
+    if (i % kCommentEvery == 0) comments += "$" + QByteArray::number(i) + ",1\r\nregister " + QByteArray::number(i) + "\r\n";
+  }
+  return data + comments + "<START>\r\n0\r\n</START>";
 }
 
-void BM_SaveProgram(benchmark::State& state) {
-  Files files;
-  CWXPEditorView view;
-  view.m_wndEditor->Init();
-  openIntoView(view, files.source);
-  for (auto _ : state) benchmark::DoNotOptimize(view.SaveFile(files.target));
+long residentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == "VmRSS:") {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+  }
+  return 0;
 }
 
-// The floor: the same bytes read and written atomically, no editor.
-void BM_ReadFileFloor(benchmark::State& state) {
-  Files files;
+struct Fixture {
+  Fixture() {
+    platform::setUserDialogs(&dialogs);
+    app = std::make_unique<CTavriloCommApp>(std::make_unique<Hooks>());
+    app->SetCommandLine({QStringLiteral("kalvorin")});
+    app->InitInstance();
+    platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+    app->m_nControllerType = 1;  // QTV: no line-length marks
+    apr = write("big.apr", programFile());
+    are = write("big.are", registerFile());
+  }
+  QString write(const QString& name, const QByteArray& bytes) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+  }
+  void closeAll() {
+    for (unsigned id : {105u, 107u}) {
+      platform::DocTemplate* docTemplate = app->FindTemplate(id);
+      for (platform::Document* document : docTemplate->GetDocuments()) {
+        document->SetModifiedFlag(false);
+        document->OnCloseDocument();
+      }
+    }
+    QApplication::processEvents();
+    malloc_trim(0);
+  }
+  SilentDialogs dialogs;
+  QTemporaryDir dir;
+  std::unique_ptr<CTavriloCommApp> app;
+  QString apr;
+  QString are;
+};
+
+std::unique_ptr<Fixture>& fixtureSlot() {
+  static std::unique_ptr<Fixture> f;
+  return f;
+}
+
+Fixture& fixture() {
+  if (!fixtureSlot()) fixtureSlot() = std::make_unique<Fixture>();
+  return *fixtureSlot();
+}
+
+grid::CGridCtrl* gridOf(platform::Document* document) {
+  if (document == nullptr) return nullptr;
+  if (auto* program = qobject_cast<CTavriloCommView*>(document->GetFirstView())) return program->m_pGrid;
+  if (auto* registers = qobject_cast<documents::CRegisterView*>(document->GetFirstView())) return registers->m_pGrid;
+  return nullptr;
+}
+
+void openThroughFileOpen(benchmark::State& state, const QString& path) {
+  Fixture& f = fixture();
+  long growth = 0;
+  int rows = 0;
   for (auto _ : state) {
-    QFile file(files.source);
-    file.open(QIODevice::ReadOnly);
-    benchmark::DoNotOptimize(file.readAll());
+    state.PauseTiming();
+    f.closeAll();
+    const long before = residentKb();
+    state.ResumeTiming();
+    platform::Document* document = f.app->OpenDocumentFile(path);
+    benchmark::DoNotOptimize(document);
+    state.PauseTiming();
+    growth = residentKb() - before;
+    if (grid::CGridCtrl* grid = gridOf(document)) rows = grid->GetRowCount();
+    state.ResumeTiming();
+  }
+  f.closeAll();
+  state.counters["rows"] = rows;
+  state.counters["MB"] = static_cast<double>(growth) / 1024.0;
+}
+
+// The same file read and split as the document does, then shown by a
+// QStandardItemModel in a QTableView: one item per non-empty cell.
+void readIntoTableView(benchmark::State& state, const QString& path, bool program) {
+  long growth = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    const long before = residentKb();
+    state.ResumeTiming();
+    auto model = std::make_unique<QStandardItemModel>();
+    auto view = std::make_unique<QTableView>();
+    {
+      QFile file(path);
+      file.open(QIODevice::ReadOnly);
+      const QStringList lines = platform::splitTextLines(file.readAll());
+      qsizetype data = 0;
+      while (data < lines.size() && !lines[data].startsWith(u'$') && !lines[data].startsWith(QStringLiteral("<START>"))) ++data;
+      model->setRowCount(static_cast<int>(data));
+      model->setColumnCount(2);
+      for (qsizetype i = 0; i < data; ++i) model->setItem(static_cast<int>(i), 0, new QStandardItem(lines[i].trimmed()));
+      for (qsizetype i = data; i + 1 < lines.size(); ++i) {
+        if (!lines[i].startsWith(u'$')) continue;
+        const int row = lines[i].mid(1, lines[i].indexOf(u',') - 1).toInt() - 1;
+        const int count = program ? lines[i].mid(lines[i].indexOf(u',') + 1).toInt() : 1;
+        if (row >= 0 && row < data) model->setItem(row, 1, new QStandardItem(lines.mid(i + 1, count).join("\r\n")));
+      }
+    }
+    view->setModel(model.get());
+    view->resize(800, 600);
+    state.PauseTiming();
+    growth = residentKb() - before;
+    view.reset();
+    model.reset();
+    state.ResumeTiming();
+  }
+  state.counters["MB"] = static_cast<double>(growth) / 1024.0;
+}
+
+void BM_OpenApr_FileOpen(benchmark::State& state) { openThroughFileOpen(state, fixture().apr); }
+void BM_OpenApr_QTableView(benchmark::State& state) { readIntoTableView(state, fixture().apr, true); }
+void BM_OpenAre_FileOpen(benchmark::State& state) { openThroughFileOpen(state, fixture().are); }
+void BM_OpenAre_QTableView(benchmark::State& state) { readIntoTableView(state, fixture().are, false); }
+BENCHMARK(BM_OpenApr_FileOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenApr_QTableView)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenAre_FileOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenAre_QTableView)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The program grid of the opened file, kept open for the next benchmarks.
+grid::CGridCtrl* openProgramGrid() {
+  Fixture& f = fixture();
+  for (platform::Document* document : f.app->FindTemplate(105)->GetDocuments())
+    if (grid::CGridCtrl* grid = gridOf(document)) return grid;
+  f.closeAll();
+  return gridOf(f.app->OpenDocumentFile(f.apr));
+}
+
+QStringList columnTexts(grid::CGridCtrl* grid, int col) {
+  QStringList texts;
+  for (int row = 1; row < grid->GetRowCount(); ++row) texts << grid->GetItemText(row, col);
+  return texts;
+}
+
+void BM_SortGrid(benchmark::State& state) {
+  grid::CGridCtrl* grid = openProgramGrid();
+  bool ascending = true;
+  for (auto _ : state) {
+    grid->SortItems(1, ascending);
+    ascending = !ascending;
   }
 }
+BENCHMARK(BM_SortGrid)->Unit(benchmark::kMillisecond);
 
-void BM_WriteFileFloor(benchmark::State& state) {
-  Files files;
-  const QByteArray bytes = programFile();
-  for (auto _ : state) benchmark::DoNotOptimize(platform::saveFileAtomically(files.target, bytes));
+void BM_SortGrid_StableSortOfTexts(benchmark::State& state) {
+  const QStringList texts = columnTexts(openProgramGrid(), 1);
+  bool ascending = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QStringList copy = texts;
+    copy.detach();
+    state.ResumeTiming();
+    if (ascending)
+      std::stable_sort(copy.begin(), copy.end());
+    else
+      std::stable_sort(copy.begin(), copy.end(), std::greater<>());
+    ascending = !ascending;
+    benchmark::DoNotOptimize(copy);
+  }
 }
+BENCHMARK(BM_SortGrid_StableSortOfTexts)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_OpenProgram)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadFileFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveProgram)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteFileFloor)->Unit(benchmark::kMillisecond);
+void BM_SelectAllCopy(benchmark::State& state) {
+  grid::CGridCtrl* grid = openProgramGrid();
+  for (auto _ : state) {
+    grid->SelectAllCells();
+    benchmark::DoNotOptimize(grid->CopyTextFromGrid());
+  }
+}
+BENCHMARK(BM_SelectAllCopy)->Unit(benchmark::kMillisecond);
+
+void BM_SelectAllCopy_JoinRows(benchmark::State& state) {
+  grid::CGridCtrl* grid = openProgramGrid();
+  const QStringList program = columnTexts(grid, 1);
+  const QStringList comments = columnTexts(grid, 2);
+  for (auto _ : state) {
+    QString text;
+    for (qsizetype i = 0; i < program.size(); ++i) {
+      if (i > 0) text += QStringLiteral("\r\n");
+      text += program[i];
+      text += u'\t';
+      text += comments[i];
+    }
+    benchmark::DoNotOptimize(text);
+  }
+}
+BENCHMARK(BM_SelectAllCopy_JoinRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -93,5 +290,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // The documents and their windows go before the application object.
+  if (fixtureSlot()) fixtureSlot()->closeAll();
+  fixtureSlot().reset();
+  platform::setUserDialogs(nullptr);
   return 0;
 }

@@ -86,7 +86,8 @@ QByteArray MergeCommentBlocks(const QByteArray& program, const QByteArray& block
     if (!header) break;
     const qsizetype available = source.size() - (i + 1);
     const qsizetype taken = std::min<qsizetype>(std::max(header->count, 0), available);
-    const qsizetype target = header->row - 1 + offset;
+    // In the width of qsizetype: a row of INT_MIN must not overflow.
+    const qsizetype target = qsizetype{header->row} - 1 + offset;
     if (taken > 0 && target >= 0 && target < lines.size()) {
       lines[target] += firstCommentText(lines[target].size(), source[i + 1]);
       for (qsizetype j = 1; j < taken; ++j)

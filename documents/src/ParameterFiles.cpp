@@ -1,5 +1,7 @@
 #include "documents/ParameterFiles.h"
 
+#include "documents/ProgramFile.h"
+
 #include "platform/Codec.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
@@ -23,11 +25,12 @@ QString& folderOverride() {
 
 bool isHeader(const QString& line) { return line.startsWith(u'$'); }
 
-// The line count after the comma of a header; a missing or garbled count
-// counts as one line, a negative one as none.
+// The line count after the comma of a header; a garbled count counts as
+// one line, a negative one or a header without a comma as none (the next
+// line is then the next header, not this block's text).
 int headerLineCount(const QString& header) {
   const int comma = header.indexOf(u',');
-  if (comma < 0) return 1;
+  if (comma < 0) return 0;
   bool ok = false;
   const int count = TrimBlanks(header.mid(comma + 1)).toInt(&ok);
   if (!ok) return 1;
@@ -83,11 +86,21 @@ std::optional<ParameterFileContent> ReadParameterFile(const QByteArray& bytes, c
 
 int CommentLineCount(const QString& comment) { return 1 + static_cast<int>(comment.count(QStringLiteral("\r\n"))); }
 
+namespace {
+// A lone LF would end a line on reading without being counted in the
+// header: every line end of a comment is written as CR LF.
+QString withCrLfLineEnds(const QString& comment) {
+  static const QRegularExpression loneLineFeed(QStringLiteral("(?<!\r)\n"));
+  if (!comment.contains(u'\n')) return comment;
+  return QString(comment).replace(loneLineFeed, QStringLiteral("\r\n"));
+}
+}  // namespace
+
 QByteArray WriteParameterFile(const QStringList& values, const QStringList& comments,
                               int parametersPerSet) {
-  QByteArray bytes = platform::joinTextLines(values);
+  QByteArray bytes = WriteDataLines(values);
   for (int p = 1; p <= parametersPerSet; ++p) {
-    const QString comment = comments.value(p - 1);
+    const QString comment = withCrLfLineEnds(comments.value(p - 1));
     bytes += QStringLiteral("$%1,%2\r\n").arg(p).arg(CommentLineCount(comment)).toLatin1();
     bytes += platform::toCp1252(comment);
     bytes += platform::kLineEnd;
@@ -123,7 +136,8 @@ std::optional<ParameterNames> LoadParameterNames(int controllerType) {
 }
 
 int CountHelpHeaders(const QStringList& help) {
-  return static_cast<int>(std::count_if(help.begin(), help.end(), isHeader));
+  // The headers of blocks: a help line that begins with "$" is text.
+  return static_cast<int>(HelpBlockTexts(help).size());
 }
 
 QStringList HelpBlockTexts(const QStringList& help) {
@@ -132,6 +146,11 @@ QStringList HelpBlockTexts(const QStringList& help) {
   // Lines before the first header belong to no block.
   while (i < help.size() && !isHeader(help.at(i))) ++i;
   while (i < help.size()) {
+    // A line no block took and that is no header belongs to no block.
+    if (!isHeader(help.at(i))) {
+      ++i;
+      continue;
+    }
     const int count = headerLineCount(help.at(i));
     ++i;
     const qsizetype end = std::min<qsizetype>(i + count, help.size());

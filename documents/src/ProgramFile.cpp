@@ -64,27 +64,40 @@ QMap<int, QString> DecodeCommentBlocks(const QStringList& comments) {
 }
 
 QString EncodeCommentBlocks(const QMap<int, QString>& comments) {
-  static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+  static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n"));
   QString part;
   for (auto it = comments.cbegin(); it != comments.cend(); ++it) {
     if (it.value().isEmpty()) continue;
     QStringList lines = it.value().split(lineEnd);
-    // A comment that ends with a line end gets no second one.
-    if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
+    // A comment that ends with a line end after its text gets no second one
+    // (reading gives the text without it). After an empty line it is kept:
+    // a comment of line ends alone would read back empty, and dropping it
+    // would cost one more empty line on every save.
+    if (lines.size() > 1 && lines.last().isEmpty() && !lines.at(lines.size() - 2).isEmpty()) lines.removeLast();
     part += QStringLiteral("$%1,%2").arg(it.key()).arg(lines.size()) + kCrLf;
     for (const QString& line : lines) part += line + kCrLf;
   }
   return part;
 }
 
-QByteArray WriteProgramFile(const QStringList& lines, const QMap<int, QString>& comments) {
+bool StartsWithHeaderMark(const QString& line) {
+  qsizetype blanks = 0;
+  while (blanks < line.size() && line[blanks] == QLatin1Char(' ')) ++blanks;
+  return blanks < line.size() && line[blanks] == QLatin1Char('$');
+}
+
+QString ProtectedLine(const QString& line) {
+  return StartsWithHeaderMark(line) ? QLatin1Char(' ') + line : line;
+}
+
+QByteArray WriteDataLines(const QStringList& lines) {
   QString text;
-  for (const QString& line : lines) {
-    if (isHeader(line)) text += QLatin1Char(' ');
-    text += line + kCrLf;
-  }
-  text += EncodeCommentBlocks(comments);
+  for (const QString& line : lines) text += ProtectedLine(line) + kCrLf;
   return platform::toCp1252(text);
+}
+
+QByteArray WriteProgramFile(const QStringList& lines, const QMap<int, QString>& comments) {
+  return WriteDataLines(lines) + platform::toCp1252(EncodeCommentBlocks(comments));
 }
 
 }  // namespace documents

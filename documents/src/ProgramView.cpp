@@ -298,13 +298,14 @@ void CTavriloCommView::SetComment(int row, const QString& text) {
 }
 
 void CTavriloCommView::RenumberHeadings(int fromRow) {
+  // One record for all rows: a program may have many.
+  GV_ITEM heading;
+  heading.col = 0;
+  heading.mask = GVIF_TEXT | GVIF_FORMAT;
+  heading.nFormat = kHeadingFormat;
   for (int row = std::max(fromRow, 1); row < m_pGrid->GetRowCount(); ++row) {
-    GV_ITEM heading;
     heading.row = row;
-    heading.col = 0;
-    heading.mask = GVIF_TEXT | GVIF_FORMAT;
     heading.strText = QString::number(row);
-    heading.nFormat = kHeadingFormat;
     m_pGrid->SetItem(&heading);
   }
 }
@@ -366,6 +367,19 @@ bool CTavriloCommView::DeleteRow(int row, int col) {
   return true;
 }
 
+bool CTavriloCommView::AppendedForComment(int col, int rowsBefore) const {
+  return col == 2 && m_pGrid->GetRowCount() > rowsBefore;
+}
+
+void CTavriloCommView::RemoveEmptyLastRow() {
+  const int last = m_pGrid->GetRowCount() - 1;
+  if (last < 2 || !m_pGrid->GetItemText(last, 1).isEmpty() || !m_pGrid->GetItemText(last, 2).isEmpty()) return;
+  const CCellID focus = m_pGrid->GetFocusCell();
+  m_pGrid->DeleteRow(last);
+  if (focus.row >= 1) m_pGrid->SetFocusCell(std::min(focus.row, last - 1), focus.col);
+  m_pGrid->Refresh();
+}
+
 void CTavriloCommView::MarkModified() {
   if (m_pDoc && !m_pDoc->IsModified()) m_pDoc->SetModifiedFlag(true);
 }
@@ -373,8 +387,10 @@ void CTavriloCommView::MarkModified() {
 void CTavriloCommView::OnInsertRow() {
   if (!m_pGrid) return;
   const CCellID focus = m_pGrid->GetFocusCell();
+  const int rowsBefore = m_pGrid->GetRowCount();
   InsertRows(1, focus.col, focus.row, false);
-  m_aUndo.Add({focus.row, m_pGrid->GetFocusCell().col, UNDO_ROW_INSERTED, {}, {}});
+  m_aUndo.Add({focus.row, m_pGrid->GetFocusCell().col, UNDO_ROW_INSERTED, {}, {},
+               AppendedForComment(focus.col, rowsBefore)});
   MarkModified();
 }
 
@@ -418,14 +434,16 @@ void CTavriloCommView::ApplyInverse(sUnDo record, UndoList& other, bool redo) {
     case UNDO_ROW_INSERTED:
       other.Add({row, col, UNDO_ROW_DELETED, m_pGrid->GetItemText(row, 1), m_pGrid->GetItemText(row, 2)});
       DeleteRow(row, col);
+      if (record.bRowAppended) RemoveEmptyLastRow();
       break;
     case UNDO_ROW_DELETED: {
       const bool append = m_pGrid->GetRowCount() < row + 1;
+      const int rowsBefore = m_pGrid->GetRowCount();
       InsertRows(1, col, row, append);
       const int target = append ? m_pGrid->GetRowCount() - 1 : row;
       if (col != 2) m_pGrid->SetItemText(target, 1, record.strText);
       m_pGrid->SetItemText(target, 2, record.strComment);
-      other.Add({row, col, UNDO_ROW_INSERTED, {}, {}});
+      other.Add({row, col, UNDO_ROW_INSERTED, {}, {}, !append && AppendedForComment(col, rowsBefore)});
       break;
     }
     default:

@@ -1,6 +1,7 @@
 #include "documents/RegisterFiles.h"
 
 #include "documents/ParameterFiles.h"
+#include "documents/ProgramFile.h"
 
 #include "platform/Codec.h"
 #include "platform/StringTable.h"
@@ -18,22 +19,75 @@ void fail(QString* errorText, unsigned id) {
   if (errorText) *errorText = platform::LoadResString(id);
 }
 
-// Both files share their layout; only the start block's number is the
-// register file's own.
+// The line ends a file is read with (CR LF, LF) become blanks.
+QString oneLine(QString comment) {
+  comment.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  comment.replace(u'\n', u' ');
+  return comment;
+}
+
+// A line that, written as it is, would be read as a header or (in a file
+// with a start block) as the start block: its first non-blank character is
+// "$", or "<START>" follows its blanks. Written with one more leading blank,
+// it reads back as it was.
+bool needsProtection(const QString& line, bool hasStartBlock) {
+  return StartsWithHeaderMark(line) || (hasStartBlock && isStart(TrimBlanks(line)));
+}
+
+QString protectedLine(const QString& line, bool hasStartBlock) {
+  return needsProtection(line, hasStartBlock) ? QLatin1Char(' ') + line : line;
+}
+
+// The comment text of a line read untrimmed: a protected line loses the one
+// blank its writer put in front.
+QString unprotectedLine(const QString& line, bool hasStartBlock) {
+  return line.startsWith(u' ') && needsProtection(line, hasStartBlock) ? line.mid(1) : line;
+}
+
+// A comment line trimmed of blanks, but a protected one keeps one blank in
+// front (it is a comment, not a header or the start block).
+QString trimmedCommentLine(const QString& line, bool hasStartBlock) {
+  const QString trimmed = TrimBlanks(line);
+  return line.startsWith(u' ') && needsProtection(line, hasStartBlock) ? QLatin1Char(' ') + trimmed : trimmed;
+}
+
+QByteArray writeCommentBlocks(const QStringList& comments, bool hasStartBlock) {
+  QByteArray bytes;
+  for (qsizetype row = 0; row < comments.size(); ++row) {
+    if (comments.at(row).isEmpty()) continue;
+    bytes += QStringLiteral("$%1,1\r\n").arg(row + 1).toLatin1();
+    bytes += platform::toCp1252(protectedLine(oneLine(comments.at(row)), hasStartBlock));
+    bytes += platform::kLineEnd;
+  }
+  return bytes;
+}
+
+// Register values: protected against the start block here, against "$" by
+// the writer of every data part.
+QByteArray writeValueLines(const QStringList& values) {
+  QStringList lines;
+  lines.reserve(values.size());
+  for (const QString& value : values) lines << (isStart(TrimBlanks(value)) ? QLatin1Char(' ') + value : value);
+  return WriteDataLines(lines);
+}
+
+// Both files share their layout; the start block, which ends the comment
+// part and gives the first register's number, is the register file's own.
 std::optional<RegisterFileContent> readRegisterLines(const QByteArray& bytes, bool keepCommentBlanks,
-                                                     bool readStartNumber, QString* errorText) {
+                                                     bool hasStartBlock, QString* errorText) {
   if (!LooksLikeText(bytes)) {
     fail(errorText, filetext::kNotText);
     return std::nullopt;
   }
   const QStringList lines = platform::splitTextLines(bytes);
   RegisterFileContent content;
+  const auto endsPart = [&](const QString& line) { return hasStartBlock && isStart(line); };
   qsizetype i = 0;
-  for (; i < lines.size() && !isHeader(lines.at(i)) && !isStart(lines.at(i)); ++i)
+  for (; i < lines.size() && !isHeader(lines.at(i)) && !endsPart(lines.at(i)); ++i)
     content.values << TrimBlanks(lines.at(i));
-  for (; i < lines.size() && !isStart(lines.at(i)); ++i)
-    content.comments << (keepCommentBlanks ? lines.at(i) : TrimBlanks(lines.at(i)));
-  if (i < lines.size() && readStartNumber) {
+  for (; i < lines.size() && !endsPart(lines.at(i)); ++i)
+    content.comments << (keepCommentBlanks ? lines.at(i) : trimmedCommentLine(lines.at(i), hasStartBlock));
+  if (i < lines.size() && hasStartBlock) {
     bool ok = false;
     const int number = TrimBlanks(lines.value(i + 1)).toInt(&ok);
     if (!ok) {
@@ -45,12 +99,6 @@ std::optional<RegisterFileContent> readRegisterLines(const QByteArray& bytes, bo
   return content;
 }
 
-QString oneLine(QString comment) {
-  comment.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-  comment.replace(u'\r', u' ');
-  comment.replace(u'\n', u' ');
-  return comment;
-}
 
 }  // namespace
 
@@ -64,20 +112,11 @@ std::optional<RegisterFileContent> ReadTextRegisterFile(const QByteArray& bytes,
   return readRegisterLines(bytes, path.endsWith(QStringLiteral(".art")), false, errorText);
 }
 
-QByteArray WriteCommentBlocks(const QStringList& comments) {
-  QByteArray bytes;
-  for (qsizetype row = 0; row < comments.size(); ++row) {
-    if (comments.at(row).isEmpty()) continue;
-    bytes += QStringLiteral("$%1,1\r\n").arg(row + 1).toLatin1();
-    bytes += platform::toCp1252(oneLine(comments.at(row)));
-    bytes += platform::kLineEnd;
-  }
-  return bytes;
-}
+QByteArray WriteCommentBlocks(const QStringList& comments) { return writeCommentBlocks(comments, true); }
 
 QByteArray WriteRegisterFile(const QStringList& values, const QByteArray& commentPart,
                              const QString& firstNumber) {
-  QByteArray bytes = platform::joinTextLines(values);
+  QByteArray bytes = writeValueLines(values);
   bytes += commentPart;
   bytes += "<START>\r\n";
   bytes += platform::toCp1252(firstNumber);
@@ -86,10 +125,10 @@ QByteArray WriteRegisterFile(const QStringList& values, const QByteArray& commen
 }
 
 QByteArray WriteTextRegisterFile(const QStringList& values, const QStringList& comments) {
-  return platform::joinTextLines(values) + WriteCommentBlocks(comments);
+  return WriteDataLines(values) + writeCommentBlocks(comments, false);
 }
 
-std::map<int, QString> CommentsByRow(const QStringList& commentLines) {
+std::map<int, QString> CommentsByRow(const QStringList& commentLines, bool hasStartBlock) {
   std::map<int, QString> comments;
   int row = 0;
   QString gathered;
@@ -103,7 +142,7 @@ std::map<int, QString> CommentsByRow(const QStringList& commentLines) {
       const int comma = line.indexOf(u',');
       row = TrimBlanks(line.mid(1, comma < 0 ? -1 : comma - 1)).toInt();
     } else {
-      gathered += line;
+      gathered += unprotectedLine(line, hasStartBlock);
     }
   }
   flush();

@@ -46,7 +46,7 @@ void CTextRegisterView::OnInitialUpdate() {
     for (int row = 1; row < m_pGrid->GetRowCount(); ++row) SetCell(row, 1, values.at(row - 1), kFormatLeft);
   }
   RenumberRegisterRows(1);
-  for (const auto& [row, comment] : CommentsByRow(document->m_astrComments)) {
+  for (const auto& [row, comment] : CommentsByRow(document->m_astrComments, false)) {
     if (row < m_pGrid->GetRowCount()) SetCell(row, 2, comment, kFormatLeft);
   }
   app()->m_bRegistersReceived = false;

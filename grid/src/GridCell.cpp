@@ -296,33 +296,64 @@ const GridCellClass& CGridCell::Class() {
   return cls;
 }
 
+CGridCell::CellExtras& CGridCell::Extras() {
+  if (!m_pExtras) m_pExtras = std::make_unique<CellExtras>();
+  return *m_pExtras;
+}
+
+void CGridCell::SetImage(int image) {
+  if (m_pExtras || image != -1) Extras().image = image;
+}
+
+void CGridCell::SetData(LPARAM data) {
+  if (m_pExtras || data != 0) Extras().data = data;
+}
+
+void CGridCell::SetTextClr(COLORREF colour) {
+  if (m_pExtras || colour != CLR_DEFAULT) Extras().textColour = colour;
+}
+
+void CGridCell::SetBackClr(COLORREF colour) {
+  if (m_pExtras || colour != CLR_DEFAULT) Extras().backColour = colour;
+}
+
+void CGridCell::SetFormat(unsigned format) {
+  // Every DT_ flag lies in the low 16 bits (no format sets them all).
+  m_nFormat = format == CELL_USE_DEFAULT ? kUseDefault16 : static_cast<std::uint16_t>(format & 0xFFFFu);
+}
+
+void CGridCell::SetMargin(unsigned margin) {
+  m_nMargin = margin == CELL_USE_DEFAULT ? kUseDefault16 : static_cast<std::uint16_t>(std::min(margin, 0xFFFEu));
+}
+
 void CGridCell::SetFont(const LOGFONT* font) {
-  if (font == nullptr)
-    m_plfFont.reset();
-  else
-    m_plfFont = std::make_unique<LOGFONT>(*font);
+  if (font == nullptr) {
+    if (m_pExtras) m_pExtras->font.reset();
+  } else {
+    Extras().font = std::make_unique<LOGFONT>(*font);
+  }
 }
 
 unsigned CGridCell::GetFormat() const {
-  if (m_nFormat != CELL_USE_DEFAULT) return m_nFormat;
+  if (m_nFormat != kUseDefault16) return m_nFormat;
   const CGridDefaultCell* def = GetDefaultCell();
   return def != nullptr ? def->GetFormat() : 0;
 }
 
 unsigned CGridCell::GetMargin() const {
-  if (m_nMargin != CELL_USE_DEFAULT) return m_nMargin;
+  if (m_nMargin != kUseDefault16) return m_nMargin;
   const CGridDefaultCell* def = GetDefaultCell();
   return def != nullptr ? def->GetMargin() : 0;
 }
 
 const LOGFONT* CGridCell::GetFont() const {
-  if (m_plfFont) return m_plfFont.get();
+  if (const LOGFONT* own = OwnFont()) return own;
   const CGridDefaultCell* def = GetDefaultCell();
   return def != nullptr ? def->GetFont() : nullptr;
 }
 
 QFont CGridCell::GetFontObject() const {
-  if (m_plfFont) return m_plfFont->font;
+  if (const LOGFONT* own = OwnFont()) return own->font;
   const CGridDefaultCell* def = GetDefaultCell();
   return def != nullptr ? def->GetFontObject() : QFont();
 }
@@ -330,38 +361,33 @@ QFont CGridCell::GetFontObject() const {
 void CGridCell::Reset() {
   CGridCellBase::Reset();
   m_strText.clear();
-  m_lParam = 0;
-  m_nImage = -1;
-  m_nFormat = CELL_USE_DEFAULT;
-  m_crFgClr = CLR_DEFAULT;
-  m_crBkClr = CLR_DEFAULT;
-  m_plfFont.reset();
-  m_nMargin = CELL_USE_DEFAULT;
-  m_bEditing = false;
+  m_nFormat = kUseDefault16;
+  m_nMargin = kUseDefault16;
   m_pGrid = nullptr;
-  m_pEditWnd = nullptr;
+  m_pExtras.reset();
 }
 
 bool CGridCell::Edit(int row, int col, CRect rect, QPoint /*point*/, unsigned id, unsigned ch) {
-  if (m_bEditing) {
-    if (auto* editor = qobject_cast<CInPlaceEdit*>(m_pEditWnd.data())) editor->TypeChar(ch);
+  if (IsEditing()) {
+    if (auto* editor = qobject_cast<CInPlaceEdit*>(EditWnd())) editor->TypeChar(ch);
     return true;
   }
   if (m_pGrid == nullptr || m_pGrid->GetClientWindow() == nullptr) return false;
   const unsigned format = GetFormat();
   const unsigned alignment = (format & DT_RIGHT) ? ES_RIGHT : (format & DT_CENTER) ? ES_CENTER : ES_LEFT;
-  m_bEditing = true;
-  m_pEditWnd = new CInPlaceEdit(m_pGrid, rect, alignment, static_cast<int>(id), row, col, GetText(), ch);
+  BeginEditing();
+  SetEditWnd(new CInPlaceEdit(m_pGrid, rect, alignment, static_cast<int>(id), row, col, GetText(), ch));
   return true;
 }
 
 void CGridCell::EndEdit() {
-  if (auto* editor = dynamic_cast<InPlaceEditor*>(m_pEditWnd.data())) editor->EndEdit();
+  if (auto* editor = dynamic_cast<InPlaceEditor*>(EditWnd())) editor->EndEdit();
 }
 
 void CGridCell::OnEndEdit() {
-  m_bEditing = false;
-  m_pEditWnd = nullptr;
+  if (!m_pExtras) return;
+  m_pExtras->editing = false;
+  m_pExtras->editWnd = nullptr;
 }
 
 // ------------------------------------------------------------------ default cell
@@ -374,7 +400,7 @@ const GridCellClass& CGridDefaultCell::Class() {
 }
 
 CGridDefaultCell::CGridDefaultCell() {
-  m_nFormat = CELL_DEFAULT_FORMAT;
+  CGridCell::SetFormat(CELL_DEFAULT_FORMAT);
   LOGFONT messageFont;
   if (QGuiApplication::instance() != nullptr) messageFont.font = QGuiApplication::font();
   SetFont(&messageFont);
@@ -383,7 +409,7 @@ CGridDefaultCell::CGridDefaultCell() {
 void CGridDefaultCell::SetFont(const LOGFONT* font) {
   if (font == nullptr) return;
   m_Font = font->font;
-  m_plfFont = std::make_unique<LOGFONT>(*font);
+  CGridCell::SetFont(font);
   if (QGuiApplication::instance() != nullptr) {
     const QFontMetrics screen(m_Font);
     MeasureFont(&screen);

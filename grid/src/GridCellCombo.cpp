@@ -48,15 +48,16 @@ bool CGridCellCombo::Draw(QPainter* dc, int row, int col, CRect rect, bool erase
 }
 
 bool CGridCellCombo::Edit(int row, int col, CRect rect, QPoint /*point*/, unsigned id, unsigned ch) {
-  if (m_bEditing) return true;
-  if (m_pGrid == nullptr || m_pGrid->GetClientWindow() == nullptr) return false;
-  m_bEditing = true;
-  m_pEditWnd = new CInPlaceList(m_pGrid, rect, m_dwStyle, static_cast<int>(id), row, col, m_Strings, GetText(), ch);
+  if (IsEditing()) return true;
+  GridCore* grid = GetGrid();
+  if (grid == nullptr || grid->GetClientWindow() == nullptr) return false;
+  BeginEditing();
+  SetEditWnd(new CInPlaceList(grid, rect, m_dwStyle, static_cast<int>(id), row, col, m_Strings, GetText(), ch));
   return true;
 }
 
 QWidget* CGridCellCombo::GetEditWnd() const {
-  auto* list = qobject_cast<QComboBox*>(m_pEditWnd.data());
+  auto* list = qobject_cast<QComboBox*>(EditWnd());
   return list != nullptr && list->isEditable() ? list->lineEdit() : nullptr;
 }
 

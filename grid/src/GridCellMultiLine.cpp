@@ -15,10 +15,11 @@ const GridCellClass& CGridCellMultiLine::Class() {
 }
 
 bool CGridCellMultiLine::Edit(int row, int col, CRect rect, QPoint /*point*/, unsigned id, unsigned ch) {
-  if (m_bEditing) return true;
-  if (m_pGrid == nullptr || m_pGrid->GetClientWindow() == nullptr) return false;
-  m_bEditing = true;
-  m_pEditWnd = new CInPlaceMultiLine(m_pGrid, rect, m_dwEditStyle, static_cast<int>(id), row, col, GetText(), ch);
+  if (IsEditing()) return true;
+  GridCore* grid = GetGrid();
+  if (grid == nullptr || grid->GetClientWindow() == nullptr) return false;
+  BeginEditing();
+  SetEditWnd(new CInPlaceMultiLine(grid, rect, m_dwEditStyle, static_cast<int>(id), row, col, GetText(), ch));
   return true;
 }
 

@@ -70,7 +70,7 @@ int GridCore::ScrollBarExtent() const { return gdi::SystemScrollBarExtent(); }
 
 GridCore::GridRow* GridCore::RowAt(int row) const {
   if (row < 0 || row >= static_cast<int>(m_rows.size())) return nullptr;
-  return m_rows[static_cast<size_t>(row)].get();
+  return const_cast<GridRow*>(&m_rows[static_cast<size_t>(row)]);
 }
 
 std::uint64_t GridCore::SelectionKey(int row, int col) {
@@ -94,6 +94,7 @@ bool GridCore::SetRowCount(int count) {
 
   bool ok = true;
   if (count < m_nRows) {
+    if (m_selRange.GetMaxRow() >= count) MaterializeSelectedRange();
     if (!m_bVirtual) {
       for (int row = count; row < m_nRows; ++row) DestroyRowCells(row);
       m_rows.resize(static_cast<size_t>(count));
@@ -107,9 +108,9 @@ bool GridCore::SetRowCount(int count) {
     try {
       m_rows.reserve(static_cast<size_t>(count));
       while (m_nRows < count) {
-        auto cells = std::make_unique<GridRow>(static_cast<size_t>(m_nCols));
+        GridRow cells(static_cast<size_t>(m_nCols));
         const int row = m_nRows;
-        for (int col = 0; col < m_nCols; ++col) (*cells)[static_cast<size_t>(col)] = CreateCell(row, col);
+        for (int col = 0; col < m_nCols; ++col) cells[static_cast<size_t>(col)] = CreateCell(row, col);
         m_rows.push_back(std::move(cells));
         m_anRowHeight.Append(m_defCell.GetHeight());
         ++m_nRows;
@@ -135,6 +136,7 @@ bool GridCore::SetColumnCount(int count) {
   if (m_cellFocus.col >= count) SetFocusCell(-1, -1);
 
   const int oldCount = m_nCols;
+  if (m_selRange.GetMaxCol() >= count) MaterializeSelectedRange();
   if (count < oldCount && !m_bVirtual) {
     for (int row = 0; row < m_nRows; ++row) {
       for (int col = count; col < oldCount; ++col) DestroyCell(row, col);
@@ -145,7 +147,7 @@ bool GridCore::SetColumnCount(int count) {
     m_anColWidth.Resize(count, m_defFixedColCell.GetWidth());
     if (!m_bVirtual) {
       for (int row = 0; row < m_nRows; ++row) {
-        GridRow& cells = *m_rows[static_cast<size_t>(row)];
+        GridRow& cells = m_rows[static_cast<size_t>(row)];
         cells.resize(static_cast<size_t>(count));
         for (int col = oldCount; col < count; ++col) cells[static_cast<size_t>(col)] = CreateCell(row, col);
       }
@@ -153,7 +155,7 @@ bool GridCore::SetColumnCount(int count) {
   } catch (const std::bad_alloc&) {
     // Back to the old column count everywhere, so counts and arrays agree.
     m_anColWidth.Resize(oldCount, m_defFixedColCell.GetWidth());
-    for (auto& cells : m_rows) cells->resize(std::min(cells->size(), static_cast<size_t>(oldCount)));
+    for (auto& cells : m_rows) cells.resize(std::min(cells.size(), static_cast<size_t>(oldCount)));
     count = oldCount;
     ok = false;
   }
@@ -262,8 +264,7 @@ int GridCore::InsertRow(const QString& heading, int row) {
   if (append) row = m_nRows;
   try {
     if (!m_bVirtual) {
-      auto cells = std::make_unique<GridRow>(static_cast<size_t>(m_nCols));
-      m_rows.insert(m_rows.begin() + row, std::move(cells));
+      m_rows.insert(m_rows.begin() + row, GridRow(static_cast<size_t>(m_nCols)));
     }
     m_anRowHeight.Insert(row, 0);
   } catch (const std::bad_alloc&) {
@@ -273,7 +274,7 @@ int GridCore::InsertRow(const QString& heading, int row) {
   ++m_nRows;
 
   if (!m_bVirtual) {
-    GridRow& cells = *m_rows[static_cast<size_t>(row)];
+    GridRow& cells = m_rows[static_cast<size_t>(row)];
     for (int col = 0; col < m_nCols; ++col) cells[static_cast<size_t>(col)] = CreateCell(row, col);
     SetItemText(row, 0, heading);
   }
@@ -429,10 +430,23 @@ bool GridCore::SetItemText(int row, int col, const QString& text) {
 
 unsigned GridCore::GetItemState(int row, int col) const {
   const CGridCellBase* cell = GetCell(row, col);
-  return cell != nullptr ? cell->GetState() : 0;
+  if (cell == nullptr) return 0;
+  return cell->GetState() | (m_selRange.InRange(row, col) ? GVIS_SELECTED : 0u);
 }
 
 bool GridCore::SetItemState(int row, int col, unsigned state) {
+  if (m_selRange.InRange(row, col)) {
+    // A cell of the selected range: the range says it is selected.
+    if (state & GVIS_SELECTED) {
+      if (m_bVirtual) return false;
+      CGridCellBase* cell = GetCell(row, col);
+      if (cell == nullptr) return false;
+      cell->SetState(state & ~GVIS_SELECTED);
+      return true;
+    }
+    // Leaving the range: the range becomes single cells.
+    MaterializeSelectedRange();
+  }
   const bool selectedNow = IsCellSelected(row, col);
   if (selectedNow && !(state & GVIS_SELECTED)) {
     m_selection.erase(SelectionKey(row, col));
@@ -494,6 +508,7 @@ bool GridCore::IsItemEditing(int row, int col) const {
 
 bool GridCore::IsCellSelected(int row, int col) const {
   if (!m_bSelectable) return false;
+  if (m_selRange.InRange(row, col)) return IsValid(row, col);
   if (m_bVirtual) return m_selection.count(SelectionKey(row, col)) != 0;
   const CGridCellBase* cell = GetCell(row, col);
   return cell != nullptr && cell->IsSelected();
@@ -609,6 +624,9 @@ void GridCore::SetSelectedRange(const CCellRange& range, bool /*forceRepaint*/, 
       SetItemState(cell.row, cell.col, GetItemState(cell.row, cell.col) & ~GVIS_SELECTED);
       if (!target.InRange(cell) && visible.InRange(cell)) InvalidateCellRect(cell.row, cell.col);
     }
+    const CCellRange previousRange = m_selRange;
+    m_selRange = kNoRange;
+    InvalidateVisiblePart(previousRange, visible, target);
     if (target.GetMinRow() < 0 && !(m_bWholeRows && m_bOneRowOnly)) return;
     if (target.GetMinCol() >= 0 && target.GetMaxRow() >= 0 && target.GetMaxCol() >= 0) {
       std::vector<CCellID> kept;
@@ -623,6 +641,19 @@ void GridCore::SetSelectedRange(const CCellRange& range, bool /*forceRepaint*/, 
   }
 
   if (!IsValid(target)) return;
+  if (select && !HasSelectedRange()) {
+    // The rectangle is kept as a range, not one entry per cell; single
+    // cells inside it give way to it.
+    std::vector<CCellID> covered;
+    for (const auto& entry : m_selection)
+      if (target.InRange(entry.second)) covered.push_back(entry.second);
+    for (const CCellID& cell : covered) {
+      SetItemState(cell.row, cell.col, GetItemState(cell.row, cell.col) & ~GVIS_SELECTED);
+    }
+    m_selRange = target;
+    InvalidateVisiblePart(target, visible, CCellRange(0, 0, -1, -1));
+    return;
+  }
   for (int row = target.GetMinRow(); row <= target.GetMaxRow(); ++row) {
     for (int col = target.GetMinCol(); col <= target.GetMaxCol(); ++col) {
       if (IsCellSelected(row, col) == select) continue;
@@ -633,11 +664,65 @@ void GridCore::SetSelectedRange(const CCellRange& range, bool /*forceRepaint*/, 
   }
 }
 
+bool GridCore::HasSelectedRange() const { return m_selRange.IsValid(); }
+
+void GridCore::InvalidateVisiblePart(const CCellRange& range, const CCellRange& visible, const CCellRange& except) {
+  if (!HasWindow()) return;
+  const int firstRow = std::max(range.GetMinRow(), visible.GetMinRow());
+  const int lastRow = std::min(range.GetMaxRow(), visible.GetMaxRow());
+  const int firstCol = std::max(range.GetMinCol(), visible.GetMinCol());
+  const int lastCol = std::min(range.GetMaxCol(), visible.GetMaxCol());
+  for (int row = std::max(firstRow, 0); row <= lastRow; ++row)
+    for (int col = std::max(firstCol, 0); col <= lastCol; ++col)
+      if (!except.InRange(row, col)) InvalidateCellRect(row, col);
+}
+
+void GridCore::MaterializeSelectedRange() {
+  if (!HasSelectedRange()) {
+    m_selRange = kNoRange;
+    return;
+  }
+  const CCellRange range = m_selRange;
+  m_selRange = kNoRange;
+  m_selection.reserve(m_selection.size() + static_cast<size_t>(range.GetMaxRow() - range.GetMinRow() + 1) *
+                                                static_cast<size_t>(range.GetMaxCol() - range.GetMinCol() + 1));
+  for (int row = range.GetMinRow(); row <= std::min(range.GetMaxRow(), m_nRows - 1); ++row) {
+    for (int col = range.GetMinCol(); col <= std::min(range.GetMaxCol(), m_nCols - 1); ++col) {
+      m_selection[SelectionKey(row, col)] = CCellID(row, col);
+      if (CGridCellBase* cell = m_bVirtual ? nullptr : GetCell(row, col)) cell->SetState(cell->GetState() | GVIS_SELECTED);
+    }
+  }
+}
+
+bool GridCore::SelectionTouchesRows(int low, int high) const {
+  if (HasSelectedRange() && m_selRange.GetMaxRow() >= low && m_selRange.GetMinRow() <= high) return true;
+  return std::any_of(m_selection.begin(), m_selection.end(),
+                     [&](const auto& entry) { return entry.second.row >= low && entry.second.row <= high; });
+}
+
+std::unordered_map<std::uint64_t, CCellID> GridCore::Selection() const {
+  std::unordered_map<std::uint64_t, CCellID> all = m_selection;
+  if (HasSelectedRange()) {
+    for (int row = m_selRange.GetMinRow(); row <= m_selRange.GetMaxRow(); ++row)
+      for (int col = m_selRange.GetMinCol(); col <= m_selRange.GetMaxCol(); ++col)
+        all[SelectionKey(row, col)] = CCellID(row, col);
+  }
+  return all;
+}
+
+int GridCore::GetSelectedCount() const {
+  const std::int64_t inRange =
+      HasSelectedRange() ? std::int64_t{m_selRange.GetMaxRow() - m_selRange.GetMinRow() + 1} *
+                               (m_selRange.GetMaxCol() - m_selRange.GetMinCol() + 1)
+                         : 0;
+  return static_cast<int>(std::min<std::int64_t>(inRange + static_cast<std::int64_t>(m_selection.size()), INT32_MAX));
+}
+
 void GridCore::ResetSelectedRange() { ClearSelectionAndFocus(); }
 
 CCellRange GridCore::GetSelectedCellRange() const {
-  if (m_selection.empty()) return CCellRange(m_nRows, m_nCols, -1, -1);
-  CCellRange range(INT32_MAX, INT32_MAX, -1, -1);
+  if (m_selection.empty() && !HasSelectedRange()) return CCellRange(m_nRows, m_nCols, -1, -1);
+  CCellRange range = HasSelectedRange() ? m_selRange : CCellRange(INT32_MAX, INT32_MAX, -1, -1);
   for (const auto& entry : m_selection) {
     const CCellID& cell = entry.second;
     range.SetMinRow(std::min(range.GetMinRow(), cell.row));
@@ -1084,7 +1169,11 @@ void GridCore::DrawCells(QPainter* dc, const CRect& clipBox, int rowFrom, int ro
       }
       if (CGridCellBase* cell = GetCell(row, col)) {
         cell->SetCoords(row, col);
+        // A cell of the selected range draws as selected for this pass.
+        const bool inRange = m_selRange.InRange(row, col) && !m_bVirtual;
+        if (inRange) cell->SetState(cell->GetState() | GVIS_SELECTED);
         cell->Draw(dc, row, col, rect, false);
+        if (inRange) cell->SetState(cell->GetState() & ~GVIS_SELECTED);
       }
     }
   }
@@ -1120,13 +1209,86 @@ QSize GridCore::MeasureCell(CGridCellBase* cell, int col) {
   return cell->GetCellExtent(nullptr);
 }
 
+namespace {
+
+// Characters every font the grid is given draws itself: no fallback font
+// with other line metrics or wider glyphs stands in for them.
+bool plainCharacters(const QString& text) {
+  for (const QChar ch : text) {
+    const char16_t c = ch.unicode();
+    if (c < 0x20 || c >= 0x2200) return false;  // line breaks, tabs, other scripts
+  }
+  return true;
+}
+
+}  // namespace
+
+// The metrics of a default cell's font, taken once for all the cells that
+// draw in it.
+struct GridCore::PlainFontMetrics {
+  const CGridDefaultCell* def = nullptr;
+  int lineHeight = 0;         // one line, single-line layout
+  int wrappedLineHeight = 0;  // one line, word-wrapping layout
+  int maxCharWidth = 0;
+};
+
+const GridCore::PlainFontMetrics* GridCore::MetricsOfDefaultCell(const CGridDefaultCell* def,
+                                                                 std::vector<PlainFontMetrics>& known) const {
+  for (const PlainFontMetrics& metrics : known)
+    if (metrics.def == def) return &metrics;
+  const QFontMetrics font(def->GetFontObject());
+  known.push_back({def, font.height(),
+                   gdi::CalcTextRect(font, QStringLiteral("X"), 1 << 20, DT_WORDBREAK | DT_NOPREFIX).height(),
+                   font.maxWidth()});
+  return &known.back();
+}
+
+// The height a cell measures to, without shaping its text where it is one
+// line of the default font: a single-line format, or a text without line
+// breaks too short to wrap in the column. Other cells (own font, image,
+// vertical font, line breaks, possible wrap) are measured.
+int GridCore::CellHeight(CGridCellBase* cell, int col, std::vector<PlainFontMetrics>& known) {
+  const CGridDefaultCell* def = cell->GetDefaultCell();
+  const bool ownLook = def == nullptr || !cell->IsDefaultFont() || (m_pImages != nullptr && m_pImages->Knows(cell->GetImage()));
+  const LOGFONT* font = ownLook ? nullptr : def->GetFont();
+  if (ownLook || (font != nullptr && (font->lfEscapement == 900 || font->lfEscapement == -900)))
+    return MeasureCell(cell, col).height();
+
+  const bool multiLine = cell->IsKindOf(CGridCellMultiLine::Class());
+  const QString text = cell->GetText();
+  if (text.isEmpty()) return def->GetHeight() + (multiLine ? 0 : 1 + (cell->IsFixed() ? 1 : 0));
+  if (!plainCharacters(text)) return MeasureCell(cell, col).height();
+
+  const PlainFontMetrics* metrics = MetricsOfDefaultCell(def, known);
+  const unsigned format = cell->GetFormat();
+  const bool wraps = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
+  if (!multiLine) {
+    // As GetTextExtent: the margin is held to 4; a wrapping layout is as
+    // wide as the text, so one line stays one line.
+    if (cell->GetMargin() > 4) cell->SetMargin(4);
+    const int margin = static_cast<int>(cell->GetMargin());
+    return (wraps ? metrics->wrappedLineHeight : metrics->lineHeight) + 2 * margin + 1 + (cell->IsFixed() ? 1 : 0);
+  }
+  const int margin = static_cast<int>(cell->GetMargin());
+  if (!wraps) return metrics->lineHeight + 2 * margin;
+  const qsizetype room = std::max(GetColumnWidth(col) - 4 * margin, 1);
+  if (text.size() * metrics->maxCharWidth > room) return MeasureCell(cell, col).height();
+  return metrics->wrappedLineHeight + 2 * margin;
+}
+
+int GridCore::RowHeightOf(int row, std::vector<PlainFontMetrics>& known) {
+  int height = 0;
+  for (int col = 0; col < m_nCols; ++col) {
+    if (CGridCellBase* cell = GetCell(row, col)) height = std::max(height, CellHeight(cell, col, known));
+  }
+  return height;
+}
+
 bool GridCore::AutoSizeRow(int row, bool resetScroll) {
   if (row < 0 || row >= m_nRows || GetRowHeight(row) <= 0 || !CanMeasure()) return false;
   if (m_bVirtual) SendCacheHintToParent(CCellRange(row, 0, row, m_nCols - 1));
-  int height = 0;
-  for (int col = 0; col < m_nCols; ++col) {
-    if (CGridCellBase* cell = GetCell(row, col)) height = std::max(height, MeasureCell(cell, col).height());
-  }
+  std::vector<PlainFontMetrics> known;
+  const int height = RowHeightOf(row, known);
   if (m_bVirtual) SendCacheHintToParent(CCellRange(-1, -1, -1, -1));
   m_anRowHeight.SetSize(row, height);
   if (resetScroll) ResetScrollBars();
@@ -1134,9 +1296,20 @@ bool GridCore::AutoSizeRow(int row, bool resetScroll) {
 }
 
 void GridCore::AutoSizeRows() {
-  for (int row = 0; row < m_nRows; ++row) {
-    if (GetRowHeight(row) > 0) AutoSizeRow(row, false);
+  if (!CanMeasure()) {
+    ResetScrollBars();
+    return;
   }
+  std::vector<PlainFontMetrics> known;
+  std::vector<int> heights(static_cast<size_t>(m_nRows));
+  for (int row = 0; row < m_nRows; ++row) {
+    heights[static_cast<size_t>(row)] = GetRowHeight(row);
+    if (heights[static_cast<size_t>(row)] <= 0) continue;
+    if (m_bVirtual) SendCacheHintToParent(CCellRange(row, 0, row, m_nCols - 1));
+    heights[static_cast<size_t>(row)] = RowHeightOf(row, known);
+  }
+  m_anRowHeight.SetSizes(0, heights);
+  if (m_bVirtual) SendCacheHintToParent(CCellRange(-1, -1, -1, -1));
   ResetScrollBars();
 }
 

@@ -117,25 +117,59 @@ std::optional<QString> GridCore::CopyTextFromGrid() {
   if (m_bVirtual) SendCacheHintToParent(range);
   int lastRow = range.GetMaxRow();
   while (lastRow > range.GetMinRow() && GetRowHeight(lastRow) <= 0) --lastRow;
-  int lastCol = range.GetMaxCol();
-  while (lastCol > range.GetMinCol() && GetColumnWidth(lastCol) <= 0) --lastCol;
+  std::vector<int> shownCols;
+  for (int col = range.GetMinCol(); col <= range.GetMaxCol(); ++col)
+    if (GetColumnWidth(col) > 0) shownCols.push_back(col);
+  const int lastCol = shownCols.empty() ? range.GetMinCol() : shownCols.back();
+  // Every cell of the range is selected when the selection is that range:
+  // no question per cell then.
+  const bool allSelected = m_selection.empty() && m_selRange == range;
 
   QString text;
   for (int row = range.GetMinRow(); row <= range.GetMaxRow(); ++row) {
+    if (!m_bVirtual) PrefetchRowTexts(row, shownCols);
     if (GetRowHeight(row) <= 0) continue;
-    for (int col = range.GetMinCol(); col <= range.GetMaxCol(); ++col) {
-      if (GetColumnWidth(col) <= 0) continue;
-      const CGridCellBase* cell = GetCell(row, col);
-      if (cell != nullptr && IsCellSelected(row, col)) text += cell->GetText();
+    const GridRow* cells = m_bVirtual ? nullptr : RowAt(row);
+    const auto cellAt = [&](int col) -> const CGridCellBase* {
+      if (cells == nullptr) return GetCell(row, col);
+      return col < static_cast<int>(cells->size()) ? (*cells)[static_cast<size_t>(col)].get() : nullptr;
+    };
+    for (const int col : shownCols) {
+      const CGridCellBase* cell = cellAt(col);
+      if (cell != nullptr && (allSelected || IsCellSelected(row, col))) {
+        if (const QString* stored = cell->StoredText())
+          text += *stored;
+        else
+          text += cell->GetText();
+      }
       if (col != lastCol) text += u'\t';
     }
-    if (isMultiLine(GetCell(row, lastCol)))
+    if (isMultiLine(cellAt(lastCol)))
       text += QChar(kMultiLineRowEnd);
     else if (row != lastRow)
       text += QStringLiteral("\r\n");
   }
   if (m_bVirtual) SendCacheHintToParent(CCellRange(-1, -1, -1, -1));
   return text;
+}
+
+void GridCore::PrefetchRowTexts(int row, std::span<const int> cols, bool texts) const {
+  // Cells lie wherever they were made (and rows move when sorted): the cells
+  // some rows on, and the texts of those a little nearer, are fetched while
+  // this row is read.
+  constexpr int kCellsAhead = 48;
+  constexpr int kTextsAhead = 24;
+  if (const GridRow* ahead = RowAt(row + kCellsAhead)) {
+    for (const int col : cols)
+      if (col < static_cast<int>(ahead->size())) __builtin_prefetch((*ahead)[static_cast<size_t>(col)].get());
+  }
+  if (!texts) return;
+  if (const GridRow* near = RowAt(row + kTextsAhead)) {
+    for (const int col : cols) {
+      const CGridCellBase* cell = col < static_cast<int>(near->size()) ? (*near)[static_cast<size_t>(col)].get() : nullptr;
+      if (const QString* stored = cell != nullptr ? cell->StoredText() : nullptr) __builtin_prefetch(stored->constData());
+    }
+  }
 }
 
 void GridCore::CutSelectedText() {

@@ -5,18 +5,23 @@
 
 namespace grid {
 
+namespace {
+
+// An empty cell with its format and a margin of 4, as an edit sets it (the
+// cell is marked modified); straight on the cell, since a program of many
+// rows prepares every one of them.
+void prepareCell(GridCore& grid, int row, int col, unsigned format) {
+  if (!grid.SetItemText(row, col, QString())) return;
+  CGridCellBase* cell = grid.GetCell(row, col);
+  cell->SetFormat(format);
+  cell->SetMargin(4);
+}
+
+}  // namespace
+
 void GridPolicy::PrepareInsertedRow(GridCore& grid, int row) const {
-  GV_ITEM command;
-  command.row = row;
-  command.col = 1;
-  command.mask = GVIF_TEXT | GVIF_FORMAT | GVIF_MARGIN;
-  command.nFormat = DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER;
-  command.nMargin = 4;
-  grid.SetItem(&command);
-  GV_ITEM comment = command;
-  comment.col = 2;
-  comment.nFormat = DT_VCENTER | DT_WORDBREAK;
-  grid.SetItem(&comment);
+  prepareCell(grid, row, 1, DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+  prepareCell(grid, row, 2, DT_VCENTER | DT_WORDBREAK);
   grid.SetCellType(row, 2, CellClassOf<CGridCellMultiLine>());
 }
 

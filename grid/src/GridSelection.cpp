@@ -8,8 +8,12 @@ namespace grid {
 
 std::vector<CCellID> GridCore::GetSelectedCells() const {
   std::vector<CCellID> cells;
-  cells.reserve(m_selection.size());
+  cells.reserve(static_cast<size_t>(GetSelectedCount()));
   for (const auto& entry : m_selection) cells.push_back(entry.second);
+  if (HasSelectedRange()) {
+    for (int row = m_selRange.GetMinRow(); row <= m_selRange.GetMaxRow(); ++row)
+      for (int col = m_selRange.GetMinCol(); col <= m_selRange.GetMaxCol(); ++col) cells.emplace_back(row, col);
+  }
   std::sort(cells.begin(), cells.end(),
             [](const CCellID& a, const CCellID& b) { return a.row != b.row ? a.row < b.row : a.col < b.col; });
   return cells;

@@ -24,20 +24,56 @@ bool GridCore::SortItems(PFNLVCOMPARE compare, int col, bool ascending, LPARAM d
   return SortItems(compare != nullptr ? compare : &GridCore::CompareCellText, col, ascending, data, m_nFixedRows, -1);
 }
 
-bool GridCore::SortItems(PFNLVCOMPARE compare, int col, bool ascending, LPARAM data, int low, int high) {
-  if (compare == nullptr || col < 0 || col >= m_nCols || m_bVirtual) return false;
-  if (high == -1) high = m_nRows - 1;
-  if (low < 0 || high >= m_nRows || low >= high) return false;
-
-  // A stable sort: rows with equal keys keep their order.
+std::vector<int> GridCore::SortedOrder(PFNLVCOMPARE compare, int col, bool ascending, LPARAM data, int low,
+                                       int high) const {
   std::vector<int> order(static_cast<size_t>(high - low + 1));
+  if (compare == &GridCore::CompareCellText) {
+    // The default order: the key texts pulled out once and sorted with
+    // their rows, without a cell call per comparison. Cells that keep their
+    // text lend it; the few that make it up are copied aside.
+    std::vector<std::pair<QStringView, int>> keys;
+    std::vector<QString> madeUp;
+    keys.reserve(order.size());
+    for (int row = low; row <= high; ++row) {
+      PrefetchRowTexts(row, std::span<const int>(&col, 1), false);
+      const CGridCellBase* cell = GetCell(row, col);
+      const QString* text = cell != nullptr ? cell->StoredText() : nullptr;
+      if (text == nullptr && cell != nullptr) {
+        if (madeUp.empty()) madeUp.reserve(order.size());
+        madeUp.push_back(cell->GetText());
+        text = &madeUp.back();
+      }
+      keys.emplace_back(text != nullptr ? QStringView(*text) : QStringView(), row);
+    }
+    const auto before = [ascending](const std::pair<QStringView, int>& a, const std::pair<QStringView, int>& b) {
+      const int result = a.first.compare(b.first, Qt::CaseSensitive);
+      return ascending ? result < 0 : result > 0;
+    };
+    std::stable_sort(keys.begin(), keys.end(), before);
+    for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].second;
+    return order;
+  }
+  // A stable sort: rows with equal keys keep their order.
   std::iota(order.begin(), order.end(), low);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     const int result = compare(GetCell(a, col), GetCell(b, col), data);
     return ascending ? result < 0 : result > 0;
   });
+  return order;
+}
 
-  std::vector<std::unique_ptr<GridRow>> rows;
+bool GridCore::SortItems(PFNLVCOMPARE compare, int col, bool ascending, LPARAM data, int low, int high) {
+  if (compare == nullptr || col < 0 || col >= m_nCols || m_bVirtual) return false;
+  if (high == -1) high = m_nRows - 1;
+  if (low < 0 || high >= m_nRows || low >= high) return false;
+
+  const std::vector<int> order = SortedOrder(compare, col, ascending, data, low, high);
+  // Selected cells move with their rows: a selected range over the sorted
+  // rows becomes single cells first.
+  const bool selectionMoves = SelectionTouchesRows(low, high);
+  if (selectionMoves) MaterializeSelectedRange();
+
+  std::vector<GridRow> rows;
   std::vector<int> heights;
   rows.reserve(order.size());
   heights.reserve(order.size());
@@ -49,19 +85,19 @@ bool GridCore::SortItems(PFNLVCOMPARE compare, int col, bool ascending, LPARAM d
   for (size_t i = 0; i < order.size(); ++i) {
     const int row = low + static_cast<int>(i);
     if (m_cellFocus.row == order[i]) focus.row = row;
+    // The cells learn their new coordinates when they are next drawn.
     m_rows[static_cast<size_t>(row)] = std::move(rows[i]);
-    m_anRowHeight.SetSize(row, heights[i]);
-    for (int c = 0; c < m_nCols; ++c) {
-      if (CGridCellBase* cell = GetCell(row, c)) cell->SetCoords(row, c);
-    }
   }
+  m_anRowHeight.SetSizes(low, heights);
   m_cellFocus = focus;
-  // Selected cells moved with their rows: their keys follow.
-  std::erase_if(m_selection, [&](const auto& entry) { return entry.second.row >= low && entry.second.row <= high; });
-  for (int row = low; row <= high; ++row) {
-    for (int c = 0; c < m_nCols; ++c) {
-      if (const CGridCellBase* cell = GetCell(row, c); cell != nullptr && cell->IsSelected())
-        m_selection[SelectionKey(row, c)] = CCellID(row, c);
+  if (selectionMoves) {
+    // Their keys follow the cells.
+    std::erase_if(m_selection, [&](const auto& entry) { return entry.second.row >= low && entry.second.row <= high; });
+    for (int row = low; row <= high; ++row) {
+      for (int c = 0; c < m_nCols; ++c) {
+        if (const CGridCellBase* cell = GetCell(row, c); cell != nullptr && cell->IsSelected())
+          m_selection[SelectionKey(row, c)] = CCellID(row, c);
+      }
     }
   }
   m_cellTopLeft = CCellID();

@@ -21,6 +21,14 @@ void SizeAxis::SetSize(int i, int size) {
   for (int k = i + 1; k <= Count(); k += lowBit(k)) m_tree[static_cast<size_t>(k)] += delta;
 }
 
+void SizeAxis::SetSizes(int first, const std::vector<int>& sizes) {
+  for (size_t k = 0; k < sizes.size(); ++k) {
+    const int i = first + static_cast<int>(k);
+    if (i >= 0 && i < Count()) m_sizes[static_cast<size_t>(i)] = sizes[k];
+  }
+  if (!sizes.empty()) m_dirty = true;
+}
+
 void SizeAxis::Resize(int count, int newSize) {
   count = std::max(count, 0);
   if (count < Count()) {

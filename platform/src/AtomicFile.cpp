@@ -1,19 +1,49 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/StringTable.h"
+
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
 namespace platform {
+namespace {
+
+constexpr unsigned kDiskFull = 61709;
+
+// Why a write failed. A short write leaves the file device without an error
+// of its own (it reads "Unknown error"): the system's error number says more,
+// and a full disk gets a text the user can act on.
+QString failureText(const QFileDevice& file, int systemError) {
+  if (systemError == ENOSPC || systemError == EDQUOT) return LoadResString(kDiskFull);
+  if (file.error() != QFileDevice::NoError || systemError == 0) return file.errorString();
+  return QString::fromLocal8Bit(std::strerror(systemError));
+}
+
+}  // namespace
 
 bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* errorText) {
   QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    if (errorText) *errorText = file.errorString();
+    return false;
+  }
+  errno = 0;
   // The bytes sit in the file's buffer until the flush; a flush that fails
   // part-way (disk full, size limit) must not be committed, and commit()
   // alone does not notice it.
-  const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-  const bool ok = written && file.commit();
-  if (!ok && errorText) *errorText = file.errorString();
-  if (!written) file.cancelWriting();
-  return ok;
+  const bool written = file.write(bytes) == bytes.size() && file.flush();
+  int systemError = errno;
+  if (written) {
+    errno = 0;
+    if (file.commit()) return true;
+    systemError = errno;
+  } else {
+    file.cancelWriting();
+  }
+  if (errorText) *errorText = failureText(file, systemError);
+  return false;
 }
 
 }  // namespace platform

@@ -190,6 +190,14 @@ void writeString(const SettingKey& key, const QString& value) {
   store().setValue(key.path(), value);
 }
 
+void writeStrings(const std::vector<std::pair<const SettingKey*, QString>>& values) {
+  QSettings settings = store();
+  for (const auto& [key, value] : values) {
+    Q_ASSERT(key->type == SettingType::String);
+    settings.setValue(key->path(), value);
+  }
+}
+
 bool isStored(const SettingKey& key) { return store().contains(key.path()); }
 
 }  // namespace platform

@@ -6,8 +6,10 @@
 #include "platform/docview/MdiChildFrame.h"
 #include "platform/docview/MdiFrame.h"
 #include "platform/docview/View.h"
+#include "screendesigner/DesignerIds.h"
 #include "screendesigner/ScreenFile.h"
 #include "screendesigner/ScreenText.h"
+#include "screendesigner/WidgetDrawing.h"
 #include "shell/ShellIds.h"
 #include "shell/ShellMenus.h"
 #include "shell/TavriloCommApp.h"
@@ -21,9 +23,6 @@ constexpr unsigned IDS_WIDGET_KIND_FIRST = 12080;  // "Button" ... "Image View",
 constexpr unsigned IDS_TEXT_NOT_STORABLE = 12190;
 constexpr unsigned IDS_SCREEN_FILE_TOO_LARGE = 12191;
 constexpr unsigned kMenuEdit = 210101;
-constexpr int ID_HMI_DELETE = 33109;
-constexpr int ID_HMI_COPY = 33112;
-constexpr int ID_HMI_PASTE = 33113;
 
 // Whether a text survives the file's code page.
 bool storable(const QString& text) {
@@ -79,6 +78,15 @@ bool CHMIDesignerDoc::ParseScreenText(QString text) {
   return true;
 }
 
+void CHMIDesignerDoc::DrawWidgets(QPainter& painter, const QRect& client) const {
+  (void)client;
+  DrawScreen(*this, painter);
+}
+
+void CHMIDesignerDoc::DrawSelectionFrame(QPainter& painter) const {
+  if (m_bSelected) m_snap.DrawFrame(painter);
+}
+
 std::uint32_t CHMIDesignerDoc::SwapRedBlue(std::uint32_t colour) {
   return ((colour >> 16) & 0xFF) | ((colour & 0xFF) << 16) | (colour & 0xFF00);
 }
@@ -90,6 +98,23 @@ CHMIDesignerDoc* CHMIDesignerDoc::GetActiveDoc() {
   platform::View* view = child ? child->GetActiveView() : nullptr;
   return view ? qobject_cast<CHMIDesignerDoc*>(view->GetDocument()) : nullptr;
 }
+
+namespace {
+
+// The shell's View entries, then the screen size and the zoom.
+std::vector<platform::MenuEntry> viewMenu() {
+  using shell::MenuItem;
+  std::vector<platform::MenuEntry> items = shell::ViewMenuItems();
+  items.push_back(platform::menuSeparator());
+  items.push_back(platform::menuPopup(
+      IDS_MENU_SIZE, {MenuItem(ID_HMI_SIZE_800), MenuItem(ID_HMI_SIZE_1024), MenuItem(ID_HMI_SIZE_USER)}));
+  std::vector<platform::MenuEntry> zooms;
+  for (int id = ID_HMI_ZOOM_FIRST; id <= ID_HMI_ZOOM_LAST; ++id) zooms.push_back(MenuItem(id));
+  items.push_back(platform::menuPopup(IDS_MENU_ZOOM, zooms));
+  return items;
+}
+
+}  // namespace
 
 // File, Edit, View, Transmission, Controller, Help: the positions the menu
 // pictures of layout 8 expect.
@@ -103,7 +128,7 @@ platform::MenuDefinition CHMIDesignerDoc::GetDefaultMenu() {
                      platform::menuRecentFiles(shell::kMenuRecentFile), menuSeparator(),
                      MenuItem(platform::cmd::AppExit)}),
           menuPopup(kMenuEdit, {MenuItem(ID_HMI_COPY), MenuItem(ID_HMI_PASTE), MenuItem(ID_HMI_DELETE)}),
-          menuPopup(shell::kMenuView, shell::ViewMenuItems()),
+          menuPopup(shell::kMenuView, viewMenu()),
           shell::TransmissionMenu(),
           shell::ControllerMenu(false),
           shell::HelpMenu()};

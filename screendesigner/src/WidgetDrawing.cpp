@@ -1,5 +1,7 @@
 #include "screendesigner/WidgetDrawing.h"
 
+#include "screendesigner/SnapRules.h"
+
 #include "screendesigner/HMIDesignerDoc.h"
 
 #include <QFont>
@@ -345,16 +347,28 @@ void PaintPlan(const DrawPlan& plan, QPainter& painter) {
 }
 
 void DrawScreen(const CHMIDesignerDoc& document, QPainter& painter) {
+  // With a clip (a repaint of part of the surface) the widgets wholly
+  // outside it are not drawn at all.
+  const bool culled = painter.hasClipping();
+  const QRectF clip = culled ? painter.clipBoundingRect() : QRectF();
+  const float zoom = document.m_fZoomX;
+  auto draw = [&](const auto& record) {
+    if (culled && record.m_nId != -1) {
+      const QRect area = DesignToSurface(record.m_rect, zoom).toQRect().normalized().adjusted(-2, -2, 2, 2);
+      if (!clip.intersects(QRectF(area))) return;
+    }
+    record.Draw(painter);
+  };
   for (size_t i = 0; i < kMaxSlots; ++i) {
-    document.m_aLabels[i].Draw(painter);
-    document.m_aEdits[i].Draw(painter);
-    document.m_aCombos[i].Draw(painter);
-    document.m_aProgress[i].Draw(painter);
-    document.m_aSliders[i].Draw(painter);
-    document.m_aImages[i].Draw(painter);
+    draw(document.m_aLabels[i]);
+    draw(document.m_aEdits[i]);
+    draw(document.m_aCombos[i]);
+    draw(document.m_aProgress[i]);
+    draw(document.m_aSliders[i]);
+    draw(document.m_aImages[i]);
     if (i < document.m_aButtons.size()) {
-      document.m_aButtons[i].Draw(painter);
-      document.m_aTgButtons[i].Draw(painter);
+      draw(document.m_aButtons[i]);
+      draw(document.m_aTgButtons[i]);
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellMenus.h"
+#include "shell/PanelClasses.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -180,7 +181,8 @@ void CTavriloCommApp::registerDocumentTemplates() {
 
 void CTavriloCommApp::registerPanelTemplates() {
   for (const TemplateRow& row : kPanelTemplates) {
-    const shell::TemplateClasses classes = m_hooks->ClassesFor(row.id);
+    shell::TemplateClasses classes = m_hooks->ClassesFor(row.id);
+    if (!classes.makeView) classes = shell::RegisteredPanelClasses(row.id);
     platform::DocTemplate::FrameFactory frame =
         row.panelFrame ? [] { return static_cast<platform::MdiChildFrame*>(new CFormViewChild); }
                        : childFrameFactory();

@@ -170,6 +170,8 @@ TEST(CodeEditorFile, MergesCommentBlocksAsLineComments) {
       {"block past the end takes what is there", "a", "$1,3\r\nx", "a" + tabs25 + "//x"},
       {"header without comma ends the merge", "a", "$1\r\nx\r\n", "a"},
       {"row beyond the text is skipped", "a", "$5,1\r\nx\r\n$1,1\r\ny\r\n", "a" + tabs25 + "//y"},
+      // The row before the first would overflow a 32-bit row number.
+      {"lowest row number", "a\r\nb", "$-2147483648,1\r\nx\r\n$1,1\r\ny\r\n", "a" + tabs25 + "//y\r\nb"},
   };
   for (const auto& c : cases) EXPECT_EQ(MergeCommentBlocks(c.program, c.blocks), c.merged) << c.name;
 }

@@ -81,6 +81,32 @@ TEST(ParameterFile, RoundTripKeepsValuesAndHelpTexts) {
   EXPECT_EQ(CountHelpHeaders(content->comments), 3);
 }
 
+TEST(ParameterFile, DollarValueSurvivesOpenSaveOpen) {
+  const auto first = ReadParameterFile(bytesOf("1\r\n $x\r\n3\r\n$1,1\r\none\r\n$2,1\r\ntwo\r\n"), "r.apa", nullptr);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->values, (QStringList{"1", "$x", "3"}));
+  const QStringList help = HelpBlockTexts(first->comments);
+  const auto again = ReadParameterFile(WriteParameterFile(first->values, help, 2), "r.apa", nullptr);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->values, first->values);
+  EXPECT_EQ(HelpBlockTexts(again->comments), (QStringList{"one", "two"}));
+}
+
+// A comment line that begins with "$" is text of its block, not a header:
+// it neither ends the block nor counts as a parameter of the set.
+TEST(ParameterFile, DollarCommentLineIsNoParameter) {
+  const auto read = ReadParameterFile(WriteParameterFile({"1", "2"}, {"$5 per unit", "two"}, 2), "r.apa", nullptr);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(HelpBlockTexts(read->comments), (QStringList{"$5 per unit", "two"}));
+  EXPECT_EQ(CountHelpHeaders(read->comments), 2);
+}
+
+TEST(ParameterFile, LoneLineFeedInACommentIsCounted) {
+  const QByteArray bytes = WriteParameterFile({"1"}, {"a\nb", "c"}, 2);
+  EXPECT_EQ(bytes, bytesOf("1\r\n$1,2\r\na\r\nb\r\n$2,1\r\nc\r\n"));
+  EXPECT_EQ(HelpBlockTexts(ReadParameterFile(bytes, "r.apa", nullptr)->comments), (QStringList{"a\r\nb", "c"}));
+}
+
 TEST(ParameterNames, IndentedHeaderEndsTheInitialValues) {
   const ParameterNames names = ReadParameterNames(bytesOf(" 100 \r\n200\r\n   $1,1\r\n  Speed  \r\n$2,2\r\na\r\nb\r\n"));
   EXPECT_EQ(names.values, (QStringList{"100", "200"}));
@@ -103,6 +129,9 @@ TEST(HelpBlocks, LineCountsDecideWhereBlocksEnd) {
       {"garbled count", {"$1,x", "a", "$2,1", "b"}, {"a", "b"}},
       {"negative count", {"$1,-3", "$2,1", "b"}, {"", "b"}},
       {"text before the first header", {"stray", "$1,1", "a"}, {"a"}},
+      // A header without a comma has no lines: the next header stays one.
+      {"header without a comma", {"$1", "$2,1", "b"}, {"", "b"}},
+      {"stray line between blocks", {"$1,1", "a", "stray", "$2,1", "b"}, {"a", "b"}},
   };
   for (const auto& c : cases) EXPECT_EQ(HelpBlockTexts(c.help), c.texts) << c.name;
 }

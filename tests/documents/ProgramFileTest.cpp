@@ -32,12 +32,18 @@ TEST(ProgramFile, WritesLinesThenCommentBlocks) {
       {{"X"}, {{1, "one"}}, "X\r\n$1,1\r\none\r\n"},
       // A comment already ending in a line end gets no second one.
       {{"X"}, {{1, "one\r\n"}}, "X\r\n$1,1\r\none\r\n"},
-      // Lone line feeds and returns inside a comment are written as CR LF.
-      {{"X", "Y"}, {{1, "a\nb\rc"}}, "X\r\nY\r\n$1,3\r\na\r\nb\r\nc\r\n"},
+      // Lone line feeds inside a comment are written as CR LF; a lone CR is
+      // no line end when read, so it stays a character of its line.
+      {{"X", "Y"}, {{1, "a\nb\rc"}}, "X\r\nY\r\n$1,2\r\na\r\nb\rc\r\n"},
+      // A comment of line ends alone keeps them all (it would read back empty).
+      {{"X"}, {{1, "\r\n"}}, "X\r\n$1,2\r\n\r\n\r\n"},
+      // A line end after an empty last line stays, so a second save is the same.
+      {{"X"}, {{1, "a\r\n\r\n"}}, "X\r\n$1,3\r\na\r\n\r\n\r\n"},
       // Empty comments have no block.
       {{"X", "Y"}, {{1, ""}, {2, "z"}}, "X\r\nY\r\n$2,1\r\nz\r\n"},
       // A program line beginning with "$" gets a blank so it stays a line.
       {{"$VAR", "N"}, {}, " $VAR\r\nN\r\n"},
+      {{" $VAR"}, {}, "  $VAR\r\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WriteProgramFile(c.lines, c.comments), bytes(c.file)) << c.file;
@@ -53,6 +59,9 @@ TEST(ProgramFile, RoundTripLosesNothing) {
       {"code page text", {QString::fromUtf8("Ä ö ß µ €")}, {{1, QString::fromUtf8("Grüße")}}},
       {"empty rows", {"", "", ""}, {{2, "middle"}}},
       {"tabs kept", {"\tA\t"}, {{1, "  indented  "}}},
+      {"comment of line ends alone", {"A", "B"}, {{1, "\r\n"}, {2, "\r\n\r\n\r\n"}}},
+      {"lone CR in a comment line", {"A"}, {{1, "a\rb\r\nc"}}},
+      {"empty lines at a comment's end", {"A"}, {{1, "a\r\n\r\n"}}},
   };
   for (const RoundTrip& c : cases) {
     const documents::ProgramFileContent read = ParseProgramFile(WriteProgramFile(c.lines, c.comments));

@@ -155,14 +155,27 @@ TEST_F(ProgramEditorTest, InsertAndDeleteRowsKeepCommentsWithTheirRows) {
 }
 
 TEST_F(ProgramEditorTest, InsertInTheCommentColumnShiftsCommentsAndKeepsTheLast) {
-  CTavriloCommView* view = open(writeFile("s.apr", "A\r\nB\r\n$1,1\r\none\r\n$2,1\r\ntwo\r\n"));
+  const QString path = writeFile("s.apr", "A\r\nB\r\n$1,1\r\none\r\n$2,1\r\ntwo\r\n");
+  CTavriloCommView* view = open(path);
   ASSERT_TRUE(view);
   view->m_pGrid->SetFocusCell(1, 2);
   view->OnInsertRow();
   EXPECT_EQ(view->ProgramLines(), QStringList({"A", "B", ""}));
   EXPECT_EQ(view->Comments(), (QMap<int, QString>{{2, "one"}, {3, "two"}}));
+  // Undo takes the row that was appended for the last comment away again,
+  // so the saved file is the one that was opened.
   view->OnEditUndo();
   EXPECT_EQ(view->Comments(), (QMap<int, QString>{{1, "one"}, {2, "two"}}));
+  EXPECT_EQ(view->ProgramLines(), QStringList({"A", "B"}));
+  EXPECT_EQ(view->m_pGrid->GetRowCount(), 3);
+  ASSERT_TRUE(view->GetDocument()->DoFileSave());
+  EXPECT_EQ(readFile(path), "A\r\nB\r\n$1,1\r\none\r\n$2,1\r\ntwo\r\n");
+  // Redo appends it once more.
+  view->OnEditRedo();
+  EXPECT_EQ(view->ProgramLines(), QStringList({"A", "B", ""}));
+  EXPECT_EQ(view->Comments(), (QMap<int, QString>{{2, "one"}, {3, "two"}}));
+  view->OnEditUndo();
+  EXPECT_EQ(view->ProgramLines(), QStringList({"A", "B"}));
 }
 
 TEST_F(ProgramEditorTest, DeletingTheOnlyRowChangesNothing) {

@@ -82,10 +82,62 @@ TEST(TextRegisterFile, RoundTripWithCommentsAndEmptyRows) {
   const auto content = ReadTextRegisterFile(bytes, "t.art", nullptr);
   ASSERT_TRUE(content);
   EXPECT_EQ(content->values, values);
-  EXPECT_EQ(CommentsByRow(content->comments), (std::map<int, QString>{{1, "greeting"}, {3, "umlauts"}}));
+  EXPECT_EQ(CommentsByRow(content->comments, false), (std::map<int, QString>{{1, "greeting"}, {3, "umlauts"}}));
 }
 
 TEST(CommentBlocks, LinesOfABlockAreJoinedAndStrayRowsLeftOut) {
   const std::map<int, QString> byRow = CommentsByRow({"stray", "$2,3", "a", "b", "c", "$0,1", "zero", "$x,1", "y"});
   EXPECT_EQ(byRow, (std::map<int, QString>{{2, "abc"}}));
+}
+
+// "<START>" begins the start block of register files only: in a text
+// register file it is a value like any other, and nothing after it is lost.
+TEST(TextRegisterFile, StartLineIsAValueAndTheFileComesBackByteExact) {
+  const QByteArray golden("A\r\n<START>x\r\nB\r\n$3,1\r\nnote\r\n");
+  const auto content = ReadTextRegisterFile(golden, "t.art", nullptr);
+  ASSERT_TRUE(content);
+  EXPECT_EQ(content->values, (QStringList{"A", "<START>x", "B"}));
+  const std::map<int, QString> byRow = CommentsByRow(content->comments, false);
+  ASSERT_EQ(byRow, (std::map<int, QString>{{3, "note"}}));
+  EXPECT_EQ(WriteTextRegisterFile(content->values, {"", "", "note"}), golden);
+}
+
+// A value or comment whose first non-blank character is "$" would start the
+// comment part (or a block) when read back: the writer protects it with a
+// blank, and value and comment come back as they were, with all that follows.
+TEST(RegisterFiles, DollarValuesAndCommentsSurviveOpenSaveOpen) {
+  const QByteArray file(" $x\r\n2\r\n$1,1\r\n  $note\r\n$2,1\r\nsecond\r\n<START>\r\n5\r\n</START>");
+  const auto first = ReadRegisterFile(file, "r.are", nullptr);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->values, (QStringList{"$x", "2"}));
+  const std::map<int, QString> comments = CommentsByRow(first->comments);
+  EXPECT_EQ(comments, (std::map<int, QString>{{1, " $note"}, {2, "second"}}));
+  const QStringList byRow{comments.at(1), comments.at(2)};
+  const QByteArray saved = WriteRegisterFile(first->values, WriteCommentBlocks(byRow), "5");
+  const auto again = ReadRegisterFile(saved, "r.are", nullptr);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->values, first->values);
+  EXPECT_EQ(CommentsByRow(again->comments), comments);
+  // Read with trimmed comment lines, the blanks go but the comment stays.
+  const auto trimmed = ReadRegisterFile(saved, "r.ARE", nullptr);
+  ASSERT_TRUE(trimmed);
+  EXPECT_EQ(CommentsByRow(trimmed->comments), (std::map<int, QString>{{1, "$note"}, {2, "second"}}));
+  const auto text = ReadTextRegisterFile(WriteTextRegisterFile({"$a", "b"}, {"$c", "d"}), "t.art", nullptr);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->values, (QStringList{"$a", "b"}));
+  EXPECT_EQ(CommentsByRow(text->comments, false), (std::map<int, QString>{{1, "$c"}, {2, "d"}}));
+}
+
+// A comment (or value) that begins with "<START>" would end a register
+// file's comment part and be read as its start block.
+TEST(RegisterFile, StartLikeCommentSurvivesOpenSaveOpen) {
+  const QByteArray saved = WriteRegisterFile({"1", "2"}, WriteCommentBlocks({"<START>x", " <START>"}), "5");
+  EXPECT_EQ(saved, QByteArray("1\r\n2\r\n$1,1\r\n <START>x\r\n$2,1\r\n  <START>\r\n<START>\r\n5\r\n</START>"));
+  for (const char* path : {"r.are", "r.ARE"}) {
+    const auto read = ReadRegisterFile(saved, path, nullptr);
+    ASSERT_TRUE(read) << path;
+    EXPECT_EQ(read->values, (QStringList{"1", "2"})) << path;
+    EXPECT_EQ(read->firstRegister, 5) << path;
+    EXPECT_EQ(CommentsByRow(read->comments).at(1), "<START>x") << path;
+  }
 }

@@ -98,3 +98,16 @@ TEST(WxpParameterFile, PlacesANewSetByModuleAndAxis) {
 }
 
 }  // namespace
+
+TEST(WxpParameterFile, DollarLabelSurvivesOpenSaveOpen) {
+  const auto first = ReadWxpParameterFile(" $x 5\r\n1.1P2 6\r\n$1,1\r\none\r\n$2,1\r\ntwo\r\n", QStringLiteral("x.apm"), nullptr);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->labels, (QStringList{"$x", "1.1P2"}));
+  const QStringList help = HelpBlockTexts(first->comments);
+  const auto again = ReadWxpParameterFile(WriteWxpParameterFile(first->labels, first->values, help, 2),
+                                          QStringLiteral("x.apm"), nullptr);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->labels, first->labels);
+  EXPECT_EQ(again->values, (QStringList{"5", "6"}));
+  EXPECT_EQ(HelpBlockTexts(again->comments), (QStringList{"one", "two"}));
+}

@@ -345,3 +345,57 @@ TEST(GridGeometry, AutoSizeColumnCoversTheChosenRows) {
   GridCore windowless(3, 3);
   EXPECT_FALSE(windowless.AutoSizeRow(1));  // nothing to measure with
 }
+
+// Rows are sized without shaping the text of one-line cells in the default
+// font; the heights are the ones measuring every cell gives.
+TEST(GridGeometry, RowHeightsWithoutShapingEqualMeasuredHeights) {
+  const struct {
+    const char* name;
+    QString text;
+    unsigned format;
+    unsigned margin;
+  } cases[] = {
+      {"empty", QString(), DT_SINGLELINE | DT_VCENTER, 4},
+      {"one line", QStringLiteral("G1 X10 Y20 F2000"), DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS, 4},
+      {"wide margin", QStringLiteral("text"), DT_SINGLELINE, 9},
+      {"wrapping format, short text", QStringLiteral("short"), DT_WORDBREAK | DT_VCENTER, 4},
+      {"wrapping format, long text", QString(300, u'w'), DT_WORDBREAK, 4},
+      {"wrapping format, words", QStringLiteral("many words that wrap in a narrow column for sure"), DT_WORDBREAK, 2},
+      {"line breaks", QStringLiteral("one\r\ntwo\r\nthree"), DT_WORDBREAK, 4},
+      {"lone line feed", QStringLiteral("one\ntwo"), DT_WORDBREAK | DT_SINGLELINE, 4},
+      {"tab", QStringLiteral("a\tb"), DT_WORDBREAK, 4},
+      {"other script", QString::fromUtf8("\u65e5\u672c\u8a9e"), DT_SINGLELINE, 4},
+      {"code page text", QString::fromUtf8("Grüße € „x“"), DT_WORDBREAK, 4},
+  };
+  for (const bool multiLine : {false, true}) {
+    for (const auto& c : cases) {
+      TestGrid grid(3, 3, 1, 1);
+      grid.SetSizes(20, 150);
+      if (multiLine) {
+        ASSERT_TRUE(grid.SetCellType(1, 1, CellClassOf<CGridCellMultiLine>()));
+      }
+      GV_ITEM item;
+      item.row = 1;
+      item.col = 1;
+      item.mask = GVIF_TEXT | GVIF_FORMAT | GVIF_MARGIN;
+      item.strText = c.text;
+      item.nFormat = c.format;
+      item.nMargin = c.margin;
+      grid.SetItem(&item);
+      grid.AutoSizeRows();
+      const int quick = grid.GetRowHeight(1);
+
+      int measured = 0;
+      for (int col = 0; col < 3; ++col) {
+        CGridCellBase* cell = grid.GetCell(1, col);
+        auto* wrapping = dynamic_cast<CGridCellMultiLine*>(cell);
+        const QSize size = wrapping ? wrapping->GetCellExtentForWidth(grid.GetColumnWidth(col), nullptr)
+                                    : cell->GetCellExtent(nullptr);
+        measured = std::max(measured, size.height());
+      }
+      EXPECT_EQ(quick, measured) << c.name << (multiLine ? " (multi-line cell)" : "");
+      ASSERT_TRUE(grid.AutoSizeRow(1));
+      EXPECT_EQ(grid.GetRowHeight(1), measured) << c.name;
+    }
+  }
+}

@@ -274,7 +274,11 @@ TEST_F(NetworkConnectTest, ConnectButtonFollowsTheController) {
   page.OnSetActive();
   auto* button = control<QPushButton>(page, CTCPSettingsStrg::IDC_CONNECT);
   button->click();
-  ASSERT_TRUE(waitFor([&] { return !connects.isEmpty(); }));
+  // The page hears of the connection through its own queued signal, which
+  // may come after the fixture's.
+  ASSERT_TRUE(waitFor([&] {
+    return !connects.isEmpty() && button->text() == platform::LoadResString(uitext::kDisconnect);
+  }));
   EXPECT_TRUE(button->isChecked());
   EXPECT_EQ(button->text(), platform::LoadResString(uitext::kDisconnect));
   button->click();

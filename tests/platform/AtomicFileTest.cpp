@@ -1,5 +1,10 @@
 #include "platform/AtomicFile.h"
 #include "support/FileSizeLimit.h"
+#include "platform/StringTable.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -58,4 +63,37 @@ TEST(AtomicFile, WriteCutShortKeepsTheOldFile) {
   EXPECT_FALSE(saved);
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(contents(path), "keep me\r\n");
+}
+// A full disk needs a small file system of its own: the test runs itself
+// again in a private user and mount namespace over a 64 KiB tmpfs. Where
+// such namespaces are not allowed, it is skipped.
+namespace {
+constexpr const char* kFullDiskDir = "KALVORIN_FULL_DISK_DIR";
+}
+
+TEST(AtomicFileFullDisk, InsideTheSmallFileSystem) {
+  if (!qEnvironmentVariableIsSet(kFullDiskDir)) GTEST_SKIP() << "run by FullDiskSaysSoAndKeepsTheOldFile";
+  const QString path = qEnvironmentVariable(kFullDiskDir) + "/prog.apr";
+  ASSERT_TRUE(saveFileAtomically(path, "keep me\r\n"));
+  QString error;
+  EXPECT_FALSE(saveFileAtomically(path, QByteArray(1 << 20, 'x'), &error));
+  EXPECT_EQ(error, platform::LoadResString(61709));
+  EXPECT_EQ(contents(path), "keep me\r\n");
+}
+
+TEST(AtomicFile, FullDiskSaysSoAndKeepsTheOldFile) {
+  QTemporaryDir dir;
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(kFullDiskDir, dir.path());
+  child.setProcessEnvironment(environment);
+  const QString script = QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\" && exec \"$0\" "
+                                        "--gtest_filter=AtomicFileFullDisk.InsideTheSmallFileSystem");
+  child.start("unshare", {"-rm", "sh", "-c", script, QCoreApplication::applicationFilePath(), dir.path()});
+  if (!child.waitForStarted(60000)) GTEST_SKIP() << "unshare is not available";
+  ASSERT_TRUE(child.waitForFinished(120000));
+  const QString output = QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
+  if (!output.contains("[ RUN      ]")) GTEST_SKIP() << "no private mount namespace here: " << output.toStdString();
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }

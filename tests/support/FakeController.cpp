@@ -304,7 +304,26 @@ struct FakeController::Impl {
       const QRegularExpressionMatch match = it->first.match(text);
       if (match.hasMatch()) return it->second(match, device);
     }
+    if (command.contains(' ')) return answerEach(command);
     return FakeAnswer{kFakeNak, {}};
+  }
+
+  // Under the lock. Several commands in one text, separated by blanks: one
+  // answer with each command's status byte before its data (the first one
+  // is the frame's own status byte).
+  std::optional<FakeAnswer> answerEach(const QByteArray& text) {
+    FakeAnswer whole;
+    bool first = true;
+    for (const QByteArray& command : text.split(' ')) {
+      if (command.isEmpty()) continue;
+      const std::optional<FakeAnswer> one = answerFor(command);
+      const FakeAnswer answer = one ? *one : FakeAnswer{kFakeNak, {}};
+      if (first) whole.status = answer.status;
+      else whole.data += answer.status;
+      whole.data += answer.data;
+      first = false;
+    }
+    return whole;
   }
 
   // Under the lock. A frame at a baud rate the controller is not set to

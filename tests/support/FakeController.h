@@ -73,6 +73,19 @@ struct FakeDevice {
   QByteArray autorunProgram;                // "IBR"; "IBS<name>" sets it when programs has name
   int listingLimit = -1;                    // >= 0: "IP<n>" beyond it NAK even with more programs;
                                             // -2: every "IP<n>" answers (a list without end)
+  // Device panels (FakeControllerPanels.cpp):
+  QMap<int, QByteArray> stageTypes;         // WXP: "IAE<k>" answers (default "0000")
+  QMap<int, QByteArray> motorTypes;         // WXP: "IAT<k>" answers (default "0000")
+  QMap<QByteArray, QByteArray> statusWords; // WXP: "SE1.1" -> status word ("SEC1.1" clears it)
+  QMap<QByteArray, int> moving;             // axis address -> "=H" answers "N" still to give
+                                            // (-1: a free run, until the axis is stopped)
+  int moveChecks = 2;                       // "N" answers after a move is started
+  int saves = 0;                            // "SA"
+  // Screen preview (FakeControllerScreens.cpp):
+  QByteArray programInAnnounce;             // WXP: "QP<name> S<n>" answered "O" or "V"
+  QByteArray programReceiving;              // WXP: the program whose text blocks come now
+  qsizetype programBytesLeft = 0;
+  QByteArray programRunning;                // WXP: started with "QP<name> A"
   // Program runs (FakeControllerRun.cpp): the program is one of programs,
   // one statement per line; lines count from 1.
   QByteArray runProgram;                    // the program started ("" none)
@@ -173,6 +186,11 @@ class FakeController {
 
 // Command handlers of the subsystems (tests/support/FakeController<Area>.cpp).
 void installWizardCommands(FakeController& fake);
+// The device panels' commands: moving axes, their stop and run check,
+// module type strings, status words (FakeControllerPanels.cpp).
+void installPanelCommands(FakeController& fake);
+// The WXP program commands of the screen preview (FakeControllerScreens.cpp).
+void installScreenCommands(FakeController& fake);
 
 // The answer frame this controller sends for an answer (exposed for tests).
 QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& answer,

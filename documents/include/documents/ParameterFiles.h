@@ -71,11 +71,14 @@ ParameterNames ReadParameterNames(const QByteArray& bytes);
 // std::nullopt when it cannot be read or is no text.
 std::optional<ParameterNames> LoadParameterNames(int controllerType);
 
-// The number of "$" headers in a help list: the parameters of one set.
+// The number of block headers in a help list (as HelpBlockTexts walks it):
+// the parameters of one set. A help line that begins with "$" is no header.
 int CountHelpHeaders(const QStringList& help);
 
 // The help texts, one per block in list order. A block's lines are joined
-// with CR LF; a count beyond the end of the list takes the lines there are.
+// with CR LF; a count beyond the end of the list takes the lines there are;
+// a header without a comma has no lines; a line between blocks that is no
+// header is skipped.
 QStringList HelpBlockTexts(const QStringList& help);
 
 // "D" or "E" by language (0 German) plus the family's suffix.

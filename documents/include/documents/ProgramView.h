@@ -38,6 +38,9 @@ struct sUnDo {
   unsigned char nKind = 0;
   QString strText;
   QString strComment;
+  // An insertion in the comment column that appended a row to hold the
+  // last comment: undoing it removes that row again.
+  bool bRowAppended = false;
 };
 
 inline constexpr unsigned char UNDO_ROW_DELETED = 0;
@@ -154,6 +157,11 @@ class CTavriloCommView : public platform::View, public grid::IGridOwner, public 
   bool IsZrb() const;
   void ShiftCommentsDown(int row);
   void ShiftCommentsUp(int row);
+  // Whether an insertion in column col appended a row (the grid had
+  // rowsBefore rows) to hold the last comment.
+  bool AppendedForComment(int col, int rowsBefore) const;
+  // Removes the last row when it holds neither program nor comment.
+  void RemoveEmptyLastRow();
   bool IsCommentCell(int row, int col) const;
   void SetComment(int row, const QString& text);
   void ApplyInverse(sUnDo record, UndoList& other, bool redo);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -56,6 +57,10 @@ class CGridCellBase {
   virtual void SetCoords(int /*row*/, int /*col*/) {}
 
   virtual QString GetText() const = 0;
+  // The text as the cell keeps it, for reading many cells without copies;
+  // null for a cell that makes its text up (GetText then). A class that
+  // overrides GetText overrides this too.
+  virtual const QString* StoredText() const { return nullptr; }
   virtual QString GetTipText() const { return GetText(); }
   virtual int GetImage() const = 0;
   virtual LPARAM GetData() const = 0;
@@ -122,7 +127,9 @@ class CGridCellBase {
   unsigned m_nState = 0;
 };
 
-// The standard cell.
+// The standard cell. It is small, since a grid holds one per cell: text,
+// format, margin and grid inline; what few cells have (data, image,
+// colours, own font, an open editor) in a record made on first use.
 class CGridCell : public CGridCellBase {
  public:
   CGridCell() = default;
@@ -131,28 +138,29 @@ class CGridCell : public CGridCellBase {
   const GridCellClass& GetRuntimeClass() const override { return Class(); }
 
   void SetText(const QString& text) override { m_strText = text; }
-  void SetImage(int image) override { m_nImage = image; }
-  void SetData(LPARAM data) override { m_lParam = data; }
-  void SetFormat(unsigned format) override { m_nFormat = format; }
-  void SetTextClr(COLORREF colour) override { m_crFgClr = colour; }
-  void SetBackClr(COLORREF colour) override { m_crBkClr = colour; }
+  void SetImage(int image) override;
+  void SetData(LPARAM data) override;
+  void SetFormat(unsigned format) override;
+  void SetTextClr(COLORREF colour) override;
+  void SetBackClr(COLORREF colour) override;
   void SetFont(const LOGFONT* font) override;
-  void SetMargin(unsigned margin) override { m_nMargin = margin; }
+  void SetMargin(unsigned margin) override;
   void SetGrid(GridCore* grid) override { m_pGrid = grid; }
 
   QString GetText() const override { return m_strText; }
-  int GetImage() const override { return m_nImage; }
-  LPARAM GetData() const override { return m_lParam; }
+  const QString* StoredText() const override { return &m_strText; }
+  int GetImage() const override { return m_pExtras ? m_pExtras->image : -1; }
+  LPARAM GetData() const override { return m_pExtras ? m_pExtras->data : 0; }
   unsigned GetFormat() const override;
-  COLORREF GetTextClr() const override { return m_crFgClr; }
-  COLORREF GetBackClr() const override { return m_crBkClr; }
+  COLORREF GetTextClr() const override { return m_pExtras ? m_pExtras->textColour : CLR_DEFAULT; }
+  COLORREF GetBackClr() const override { return m_pExtras ? m_pExtras->backColour : CLR_DEFAULT; }
   const LOGFONT* GetFont() const override;
   QFont GetFontObject() const override;
   GridCore* GetGrid() const override { return m_pGrid; }
-  QWidget* GetEditWnd() const override { return m_pEditWnd; }
+  QWidget* GetEditWnd() const override { return EditWnd(); }
   unsigned GetMargin() const override;
-  bool IsDefaultFont() const override { return m_plfFont == nullptr; }
-  bool IsEditing() const override { return m_bEditing; }
+  bool IsDefaultFont() const override { return !m_pExtras || !m_pExtras->font; }
+  bool IsEditing() const override { return m_pExtras && m_pExtras->editing; }
 
   void Reset() override;
   // Opens a single-line editor (or gives an open one the typed character).
@@ -161,23 +169,38 @@ class CGridCell : public CGridCellBase {
   void OnEndEdit() override;
 
  protected:
-  // The in-place editor opened by Edit (it deletes itself when it closes).
+  // The in-place editor opened by Edit (it deletes itself when it closes):
+  // editing is marked before the editor is made, which may ask.
+  void BeginEditing() { Extras().editing = true; }
+  void SetEditWnd(QWidget* editor) { Extras().editWnd = editor; }
+  QWidget* EditWnd() const { return m_pExtras ? m_pExtras->editWnd.data() : nullptr; }
   void SetEditing(QWidget* editor) {
-    m_bEditing = true;
-    m_pEditWnd = editor;
+    BeginEditing();
+    SetEditWnd(editor);
   }
 
+  // The own font of a cell (the default cell always has one).
+  const LOGFONT* OwnFont() const { return m_pExtras ? m_pExtras->font.get() : nullptr; }
+
+ private:
+  struct CellExtras {
+    LPARAM data = 0;
+    int image = -1;
+    COLORREF textColour = CLR_DEFAULT;
+    COLORREF backColour = CLR_DEFAULT;
+    std::unique_ptr<LOGFONT> font;
+    bool editing = false;
+    QPointer<QWidget> editWnd;
+  };
+  CellExtras& Extras();
+
+  // Format and margin in 16 bits each; kUseDefault16 takes the default cell's.
+  static constexpr std::uint16_t kUseDefault16 = 0xFFFF;
+  std::uint16_t m_nFormat = kUseDefault16;
+  std::uint16_t m_nMargin = kUseDefault16;
   QString m_strText;
-  LPARAM m_lParam = 0;
-  int m_nImage = -1;
-  unsigned m_nFormat = CELL_USE_DEFAULT;
-  COLORREF m_crFgClr = CLR_DEFAULT;
-  COLORREF m_crBkClr = CLR_DEFAULT;
-  std::unique_ptr<LOGFONT> m_plfFont;
-  unsigned m_nMargin = CELL_USE_DEFAULT;
-  bool m_bEditing = false;
   GridCore* m_pGrid = nullptr;
-  QPointer<QWidget> m_pEditWnd;
+  std::unique_ptr<CellExtras> m_pExtras;
 };
 
 // The cell whose properties the grid's other cells fall back to. It is always
@@ -197,7 +220,7 @@ class CGridDefaultCell : public CGridCell {
 
   // Takes the font and measures margin, width and height with it.
   void SetFont(const LOGFONT* font) override;
-  const LOGFONT* GetFont() const override { return m_plfFont.get(); }
+  const LOGFONT* GetFont() const override { return OwnFont(); }
   QFont GetFontObject() const override { return m_Font; }
 
   int GetWidth() const { return m_Size.width(); }

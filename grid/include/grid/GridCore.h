@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -142,7 +143,7 @@ class GridCore {
   }
   void ResetSelectedRange();
   CCellRange GetSelectedCellRange() const;
-  int GetSelectedCount() const { return static_cast<int>(m_selection.size()); }
+  int GetSelectedCount() const;
   // The selected cells, in no particular order.
   std::vector<CCellID> GetSelectedCells() const;
   void SelectAllCells();
@@ -198,6 +199,8 @@ class GridCore {
   bool SortItems(int col, bool ascending, LPARAM data = 0);
   bool SortItems(PFNLVCOMPARE compare, int col, bool ascending, LPARAM data = 0);
   bool SortItems(PFNLVCOMPARE compare, int col, bool ascending, LPARAM data, int low, int high);
+  // The rows low..high in their sorted order.
+  std::vector<int> SortedOrder(PFNLVCOMPARE compare, int col, bool ascending, LPARAM data, int low, int high) const;
   // Ordinal comparison of the two texts by character code.
   static int CompareCellText(const CGridCellBase* first, const CGridCellBase* second, LPARAM data);
   // A click on a heading: ascending, or descending when the column was just
@@ -344,7 +347,8 @@ class GridCore {
   void ScrollBy(int bar, int request, int trackPos);
   GridRow* RowAt(int row) const;
   static std::uint64_t SelectionKey(int row, int col);
-  std::unordered_map<std::uint64_t, CCellID>& Selection() { return m_selection; }
+  // Every selected cell, the selected range's too.
+  std::unordered_map<std::uint64_t, CCellID> Selection() const;
   std::unordered_map<std::uint64_t, CCellID>& KeptSelection() { return m_keptSelection; }
 
   // Draws one pass of cells: rows [rowFrom, rowTo] starting at y, columns
@@ -353,6 +357,12 @@ class GridCore {
                  int colTo, int left, bool clipRows, bool clipCols);
   void DrawGridLines(QPainter* dc, const CRect& visRect, const CCellRange& visible);
   QSize MeasureCell(CGridCellBase* cell, int col);
+  // Row heights without shaping text that needs none (AutoSizeRow/Rows).
+  struct PlainFontMetrics;
+  const PlainFontMetrics* MetricsOfDefaultCell(const CGridDefaultCell* def,
+                                               std::vector<PlainFontMetrics>& known) const;
+  int CellHeight(CGridCellBase* cell, int col, std::vector<PlainFontMetrics>& known);
+  int RowHeightOf(int row, std::vector<PlainFontMetrics>& known);
 
   // Mouse and drag state, kept for the mouse, keyboard and editing handlers.
   int m_nMouseMode = MOUSE_IDLE;
@@ -384,6 +394,9 @@ class GridCore {
   void InsertPastedRow(int row);
   void RenumberRowHeadings(int fromRow);
   CCellID ClampedToGrid(CCellID cell) const;
+  // Starts fetching the cells (and their texts) of rows after row, in the
+  // columns cols.
+  void PrefetchRowTexts(int row, std::span<const int> cols, bool texts = true) const;
   // The text a length limit lets into a cell.
   QString LimitedText(int row, int col, const QString& text) const;
   // The first non-fixed row at or after (before) a row with a height.
@@ -394,6 +407,13 @@ class GridCore {
   // Cells of rows (columns) that become fixed or stop being fixed.
   void SetFixedStates(bool rows, int oldCount, int newCount);
   void ClearSelectionAndFocus();
+  bool HasSelectedRange() const;
+  // The selected range's cells become single selected cells (before one of
+  // them leaves the selection, or rows move).
+  void MaterializeSelectedRange();
+  bool SelectionTouchesRows(int low, int high) const;
+  // Repaints the cells of range that are visible, except those of except.
+  void InvalidateVisiblePart(const CCellRange& range, const CCellRange& visible, const CCellRange& except);
   CGridCellBase* VirtualCell(int row, int col) const;
   void DestroyRowCells(int row);
 
@@ -423,8 +443,13 @@ class GridCore {
   mutable CGridDefaultCell m_defFixedColCell;
   mutable CGridDefaultCell m_defFixedRowCell;
   mutable CGridDefaultCell m_defCornerCell;
-  std::vector<std::unique_ptr<GridRow>> m_rows;
+  std::vector<GridRow> m_rows;  // the cells, row by row (none in virtual mode)
   CCellID m_cellTopLeft;
+  // The selection: a rectangle kept as a range (select all, a dragged block,
+  // rows, columns), plus single cells outside it. A cell of the range does
+  // not carry GVIS_SELECTED itself; GetItemState and IsCellSelected add it.
+  static constexpr CCellRange kNoRange{0, 0, -1, -1};
+  CCellRange m_selRange = kNoRange;
   std::unordered_map<std::uint64_t, CCellID> m_selection;
   std::unordered_map<std::uint64_t, CCellID> m_keptSelection;
   bool m_bSortAscending = true;

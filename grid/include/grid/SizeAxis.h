@@ -16,6 +16,9 @@ class SizeAxis {
   // Size of entry i; -1 outside.
   int Size(int i) const;
   void SetSize(int i, int size);
+  // Sizes of entries first, first + 1, ... at once (entries outside are
+  // left out); the sums are rebuilt on the next question, in one pass.
+  void SetSizes(int first, const std::vector<int>& sizes);
 
   // Grows with entries of newSize or shrinks from the end.
   void Resize(int count, int newSize);

@@ -9,6 +9,8 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
+#include <vector>
 #include <span>
 
 namespace platform {
@@ -79,6 +81,8 @@ QString readString(const SettingKey& key,
                    std::optional<QString> defaultOverride = std::nullopt);
 void writeInt(const SettingKey& key, int value);
 void writeString(const SettingKey& key, const QString& value);
+// Several strings written at once: the store is saved once, not per value.
+void writeStrings(const std::vector<std::pair<const SettingKey*, QString>>& values);
 bool isStored(const SettingKey& key);
 
 // The organisation and application names of the store.

@@ -19,9 +19,11 @@ void RecentFileList::ReadList() {
 }
 
 void RecentFileList::WriteList() const {
-  for (int n = 1; n <= kMaxSize; ++n) {
-    writeString(recentFileKey(n), n <= m_files.size() ? m_files[n - 1] : QString());
-  }
+  // In one go: every file opened rewrites the list, and the store is saved
+  // (and synced to disk) once per write.
+  std::vector<std::pair<const SettingKey*, QString>> values;
+  for (int n = 1; n <= kMaxSize; ++n) values.emplace_back(&recentFileKey(n), n <= m_files.size() ? m_files[n - 1] : QString());
+  writeStrings(values);
 }
 
 void RecentFileList::Add(const QString& path) {

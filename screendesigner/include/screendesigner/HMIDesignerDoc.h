@@ -6,6 +6,8 @@
 // back after the first.
 
 #include "platform/docview/Document.h"
+#include "shell/DisplayView.h"
+#include "screendesigner/SnapTracker.h"
 #include "screendesigner/Widgets.h"
 
 #include <QByteArrayList>
@@ -20,17 +22,7 @@ namespace screendesigner {
 inline constexpr unsigned IDR_HMI_DESIGNER = 110;
 // The item-picture layout of the document's menu.
 inline constexpr int kHmiMenuBitmapLayout = 8;
-// The layout grid step in pixels; the screen text's vertical coordinate is
-// the widget's top less this step.
-inline constexpr int kGridStep = 5;
-
-// The rectangle tracker of the selected widget; for now it only carries the
-// layout grid step.
-struct CRTSnap {
-  int m_nGridStep = kGridStep;
-};
-
-class CHMIDesignerDoc : public platform::Document {
+class CHMIDesignerDoc : public platform::Document, public shell::ScreenSource {
   Q_OBJECT
  public:
   CHMIDesignerDoc();
@@ -44,6 +36,11 @@ class CHMIDesignerDoc : public platform::Document {
   platform::MenuDefinition GetDefaultMenu() override;
   int GetMenuBitmapLayout() const override { return kHmiMenuBitmapLayout; }
   bool OnOpenDocument(const QString& path) override;
+
+  // What the display view draws in mode 2: the widgets, and the tracker's
+  // frame while a widget is selected.
+  void DrawWidgets(QPainter& painter, const QRect& client) const override;
+  void DrawSelectionFrame(QPainter& painter) const override;
 
   // Exchanges red and blue and clears the top byte: COLORREF <-> widget
   // colour.
@@ -63,10 +60,13 @@ class CHMIDesignerDoc : public platform::Document {
   std::array<CWdgProgress, 50> m_aProgress;
   std::array<CWdgSlider, 50> m_aSliders;
   std::array<CWdgImage, 50> m_aImages;
-  CRTSnap m_snap;
   bool m_bSelected = false;
   float m_fZoomX = 1.0f;
   float m_fZoomY = 1.0f;
+  // The tracker of the selection; the layout grid step (5) is its
+  // m_nGridStep: the screen text's vertical coordinate is the widget's top
+  // less this step.
+  CRTSnap m_snap{this};
   // The next drop-down item the parser reads replaces the list.
   bool m_bComboListStart = false;
 

@@ -1,0 +1,83 @@
+#pragma once
+// The operation panel of the QTV and ZRB/YKD controllers: two axis slots over
+// up to eight axes, jog, moves to a target, reference runs (M0P), speeds,
+// counters, two axis groups whose members move together, and STOP.
+
+#include "panels/Jog.h"
+#include "panels/MoveCommands.h"
+#include "panels/PanelWidgets.h"
+#include "platform/docview/View.h"
+
+#include <array>
+
+class QAbstractButton;
+
+namespace panels {
+
+inline constexpr int ID_TIMER_OP_FREE_RUN = 10;
+inline constexpr int ID_TIMER_OP_COUNTERS = 20;
+inline constexpr int ID_TIMER_OP_RUN_CHECK = 21;
+inline constexpr int kOperationRunCheckMs = 50;
+
+class CFahrBetrieb : public platform::View, public comlink::JobReplyReceiver, private JogActions {
+  Q_OBJECT
+ public:
+  explicit CFahrBetrieb(JobPoster& poster = AppJobPoster());
+  ~CFahrBetrieb() override;
+
+  void OnInitialUpdate() override;
+  void OnJobReply(unsigned char status, const comlink::JobReply& reply) override;
+
+  PanelLink& Link() { return m_link; }
+  const JogMachine& Jog() const { return m_jog; }
+  bool IsRunning() const { return m_bRunning; }
+  bool TimerSet(int id) const { return m_timers.IsSet(id); }
+  // Ends a held jog as a release does.
+  void EndJog();
+
+  QString m_strAxis1;
+  QString m_strAxis2 = QStringLiteral("2");
+  int m_nAxes = 0;
+  AxisGroups m_anGroup{};
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void PostJogLine(Line kind, const QString& line) override;
+  void ArmFreeRunTimer() override;
+  void KillFreeRunTimer() override;
+  void StartRunCheck() override;
+
+  void buildControls();
+  void setTexts();
+  void initAxes();
+  void onInitAx1(const comlink::JobReply& reply);
+  void onTick(int timerId);
+  void enableAxisControls();
+  void chooseAxis(int axis);
+  void cycleGroup(int axis);
+  void start(int slot);
+  void referenceRun(int id);
+  void stopAll();
+  void sendFrequency(int slot);
+  void pressJog(QAbstractButton* button);
+  void post(const QString& job, const QStringList& commands);
+  void closeFrame();
+
+  PanelLink m_link;
+  WindowTimerPort m_timers;
+  PollTimer m_counters;
+  PollTimer m_runCheck;
+  JogMachine m_jog;
+  QAbstractButton* m_heldButton = nullptr;
+  bool m_bRunning = false;
+  bool m_bDefaultAxesSet = false;
+  bool m_bClampWarned = false;
+  int m_nJogDirection = 0;
+};
+
+}  // namespace panels

@@ -1,0 +1,85 @@
+#pragma once
+// How a device panel talks to the controller: every request is a job posted
+// to the worker with a live window as its answering window, and every reply
+// passes the panel's link gate first. The gate applies the panel's link-error
+// policy: on status 255 it shows "Interface TIMEOUT!" once for the whole
+// frame and closes the frame (or cancels the dialog, or lets the panel stay
+// open); once a frame is closing, no reply of any of its windows is looked
+// at any more.
+
+#include "link/JobProtocol.h"
+#include "link/JobReplyReceiver.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace comlink {
+class CComThread;
+}
+
+namespace panels {
+
+// Where jobs go: the worker in the program, a recorder in tests.
+class JobPoster {
+ public:
+  virtual ~JobPoster() = default;
+  virtual void PostJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) = 0;
+};
+
+// The worker of the application (nothing is posted without one).
+class WorkerPoster : public JobPoster {
+ public:
+  explicit WorkerPoster(comlink::CComThread* worker) : m_worker(worker) {}
+  void PostJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) override;
+
+ private:
+  comlink::CComThread* m_worker;
+};
+
+// The application's worker poster.
+JobPoster& AppJobPoster();
+
+enum class LinkErrorPolicy {
+  CloseFrame,    // message, then the panel's frame closes
+  StayOpen,      // message, the panel stays and goes on
+  CancelDialog,  // message, the dialog ends as by Cancel
+};
+
+// A request of the job name and the commands.
+std::unique_ptr<comlink::JobRequest> MakeRequest(const QString& job, const QStringList& commands);
+
+class PanelLink {
+ public:
+  // close: closes the frame or cancels the dialog (not used for StayOpen).
+  PanelLink(JobPoster& poster, LinkErrorPolicy policy, std::function<void()> close);
+
+  // Posts a job whose reply goes to the window, as long as it lives.
+  template <class Window>
+  void Post(Window* window, const QString& job, const QStringList& commands) {
+    if (m_closing) return;
+    m_poster.PostJob(comlink::ReplyTarget(window), MakeRequest(job, commands));
+  }
+
+  // Called first by every reply handler: true when the handler is to read
+  // the reply. Status 255 runs the policy and answers false.
+  bool Admit(unsigned char status);
+
+  bool IsClosing() const { return m_closing; }
+  // Run once when the frame starts closing (the pages stop their timers).
+  void OnClosing(std::function<void()> stop) { m_onClosing.push_back(std::move(stop)); }
+  // The panel closes for a reason of its own (no message from the gate).
+  void Close();
+
+ private:
+  JobPoster& m_poster;
+  LinkErrorPolicy m_policy;
+  std::function<void()> m_close;
+  std::vector<std::function<void()>> m_onClosing;
+  bool m_closing = false;
+};
+
+}  // namespace panels

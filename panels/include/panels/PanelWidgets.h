@@ -1,0 +1,140 @@
+#pragma once
+// The widgets every device panel shares: the lamps, the window timers behind
+// the poll timers, the page base class and the tab host that switches pages
+// and passes UM_PANEL_REFRESH on to them.
+
+#include "link/JobReplyReceiver.h"
+#include "panels/AnswerDecoders.h"
+#include "panels/PanelLink.h"
+#include "panels/PollTimer.h"
+#include "platform/WindowTimers.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QTabWidget>
+
+#include <functional>
+
+namespace panels {
+
+// Lamp icons: pairs of off and on, and the grey lamp.
+inline constexpr int IDI_LED_GREEN_OFF = 219;
+inline constexpr int IDI_LED_GREEN_ON = 220;
+inline constexpr int IDI_LED_YELLOW_OFF = 221;
+inline constexpr int IDI_LED_YELLOW_ON = 222;
+inline constexpr int IDI_LED_RED_OFF = 223;
+inline constexpr int IDI_LED_RED_ON = 224;
+inline constexpr int IDI_LED_GREY = 225;
+
+int LampIcon(LampColour colour, bool on);
+// The picture of a lamp icon, 16 x 16 times the display scale.
+QPixmap LampPixmap(int iconId, QSize size);
+// 16 x 16 scaled by the application's display scale (cut to integers).
+QSize ScaledLampSize(int side = 16);
+
+// A status lamp: a static icon control of a fixed colour pair. Its picture
+// is replaced only when its state changes.
+class CLamp : public QLabel {
+  Q_OBJECT
+ public:
+  CLamp(LampColour colour, int controlId, QWidget* parent = nullptr);
+  void Show(bool on);
+  // Any icon (the operation panel's group lamps).
+  void SetIcon(int iconId);
+  int CurrentIcon() const { return m_icon; }
+  bool IsOn() const { return m_icon == LampIcon(m_colour, true); }
+  // Number of picture changes (a repaint each).
+  int Changes() const { return m_changes; }
+
+ Q_SIGNALS:
+  void clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  LampColour m_colour;
+  int m_icon = 0;
+  int m_changes = 0;
+};
+
+// Window timers as the poll timers' TimerPort.
+class WindowTimerPort : public TimerPort {
+ public:
+  WindowTimerPort(std::function<void(int)> onTick, QObject* owner) : m_timers(std::move(onTick), owner) {}
+  void SetTimer(int timerId, int intervalMs) override { m_timers.SetTimer(timerId, intervalMs); }
+  void KillTimer(int timerId) override { m_timers.KillTimer(timerId); }
+  bool IsSet(int timerId) const { return m_timers.IsSet(timerId); }
+  void KillAll() { m_timers.KillAll(); }
+
+ private:
+  platform::WindowTimers m_timers;
+};
+
+// The transfer-busy flag and the worker's poll interval, read at the moment.
+bool TransferBusy();
+int PollIntervalMs();
+bool ProgramRunning();
+
+// What an event on a jog button means for the jog: a left-button press
+// starts it; the button-up, losing the focus (also by the window's
+// deactivation), being hidden or disabled end it while it is held.
+enum class JogButtonEvent { None, Press, End };
+JogButtonEvent ClassifyJogButtonEvent(const QWidget& button, const QEvent& event, bool held);
+// A key-up that sends a slider's speed (arrows, Page Up, Page Down).
+bool IsSpeedKeyRelease(const QEvent& event);
+
+class CPanelTab;
+
+// A page of a tab host: a modeless dialog whose Enter and Esc never end it,
+// that hears its enabling (the tab host enables the page it shows) and
+// repaints on UM_PANEL_REFRESH.
+class CPanelPage : public QDialog, public comlink::JobReplyReceiver {
+  Q_OBJECT
+ public:
+  CPanelPage(PanelLink& link, QWidget* host);
+
+  bool m_bEnabled = true;
+  // The tab host, set when the page is added.
+  CPanelTab* m_pTab = nullptr;
+
+ public Q_SLOTS:
+  void accept() override {}
+  void reject() override {}
+
+ protected:
+  // Enabled or disabled by the tab host.
+  virtual void OnEnable(bool enabled) { (void)enabled; }
+  bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+  PanelLink& m_link;
+};
+
+// The tab control of a tab host. Showing a page enables it and disables the
+// page left, so the page left stops polling and the page shown starts.
+// Ctrl+Tab in a page shows the next page.
+class CPanelTab : public QTabWidget {
+  Q_OBJECT
+ public:
+  explicit CPanelTab(QWidget* parent = nullptr);
+  void AddPage(CPanelPage* page, const QString& text);
+  CPanelPage* Page(int index) const;
+  int PageCount() const { return int(m_apPages.size()); }
+  // Ctrl+Tab: the next page, after the last the first.
+  void SelectNext();
+
+  int m_nCurPage = 0;
+  std::function<void(int)> m_onPageChanged;  // the host's copy of the index
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void onCurrentChanged(int index);
+  QList<CPanelPage*> m_apPages;
+};
+
+}  // namespace panels

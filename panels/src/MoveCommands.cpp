@@ -1,0 +1,110 @@
+#include "panels/MoveCommands.h"
+
+#include "panels/AnswerDecoders.h"
+
+#include <QRegularExpression>
+
+namespace panels {
+
+std::optional<QString> CheckedTarget(const QString& typed) {
+  static const QRegularExpression kNumber(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]+)?$"));
+  const QString text = typed.trimmed();
+  if (text.isEmpty() || text.size() > 32 || !kNumber.match(text).hasMatch()) return std::nullopt;
+  return text;
+}
+
+QString RelativeTarget(const QString& number) {
+  if (number.startsWith(u'+') || number.startsWith(u'-')) return number;
+  return u'+' + number;
+}
+
+QString TargetPart(const QString& number, bool relative) {
+  return relative ? RelativeTarget(number) : u'A' + number;
+}
+
+int SlotAxisNumber(const QString& axisText) { return axisText.isEmpty() ? 0 : DecimalInt(axisText); }
+
+int GroupOf(const AxisGroups& groups, const QString& axisText) {
+  const int axis = SlotAxisNumber(axisText);
+  return axis >= 1 && axis <= kOperationAxes ? groups[std::size_t(axis)] : 0;
+}
+
+int NextGroup(int group) { return (group + 1) % 3; }
+
+QString ExpandForGroup(const AxisGroups& groups, const QString& axisText, const QString& part) {
+  const int group = GroupOf(groups, axisText);
+  if (group == 0) return axisText + part;
+  QString line;
+  for (int axis = 1; axis <= kOperationAxes; ++axis) {
+    if (groups[std::size_t(axis)] == group) line += QString::number(axis) + part + u' ';
+  }
+  return line;
+}
+
+QStringList JogStepQuery(const AxisGroups& groups, const QString& axisText) {
+  const int group = GroupOf(groups, axisText);
+  QStringList commands;
+  if (group != 0) {
+    for (int axis = 1; axis <= kOperationAxes; ++axis) {
+      commands << (groups[std::size_t(axis)] == group ? QStringLiteral("%1P3R").arg(axis) : QString());
+    }
+    return commands;
+  }
+  const int axis = SlotAxisNumber(axisText);
+  for (int i = 1; i < axis && i <= kOperationAxes; ++i) commands << QString();
+  commands << axisText + QStringLiteral("P3R");
+  return commands;
+}
+
+QList<JogAxis> JogAxesFromAnswers(const QStringList& reply) {
+  QList<JogAxis> axes;
+  for (qsizetype i = 1; i < reply.size() && i <= kOperationAxes; ++i) {
+    if (!reply.at(i).isEmpty()) axes.append({QString::number(i), reply.at(i)});
+  }
+  return axes;
+}
+
+QStringList StopAllCommands(int axes, const QString& prefix) {
+  QStringList commands;
+  for (int axis = 1; axis <= axes; ++axis) commands << prefix + QStringLiteral("%1S").arg(axis);
+  return commands;
+}
+
+QStringList RunCheckCommands(int axes, const QString& prefix) {
+  QStringList commands;
+  for (int axis = 1; axis <= axes; ++axis) commands << prefix + QStringLiteral("%1=H").arg(axis);
+  return commands;
+}
+
+bool AnyAxisMoving(const QStringList& reply) {
+  for (qsizetype i = 1; i < reply.size(); ++i) {
+    if (reply.at(i) == QStringLiteral("N")) return true;
+  }
+  return false;
+}
+
+int OperationFrequency(int position) { return position == 0 ? 1 : position * 100; }
+
+QString AxisAddress(int module, int axis) { return QStringLiteral("%1.%2").arg(module).arg(axis); }
+
+QStringList JogPageFirstRead(int module, int axes) {
+  QStringList commands;
+  for (int axis = 1; axis <= axes; ++axis) {
+    commands << AxisAddress(module, axis) + QStringLiteral("P3R") << AxisAddress(module, axis) + QStringLiteral("P14R");
+  }
+  return commands;
+}
+
+QStringList JogPagePositions(const QString& axis1, const QString& axis2, bool twoSlots) {
+  QStringList commands{axis1 + QStringLiteral("P20R"), axis1 + QStringLiteral("P21R")};
+  if (twoSlots) commands << axis2 + QStringLiteral("P20R") << axis2 + QStringLiteral("P21R");
+  return commands;
+}
+
+AxisCount ClampAxes(int reported, int capacity) {
+  if (reported < 0) return {0, false};
+  if (reported > capacity) return {capacity, true};
+  return {reported, false};
+}
+
+}  // namespace panels

@@ -1,0 +1,60 @@
+#include "panels/PanelLink.h"
+
+#include "link/ComThread.h"
+#include "link/LinkTexts.h"
+#include "platform/UserDialogs.h"
+#include "shell/TavriloCommApp.h"
+
+namespace panels {
+
+void WorkerPoster::PostJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) {
+  if (m_worker) m_worker->PostJob(std::move(target), std::move(request));
+}
+
+JobPoster& AppJobPoster() {
+  // The worker lives as long as the application object; it is looked up at
+  // every post so that a poster never outlives it.
+  class AppPoster : public JobPoster {
+   public:
+    void PostJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) override {
+      CTavriloCommApp* app = CTavriloCommApp::instance();
+      WorkerPoster(app ? app->m_pComThread : nullptr).PostJob(std::move(target), std::move(request));
+    }
+  };
+  static AppPoster poster;
+  return poster;
+}
+
+std::unique_ptr<comlink::JobRequest> MakeRequest(const QString& job, const QStringList& commands) {
+  auto request = std::make_unique<comlink::JobRequest>();
+  request->reserve(commands.size() + 1);
+  request->append(job);
+  request->append(commands);
+  return request;
+}
+
+PanelLink::PanelLink(JobPoster& poster, LinkErrorPolicy policy, std::function<void()> close)
+    : m_poster(poster), m_policy(policy), m_close(std::move(close)) {}
+
+bool PanelLink::Admit(unsigned char status) {
+  if (m_closing) return false;
+  if (status != comlink::JOB_STATUS_LINK_ERROR) return true;
+  if (m_policy == LinkErrorPolicy::StayOpen) {
+    platform::AfxMessageBox(comlink::text::kInterfaceTimeout, platform::MB_OK);
+    return false;
+  }
+  // Closing first: replies that arrive while the message is up are dropped,
+  // so one failure shows one message.
+  Close();
+  platform::AfxMessageBox(comlink::text::kInterfaceTimeout, platform::MB_OK);
+  return false;
+}
+
+void PanelLink::Close() {
+  if (m_closing) return;
+  m_closing = true;
+  for (const auto& stop : m_onClosing) stop();
+  if (m_close) m_close();
+}
+
+}  // namespace panels

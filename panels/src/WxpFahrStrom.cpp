@@ -1,0 +1,231 @@
+#include "panels/AnswerDecoders.h"
+#include "panels/WxpFahr.h"
+#include "PanelControls.h"
+
+#include "platform/StringTable.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+
+namespace panels {
+
+using namespace controls;
+
+namespace {
+
+// Per slot: sliders stop/run/boost, the four value fields and their spins,
+// the save button and the group box.
+constexpr std::array<int, 2> kFirstSlider = {1490, 1493};
+constexpr std::array<int, 2> kFirstField = {1496, 1500};
+constexpr std::array<int, 2> kFirstSpin = {1504, 1508};
+constexpr std::array<int, 2> kSave = {1512, 1513};
+constexpr std::array<int, 2> kGroup = {1516, 1517};
+constexpr std::array<int, 2> kFirstScale = {1533, 1551};
+constexpr int kPair12 = 1514, kPair34 = 1515;
+// Spin rows: boost mode, step resolution, delay, direction.
+enum SpinRow { kBoost = 0, kStepRes = 1, kDelay = 2, kDirection = 3 };
+
+}  // namespace
+
+CWxpFahrStrom::CWxpFahrStrom(PanelLink& link, CWxpFahrMain& host) : CPanelPage(link, &host), m_host(host) {
+  setObjectName(QStringLiteral("162"));
+  m_nModule = host.m_nModule;
+  m_nAxes = host.m_nAxes;
+  m_strStageTypes = host.m_strStageTypes.toUpper();
+  buildControls();
+  enableSlot(0, true);
+  enableSlot(1, m_nAxes > 1);
+}
+
+void CWxpFahrStrom::buildControls() {
+  auto* grid = new QGridLayout(this);
+  auto text = [](unsigned id) { return platform::LoadResString(id); };
+  for (int slot = 0; slot < 2; ++slot) {
+    const std::size_t s = std::size_t(slot);
+    auto* group = named(new QGroupBox(text(10854 + unsigned(slot)), this), kGroup[s]);
+    auto* layout = new QGridLayout(group);
+    for (int i = 0; i < 3; ++i) {
+      layout->addWidget(label(group, 1518 + 3 * slot + i, text(10856 + unsigned(i))), 0, i);
+      QSlider* slider = controls::slider(group, kFirstSlider[s] + i, Qt::Vertical, text(10856 + unsigned(i)));
+      slider->setInvertedAppearance(true);  // position 0 at the top: the highest current
+      slider->setToolTip(QStringLiteral("0 mA"));
+      connect(slider, &QSlider::valueChanged, slider, [this, slider, slot](int position) {
+        slider->setToolTip(CurrentTipText(m_anMax[std::size_t(slot)], position));
+      });
+      // The slider with its six scale labels beside it, the lowest at the bottom.
+      auto* cell = new QWidget(group);
+      auto* row = new QHBoxLayout(cell);
+      row->setContentsMargins(0, 0, 0, 0);
+      row->addWidget(slider);
+      auto* scale = new QVBoxLayout;
+      for (int k = 5; k >= 0; --k) scale->addWidget(label(cell, kFirstScale[s] + 6 * i + k, QStringLiteral("0.00")));
+      row->addLayout(scale);
+      layout->addWidget(cell, 1, i);
+    }
+    static const unsigned kSpinLabels[] = {10859, 10860, 10861};
+    for (int row = 0; row < 4; ++row) {
+      const QString caption = row < 3 ? text(kSpinLabels[row]) : QStringLiteral("Vorzugsdrehr.:");
+      layout->addWidget(label(group, (slot == 0 ? 1525 : 1529) + row, caption), 2 + row, 0);
+      layout->addWidget(edit(group, kFirstField[s] + row, caption, true), 2 + row, 1);
+      auto* spin = named(new QSpinBox(group), kFirstSpin[s] + row);
+      spin->setAccessibleName(caption);
+      spin->setRange(0, row == kBoost ? 2 : row == kDelay ? 2000 : row == kDirection ? 1 : 15);
+      connect(spin, &QSpinBox::valueChanged, this, [this, slot, row] { updateSpinText(slot, row); });
+      layout->addWidget(spin, 2 + row, 2);
+    }
+    QPushButton* save = button(group, kSave[s], text(10850 + unsigned(slot)));
+    connect(save, &QPushButton::clicked, this, [this, slot] { Save(slot); });
+    layout->addWidget(save, 6, 0, 1, 3);
+    grid->addWidget(group, 0, slot);
+  }
+  auto* pair12 = named(new QRadioButton(text(10852), this), kPair12);
+  auto* pair34 = named(new QRadioButton(text(10853), this), kPair34);
+  pair12->setChecked(true);
+  pair34->setEnabled(m_nAxes > 2);
+  connect(pair12, &QRadioButton::clicked, this, [this] { choosePair(true); });
+  connect(pair34, &QRadioButton::clicked, this, [this] { choosePair(false); });
+  grid->addWidget(pair12, 1, 0);
+  grid->addWidget(pair34, 1, 1);
+}
+
+void CWxpFahrStrom::OnEnable(bool enabled) {
+  if (enabled) ReadCurrents();
+}
+
+void CWxpFahrStrom::choosePair(bool axes12) {
+  m_bAxes12 = axes12;
+  const QString to1 = axes12 ? QStringLiteral("1") : QStringLiteral("3");
+  const QString to2 = axes12 ? QStringLiteral("2") : QStringLiteral("4");
+  auto relabel = [&](QString text) { return text.replace(u'1', to1).replace(u'2', to2); };
+  for (int slot = 0; slot < 2; ++slot) {
+    control<QPushButton>(this, kSave[std::size_t(slot)])->setText(relabel(platform::LoadResString(10850 + unsigned(slot))));
+    control<QGroupBox>(this, kGroup[std::size_t(slot)])->setTitle(relabel(platform::LoadResString(10854 + unsigned(slot))));
+  }
+  m_bTitleModel = true;
+  ReadCurrents();
+}
+
+void CWxpFahrStrom::ReadCurrents() {
+  const CurrentReadPlan plan = PlanCurrentRead(m_nModule, m_nAxes, m_bAxes12, m_strStageTypes);
+  for (int slot = 0; slot < 2; ++slot) {
+    const std::size_t s = std::size_t(slot);
+    m_present[s] = plan.present[s];
+    m_model[s] = AxisTypeChar(m_strStageTypes, plan.axes[s]);
+    if (const std::optional<StageModel> model = StageModelOf(m_model[s])) {
+      m_anMax[s] = model->sliderMax;
+      control<QSpinBox>(this, kFirstSpin[s] + kStepRes)->setMaximum(slot == 0 ? model->stepMaxSlot1 : model->stepMaxSlot2);
+      if (m_bTitleModel && plan.present[s]) {
+        QGroupBox* group = control<QGroupBox>(this, kGroup[s]);
+        group->setTitle(group->title() + QString::fromLatin1(model->text));
+      }
+      for (int i = 0; i < 3; ++i) {
+        QSlider* slider = control<QSlider>(this, kFirstSlider[s] + i);
+        slider->setRange(0, model->sliderMax);
+        slider->setTickInterval(model->tick);
+        slider->setValue(model->sliderMax);
+      }
+    }
+  }
+  m_bTitleModel = false;
+  setScales();
+  enableSlot(0, plan.present[0]);
+  enableSlot(1, plan.present[1]);
+  if (!plan.present[0] && !plan.present[1]) return;
+  m_pendingReads.push_back(plan);
+  m_link.Post(this, QStringLiteral("WXP_STROM_READ"), CurrentReadCommands(plan));
+}
+
+void CWxpFahrStrom::setScales() {
+  double step = 0.0;  // a slot without a known model keeps the step before it
+  for (int slot = 0; slot < 2; ++slot) {
+    const std::size_t s = std::size_t(slot);
+    if (const std::optional<StageModel> model = StageModelOf(m_model[s])) step = model->scaleStep;
+    for (int i = 0; i < 3; ++i) {
+      for (int k = 0; k < 6; ++k) {
+        control<QLabel>(this, kFirstScale[s] + 6 * i + k)->setText(QString::asprintf("%0.2f", k * step));
+      }
+    }
+  }
+}
+
+void CWxpFahrStrom::enableSlot(int slot, bool present) {
+  const std::size_t s = std::size_t(slot);
+  if (!present) {
+    for (int i = 0; i < 3; ++i) {
+      QSlider* slider = control<QSlider>(this, kFirstSlider[s] + i);
+      slider->setValue(slider->maximum());
+    }
+    for (int row = 0; row < 4; ++row) control<QLineEdit>(this, kFirstField[s] + row)->clear();
+  }
+  for (int i = 0; i < 3; ++i) control<QWidget>(this, kFirstSlider[s] + i)->setEnabled(present);
+  for (int row = 0; row < 4; ++row) control<QWidget>(this, kFirstSpin[s] + row)->setEnabled(present);
+  control<QWidget>(this, kSave[s])->setEnabled(present);
+  const std::optional<StageModel> model = StageModelOf(m_model[s]);
+  if (present && model && model->delay == DelayList::None) control<QWidget>(this, kFirstSpin[s] + kDelay)->setEnabled(false);
+}
+
+void CWxpFahrStrom::updateSpinText(int slot, int row) {
+  const std::size_t s = std::size_t(slot);
+  const int position = control<QSpinBox>(this, kFirstSpin[s] + row)->value();
+  QString text;
+  switch (row) {
+    case kBoost: text = BoostModeText(position); break;
+    case kStepRes: text = StepResolutionText(m_model[s], position); break;
+    case kDelay: text = BoostDelayText(m_model[s], position); break;
+    default: text = DirectionText(position); break;
+  }
+  control<QLineEdit>(this, kFirstField[s] + row)->setText(text);
+}
+
+void CWxpFahrStrom::showSlotValues(int slot, const AxisCurrents& values) {
+  const std::size_t s = std::size_t(slot);
+  for (std::size_t i = 0; i < 3; ++i) {
+    control<QSlider>(this, kFirstSlider[s] + int(i))->setValue(m_anMax[s] - values.currents[i]);
+  }
+  const std::array<int, 4> spins = {values.boostMode, values.stepResolution, values.delay, values.direction};
+  for (int row = 0; row < 4; ++row) {
+    QSpinBox* spin = control<QSpinBox>(this, kFirstSpin[s] + row);
+    const QSignalBlocker blocker(spin);
+    spin->setValue(spins[std::size_t(row)]);
+    updateSpinText(slot, row);
+  }
+}
+
+AxisCurrents CWxpFahrStrom::SlotValues(int slot) const {
+  const std::size_t s = std::size_t(slot);
+  AxisCurrents values;
+  for (std::size_t i = 0; i < 3; ++i) {
+    values.currents[i] = m_anMax[s] - control<QSlider>(this, kFirstSlider[s] + int(i))->value();
+  }
+  values.boostMode = control<QSpinBox>(this, kFirstSpin[s] + kBoost)->value();
+  values.stepResolution = control<QSpinBox>(this, kFirstSpin[s] + kStepRes)->value();
+  values.delay = control<QSpinBox>(this, kFirstSpin[s] + kDelay)->value();
+  values.direction = control<QSpinBox>(this, kFirstSpin[s] + kDirection)->value();
+  return values;
+}
+
+void CWxpFahrStrom::Save(int slot) {
+  if (!m_present[std::size_t(slot)]) return;
+  const int axis = (m_bAxes12 ? 1 : 3) + slot;
+  m_link.Post(this, QStringLiteral("WXP_STROM_SAVE"), CurrentSaveCommands(m_nModule, axis, SlotValues(slot)));
+}
+
+void CWxpFahrStrom::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
+  const bool readReply = reply.value(0) == QStringLiteral("WXP_STROM_READ");
+  // Each read's reply is decoded by the plan it was posted with.
+  std::optional<CurrentReadPlan> plan;
+  if (readReply && !m_pendingReads.empty()) {
+    plan = m_pendingReads.front();
+    m_pendingReads.pop_front();
+  }
+  if (!m_link.Admit(status) || !plan) return;
+  // A reply of a pair no longer shown is not put on the slots.
+  const CurrentReadPlan shown = PlanCurrentRead(m_nModule, m_nAxes, m_bAxes12, m_strStageTypes);
+  if (plan->axes != shown.axes) return;
+  const auto values = DecodeCurrentRead(*plan, reply);
+  for (int slot = 0; slot < 2; ++slot) {
+    if (values[std::size_t(slot)]) showSlotValues(slot, *values[std::size_t(slot)]);
+  }
+}
+
+}  // namespace panels

@@ -1,0 +1,123 @@
+// The operation panel against the fake controller with the real worker.
+
+#include "PanelFixture.h"
+
+#include "panels/FahrBetrieb.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace panelstest;
+using panels::CFahrBetrieb;
+
+namespace {
+
+template <class Widget>
+Widget* control(QWidget* panel, int id) {
+  return panel->findChild<Widget*>(QString::number(id));
+}
+
+class FahrBetriebTest : public PanelTest {
+ protected:
+  void open(int axes) {
+    fake.withDevice([axes](testsupport::FakeDevice& d) {
+      d.axes = axes;
+      for (int axis = 1; axis <= 3; ++axis) d.parameters[QByteArray::number(axis) + "P3"] = "500";
+      d.parameters["2P14"] = "3000";
+    });
+    start(shell::CONTROLLER_QTV);
+    app->OnOperation();
+    view = panel<CFahrBetrieb>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return view->TimerSet(panels::ID_TIMER_OP_COUNTERS); }, 10s));
+    settle();
+  }
+  void chooseAxis(int axis) {
+    control<QCheckBox>(view, 1299 + axis)->click();
+    settle();
+  }
+
+  QPointer<CFahrBetrieb> view;
+};
+
+TEST_F(FahrBetriebTest, OpensWithTheAxesOfTheController) {
+  open(2);
+  EXPECT_EQ(fake.commands().mid(0, 5), (QList<QByteArray>{"IAR", "P20R", "P14R", "2P20R", "2P14R"}));
+  EXPECT_EQ(view->m_nAxes, 2);
+  EXPECT_TRUE(control<QCheckBox>(view, 1300)->isChecked());
+  EXPECT_TRUE(control<QCheckBox>(view, 1301)->isChecked());
+  EXPECT_FALSE(control<QCheckBox>(view, 1302)->isEnabled());
+  EXPECT_EQ(control<QSlider>(view, 1042)->value(), 30);
+  EXPECT_EQ(view->GetParentFrame()->windowTitle().startsWith("Operation"), true);
+}
+
+TEST_F(FahrBetriebTest, RelativeTargetGetsItsSignAndTheRunCheckFollows) {
+  open(2);
+  chooseAxis(1);
+  control<QLineEdit>(view, 1057)->setText("2000");
+  control<QPushButton>(view, 1038)->click();
+  ASSERT_TRUE(received("1+2000"));
+  ASSERT_TRUE(received("1=H"));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !view->IsRunning(); }, 10s));
+  // An empty field sends nothing.
+  fake.clearRecords();
+  control<QLineEdit>(view, 1057)->clear();
+  control<QPushButton>(view, 1038)->click();
+  settle();
+  EXPECT_TRUE(commandsAmong({"1+", "1", "1A"}).isEmpty());
+}
+
+TEST_F(FahrBetriebTest, GroupMembersMoveInOneLineAnsweredPerCommand) {
+  open(3);
+  chooseAxis(3);
+  for (int lamp : {2139, 2141}) QTest::mouseClick(control<QWidget>(view, lamp), Qt::LeftButton);
+  EXPECT_EQ(view->m_anGroup[1], 1);
+  EXPECT_EQ(view->m_anGroup[3], 1);
+  EXPECT_FALSE(view->grab().isNull());  // the group's bracket is drawn
+  control<QLineEdit>(view, 1057)->setText("500");
+  control<QPushButton>(view, 1038)->click();
+  ASSERT_TRUE(received("1+500 3+500 "));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !view->IsRunning(); }, 10s));
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(FahrBetriebTest, AReleaseBeforeTheStepAnswersStopsAndNoFreeRunFollows) {
+  open(2);
+  chooseAxis(1);
+  QWidget* plus = control<QPushButton>(view, 1036);
+  QTest::mousePress(plus, Qt::LeftButton);
+  QTest::mouseRelease(plus, Qt::LeftButton);  // before any answer is in
+  ASSERT_TRUE(received("1S "));
+  settle();
+  EXPECT_FALSE(fake.commands().contains("1+500 "));
+  EXPECT_FALSE(view->TimerSet(panels::ID_TIMER_OP_FREE_RUN));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !view->IsRunning(); }, 10s));
+  EXPECT_FALSE(fake.commands().contains("1L+ "));
+}
+
+TEST_F(FahrBetriebTest, HeldJogStepsRunsFreeAndStops) {
+  open(2);
+  chooseAxis(1);
+  QWidget* minus = control<QPushButton>(view, 1037);
+  QTest::mousePress(minus, Qt::LeftButton);
+  ASSERT_TRUE(received("1L- "));
+  QTest::mouseRelease(minus, Qt::LeftButton);
+  ASSERT_TRUE(received("1S "));
+  EXPECT_EQ(commandsAmong({"1P3R", "1-500 ", "1L- ", "1S "}), (QList<QByteArray>{"1P3R", "1-500 ", "1L- ", "1S "}));
+}
+
+TEST_F(FahrBetriebTest, AnAddressChangeReinitialisesAtTheNextCounterTick) {
+  open(2);
+  fake.clearRecords();
+  app->m_bAddressChanged = true;
+  ASSERT_TRUE(received("IAR"));
+  settle();
+  EXPECT_FALSE(app->m_bAddressChanged);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#pragma once
+// The program with its real worker against the fake controller on a
+// pseudo-terminal, with the device panels registered.
+
+#include "link/ComThread.h"
+#include "panels/PanelClasses.h"
+#include "platform/Settings.h"
+#include "platform/StringTable.h"
+#include "platform/docview/MdiChildFrame.h"
+#include "shell/FakeShellHooks.h"
+#include "shell/ProgramHooks.h"
+#include "support/FakeController.h"
+#include "support/WaitFor.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace panelstest {
+
+using namespace std::chrono_literals;
+using testsupport::FakeController;
+using testsupport::FakeFamily;
+
+// Replies when every request posted before it has been handled.
+class Marker : public QObject, public comlink::JobReplyReceiver {
+ public:
+  void OnDelayDone(unsigned) override { done = true; }
+  bool done = false;
+};
+
+class PanelTest : public shelltest::ShellTest {
+ protected:
+  void start(int controllerType) {
+    namespace settings = platform::settings;
+    panels::RegisterPanelClasses();
+    testsupport::installPanelCommands(fake);
+    fake.setFamily(controllerType == shell::CONTROLLER_WXP ? FakeFamily::Wxp : FakeFamily::Qtv);
+    const QString port = fake.startPty();
+    ASSERT_FALSE(port.isEmpty());
+    platform::writeString(settings::ActiveCom, port);
+    platform::writeInt(settings::StrgType, controllerType);
+    platform::writeString(settings::StrgAddr, "");
+    frame = shelltest::startProgram(app, hooks);
+    ASSERT_NE(frame, nullptr);
+    platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+    ASSERT_TRUE(testsupport::waitFor([&] { return worker()->State().m_bOpen; }, 10s));
+    settle();
+    fake.clearRecords();
+  }
+  void TearDown() override {
+    app.reset();
+    ShellTest::TearDown();
+  }
+  comlink::CComThread* worker() const { return hooks->worker(); }
+  // Everything posted so far has been handled, replies included.
+  void settle() {
+    Marker marker;
+    worker()->PostDelay(comlink::ReplyTarget(&marker), 0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return marker.done; }, 30s));
+    QCoreApplication::processEvents();
+  }
+  template <class View>
+  View* panel() const {
+    for (platform::MdiChildFrame* child : frame->MdiChildren()) {
+      if (auto* view = qobject_cast<View*>(child->GetActiveView())) return view;
+    }
+    return nullptr;
+  }
+  int panelCount() const { return int(frame->MdiChildren().size()); }
+  // The commands the fake got that match one of the texts given.
+  QList<QByteArray> commandsAmong(const QList<QByteArray>& wanted) const {
+    QList<QByteArray> found;
+    for (const QByteArray& command : fake.commands()) {
+      if (wanted.contains(command)) found << command;
+    }
+    return found;
+  }
+  bool received(const QByteArray& command, std::chrono::milliseconds deadline = 10s) const {
+    return testsupport::waitFor([&] { return fake.commands().contains(command); }, deadline);
+  }
+
+  FakeController fake;
+  shelltest::ProgramHooks* hooks = nullptr;
+  CMainFrame* frame = nullptr;
+};
+
+}  // namespace panelstest

@@ -1,0 +1,302 @@
+// The axis-module panel against the fake controller with the real worker.
+
+#include "PanelFixture.h"
+
+#include "panels/WxpFahr.h"
+
+#include <algorithm>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace panelstest;
+using panels::CWxpFahrMain;
+
+namespace {
+
+template <class Widget>
+Widget* control(QWidget* page, int id) {
+  return page->findChild<Widget*>(QString::number(id));
+}
+
+class WxpFahrPanelTest : public PanelTest {
+ protected:
+  // Module 1 with two axes: axis 1 power stage "A", axis 2 "I"; a motor
+  // sensor on axis 2 only.
+  void openModule(int axes = 2, QByteArray stageTypes = "00IA") {
+    fake.withDevice([axes, stageTypes](testsupport::FakeDevice& d) {
+      d.moduleAxes = {axes};
+      d.stageTypes[1] = stageTypes;
+      d.motorTypes[1] = "00K0";
+      d.parameters["1.1P3"] = "500";
+      d.parameters["1.1P14"] = "2000";
+      d.parameters["1.2P3"] = "40";
+    });
+    start(shell::CONTROLLER_WXP);
+    app->OpenModulePanel(QStringLiteral("[01] VUH-2"), QStringLiteral("WXPFahrMain"), 0);
+    view = panel<CWxpFahrMain>();
+    ASSERT_NE(view, nullptr);
+  }
+  bool pagesBuilt() {
+    return testsupport::waitFor([&] { return view && view->Tab() && view->JogPage(); }, 10s);
+  }
+
+  QPointer<CWxpFahrMain> view;
+};
+
+TEST_F(WxpFahrPanelTest, OpeningAsksTheModuleAndShowsThreePages) {
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  const QList<QByteArray> commands = fake.commands();
+  ASSERT_GE(commands.size(), 7);
+  EXPECT_EQ(commands.mid(0, 7), (QList<QByteArray>{"IA1", "IAE1", "IAT1", "1.1P3R", "1.1P14R", "1.2P3R", "1.2P14R"}));
+  EXPECT_EQ(view->Tab()->count(), 3);
+  EXPECT_EQ(view->Tab()->tabText(2), "Status");
+  EXPECT_EQ(view->m_nAxes, 2);
+  EXPECT_EQ(view->m_strStageTypes, "00IA");
+  EXPECT_EQ(view->GetParentFrame()->windowTitle().startsWith("[01] VUH-2"), true);
+  EXPECT_EQ(control<QSlider>(view->JogPage(), 1451)->value(), 20);
+  EXPECT_TRUE(control<QCheckBox>(view->JogPage(), 1478)->isChecked());
+  EXPECT_FALSE(control<QCheckBox>(view->JogPage(), 1479)->isEnabled());
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(WxpFahrPanelTest, AModuleWithoutAxesClosesWithTheMessage) {
+  openModule(0);
+  ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }, 10s));
+  EXPECT_EQ(dialogs.lastMessage(), "No power stage found!");
+  ASSERT_TRUE(testsupport::waitFor([&] { return view.isNull() && panelCount() == 0; }, 10s));
+  EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
+TEST_F(WxpFahrPanelTest, MoreAxesThanThePagesHoldAreClampedWithOneWarning) {
+  openModule(6);
+  ASSERT_TRUE(pagesBuilt());
+  EXPECT_EQ(view->m_nAxes, 4);
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_EQ(dialogs.lastMessage(), "The module reports 6 axes; the panel shows the first 4.");
+  view->Tab()->setCurrentIndex(2);
+  ASSERT_TRUE(received("SE1.4"));
+  settle();
+  EXPECT_FALSE(fake.commands().contains("SE1.5"));
+  EXPECT_FALSE(fake.commands().contains("1.5P3R"));
+  EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
+TEST_F(WxpFahrPanelTest, HoldingJogPlusStepsThenRunsFreeThenStops) {
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  QWidget* plus = control<QPushButton>(view->JogPage(), 1447);
+  QTest::mousePress(plus, Qt::LeftButton);
+  ASSERT_TRUE(received("1.1+500"));
+  ASSERT_TRUE(received("1.1L+"));
+  QTest::mouseRelease(plus, Qt::LeftButton);
+  ASSERT_TRUE(received("1.1S"));
+  EXPECT_EQ(commandsAmong({"1.1+500", "1.1L+", "1.1S"}), (QList<QByteArray>{"1.1+500", "1.1L+", "1.1S"}));
+  // The run check watches the axes until they stand.
+  ASSERT_TRUE(testsupport::waitFor([&] { return !view->JogPage()->IsRunning(); }, 10s));
+  EXPECT_TRUE(fake.commands().contains("1.2=H"));
+  EXPECT_FALSE(view->JogPage()->TimerSet(panels::ID_TIMER_JOG_FREE_RUN));
+}
+
+TEST_F(WxpFahrPanelTest, AJogEndsWhenTheButtonLosesItsPress) {
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  QWidget* minus = control<QPushButton>(view->JogPage(), 1448);
+  QTest::mousePress(minus, Qt::LeftButton);
+  ASSERT_TRUE(received("1.1L-"));
+  // No button-up arrives: the page is switched away instead.
+  view->Tab()->setCurrentIndex(2);
+  ASSERT_TRUE(received("1.1S"));
+  EXPECT_FALSE(view->JogPage()->Jog().IsPressed());
+}
+
+TEST_F(WxpFahrPanelTest, ChoosingAxisThreeRelabelsSlotOneAndJogsIt) {
+  fake.withDevice([](testsupport::FakeDevice& d) { d.parameters["1.3P3"] = "70"; });
+  openModule(4);
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  panels::CWxpFahrFahr* page = view->JogPage();
+  control<QCheckBox>(page, 1479)->click();
+  ASSERT_TRUE(received("1.3P14R"));
+  EXPECT_EQ(page->m_strAxis1, "1.3");
+  EXPECT_FALSE(control<QCheckBox>(page, 1477)->isChecked());
+  EXPECT_EQ(control<QPushButton>(page, 1460)->text(), "Start\r\n3 && 2");
+  EXPECT_EQ(control<QPushButton>(page, 1447)->text(), "3 +");
+  EXPECT_EQ(control<QPushButton>(page, 1466)->text(), "3 Cnt:");
+  EXPECT_EQ(control<QPushButton>(page, 1456)->text(), "2 +");
+  settle();
+  QWidget* plus = control<QPushButton>(page, 1447);
+  QTest::mousePress(plus, Qt::LeftButton);
+  QTest::mouseRelease(plus, Qt::LeftButton);
+  ASSERT_TRUE(received("1.3+70"));
+}
+
+TEST_F(WxpFahrPanelTest, CtrlTabWalksThePagesRoundAndActivationRepaintsThem) {
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  for (int expected : {1, 2, 0}) {
+    QWidget* page = view->Tab()->currentWidget();
+    // A control of the page has the focus; the page claims Ctrl+Tab before
+    // the MDI area's window switch can.
+    QWidget* focus = page->findChild<QPushButton*>();
+    focus->setFocus();
+    ASSERT_TRUE(testsupport::waitFor([&] { return focus->hasFocus(); }));
+    QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(view->m_nCurPage, expected);
+    EXPECT_TRUE(view->Tab()->currentWidget()->isEnabled());
+    EXPECT_FALSE(page->isEnabled());
+  }
+}
+
+TEST_F(WxpFahrPanelTest, StartSendsACheckedRelativeTarget) {
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  auto* target = control<QLineEdit>(view->JogPage(), 1449);
+  target->setText("2000");
+  control<QPushButton>(view->JogPage(), 1450)->click();
+  ASSERT_TRUE(received("1.1+2000"));
+  target->setText("1 S");  // would have been two commands
+  control<QPushButton>(view->JogPage(), 1450)->click();
+  settle();
+  EXPECT_FALSE(fake.commands().contains("1.11 S"));
+  EXPECT_EQ(dialogs.lastMessage(), "Please enter a number as the target.");
+}
+
+TEST_F(WxpFahrPanelTest, SavingCurrentsSendsTheAxisSettingsThenSA) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.parameters["1.1P40"] = "100";
+    d.parameters["1.1P41"] = "200";
+    d.parameters["1.1P42"] = "300";
+    d.parameters["1.1P17"] = "1";
+    d.parameters["1.1P45"] = "130";
+    d.parameters["1.1P43"] = "5";
+  });
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  view->Tab()->setCurrentIndex(1);
+  ASSERT_TRUE(received("1.2P43R"));
+  settle();
+  EXPECT_EQ(control<QLineEdit>(view->CurrentPage(), 1497)->text(), "1/2.5 Step");
+  EXPECT_EQ(control<QLineEdit>(view->CurrentPage(), 1499)->text(), "negativ");
+  // Axis 1 "A": 350 at most, scale 0.00 to 3.50; axis 2 "I": 2.50.
+  EXPECT_EQ(view->CurrentPage()->SlotMax(0), 350);
+  EXPECT_EQ(control<QLabel>(view->CurrentPage(), 1533 + 5)->text(), "3.50");
+  EXPECT_EQ(control<QLabel>(view->CurrentPage(), 1551 + 5)->text(), "2.50");
+  EXPECT_EQ(control<QSlider>(view->CurrentPage(), 1490)->value(), 250);  // 100 of 350
+  EXPECT_TRUE(control<QGroupBox>(view->CurrentPage(), 1516)->title().endsWith(" (BOQ 5A)"));
+  fake.clearRecords();
+  control<QPushButton>(view->CurrentPage(), 1512)->click();
+  settle();
+  EXPECT_EQ(fake.commands(), (QList<QByteArray>{"1.1P40S100", "1.1P17S1", "1.1P41S200", "1.1P45S130", "1.1P42S300",
+                                                "1.1P43S5", "SA"}));
+  int saves = 0;
+  fake.withDevice([&](testsupport::FakeDevice& d) { saves = d.saves; });
+  EXPECT_EQ(saves, 1);
+}
+
+TEST_F(WxpFahrPanelTest, StatusPagePollsWhileShownAndLightsTheWordsBits) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.statusWords["1.1"] = "2147483649";
+    d.parameters["1.1P49"] = "455";
+    d.parameters["1.2P54"] = "-50";
+  });
+  openModule(2, "00AI");  // axis 1: power stage "I" with its temperature
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  EXPECT_FALSE(fake.commands().contains("SE1.1"));  // hidden: no poll
+  view->Tab()->setCurrentIndex(2);
+  panels::CWxpFahrStatus* status = view->StatusPage();
+  ASSERT_TRUE(testsupport::waitFor([&] { return status->Lamp(1, 0)->IsOn(); }, 10s));
+  for (int row = 0; row < panels::kStatusRows; ++row) {
+    EXPECT_EQ(status->Lamp(1, row)->IsOn(), row == 0 || row == 16) << row;
+    EXPECT_FALSE(status->Lamp(2, row)->IsOn()) << row;
+  }
+  EXPECT_TRUE(received("1.1P49R"));
+  EXPECT_TRUE(received("1.2P54R"));
+  EXPECT_FALSE(fake.commands().contains("1.1P54R"));
+  EXPECT_FALSE(fake.commands().contains("1.2P49R"));
+  ASSERT_TRUE(testsupport::waitFor([&] { return control<QLineEdit>(status, 1696)->text() == "-5.0 °C"; }));
+  EXPECT_EQ(control<QLineEdit>(status, 1695)->text(), "N/A");
+  EXPECT_EQ(control<QLineEdit>(status, 1707)->text(), "45.5 °C");
+
+  // Back on the jog page the status poll stops and the position poll runs.
+  view->Tab()->setCurrentIndex(0);
+  EXPECT_FALSE(status->Poll().IsArmed());
+  settle();
+  fake.clearRecords();
+  ASSERT_TRUE(received("1.1P20R"));
+  settle();
+  EXPECT_FALSE(fake.commands().contains("SE1.1"));
+}
+
+class WxpFahrLinkFailureTest : public WxpFahrPanelTest,
+                               public testing::WithParamInterface<testsupport::FakeFault::Kind> {};
+
+TEST_P(WxpFahrLinkFailureTest, DuringAPollClosesThePanelWithOneMessage) {
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  view->Tab()->setCurrentIndex(2);  // status and position polls both on
+  settle();
+  worker()->SetTimeoutMs(300);
+  fake.setStandingFault({GetParam(), 0, {}});
+  ASSERT_TRUE(testsupport::waitFor([&] { return view.isNull(); }, 20s));
+  settle();
+  // One time-out message from the panel; a pulled device also gets the
+  // link's own notice that the port was closed.
+  const auto& messages = dialogs.messages();
+  EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                          [](const testsupport::AskedMessage& m) { return m.text == "Interface TIMEOUT!"; }),
+            1);
+  EXPECT_LE(dialogs.messages().size(), GetParam() == testsupport::FakeFault::Close ? 2 : 1);
+  EXPECT_EQ(panelCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WxpFahrLinkFailureTest,
+                         testing::Values(testsupport::FakeFault::NoAnswer, testsupport::FakeFault::Garbage,
+                                         testsupport::FakeFault::Close));
+
+// A NAK is the controller's answer, not a link failure: the panel reads it
+// like any other answer and goes on polling.
+TEST_F(WxpFahrPanelTest, ANakDuringAPollIsReadLikeAnyAnswer) {
+  fake.withDevice([](testsupport::FakeDevice& d) { d.statusWords["1.1"] = "1"; });
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  view->Tab()->setCurrentIndex(2);
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->StatusPage()->Lamp(1, 0)->IsOn(); }, 10s));
+  fake.setStandingFault({testsupport::FakeFault::Nak, 0, {}});
+  ASSERT_TRUE(testsupport::waitFor([&] { return !view->StatusPage()->Lamp(1, 0)->IsOn(); }, 10s));
+  fake.clearRecords();
+  ASSERT_TRUE(received("SE1.1"));
+  EXPECT_FALSE(view.isNull());
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(WxpFahrPanelTest, AReplyToAClosedPanelIsDropped) {
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  fake.queueFault({testsupport::FakeFault::Late, 300, {}});
+  view->Link().Post(view.data(), QStringLiteral("WXP_FAHR_MAIN"), {QStringLiteral("IA1")});
+  view->GetParentFrame()->close();
+  ASSERT_TRUE(testsupport::waitFor([&] { return view.isNull(); }));
+  settle();
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+  EXPECT_EQ(panelCount(), 0);
+}
+
+}  // namespace

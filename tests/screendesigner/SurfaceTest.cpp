@@ -1,0 +1,69 @@
+// The designer's surface: a repaint of part of it matches the same part of
+// the whole picture, and the selection frame lies one pixel outside the
+// tracker rectangle with the handles inside it.
+
+#include "screendesigner/ScreenSurface.h"
+#include "screendesigner/SnapRules.h"
+#include "ScreenTestSupport.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+using namespace screendesigner;
+using screentest::place;
+
+TEST(ScreenSurface, PartialRepaintMatchesTheWholePicture) {
+  CHMIDesignerDoc doc;
+  place(doc, doc.m_aButtons[0], 0, {10, 15, 110, 40}).m_strText = QStringLiteral("Start");
+  place(doc, doc.m_aLabels[1], 1, {100, 30, 200, 80});
+  place(doc, doc.m_aImages[2], 2, {250, 100, 282, 132});
+  place(doc, doc.m_aSliders[3], 3, {50, 150, 300, 175});
+  for (float zoom : {1.0f, 1.5f}) {
+    doc.m_fZoomX = doc.m_fZoomY = zoom;
+    const QImage whole = RenderScreen(doc, QRect(0, 0, 480, 300));
+    for (const QRect& part : {QRect(95, 25, 40, 40), QRect(0, 0, 60, 20), QRect(240, 140, 100, 60), QRect(400, 250, 80, 50)}) {
+      const QImage piece = RenderScreen(doc, part);
+      const QImage expected = whole.copy(part);
+      int worst = 0;
+      int differing = 0;
+      for (int y = 0; y < part.height(); ++y) {
+        for (int x = 0; x < part.width(); ++x) {
+          const QRgb a = piece.pixel(x, y);
+          const QRgb b = expected.pixel(x, y);
+          const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+          worst = std::max(worst, d);
+          differing += d > 0 ? 1 : 0;
+        }
+      }
+      // Gradients may round one colour level apart where a span starts.
+      EXPECT_LE(worst, 1) << zoom << " " << part.x() << "," << part.y() << " differing " << differing;
+    }
+  }
+}
+
+TEST(ScreenSurface, SelectionFrameOutsideAndHandlesInside) {
+  CHMIDesignerDoc doc;
+  doc.m_snap.m_nStyle = platform::RectTracker::resizeInside | platform::RectTracker::dottedLine;
+  doc.m_snap.m_nHandleSize = 8;
+  doc.m_snap.SetRect({20, 20, 120, 60});
+  doc.m_bSelected = true;
+  const QImage image = RenderScreen(doc, QRect(0, 0, 200, 100));
+  const QRgb handle = qRgb(200, 50, 0);
+  EXPECT_EQ(image.pixel(20, 20), handle);
+  EXPECT_EQ(image.pixel(119, 59), handle);
+  EXPECT_EQ(image.pixel(112, 52), handle);
+  EXPECT_NE(image.pixel(111, 51), handle);
+  // The dotted outline runs on the row above and the column left of it.
+  int black = 0;
+  for (int x = 30; x < 110; ++x) black += image.pixel(x, 19) == qRgb(0, 0, 0) ? 1 : 0;
+  EXPECT_GT(black, 20);
+  EXPECT_LT(black, 80);
+  EXPECT_EQ(image.pixel(60, 20), qRgb(255, 255, 255));
+  // Without a selection nothing of it is drawn.
+  doc.m_bSelected = false;
+  EXPECT_EQ(RenderScreen(doc, QRect(0, 0, 200, 100)).pixel(20, 20), qRgb(255, 255, 255));
+}
