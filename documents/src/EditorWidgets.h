@@ -3,6 +3,8 @@
 // that refills itself each time it opens, and the test whether an object
 // belongs to a view.
 
+#include "documents/ProgramMenus.h"
+#include "documents/RunChain.h"
 #include "platform/docview/Commands.h"
 #include "shell/ShellIds.h"
 
@@ -51,6 +53,22 @@ inline bool HandleRunKey(platform::CommandTarget& view, const QKeyEvent* event) 
   view.Commands().update(ui);
   if (ui.enabled()) view.Commands().execute(id);
   return true;
+}
+
+// The Execute menu of both program editors over their run chain.
+inline void RegisterRunCommands(platform::CommandMap& map, RunChain& run, std::function<void()> onVariables) {
+  const std::pair<int, bool (RunChain::*)() const> enabled[] = {
+      {shell::ID_EXEC_START, &RunChain::CanStart}, {shell::ID_EXEC_STEP, &RunChain::CanStart},
+      {shell::ID_EXEC_PAUSE, &RunChain::CanPause}, {shell::ID_EXEC_STOP, &RunChain::CanStop},
+      {shell::ID_EXEC_VARIABLES, &RunChain::CanShowVariables}};
+  for (const auto& [id, can] : enabled)
+    map.onUpdate(id, [&run, can = can](platform::CmdUI& ui) { ui.Enable((run.*can)()); });
+  map.on(shell::ID_EXEC_START, [&run] { run.OnExecStart(); });
+  map.on(shell::ID_EXEC_STEP, [&run] { run.OnExecSingleStep(); });
+  map.on(shell::ID_EXEC_PAUSE, [&run] { run.OnExecPause(); });
+  map.on(shell::ID_EXEC_STOP, [&run] { run.OnExecStop(); });
+  map.on(ID_REMOVE_ALL_BREAKPOINTS, [&run] { run.OnRemoveBreakpoints(); });
+  map.on(shell::ID_EXEC_VARIABLES, std::move(onVariables));
 }
 
 }  // namespace documents

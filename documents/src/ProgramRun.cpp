@@ -9,7 +9,6 @@ namespace documents {
 namespace {
 
 using namespace runtexts;
-using comlink::JOB_STATUS_LINK_ERROR;
 
 const QString kStart1 = QStringLiteral("AUSF_START_1");
 const QString kStart2 = QStringLiteral("AUSF_START_2");
@@ -43,27 +42,10 @@ bool needsRun(const QString& job) {
 }  // namespace
 
 ProgramRunChain::ProgramRunChain(RunServices& services, ProgramRunEditor& editor)
-    : m_services(services), m_editor(editor) {}
+    : RunChain(services, {kStartTimer, QStringLiteral("SB"), QStringLiteral("SWR")}, kClearBp), m_editor(editor) {}
 
 // ---------------------------------------------------------------------------
 // Commands
-
-bool ProgramRunChain::CanStart() const {
-  const ExecFlags flags = m_services.Flags();
-  const bool continuousRun = flags.running && !flags.paused && flags.mode == 0;
-  return !m_services.AnotherRuns() && !continuousRun;
-}
-
-bool ProgramRunChain::CanPause() const {
-  const ExecFlags flags = m_services.Flags();
-  return !m_services.AnotherRuns() && flags.running && !flags.paused && flags.mode == 0;
-}
-
-bool ProgramRunChain::CanStop() const { return !m_services.AnotherRuns() && m_services.Flags().running; }
-
-bool ProgramRunChain::CanShowVariables() const { return m_services.Flags().running; }
-
-bool ProgramRunChain::SwallowsSingleStepKey() const { return m_services.Flags().running && !m_bHaltShown; }
 
 void ProgramRunChain::OnExecStart() {
   m_services.Flags().paused = false;
@@ -88,86 +70,32 @@ void ProgramRunChain::OnExecPause() {
 
 void ProgramRunChain::OnExecStop() {
   clearRunState();
+  m_strRunState = QStringLiteral("2");
   m_editor.EndEditing();
   // After a time-out the stop job would only fail once more.
   if (!m_services.LinkTimedOut())
     post({kStop, QStringLiteral("QPE"), QStringLiteral("SWBC"), QStringLiteral("SWE"), QStringLiteral("IFL")});
 }
 
-void ProgramRunChain::clearRunState() {
-  ExecFlags flags = m_services.Flags();
-  flags.running = false;
-  flags.paused = false;
-  flags.mode = 0;
-  m_bHaltShown = true;
-  m_services.KillPollTimer();
-  m_strRunState = QStringLiteral("2");
-  m_services.ReleaseRun();
-}
-
 void ProgramRunChain::OnRemoveBreakpoints() {
-  const ExecFlags flags = m_services.Flags();
-  if (flags.running || flags.paused) post({kClearBp, QStringLiteral("SWBC")});
+  postClearBreakpoints();
   m_editor.ClearBreakpoints();
-}
-
-void ProgramRunChain::OnTimer() {
-  if (m_services.TransferBusy()) return;  // the timer goes on
-  m_services.KillPollTimer();
-  post({kStartTimer, QStringLiteral("SB"), QStringLiteral("SWR")});
 }
 
 void ProgramRunChain::OnBreakpointToggled() { sendBreakpoints(QString()); }
 
-void ProgramRunChain::OnViewClosing() {
-  if (!m_services.OwnsRun()) return;
-  ExecFlags flags = m_services.Flags();
-  // The reply finds no window any more.
-  if (flags.running || flags.paused) post({kDestroy, QStringLiteral("QPE")});
-  flags.running = false;
-  flags.paused = false;
-  flags.mode = 0;
-  m_services.KillPollTimer();
-  m_services.ReleaseRun();
-}
-
 // ---------------------------------------------------------------------------
 // Jobs
-
-void ProgramRunChain::post(const QStringList& job) {
-  m_posted.insert(job.value(0), job);
-  m_services.Post(job);
-}
 
 void ProgramRunChain::sendBreakpoints(const QString& jobName) {
   if (!m_services.OwnsRun() || !m_services.Flags().running) return;
   post(QStringList{jobName} + BreakpointCommands(m_editor.BreakpointLines()));
 }
 
-QString ProgramRunChain::refusedCommand(const comlink::JobReply& reply) const {
-  const qsizetype refused = reply.FirstRefusedAnswer();
-  if (refused < 0) return {};
-  const QString command = m_posted.value(reply.value(0)).value(refused + 1);
-  return command.isEmpty() ? QStringLiteral("?") : command;
-}
-
-void ProgramRunChain::stopWithMessage(const QString& text) {
-  OnExecStop();
-  m_services.Report(text, platform::MB_ICONERROR);
-}
-
 void ProgramRunChain::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
   const QString job = reply.value(0);
-  if (isUnattended(job)) return;
-  const ExecFlags flags = m_services.Flags();
-  if (status == JOB_STATUS_LINK_ERROR) {
-    m_services.Report(platform::LoadResString(IDS_INTERFACE_TIMEOUT), 0);
-    if (flags.running) OnExecStop();
-    return;
-  }
-  if (needsRun(job) && !flags.running) return;  // the run was stopped meanwhile
-  const bool poll = job == kStartTimer && reply.size() == 3;
-  if (poll) {
+  if (isUnattended(job) || HandledBeforeSteps(status, needsRun(job))) return;
+  if (job == kStartTimer && reply.size() == 3) {
     onPoll(reply);
     return;
   }
@@ -175,6 +103,11 @@ void ProgramRunChain::OnJobReply(unsigned char status, const comlink::JobReply& 
     stopWithMessage(platform::LoadResString(IDS_COMMAND_REFUSED).arg(refused));
     return;
   }
+  onStep(job, reply);
+}
+
+void ProgramRunChain::onStep(const QString& job, const comlink::JobReply& reply) {
+  ExecFlags flags = m_services.Flags();
   if (job == kStart1) {
     if (flags.running) {
       flags.mode = 0;
@@ -234,14 +167,16 @@ void ProgramRunChain::onSendProgram() {
   m_services.Flags().running = true;
   // A send refused (the link is closed) leaves no run behind that would
   // disable Start everywhere.
-  if (!m_services.SendProgram()) clearRunState();
+  if (!m_services.SendProgram()) {
+    clearRunState();
+    m_strRunState = QStringLiteral("2");
+  }
 }
 
 void ProgramRunChain::onPoll(const comlink::JobReply& reply) {
   ExecFlags flags = m_services.Flags();
-  const bool statusRefused = !reply.m_answerStatus.isEmpty() &&
-                             static_cast<unsigned char>(reply.m_answerStatus.at(0)) != comlink::JOB_STATUS_ACK;
-  const std::optional<ProgramStatus> state = statusRefused ? std::nullopt : ParseProgramStatus(reply.value(1));
+  const std::optional<ProgramStatus> state =
+      firstAnswerRefused(reply) ? std::nullopt : ParseProgramStatus(reply.value(1));
   if (!state) {
     stopWithMessage(platform::LoadResString(IDS_STATUS_UNREADABLE));
     return;

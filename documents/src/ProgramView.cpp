@@ -93,7 +93,7 @@ CTavriloCommView::CTavriloCommView() {
   m_run = std::make_unique<ProgramRunChain>(*m_runServices, *m_runGrid);
   qApp->installEventFilter(this);
   RegisterCommands();
-  RegisterRunCommands();
+  documents::RegisterRunCommands(Commands(), *m_run, [this] { OnVariables(); });
 }
 
 CTavriloCommView::~CTavriloCommView() {
@@ -151,21 +151,6 @@ class CTavriloCommView::RunGrid : public ProgramRunEditor {
   CGridCtrl* grid() const { return m_view.m_pGrid; }
   CTavriloCommView& m_view;
 };
-
-void CTavriloCommView::RegisterRunCommands() {
-  platform::CommandMap& map = Commands();
-  map.on(shell::ID_EXEC_START, [this] { m_run->OnExecStart(); });
-  map.onUpdate(shell::ID_EXEC_START, [this](platform::CmdUI& ui) { ui.Enable(m_run->CanStart()); });
-  map.on(shell::ID_EXEC_STEP, [this] { m_run->OnExecSingleStep(); });
-  map.onUpdate(shell::ID_EXEC_STEP, [this](platform::CmdUI& ui) { ui.Enable(m_run->CanStart()); });
-  map.on(shell::ID_EXEC_PAUSE, [this] { m_run->OnExecPause(); });
-  map.onUpdate(shell::ID_EXEC_PAUSE, [this](platform::CmdUI& ui) { ui.Enable(m_run->CanPause()); });
-  map.on(shell::ID_EXEC_STOP, [this] { m_run->OnExecStop(); });
-  map.onUpdate(shell::ID_EXEC_STOP, [this](platform::CmdUI& ui) { ui.Enable(m_run->CanStop()); });
-  map.on(ID_REMOVE_ALL_BREAKPOINTS, [this] { m_run->OnRemoveBreakpoints(); });
-  map.on(shell::ID_EXEC_VARIABLES, [this] { OnVariables(); });
-  map.onUpdate(shell::ID_EXEC_VARIABLES, [this](platform::CmdUI& ui) { ui.Enable(m_run->CanShowVariables()); });
-}
 
 void CTavriloCommView::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
   m_run->OnJobReply(status, reply);

@@ -1,6 +1,7 @@
 // CWXPEditorView: running and debugging the program on the controller, the
 // values of hovered words, and the frame's closing notice.
 
+#include "EditorWidgets.h"
 #include "WxpEditorRunEditor.h"
 #include "documents/CodeEditor.h"
 #include "documents/ProgramMenus.h"
@@ -41,17 +42,7 @@ void CWXPEditorView::RegisterRunCommands() {
   connect(editor, &Sci::SCN_DWELLEND, this, [this](int, int, int) { m_wndEditor->CallTipCancel(); });
 
   platform::CommandMap& map = Commands();
-  map.on(shell::ID_EXEC_START, [this] { m_run->OnExecStart(); });
-  map.onUpdate(shell::ID_EXEC_START, [this](platform::CmdUI& ui) { ui.Enable(m_run->CanStart()); });
-  map.on(shell::ID_EXEC_STEP, [this] { m_run->OnExecSingleStep(); });
-  map.onUpdate(shell::ID_EXEC_STEP, [this](platform::CmdUI& ui) { ui.Enable(m_run->CanStart()); });
-  map.on(shell::ID_EXEC_PAUSE, [this] { m_run->OnExecPause(); });
-  map.onUpdate(shell::ID_EXEC_PAUSE, [this](platform::CmdUI& ui) { ui.Enable(m_run->CanPause()); });
-  map.on(shell::ID_EXEC_STOP, [this] { OnExecStop(); });
-  map.onUpdate(shell::ID_EXEC_STOP, [this](platform::CmdUI& ui) { ui.Enable(m_run->CanStop()); });
-  map.on(ID_REMOVE_ALL_BREAKPOINTS, [this] { m_run->OnRemoveBreakpoints(); });
-  map.on(shell::ID_EXEC_VARIABLES, [this] { OnVariables(); });
-  map.onUpdate(shell::ID_EXEC_VARIABLES, [this](platform::CmdUI& ui) { ui.Enable(m_run->CanShowVariables()); });
+  documents::RegisterRunCommands(map, *m_run, [this] { OnVariables(); });
   map.on(ID_WXP_SHOW_HEX, [this] { m_run->OnShowHex(); });
   map.onUpdate(ID_WXP_SHOW_HEX, [this](platform::CmdUI& ui) { ui.SetCheck(m_run->m_bShowHex); });
   map.onUpdate(platform::cmd::FileSave, [this](platform::CmdUI& ui) { ui.Enable(m_run->CanSave()); });

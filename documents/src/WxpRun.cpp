@@ -11,7 +11,6 @@ namespace documents {
 namespace {
 
 using namespace runtexts;
-using comlink::JOB_STATUS_LINK_ERROR;
 
 const QString kStart1 = QStringLiteral("WXP_AUSF_START_1");
 const QString kStart2 = QStringLiteral("WXP_AUSF_START_2");
@@ -49,32 +48,13 @@ bool needsRun(const QString& job) {
 
 }  // namespace
 
-WxpRunChain::WxpRunChain(RunServices& services, WxpRunEditor& editor) : m_services(services), m_editor(editor) {}
+WxpRunChain::WxpRunChain(RunServices& services, WxpRunEditor& editor)
+    : RunChain(services, {kStartTimer, QStringLiteral("ST"), QStringLiteral("SWR")}, kClearBp), m_editor(editor) {}
 
 // ---------------------------------------------------------------------------
 // Commands
 
-bool WxpRunChain::CanStart() const {
-  const ExecFlags flags = m_services.Flags();
-  const bool continuousRun = flags.running && !flags.paused && flags.mode == 0;
-  return !m_services.AnotherRuns() && !continuousRun;
-}
-
-bool WxpRunChain::CanPause() const {
-  const ExecFlags flags = m_services.Flags();
-  return !m_services.AnotherRuns() && flags.running && !flags.paused && flags.mode == 0 &&
-         m_services.RunFrameSet();
-}
-
-bool WxpRunChain::CanStop() const {
-  return !m_services.AnotherRuns() && m_services.Flags().running && m_services.RunFrameSet();
-}
-
-bool WxpRunChain::CanShowVariables() const { return m_services.Flags().running; }
-
 bool WxpRunChain::CanSave() const { return !m_services.Flags().running; }
-
-bool WxpRunChain::SwallowsSingleStepKey() const { return m_services.Flags().running && !m_bHaltShown; }
 
 void WxpRunChain::OnExecStart() {
   m_services.Flags().paused = false;
@@ -126,27 +106,10 @@ void WxpRunChain::restoreText() {
   m_bRunTextShown = false;
 }
 
-void WxpRunChain::clearRunState() {
-  ExecFlags flags = m_services.Flags();
-  flags.running = false;
-  flags.paused = false;
-  flags.mode = 0;
-  m_bHaltShown = true;
-  m_services.KillPollTimer();
-  m_services.ReleaseRun();
-}
-
 void WxpRunChain::OnRemoveBreakpoints() {
-  const ExecFlags flags = m_services.Flags();
-  if (flags.running || flags.paused) post({kClearBp, QStringLiteral("SWBC")});
+  postClearBreakpoints();
   m_editor.RemoveMarkers(MARKER_BREAKPOINT);
   m_anBreakpoints.clear();
-}
-
-void WxpRunChain::OnTimer() {
-  if (m_services.TransferBusy()) return;  // the timer goes on
-  m_services.KillPollTimer();
-  post({kStartTimer, QStringLiteral("ST"), QStringLiteral("SWR")});
 }
 
 void WxpRunChain::OnBreakpointToggled(int line, bool set) {
@@ -158,18 +121,6 @@ void WxpRunChain::OnBreakpointToggled(int line, bool set) {
 
 void WxpRunChain::OnFrameClosing() {
   if (m_services.Flags().running && m_services.OwnsRun()) OnExecStop();
-}
-
-void WxpRunChain::OnViewClosing() {
-  if (!m_services.OwnsRun()) return;
-  ExecFlags flags = m_services.Flags();
-  // The reply finds no window any more.
-  if (flags.running || flags.paused) post({kDestroy, QStringLiteral("QPE")});
-  flags.running = false;
-  flags.paused = false;
-  flags.mode = 0;
-  m_services.KillPollTimer();
-  m_services.ReleaseRun();
 }
 
 // ---------------------------------------------------------------------------
@@ -205,23 +156,6 @@ void WxpRunChain::sendBreakpoints(const QString& jobName) {
   post(QStringList{jobName} + WxpBreakpointCommands(m_editor.Text(), m_editor.MarkedLines(MARKER_BREAKPOINT)));
 }
 
-void WxpRunChain::post(const QStringList& job) {
-  m_posted.insert(job.value(0), job);
-  m_services.Post(job);
-}
-
-QString WxpRunChain::refusedCommand(const comlink::JobReply& reply) const {
-  const qsizetype refused = reply.FirstRefusedAnswer();
-  if (refused < 0) return {};
-  const QString command = m_posted.value(reply.value(0)).value(refused + 1);
-  return command.isEmpty() ? QStringLiteral("?") : command;
-}
-
-void WxpRunChain::stopWithMessage(const QString& text) {
-  OnExecStop();
-  m_services.Report(text, platform::MB_ICONERROR);
-}
-
 // ---------------------------------------------------------------------------
 // Replies
 
@@ -229,13 +163,7 @@ void WxpRunChain::OnJobReply(unsigned char status, const comlink::JobReply& repl
   const QString job = reply.value(0);
   if (isUnattended(job)) return;
   if (job == kShowValue) ++m_nDwellAnswered;
-  ExecFlags flags = m_services.Flags();
-  if (status == JOB_STATUS_LINK_ERROR) {
-    m_services.Report(platform::LoadResString(IDS_INTERFACE_TIMEOUT), 0);
-    if (flags.running) OnExecStop();
-    return;
-  }
-  if ((needsRun(job) || job == kShowValue) && !flags.running) return;  // the run was stopped meanwhile
+  if (HandledBeforeSteps(status, needsRun(job) || job == kShowValue)) return;
   if (job == kShowValue) {
     showDwellValue(status, reply);
     return;
@@ -248,6 +176,11 @@ void WxpRunChain::OnJobReply(unsigned char status, const comlink::JobReply& repl
     stopWithMessage(platform::LoadResString(IDS_COMMAND_REFUSED).arg(refused));
     return;
   }
+  onStep(job, reply);
+}
+
+void WxpRunChain::onStep(const QString& job, const comlink::JobReply& reply) {
+  ExecFlags flags = m_services.Flags();
   if (job == kStart1) {
     if (flags.running) {
       flags.mode = 2;
@@ -302,9 +235,7 @@ void WxpRunChain::OnJobReply(unsigned char status, const comlink::JobReply& repl
 
 void WxpRunChain::onPoll(const comlink::JobReply& reply) {
   ExecFlags flags = m_services.Flags();
-  const bool statusRefused = !reply.m_answerStatus.isEmpty() &&
-                             static_cast<unsigned char>(reply.m_answerStatus.at(0)) != comlink::JOB_STATUS_ACK;
-  const std::optional<int> status = statusRefused ? std::nullopt : WxpStatusWord(reply.value(1));
+  const std::optional<int> status = firstAnswerRefused(reply) ? std::nullopt : WxpStatusWord(reply.value(1));
   if (!status) {
     stopWithMessage(platform::LoadResString(IDS_STATUS_UNREADABLE));
     return;

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace documentstest {
@@ -71,6 +72,17 @@ class FakeRunServices : public documents::RunServices {
   std::vector<std::function<void()>> pending;
   QList<QPair<QString, unsigned>> messages;
 };
+
+inline constexpr char kAck = char(comlink::JOB_STATUS_ACK);
+inline constexpr char kNak = char(comlink::JOB_STATUS_NAK);
+
+// Answer statuses of a reply.
+inline QByteArray st(std::initializer_list<char> statuses) {
+  return QByteArray(statuses.begin(), qsizetype(statuses.size()));
+}
+
+// A reply the chain hands itself, or the engine's notice.
+inline comlink::JobReply synthetic(const QString& job) { return comlink::JobReply{job}; }
 
 // A reply of the worker: job name, answers, and per answer its status
 // (ACK when not given).

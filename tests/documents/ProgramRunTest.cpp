@@ -45,9 +45,6 @@ class FakeGrid : public ProgramRunEditor {
 };
 
 const QStringList kStopJob{"AUSF_STOP", "QPE", "SWBC", "SWE", "IFL"};
-constexpr char kAck = char(comlink::JOB_STATUS_ACK);
-constexpr char kNak = char(comlink::JOB_STATUS_NAK);
-QByteArray st(std::initializer_list<char> statuses) { return QByteArray(statuses.begin(), qsizetype(statuses.size())); }
 
 struct Start {
   bool running = true;
@@ -74,7 +71,6 @@ struct Row {
   std::function<void(ProgramRunChain&)> prepare = {};
 };
 
-comlink::JobReply synthetic(const QString& job) { return comlink::JobReply{job}; }
 
 class ProgramRunTest : public testing::Test {
  protected:

@@ -62,10 +62,6 @@ class FakeCodeEditor : public WxpRunEditor {
 };
 
 const QStringList kStopJob{"WXP_AUSF_STOP", "QPE", "SWBC", "SWE", "IFL"};
-constexpr char kAck = char(comlink::JOB_STATUS_ACK);
-constexpr char kNak = char(comlink::JOB_STATUS_NAK);
-QByteArray st(std::initializer_list<char> statuses) { return QByteArray(statuses.begin(), qsizetype(statuses.size())); }
-comlink::JobReply synthetic(const QString& job) { return comlink::JobReply{job}; }
 
 struct Start {
   bool running = true;

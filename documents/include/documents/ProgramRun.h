@@ -6,10 +6,9 @@
 // The chain reaches the grid through ProgramRunEditor and everything else
 // through RunServices, so it runs without widgets.
 
-#include "documents/RunServices.h"
+#include "documents/RunChain.h"
 #include "link/JobProtocol.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,54 +34,34 @@ class ProgramRunEditor {
   virtual void RefreshVarWatch() = 0;
 };
 
-class ProgramRunChain {
+class ProgramRunChain : public RunChain {
  public:
   ProgramRunChain(RunServices& services, ProgramRunEditor& editor);
 
-  // Commands of the Execute menu.
-  void OnExecStart();
-  void OnExecSingleStep();
-  void OnExecPause();
-  void OnExecStop();
-  void OnRemoveBreakpoints();
-  bool CanStart() const;
-  bool CanPause() const;
-  bool CanStop() const;
-  bool CanShowVariables() const;
-  // While a step is under way the Single step key is swallowed.
-  bool SwallowsSingleStepKey() const;
-  // Timer 25 is set.
-  bool IsPolling() const { return m_services.IsPollTimerSet(); }
+  void OnExecStart() override;
+  void OnExecSingleStep() override;
+  void OnExecPause() override;
+  void OnExecStop() override;
+  void OnRemoveBreakpoints() override;
 
-  // Timer 25.
-  void OnTimer();
   // A row heading was clicked: the whole breakpoint set goes to a running
   // program.
   void OnBreakpointToggled();
   // UM_COMTHREAD_JOB from the worker, the engine ("AUSF_START_PROG_SEND")
   // or the commands themselves.
   void OnJobReply(unsigned char status, const comlink::JobReply& reply);
-  // The view closes: a run of its own ends on the controller ("DESTROY").
-  void OnViewClosing();
 
-  bool m_bHaltShown = true;
   QString m_strRunState = QStringLiteral("2");
 
  private:
-  void post(const QStringList& job);
   void sendBreakpoints(const QString& jobName);
-  void clearRunState();
   bool showHalt(const comlink::JobReply& reply, bool keepOpenEditor);
+  void onStep(const QString& job, const comlink::JobReply& reply);
   void onPoll(const comlink::JobReply& reply);
   void onProgramError(const comlink::JobReply& reply);
   void onSendProgram();
-  void stopWithMessage(const QString& text);
-  QString refusedCommand(const comlink::JobReply& reply) const;
 
-  RunServices& m_services;
   ProgramRunEditor& m_editor;
-  // The commands last posted under each job name (to name a refused one).
-  QHash<QString, QStringList> m_posted;
 };
 
 }  // namespace documents

@@ -168,8 +168,6 @@ class CTavriloCommView : public platform::View, public grid::IGridOwner, public 
   bool HandleKey(QKeyEvent* event);
   void LayoutChildren();
 
-  void RegisterRunCommands();
-
   ProgramGridPolicy m_policy;
   // The run and debug chain over the grid (halt shown and run state are
   // its m_bHaltShown and m_strRunState).

@@ -6,11 +6,10 @@
 // A chain of jobs whose job name is its state. The editor is reached
 // through WxpRunEditor, everything else through RunServices.
 
-#include "documents/RunServices.h"
+#include "documents/RunChain.h"
 #include "link/JobProtocol.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,34 +40,22 @@ class WxpRunEditor {
   virtual void ShowCallTip(const QString& text, long position) = 0;
 };
 
-class WxpRunChain {
+class WxpRunChain : public RunChain {
  public:
   WxpRunChain(RunServices& services, WxpRunEditor& editor);
 
-  // Commands of the Execute menu.
-  void OnExecStart();
-  void OnExecSingleStep();
-  void OnExecPause();
-  void OnExecStop();
-  void OnRemoveBreakpoints();
-  bool CanStart() const;
-  bool CanPause() const;
-  bool CanStop() const;
-  bool CanShowVariables() const;
+  void OnExecStart() override;
+  void OnExecSingleStep() override;
+  void OnExecPause() override;
+  void OnExecStop() override;
+  void OnRemoveBreakpoints() override;
   bool CanSave() const;
-  bool SwallowsSingleStepKey() const;
-  // Timer 25 is set.
-  bool IsPolling() const { return m_services.IsPollTimerSet(); }
 
-  // Timer 25.
-  void OnTimer();
   // A breakpoint marker was toggled on a line by a margin click.
   void OnBreakpointToggled(int line, bool set);
   // UM_FRAME_CLOSING: a run of this editor stops (its full text back)
   // before the frame asks whether to save.
   void OnFrameClosing();
-  // The view goes: a run of its own ends on the controller ("DESTROY").
-  void OnViewClosing();
   void OnJobReply(unsigned char status, const comlink::JobReply& reply);
 
   // Values on hover: asks the controller for the hovered word while a run
@@ -79,7 +66,6 @@ class WxpRunChain {
   QByteArray m_strRunText;
   QList<int> m_anBreakpoints;
   QList<int> m_anBookmarks;
-  bool m_bHaltShown = true;
   int m_nErrorLine = -1;
   bool m_bErrorSeen = false;
   long m_nDwellPos = 0;
@@ -87,24 +73,19 @@ class WxpRunChain {
   bool m_bShowHex = false;
 
  private:
-  void post(const QStringList& job);
   void prepareRun();
   void restoreText();
-  void clearRunState();
   void sendBreakpoints(const QString& jobName);
   void requestPosition(bool halt);
+  void onStep(const QString& job, const comlink::JobReply& reply);
   void onSendProgram();
   void onPoll(const comlink::JobReply& reply);
   void showPosition(const comlink::JobReply& reply, bool error);
   void showDwellValue(unsigned char status, const comlink::JobReply& reply);
-  void stopWithMessage(const QString& text);
-  QString refusedCommand(const comlink::JobReply& reply) const;
 
-  RunServices& m_services;
   WxpRunEditor& m_editor;
   // The comment-free text is shown (and the full one kept in m_strRunText).
   bool m_bRunTextShown = false;
-  QHash<QString, QStringList> m_posted;
   // Hover requests posted and answered: only the newest one's answer shows.
   quint64 m_nDwellAsked = 0;
   quint64 m_nDwellAnswered = 0;
