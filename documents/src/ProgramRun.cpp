@@ -95,15 +95,7 @@ void ProgramRunChain::sendBreakpoints(const QString& jobName) {
 void ProgramRunChain::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
   const QString job = reply.value(0);
   if (isUnattended(job) || HandledBeforeSteps(status, needsRun(job))) return;
-  if (job == kStartTimer && reply.size() == 3) {
-    onPoll(reply);
-    return;
-  }
-  if (const QString refused = refusedCommand(reply); !refused.isEmpty()) {
-    stopWithMessage(platform::LoadResString(IDS_COMMAND_REFUSED).arg(refused));
-    return;
-  }
-  onStep(job, reply);
+  RunStep(job, reply);
 }
 
 void ProgramRunChain::onStep(const QString& job, const comlink::JobReply& reply) {

@@ -90,4 +90,16 @@ bool RunChain::HandledBeforeSteps(unsigned char status, bool belongsToRun) {
   return belongsToRun && !m_services.Flags().running;
 }
 
+void RunChain::RunStep(const QString& job, const comlink::JobReply& reply) {
+  if (job == m_pollJob.value(0) && reply.size() == m_pollJob.size()) {
+    onPoll(reply);
+    return;
+  }
+  if (const QString refused = refusedCommand(reply); !refused.isEmpty()) {
+    stopWithMessage(platform::LoadResString(IDS_COMMAND_REFUSED).arg(refused));
+    return;
+  }
+  onStep(job, reply);
+}
+
 }  // namespace documents

@@ -168,15 +168,7 @@ void WxpRunChain::OnJobReply(unsigned char status, const comlink::JobReply& repl
     showDwellValue(status, reply);
     return;
   }
-  if (job == kStartTimer && reply.size() == 3) {
-    onPoll(reply);
-    return;
-  }
-  if (const QString refused = refusedCommand(reply); !refused.isEmpty()) {
-    stopWithMessage(platform::LoadResString(IDS_COMMAND_REFUSED).arg(refused));
-    return;
-  }
-  onStep(job, reply);
+  RunStep(job, reply);
 }
 
 void WxpRunChain::onStep(const QString& job, const comlink::JobReply& reply) {

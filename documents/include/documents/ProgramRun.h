@@ -56,8 +56,8 @@ class ProgramRunChain : public RunChain {
  private:
   void sendBreakpoints(const QString& jobName);
   bool showHalt(const comlink::JobReply& reply, bool keepOpenEditor);
-  void onStep(const QString& job, const comlink::JobReply& reply);
-  void onPoll(const comlink::JobReply& reply);
+  void onStep(const QString& job, const comlink::JobReply& reply) override;
+  void onPoll(const comlink::JobReply& reply) override;
   void onProgramError(const comlink::JobReply& reply);
   void onSendProgram();
 

@@ -60,6 +60,11 @@ class RunChain {
   // a run) and a reply of a run that has stopped meanwhile. True when the
   // reply has been dealt with.
   bool HandledBeforeSteps(unsigned char status, bool belongsToRun);
+  // A reply past those first tests: the poll (three items of the poll's
+  // job), a refusal (stop and say which command), or the chain's next step.
+  void RunStep(const QString& job, const comlink::JobReply& reply);
+  virtual void onPoll(const comlink::JobReply& reply) = 0;
+  virtual void onStep(const QString& job, const comlink::JobReply& reply) = 0;
 
   RunServices& m_services;
 

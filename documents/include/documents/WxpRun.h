@@ -77,9 +77,9 @@ class WxpRunChain : public RunChain {
   void restoreText();
   void sendBreakpoints(const QString& jobName);
   void requestPosition(bool halt);
-  void onStep(const QString& job, const comlink::JobReply& reply);
+  void onStep(const QString& job, const comlink::JobReply& reply) override;
   void onSendProgram();
-  void onPoll(const comlink::JobReply& reply);
+  void onPoll(const comlink::JobReply& reply) override;
   void showPosition(const comlink::JobReply& reply, bool error);
   void showDwellValue(unsigned char status, const comlink::JobReply& reply);
 
