@@ -1,3 +1,4 @@
+#include "motiondesigner/MotionDesigner.h"
 #include "panels/PanelClasses.h"
 #include "screendesigner/DesignerClasses.h"
 #include "shell/TavriloCommApp.h"
@@ -28,6 +29,7 @@ class ProgramHooks final : public transfer::EngineHooks {
     using Provider = shell::TemplateClasses (*)(unsigned);
     static constexpr Provider kProviders[] = {
         &screendesigner::ScreenDesignerClassesFor,
+        &motiondesigner::MotionDesignerClassesFor,
     };
     for (const Provider provider : kProviders) {
       if (shell::TemplateClasses classes = provider(templateId); classes.makeDocument) return classes;

@@ -238,6 +238,7 @@ void CTavriloCommApp::applyControllerType(int type) {
   constexpr char LF = 10;
   m_hooks->SetLinkEventChar(type == shell::CONTROLLER_ZRB_YKD ? LF : ETX);
   platform::writeInt(platform::settings::StrgType, type);
+  Q_EMIT controllerTypeChanged(type);
 }
 
 // ---------------------------------------------------------------------------

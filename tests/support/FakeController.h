@@ -66,6 +66,11 @@ struct FakeDevice {
   int statusResets = 0;                     // "SEC"
   QMap<QString, QByteArray> flash;          // "<target>:<address hex>" -> 256 bytes
                                             // (target "0" system, "1"/"2" indexer)
+  // Motion commands (installMotionCommands): "S" answers this text when set
+  // ("2 IO"); "<axis>P20R" answers the axis's positions one poll after the
+  // other, the last one repeating (else the parameter "<axis>P20").
+  QByteArray axisCountAnswer;
+  QMap<QByteArray, QList<QByteArray>> positionTrack;
   // Transfer commands (FakeControllerTransfer.cpp).
   int parameterStores = 0;                  // "SA"
   QList<QByteArray> registerNames;          // answers of "IR1", "IR2", ... (then NAK)
@@ -86,6 +91,17 @@ struct FakeDevice {
   QByteArray programReceiving;              // WXP: the program whose text blocks come now
   qsizetype programBytesLeft = 0;
   QByteArray programRunning;                // WXP: started with "QP<name> A"
+  // WXP program store, flash files and text registers (FakeControllerWxp.cpp).
+  QMap<int, QByteArray> textRegisters;      // "TR<n>=\"...\"", "TR<n>R"
+  QMap<QByteArray, QByteArray> flashFiles;  // "R:<name>" / "T:<name>" -> the blocks joined
+  QMap<QByteArray, int> flashFirst;         // same keys -> first register number
+  int storeOpens = 0;                       // "IFR"
+  int storeCloses = 0;                      // "IFL"
+  QByteArray storeAnswer;                   // answers every announcement instead of "O"/"V" ("K", "?")
+  int storePieceSize = 200;                 // characters per "J" answer of a read
+  QByteArray storeMode;                     // "", "confirm", "write", "read", "end" (kept by the handlers)
+  QByteArray storeKey;                      // the program name or flash key in work
+  QList<QByteArray> storeOut;               // pieces a read still sends
   // Program runs (FakeControllerRun.cpp): the program is one of programs,
   // one statement per line; lines count from 1.
   QByteArray runProgram;                    // the program started ("" none)
@@ -184,6 +200,9 @@ class FakeController {
   std::unique_ptr<Impl> m;
 };
 
+// The axis count and position answers of the motion designer and the
+// position plot (FakeControllerMotion.cpp).
+void installMotionCommands(FakeController& fake);
 // Command handlers of the subsystems (tests/support/FakeController<Area>.cpp).
 void installWizardCommands(FakeController& fake);
 // The device panels' commands: moving axes, their stop and run check,
@@ -201,6 +220,10 @@ QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& ans
 // autorun program "IBR" / "IBS<name>". Parameters and registers are core
 // commands.
 void installTransferCommands(FakeController& controller);
+// The WXP program store ("IFR", "QP<name> S<n>" / "R", "J", "N", blocks, "IFL",
+// "QDP"), flash files ("QR"/"QTR" announcements and reads, "QDR", "QDTR")
+// and text registers ("TR<n>=...", "TR<n>R").
+void installWxpCommands(FakeController& controller);
 
 // A program run: "QP<name> N1A" / "UP<name> N1A" (QTV, ZRB/YKD), "QP<name> A"
 // / "UP<name> A" (WXP) start the program continuously or halted at line 1;

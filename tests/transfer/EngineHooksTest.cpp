@@ -26,14 +26,9 @@ TEST(Engines, OperationsNotBuiltYetSayTheyAreNotAvailable) {
   CZrb zrb;
   CWxp wxp;
   const TransferCall calls[] = {
-      {Engine::Qtv, TransferOp::SendPrograms},         {Engine::Qtv, TransferOp::ReceivePrograms},
-      {Engine::Qtv, TransferOp::DeletePrograms},       {Engine::Zrb, TransferOp::SendPrograms},
-      {Engine::Zrb, TransferOp::DeletePrograms},       {Engine::Wxp, TransferOp::SendPrograms, 1},
-      {Engine::Wxp, TransferOp::SendParameters},       {Engine::Wxp, TransferOp::SendRegisters, 1},
-      {Engine::Wxp, TransferOp::SendTextRegisters},    {Engine::Wxp, TransferOp::ReceivePrograms},
-      {Engine::Wxp, TransferOp::ReceiveParameters},    {Engine::Wxp, TransferOp::ReceiveRegisters},
-      {Engine::Wxp, TransferOp::ReceiveFlashRegisters, 2}, {Engine::Wxp, TransferOp::ReceiveTextRegisters},
-      {Engine::Wxp, TransferOp::DeleteItems, 1},
+      {Engine::Qtv, TransferOp::SendPrograms},   {Engine::Qtv, TransferOp::ReceivePrograms},
+      {Engine::Qtv, TransferOp::DeletePrograms}, {Engine::Zrb, TransferOp::SendPrograms},
+      {Engine::Zrb, TransferOp::DeletePrograms},
   };
   for (const TransferCall& call : calls) {
     dialogs.clear();
@@ -45,6 +40,8 @@ TEST(Engines, OperationsNotBuiltYetSayTheyAreNotAvailable) {
   dialogs.clear();
   transfer::RunTransferCall({Engine::Qtv, TransferOp::ReceiveParameters}, qtv, zrb, wxp);
   transfer::RunTransferCall({Engine::Zrb, TransferOp::SendRegisters}, qtv, zrb, wxp);
+  transfer::RunTransferCall({Engine::Wxp, TransferOp::SendPrograms, 1}, qtv, zrb, wxp);
+  transfer::RunTransferCall({Engine::Wxp, TransferOp::DeleteItems, 1}, qtv, zrb, wxp);
   qtv.OnJobResult({"QTV_PAR_RCV_1"}, 255);
   zrb.OnJobResult({"ZRB_PRG"}, 6);
   wxp.OnJobResult({"WXP_PRG"}, 0);

@@ -7,6 +7,7 @@
 #include "shell/TavriloCommApp.h"
 #include "transfer/DlgRecProgram.h"
 #include "transfer/QtEngineServices.h"
+#include "transfer/QtWxpSources.h"
 #include "transfer/TransferTexts.h"
 
 namespace transfer {
@@ -54,7 +55,7 @@ void AttachEngines(EngineServices* services, CQtv& qtv, CZrb& zrb) {
 
 void RunTransferCall(const shell::TransferCall& call, CQtv& qtv, CZrb& zrb, CWxp& wxp,
                      const std::atomic<bool>* busy) {
-  if ((busy && *busy) || qtv.m_family.JobInFlight() || zrb.m_family.JobInFlight()) {
+  if ((busy && *busy) || qtv.m_family.JobInFlight() || zrb.m_family.JobInFlight() || wxp.JobInFlight()) {
     platform::AfxMessageBox(IDS_TRANSFER_RUNNING, platform::MB_OK | platform::MB_ICONINFORMATION);
     return;
   }
@@ -69,6 +70,7 @@ EngineHooks::EngineHooks() = default;
 
 EngineHooks::~EngineHooks() {
   AttachEngines(nullptr, m_qtv, m_zrb);
+  m_wxp.Attach(nullptr, nullptr);
 }
 
 void EngineHooks::AttachEnginesToFrame(platform::MdiFrame& frame) {
@@ -80,6 +82,8 @@ void EngineHooks::AttachEnginesToFrame(platform::MdiFrame& frame) {
   if (!app) return;
   m_services = std::make_unique<QtEngineServices>(*app, mainFrame, app->m_pComThread);
   AttachEngines(&m_services->Services(), m_qtv, m_zrb);
+  m_wxpSources = std::make_unique<QtWxpSources>(*app, mainFrame);
+  m_wxp.Attach(&m_services->Services(), m_wxpSources.get());
 }
 
 void EngineHooks::RunTransfer(const shell::TransferCall& call) {

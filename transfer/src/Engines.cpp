@@ -1,5 +1,4 @@
 #include "transfer/Qtv.h"
-#include "transfer/Wxp.h"
 #include "transfer/Zrb.h"
 
 #include "platform/UserDialogs.h"
@@ -22,14 +21,3 @@ void CZrb::SendPrograms() { notAvailable(); }
 void CZrb::ReceivePrograms() { notAvailable(); }
 void CZrb::DeletePrograms() { notAvailable(); }
 
-void CWxp::SendPrograms(bool) { notAvailable(); }
-void CWxp::SendParameters() { notAvailable(); }
-void CWxp::SendRegisters(bool) { notAvailable(); }
-void CWxp::SendTextRegisters(bool) { notAvailable(); }
-void CWxp::ReceivePrograms() { notAvailable(); }
-void CWxp::ReceiveParameters() { notAvailable(); }
-void CWxp::ReceiveRegisters() { notAvailable(); }
-void CWxp::ReceiveFlashRegisters(int) { notAvailable(); }
-void CWxp::ReceiveTextRegisters() { notAvailable(); }
-void CWxp::DeleteItems(int) { notAvailable(); }
-void CWxp::OnJobResult(const comlink::JobReply&, unsigned char) {}

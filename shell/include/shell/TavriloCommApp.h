@@ -137,6 +137,10 @@ class CTavriloCommApp : public platform::Application {
   // The printer every print command uses; File > Print Setup sets it up.
   QPrinter& Printer();
 
+ Q_SIGNALS:
+  // The controller family was switched (after the link follows it).
+  void controllerTypeChanged(int controllerType);
+
  private:
   void registerCommands();
   void registerMenuCommands();

@@ -17,6 +17,7 @@
 namespace transfer {
 
 class QtEngineServices;
+class QtWxpSources;
 
 class EngineHooks : public shell::MainHooks {
  public:
@@ -37,6 +38,7 @@ class EngineHooks : public shell::MainHooks {
 
  private:
   std::unique_ptr<QtEngineServices> m_services;
+  std::unique_ptr<QtWxpSources> m_wxpSources;
 };
 
 // Hands the services to the engines (nullptr: detached).

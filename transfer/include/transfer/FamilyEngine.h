@@ -72,6 +72,9 @@ class FamilyEngine {
 
   // A job of this engine has been posted and its reply has not come yet.
   bool JobInFlight() const { return m_bJobInFlight; }
+  // The reply of the job in flight has come (engines that dispatch their
+  // replies themselves).
+  void JobAnswered() { m_bJobInFlight = false; }
   // Posts a job of the family (the name gets the prefix) and remembers its
   // commands, so that a refusal can name the command.
   void PostJob(const QString& step, const QStringList& commands);

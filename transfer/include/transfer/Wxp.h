@@ -1,12 +1,33 @@
 #pragma once
 // CWxp: the transfer engine of the WXP family: programs, parameters,
-// registers and text registers, in RAM and in flash. The transfers
-// themselves are not in this version yet: each operation says so.
+// registers and text registers, in working memory and in flash.
+//
+// Chains (job names; one job in flight at a time, the next posted from the
+// reply of the previous one):
+//   program send      PROG_SEND_1 {"IFR" | "S"} -> PROG_SEND_2 {"QP<name> S<len>" | "J"}
+//                     -> PROG_SEND_END {blocks of 250 | "N"} -> ... -> PROG_SEND_END_X {"IFL"}
+//                     or the notice to the running program's view
+//   program receive   PROG_RCV_1 {"IFR" | "S"} -> PROG_RCV_2 {"QP<name> R"} -> PROG_RCV_3 {"J"}...
+//                     -> PROG_RCV_4 {"J"} -> ... -> PROG_RCV_END {"IFL"}
+//   delete            PROG_DEL {"QDP<name>"...} / REG_DEL {"QDR..."} / TREG_DEL {"QDTR..."}
+//   parameter receive PAR_RCV_1 {"S"} -> PAR_RCV_2 {"IA1"}, {"IA2"} ... until NAK
+//                     -> PAR_RCV_3 {"m.aPpR"...} -> WXP parameter document
+//   parameter send    PAR_SEND_1 {"m.aPpS<v>"...} -> PAR_SEND_2 {"SA"} -> message
+//   working memory    REG_RCV {R1R..R1000R}, TXTREG_RCV {TR1R..TR100R}, REG_SEND {R<n>S<v> | TR<n>="<t>"}
+//   flash send        FREG_SEND_1 {"QR<name> S<blocks>;<first>" | "J"} -> FREG_SEND_2 {block} ...
+//                     (FTREG_ and "QTR" for text registers; FREG_SEND_END {"N"} on a declined overwrite)
+//   flash receive     FREG_RCV_1 {"QR<name> R"} -> FREG_RCV_2 {"J"} ... until EOT -> FREG_RCV_3 {"J"}
+// Every end of a chain clears the busy flag; a success message comes only
+// when every answer was acknowledged and the link did not fail.
 
 #include "link/JobProtocol.h"
+#include "transfer/FamilyEngine.h"
+#include "transfer/WxpServices.h"
+#include "transfer/WxpTables.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class CMainFrame;
 
@@ -18,9 +39,16 @@ class CWxp {
     QString value;  // the controller's answer text
   };
 
-  CWxp() = default;
+  CWxp();
+
+  // The services of the running program (the main frame exists); until then
+  // every operation does nothing.
+  void Attach(transfer::EngineServices* services, transfer::WxpSources* sources);
 
   void SendPrograms(bool ignoreScreenDesigner);
+  // Appends name, text, block count and length of one program to the send
+  // list.
+  void QueueProgram(const QString& text, const QString& name);
   void SendParameters();
   void SendRegisters(bool flash);
   void SendTextRegisters(bool flash);
@@ -34,8 +62,63 @@ class CWxp {
   void DeleteItems(int kind);
   // A reply of one of the engine's jobs; valid only during the call.
   void OnJobResult(const comlink::JobReply& reply, unsigned char status);
+  // A job of this engine has been posted and its reply has not come yet.
+  bool JobInFlight() const { return m_family.JobInFlight(); }
+
+  // Step handlers, reached through OnJobResult.
+  void OnProgramSendReply(const comlink::JobReply& reply, unsigned char status);
+  void OnProgramReceiveReply(const comlink::JobReply& reply, unsigned char status);
+  void OnDeleteReply(const comlink::JobReply& reply, unsigned char status, int kind);
+  void OnParameterReceiveReply(const comlink::JobReply& reply, unsigned char status);
+  void OnParameterSendReply(const comlink::JobReply& reply, unsigned char status);
+  void OnFlashRegisterSendReply(const comlink::JobReply& reply, unsigned char status);
+  void OnFlashRegisterReceiveReply(const comlink::JobReply& reply, unsigned char status);
+  void OnFlashTextRegisterSendReply(const comlink::JobReply& reply, unsigned char status);
+  void OnFlashTextRegisterReceiveReply(const comlink::JobReply& reply, unsigned char status);
 
   CMainFrame* m_pFrame = nullptr;
   // The parameters of the last parameter receive, in the controller's order.
   QList<sPar> m_aParams;
+  // Names and contents of the running operation (programs, flash files).
+  QStringList m_astrItems;
+  QStringList m_astrTexts;
+  QList<int> m_aiStartRegisters;
+  // Program send: four entries per program (name, text, blocks, length);
+  // flash send: the blocks of the current file.
+  QStringList m_astrSendList;
+  int m_nItemIndex = 0;
+  int m_nFileIndex = 0;
+  bool m_bHmiPreview = false;
+  int m_nSetCheckCount = 0;
+
+ private:
+  transfer::EngineServices* services() const { return m_family.Services(); }
+  bool testLink();
+  void post(const QString& step, const QStringList& commands);
+  void endChain();
+  void beginProgress(unsigned textId, qsizetype steps);
+  void endProgress();
+  void sendFlash(bool textRegisters);
+  void sendWorkingMemory(bool textRegisters);
+  std::optional<QList<transfer::RegisterContent>> registerContents(bool textRegisters, bool many);
+  bool collectProgramFiles();
+  void finishProgramSend(unsigned char status);
+  void failProgramSend(unsigned messageId);
+  void startFlashFile(bool textRegisters);
+  void onFlashSendReply(const comlink::JobReply& reply, unsigned char status, bool textRegisters);
+  void onFlashReceiveReply(const comlink::JobReply& reply, unsigned char status, bool textRegisters);
+  void postFlashRead(bool textRegisters);
+  void readParameters();
+
+  // Posting, the job in flight and the refused command of a reply, shared
+  // with the other families; it also runs the register receive.
+  transfer::FamilyEngine m_family;
+  transfer::WxpSources* m_sources = nullptr;
+  bool m_bProgressShown = false;
+  transfer::ReceiveAssembly m_received;
+  QStringList m_astrSkipped;     // programs whose overwrite was declined
+  QString m_strRefusedEarlier;   // a refused parameter write, told after "SA"
+  int m_nAxisSets = 0;
+  QList<int> m_anModuleAxes;     // axis count per module ("IA<k>")
+  bool m_bModulesCut = false;
 };

@@ -1,0 +1,65 @@
+#pragma once
+// Ids of the motion designer: commands, controls of its form, timers and
+// string-table texts.
+
+namespace motiondesigner {
+
+// Tools and commands (menu "Draw", motion tool bar 172).
+inline constexpr int ID_DRAW_SELECT = 32982;
+inline constexpr int ID_DRAW_ZOOM = 33002;
+inline constexpr int ID_DRAW_MOVE = 33007;
+inline constexpr int ID_DRAW_INSERT_LINE = 32987;
+inline constexpr int ID_DRAW_INSERT_ARC_CW = 32993;
+inline constexpr int ID_DRAW_INSERT_ARC_CCW = 32995;
+inline constexpr int ID_DRAW_LINE = 32981;
+inline constexpr int ID_DRAW_ARC_CW = 32990;
+inline constexpr int ID_DRAW_ARC_CCW = 32991;
+inline constexpr int ID_DRAW_DELETE = 32979;
+inline constexpr int ID_VIEW_MOTION_TOOLBAR = 33017;
+
+inline constexpr int TOOL_INSERT_LINE = 3;
+inline constexpr int TOOL_INSERT_ARC_CW = 4;
+inline constexpr int TOOL_INSERT_ARC_CCW = 5;
+inline constexpr int TOOL_LINE = 6;
+inline constexpr int TOOL_ARC_CW = 7;
+inline constexpr int TOOL_ARC_CCW = 8;
+
+// Controls of the designer's form (dialog 168).
+inline constexpr int IDC_GENERATE = 1367;
+inline constexpr int IDC_CLEAR = 1368;
+inline constexpr int IDC_DIV_LABEL = 1369;
+inline constexpr int IDC_SET = 1370;
+inline constexpr int IDC_CLOSE = 1371;
+inline constexpr int IDC_CENTER = 1372;
+inline constexpr int IDC_DIVIDER = 1373;
+inline constexpr int IDC_AXIS_X = 1374;
+inline constexpr int IDC_AXIS_Y = 1375;
+inline constexpr int IDC_AXIS_X_LABEL = 1376;
+inline constexpr int IDC_AXIS_Y_LABEL = 1377;
+inline constexpr int IDC_COUNT = 1378;
+inline constexpr int IDC_CURSOR = 1379;
+inline constexpr int IDC_INFO_START = 1380;
+inline constexpr int IDC_INFO_END = 1381;
+inline constexpr int IDC_INFO_CENTRE = 1382;
+
+// Edge-scrolling timers: up, down, left, right.
+inline constexpr int ID_TIMER_SCROLL_UP = 40;
+inline constexpr int ID_TIMER_SCROLL_DOWN = 41;
+inline constexpr int ID_TIMER_SCROLL_LEFT = 42;
+inline constexpr int ID_TIMER_SCROLL_RIGHT = 43;
+
+// Texts.
+inline constexpr unsigned IDS_INTERFACE_TIMEOUT = 10004;
+inline constexpr unsigned IDS_NEEDS_TWO_AXES = 10650;
+inline constexpr unsigned IDS_GENERATE = 10651;  // ... 10656: captions of 1367..1372
+inline constexpr unsigned IDS_MCF_BAD_CLASS = 10690;
+inline constexpr unsigned IDS_MCF_BAD_SCHEMA = 10691;
+inline constexpr unsigned IDS_MCF_BAD_RECORD = 10692;
+inline constexpr unsigned IDS_MCF_BAD_COUNT = 10693;
+inline constexpr unsigned IDS_MCF_TRUNCATED = 10694;
+inline constexpr unsigned IDS_DIVIDER_INVALID = 10695;
+inline constexpr unsigned IDS_AXIS_WITHOUT_MODULE = 10696;
+inline constexpr unsigned IDS_MCF_TOO_MANY = 10697;
+inline constexpr unsigned IDS_MENU_DRAW = 210109;
+
+}  // namespace motiondesigner

@@ -1,0 +1,505 @@
+// The motion designer in the running program, against the fake controller on
+// a pseudo-terminal with the real worker: configuration from the axis query
+// (and from the built-in lists without a controller), the time-outs, the
+// position job, generation, navigation and the motion file through the
+// document template.
+
+#include "documents/DocumentClasses.h"
+#include "documents/ProgramView.h"
+#include "documents/WxpEditorView.h"
+#include "link/ComThread.h"
+#include "motiondesigner/MotionDesigner.h"
+#include "motiondesigner/MotionDoc.h"
+#include "motiondesigner/MotionIds.h"
+#include "motiondesigner/VuvuruZoredad.h"
+#include "platform/Settings.h"
+#include "platform/StringTable.h"
+#include "platform/docview/DocTemplate.h"
+#include "platform/docview/MdiChildFrame.h"
+#include "shell/MainFrame.h"
+#include "shell/MainHooks.h"
+#include "shell/ShellIds.h"
+#include "shell/TavriloCommApp.h"
+#include "support/FakeController.h"
+#include "support/ScriptedDialogs.h"
+#include "support/WaitFor.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace motiondesigner;
+using namespace std::chrono_literals;
+namespace settings = platform::settings;
+
+namespace {
+
+constexpr int kZrb = comlink::CONTROLLER_ZRB_YKD;
+constexpr int kQtv = comlink::CONTROLLER_QTV;
+constexpr int kWxp = comlink::CONTROLLER_WXP;
+
+class MotionHooks : public shell::MainHooks {
+ public:
+  void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
+  void SetMenuBitmaps(QMenuBar*, int) override {}
+  shell::TemplateClasses ClassesFor(unsigned templateId) override {
+    if (templateId == shell::IDR_MOTION) return MotionDesignerClassesFor(templateId);
+    return documents::DocumentClassesFor(templateId);
+  }
+  comlink::CComThread* thread() const { return worker(); }
+};
+
+// A window that posts its own jobs and keeps their replies.
+class JobWindow : public QObject, public comlink::JobReplyReceiver {
+ public:
+  void OnJobReply(unsigned char status, const comlink::JobReply& reply) override {
+    replies.append({status, reply});
+  }
+  QList<std::pair<unsigned char, QStringList>> replies;
+};
+
+QStringList comboItems(const QComboBox* box) {
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  return items;
+}
+
+QStringList asStrings(const QList<QByteArray>& list) {
+  QStringList out;
+  for (const QByteArray& item : list) out << QString::fromLatin1(item);
+  return out;
+}
+
+class DesignerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::writeString(settings::MCScaleX, "2000");
+    platform::writeString(settings::MCScaleY, "1000");
+  }
+  void TearDown() override {
+    if (app) {
+      for (platform::Document* doc : app->FindTemplate(shell::IDR_MOTION)->GetDocuments()) doc->SetModifiedFlag(false);
+      for (platform::Document* doc : app->FindTemplate(105)->GetDocuments()) doc->SetModifiedFlag(false);
+    }
+    app.reset();
+  }
+
+  // The program on the fake controller's pseudo-terminal, link open.
+  void start(int family, testsupport::FakeFamily fakeFamily) {
+    fake.setFamily(fakeFamily);
+    testsupport::installMotionCommands(fake);
+    const QString port = fake.startPty();
+    ASSERT_FALSE(port.isEmpty());
+    platform::writeString(settings::ActiveCom, port);
+    platform::writeInt(settings::StrgType, family);
+    platform::writeString(settings::StrgAddr, "");
+    if (family == kWxp) platform::writeInt(settings::WithChkSum, 1);
+    auto hooks = std::make_unique<MotionHooks>();
+    m_hooks = hooks.get();
+    app = std::make_unique<CTavriloCommApp>(std::move(hooks));
+    app->SetCommandLine({QStringLiteral("kalvorin")});
+    ASSERT_TRUE(app->InitInstance());
+    // Open, and for WXP with the checksum switched on (the answers' checksum
+    // is cut then).
+    ASSERT_TRUE(testsupport::waitFor([&] {
+      const comlink::LinkState link = m_hooks->thread()->State();
+      return link.m_bOpen && (family != kWxp || link.m_bChecksum);
+    }, 10s));
+    fake.clearRecords();
+  }
+
+  CVuvuruZoredad* openDesigner(const QString& path = QString()) {
+    platform::Document* doc = path.isEmpty() ? app->FindTemplate(shell::IDR_MOTION)->OpenDocumentFile(QString())
+                                             : app->OpenDocumentFile(path);
+    return doc ? qobject_cast<CVuvuruZoredad*>(doc->GetFirstView()) : nullptr;
+  }
+
+  CVuvuruZoredad* openConfigured() {
+    CVuvuruZoredad* view = openDesigner();
+    if (!view) return nullptr;
+    EXPECT_TRUE(testsupport::waitFor([&] { return view->IsConfigured(); }, 10s));
+    return view;
+  }
+
+  static QLineEdit* field(CVuvuruZoredad* view, int id) {
+    return view->findChild<QLineEdit*>(QString::number(id));
+  }
+  void setParameters(const QMap<QByteArray, QByteArray>& values) {
+    fake.withDevice([&](testsupport::FakeDevice& d) {
+      for (auto it = values.begin(); it != values.end(); ++it) d.parameters[it.key()] = it.value();
+    });
+  }
+
+  testsupport::ScriptedDialogs dialogs;
+  testsupport::FakeController fake{testsupport::FakeFamily::Qtv};
+  MotionHooks* m_hooks = nullptr;
+  std::unique_ptr<CTavriloCommApp> app;
+  QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(DesignerTest, QtvConfiguresFromTheAxisQuery) {
+  platform::writeString(settings::MCScaleX, "1500.6");
+  platform::writeString(settings::MCScaleY, "3");
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  fake.withDevice([](testsupport::FakeDevice& d) { d.axisCountAnswer = "3 IO"; });
+  setParameters({{"1P3", "0.5"}, {"2P3", "0.001"}, {"1P20", "-1234"}, {"2P20", "77"}});
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(asStrings(fake.commands()), (QStringList{"S", "1P3R", "2P3R", "1P20R", "2P20R"}));
+  EXPECT_EQ(comboItems(view->m_wndAxisX), (QStringList{"1", "2", "3"}));
+  EXPECT_EQ(comboItems(view->m_wndAxisY), (QStringList{"1", "2", "3"}));
+  EXPECT_EQ(view->m_wndAxisX->currentText(), "1");
+  EXPECT_EQ(view->m_wndAxisY->currentText(), "2");
+  EXPECT_EQ(view->NumberFormat(), "%0.3f");
+  EXPECT_DOUBLE_EQ(view->m_dFactorX, 0.5);
+  EXPECT_EQ(view->m_plot.m_ptOrigin, QPoint(-1234, 77));
+  EXPECT_EQ(field(view, IDC_DIVIDER)->text(), "1500.60");
+  EXPECT_DOUBLE_EQ(view->m_plot.m_dStepX, 1500.6);
+  EXPECT_DOUBLE_EQ(view->m_plot.m_dStepY, 750.3);
+  EXPECT_EQ(platform::readString(settings::MCScaleY), "750.3");
+  EXPECT_EQ(view->Tool(), TOOL_SELECT);
+  EXPECT_EQ(field(view, IDC_COUNT)->text(), "Anzahl Objekte: 0");
+  EXPECT_EQ(view->m_plot.m_ptRubberStart, view->m_plot.m_ptOriginPx);
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+  // The motion tool bar shows with the designer.
+  auto* frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(frame->ToolBar(shell::IDR_MOTION_BAR)->isVisibleTo(frame));
+  // ... and goes with it.
+  view->GetDocument()->SetModifiedFlag(false);
+  view->GetDocument()->OnCloseDocument();
+  EXPECT_TRUE(testsupport::waitFor([&] { return !frame->ToolBar(shell::IDR_MOTION_BAR)->isVisibleTo(frame); }));
+}
+
+TEST_F(DesignerTest, WxpModulesOfTwoAndThreeAxes) {
+  start(kWxp, testsupport::FakeFamily::Wxp);
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.axes = 5;
+    d.moduleAxes = {2, 3};
+  });
+  setParameters({{"1.1P3", "1"}, {"1.2P3", "0.01"}, {"1.1P20", "10"}, {"1.2P20", "20"}});
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(asStrings(fake.commands()),
+            (QStringList{"S", "IA1", "IA2", "IA3", "1.1P3R", "1.2P3R", "1.1P20R", "1.2P20R"}));
+  EXPECT_EQ(comboItems(view->m_wndAxisX), (QStringList{"1.1", "1.2", "2.1", "2.2", "2.3"}));
+  EXPECT_EQ(view->m_wndAxisY->currentText(), "1.2");
+  EXPECT_EQ(view->NumberFormat(), "%0.2f");
+  EXPECT_TRUE(view->m_bInterpolation);
+  EXPECT_EQ(view->m_plot.m_ptOrigin, QPoint(10, 20));
+}
+
+TEST_F(DesignerTest, WithoutAControllerTheBuiltInListServes) {
+  start(kWxp, testsupport::FakeFamily::Wxp);
+  fake.setStandingFault({testsupport::FakeFault::NoAnswer});
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_EQ(dialogs.lastMessage(), "Schnittstelle Übertragungsfehler!");
+  EXPECT_EQ(comboItems(view->m_wndAxisX), (QStringList{"1.1", "1.2", "1.3", "1.4"}));
+  EXPECT_EQ(view->m_wndAxisX->currentText(), "1.1");
+  EXPECT_EQ(view->m_wndAxisY->currentText(), "1.2");
+  // The worker is back on the long time-out.
+  EXPECT_TRUE(testsupport::waitFor([&] { return m_hooks->thread()->State().m_nTimeoutMs == 5000; }));
+}
+
+TEST_F(DesignerTest, AJobPostedDuringTheQueryRunsWithTheLongTimeout) {
+  start(kZrb, testsupport::FakeFamily::ZrbYkd);
+  for (int i = 0; i < 5; ++i) fake.queueFault({});
+  fake.queueFault({testsupport::FakeFault::Late, 1500});
+  CVuvuruZoredad* view = openDesigner();
+  ASSERT_TRUE(view);
+  JobWindow window;
+  m_hooks->thread()->PostJob(comlink::ReplyTarget(&window), comlink::MakeJobRequest("TEST", {"R1R"}));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !window.replies.isEmpty(); }, 15s));
+  EXPECT_EQ(window.replies[0].first, comlink::JOB_STATUS_ACK);
+  EXPECT_EQ(window.replies[0].second, (QStringList{"TEST", "0"}));
+  EXPECT_TRUE(view->IsConfigured());
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(DesignerTest, OneAxisControllerClosesTheDesigner) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  fake.withDevice([](testsupport::FakeDevice& d) { d.axisCountAnswer = "1 IO"; });
+  QPointer<CVuvuruZoredad> view = openDesigner();
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(testsupport::waitFor([&] { return view.isNull(); }, 10s));
+  EXPECT_EQ(dialogs.lastMessage(),
+            "Diese Funktion ist nur für Steuerungen mit mehr als einer Achse verfügbar!");
+  EXPECT_TRUE(app->FindTemplate(shell::IDR_MOTION)->GetDocuments().empty());
+}
+
+TEST_F(DesignerTest, ClearReadsTheStartPosition) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  view->GetDocument()->m_objects.push_back(MakeLine(CDoublePoint{0.0, 0.0}, CDoublePoint{10.0, 0.0}));
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.positionTrack["1"] = {"-1234"};
+    d.positionTrack["2"] = {"500"};
+  });
+  fake.clearRecords();
+  view->OnClearDrawing();
+  EXPECT_TRUE(view->GetDocument()->m_objects.empty());
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->m_plot.m_ptOrigin == QPoint(-1234, 500); }, 10s));
+  EXPECT_EQ(asStrings(fake.commands()), (QStringList{"1P20R", "2P20R"}));
+  EXPECT_FALSE(view->GetDocument()->IsModified());
+  EXPECT_EQ(view->m_plot.m_ptRubberEnd, view->m_plot.m_ptOriginPx);
+  EXPECT_TRUE(testsupport::waitFor([&] { return m_hooks->thread()->State().m_nTimeoutMs == 5000; }));
+  // No answer: the start goes to (0, 0).
+  fake.setStandingFault({testsupport::FakeFault::NoAnswer});
+  view->OnClearDrawing();
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->m_plot.m_ptOrigin == QPoint(0, 0); }, 10s));
+}
+
+TEST_F(DesignerTest, GenerateOpensTheProgramOfTheFamily) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  CMotionDoc* doc = view->GetDocument();
+  doc->m_objects.push_back(MakeLine(CDoublePoint{10.0, 20.0}, CDoublePoint{110.0, 20.0}));
+  doc->SetTitle("Part.mcf");
+  view->OnGenerate();
+  const std::vector<platform::Document*> programs = app->FindTemplate(105)->GetDocuments();
+  ASSERT_EQ(programs.size(), 1u);
+  auto* program = qobject_cast<CTavriloCommView*>(programs[0]->GetFirstView());
+  ASSERT_TRUE(program);
+  EXPECT_EQ(program->ProgramLines(), (QStringList{"IS", "1P20S+10 2P20S+20", "1+100  H", "IR"}));
+  EXPECT_EQ(programs[0]->GetTitle(), "Part");
+  EXPECT_TRUE(app->m_astrTransfer.isEmpty());
+  EXPECT_FALSE(app->m_bProgramReceived);
+}
+
+TEST_F(DesignerTest, FamilySwitchReconfiguresTheDesigner) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(comboItems(view->m_wndAxisX), (QStringList{"1", "2"}));
+  fake.setFamily(testsupport::FakeFamily::Wxp);
+  fake.withDevice([](testsupport::FakeDevice& d) { d.moduleAxes = {3}; });
+  fake.clearRecords();
+  app->OnControllerWxp();
+  ASSERT_TRUE(testsupport::waitFor(
+      [&] { return view->IsConfigured() && comboItems(view->m_wndAxisX).size() == 3; }, 10s));
+  EXPECT_EQ(comboItems(view->m_wndAxisX), (QStringList{"1.1", "1.2", "1.3"}));
+  EXPECT_EQ(view->m_nFamily, kWxp);
+}
+
+TEST_F(DesignerTest, SetRefusesAMissingOrZeroDivider) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  for (const char* text : {"0", "abc", "-5", ""}) {
+    dialogs.clear();
+    field(view, IDC_DIVIDER)->setText(text);
+    EXPECT_FALSE(view->OnScaleSet()) << text;
+    EXPECT_EQ(dialogs.lastMessage(), "Der Teiler muss eine Zahl größer als 0 sein.");
+    EXPECT_DOUBLE_EQ(view->m_plot.m_dStepX, 2000.0);
+  }
+  field(view, IDC_DIVIDER)->setText("300");
+  EXPECT_TRUE(view->OnScaleSet());
+  EXPECT_DOUBLE_EQ(view->m_plot.m_dStepY, 150.0);
+  EXPECT_EQ(platform::readString(settings::MCScaleX), "300.0");
+}
+
+TEST_F(DesignerTest, WheelAndSetShareOneMeaningOfTheDivider) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  setParameters({{"1P3", "2"}});
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  ASSERT_DOUBLE_EQ(view->m_dFactorX, 2.0);
+  view->m_plot.SetArea(0, 0, 600, 300);
+  field(view, IDC_DIVIDER)->setText("100");
+  view->OnScaleSet();
+  const QPoint pointer(200, 100);
+  const CDoublePoint under = view->m_plot.PixelToWorld(pointer.x(), pointer.y());
+  view->WheelZoom(pointer, true);
+  EXPECT_DOUBLE_EQ(view->m_plot.m_dStepX, 125.0);
+  EXPECT_DOUBLE_EQ(view->m_plot.m_dStepY, 62.5);
+  EXPECT_EQ(field(view, IDC_DIVIDER)->text(), "125.00");
+  // The point under the pointer stays within a pixel.
+  const QPoint now = view->m_plot.WorldToPixel(under);
+  EXPECT_LE(std::abs(now.x() - pointer.x()), 1);
+  EXPECT_LE(std::abs(now.y() - pointer.y()), 1);
+  view->OnScaleSet();  // Set keeps the step the wheel made
+  EXPECT_DOUBLE_EQ(view->m_plot.m_dStepX, 125.0);
+  // Outside the plot the wheel does nothing.
+  view->WheelZoom(QPoint(5, 305), true);
+  EXPECT_DOUBLE_EQ(view->m_plot.m_dStepX, 125.0);
+}
+
+TEST_F(DesignerTest, CentreViewAndZoomBand) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  view->m_plot.SetArea(0, 0, 650, 225);  // 13 columns, 9 rows
+  view->m_plot.Draw(true);
+  view->OnCenterView();
+  EXPECT_EQ(view->m_plot.m_nAxisCol, 5);
+  EXPECT_EQ(view->m_plot.m_nAxisRow, 3);
+  EXPECT_EQ(view->m_plot.m_nOffsetX, 33);
+  EXPECT_EQ(view->m_plot.m_ptRubberStart, view->m_plot.m_ptOriginPx);
+
+  view->m_plot.SetArea(0, 0, 650, 500);  // 20 rows
+  field(view, IDC_DIVIDER)->setText("100");
+  view->OnScaleSet();
+  // A band 150 pixels (300 world units) wide, dragged up-left.
+  const QPoint a = view->m_plot.WorldToPixel(300.0, -100.0);
+  const QPoint b = view->m_plot.WorldToPixel(0.0, 200.0);
+  view->ApplyZoomBand({a.x(), a.y(), b.x(), b.y()});
+  EXPECT_EQ(field(view, IDC_DIVIDER)->text().toDouble(), 30.0);
+  EXPECT_DOUBLE_EQ(view->m_plot.m_dStepX, 30.0);
+  EXPECT_EQ(view->m_plot.m_nAxisCol, 0);
+  EXPECT_EQ(view->m_plot.m_nAxisRow, 13);  // 2 x 200 / 30
+}
+
+TEST_F(DesignerTest, EdgeScrollingMovesOneRowPerTick) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  app->GetMainWnd()->resize(1000, 800);
+  view->m_plot.SetArea(0, 0, 600, 300);
+  view->Commands().execute(ID_DRAW_LINE);
+  const int row = view->m_plot.m_nAxisRow;
+  const QPoint nearTop(300, 5);
+  QMouseEvent press(QEvent::MouseButtonPress, nearTop, view->mapToGlobal(nearTop), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &press);
+  QMouseEvent move(QEvent::MouseMove, nearTop, view->mapToGlobal(nearTop), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(view, &move);
+  EXPECT_TRUE(view->IsEdgeScrolling());
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->m_plot.m_nAxisRow >= row + 2; }, 10s));
+  QMouseEvent release(QEvent::MouseButtonRelease, nearTop, view->mapToGlobal(nearTop), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &release);
+  EXPECT_FALSE(view->IsEdgeScrolling());
+}
+
+TEST_F(DesignerTest, ToolCommandsAndTheirStates) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  view->Commands().execute(ID_DRAW_ZOOM);
+  EXPECT_EQ(view->Tool(), TOOL_ZOOM);
+  platform::CmdUI zoom(ID_DRAW_ZOOM);
+  view->Commands().update(zoom);
+  EXPECT_EQ(zoom.checked(), true);
+  platform::CmdUI arc(ID_DRAW_INSERT_ARC_CW);
+  view->Commands().update(arc);
+  EXPECT_FALSE(arc.enabled());  // QTV: no arcs
+  view->Commands().execute(ID_DRAW_MOVE);
+  EXPECT_EQ(view->Tool(), TOOL_MOVE);
+  view->Commands().execute(ID_DRAW_SELECT);
+  EXPECT_EQ(view->Tool(), TOOL_SELECT);
+  // The keys reach the designer, not the main frame's undo.
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(view->Tool(), TOOL_ZOOM);
+  QTest::keyClick(view, Qt::Key_L, Qt::ControlModifier);
+  EXPECT_EQ(view->Tool(), 6);
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(view->Tool(), TOOL_SELECT);
+}
+
+TEST_F(DesignerTest, MotionFilesSaveAndOpenThroughTheTemplate) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  view->GetDocument()->m_objects.push_back(MakeLine(CDoublePoint{1.0, 2.0}, CDoublePoint{3.0, 4.0}));
+  const QString path = dir.filePath("path.mcf");
+  ASSERT_TRUE(view->GetDocument()->DoSave(path));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.size(), 56);
+  file.close();
+  view->GetDocument()->OnCloseDocument();
+  CVuvuruZoredad* reopened = openDesigner(path);
+  ASSERT_TRUE(reopened);
+  ASSERT_EQ(reopened->GetDocument()->m_objects.size(), 1u);
+  EXPECT_EQ(reopened->GetDocument()->m_objects[0]->m_ptEnd, CDoublePoint(3.0, 4.0));
+  reopened->GetDocument()->OnCloseDocument();
+
+  const QString bad = dir.filePath("bad.mcf");
+  QFile badFile(bad);
+  ASSERT_TRUE(badFile.open(QIODevice::WriteOnly));
+  badFile.write(QByteArray::fromHex("0900ffff00000800") + "CDrawObj");
+  badFile.close();
+  dialogs.clear();
+  EXPECT_EQ(openDesigner(bad), nullptr);
+  EXPECT_TRUE(dialogs.lastMessage().contains("Die Anzahl der Elemente passt nicht zur Dateigröße."))
+      << dialogs.lastMessage().toStdString();
+  EXPECT_TRUE(app->FindTemplate(shell::IDR_MOTION)->GetDocuments().empty());
+}
+
+TEST_F(DesignerTest, GenerateWxpOpensTheCodeEditorWithTheWholeProgram) {
+  start(kWxp, testsupport::FakeFamily::Wxp);
+  fake.withDevice([](testsupport::FakeDevice& d) { d.moduleAxes = {2}; });
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  CMotionDoc* doc = view->GetDocument();
+  doc->m_objects.push_back(MakeLine(CDoublePoint{10.0, 20.0}, CDoublePoint{110.0, 20.0}));
+  view->OnGenerate();
+  const std::vector<platform::Document*> programs = app->FindTemplate(103)->GetDocuments();
+  ASSERT_EQ(programs.size(), 1u);
+  auto* editor = qobject_cast<CWXPEditorView*>(programs[0]->GetFirstView());
+  ASSERT_TRUE(editor);
+  // (The program text drops trailing blanks.)
+  EXPECT_EQ(editor->GetProgramText().toStdString(), "1.1P20S+10 1.2P20S+20\r\n1.1P18S+100\r\n1I1R;2R\r\nH");
+  for (platform::Document* program : programs) program->SetModifiedFlag(false);
+}
+
+TEST_F(DesignerTest, StripFollowsTheBottomEdgeAndThePlotTakesTheRest) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  view->GetParentFrame()->showNormal();
+  view->resize(900, 600);
+  auto* generate = view->findChild<QWidget*>(QString::number(IDC_GENERATE));
+  ASSERT_TRUE(generate);
+  EXPECT_EQ(generate->y(), 600 - 120);
+  EXPECT_EQ(view->m_plot.m_rcPlot, QRect(0, 0, 900, 600 - 126));
+  // A view of 125 pixels or less leaves both where they are.
+  view->resize(900, 120);
+  EXPECT_EQ(generate->y(), 600 - 120);
+  EXPECT_EQ(view->m_plot.m_rcPlot, QRect(0, 0, 900, 600 - 126));
+}
+
+TEST_F(DesignerTest, InfoFieldsOfTheSelectedElement) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  setParameters({{"2P3", "0.1"}});
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  CMotionDoc* doc = view->GetDocument();
+  doc->m_objects.push_back(MakeLine({0.0, 0.0}, {100.0, 0.0}));
+  auto arc = std::make_unique<CDrawObj>(CDoublePoint{100.0, 0.0}, CDoublePoint{125.0, 25.0});
+  arc->m_nType = DRAWOBJ_ARC_CCW;
+  arc->m_ptCentre = {100.0, 25.0};
+  arc->m_dRadius = 25.0;
+  arc->m_fStartAngle = -90.0f;
+  arc->m_fSweep = 90.0f;
+  doc->m_objects.push_back(std::move(arc));
+  view->ShowSelection(0);
+  EXPECT_EQ(field(view, IDC_INFO_START)->text(), "Start: X=0.0, Y=0.0");
+  EXPECT_EQ(field(view, IDC_INFO_END)->text(), "Ende : X=100.0, Y=0.0");
+  EXPECT_FALSE(view->m_plot.m_sel.bArc);
+  view->ShowSelection(1);
+  EXPECT_EQ(field(view, IDC_INFO_START)->text(), "Start: X=100.0, Y=0.0, W=270.0");
+  EXPECT_EQ(field(view, IDC_INFO_END)->text(), "Ende : X=125.0, Y=25.0, W=0.0");
+  EXPECT_EQ(field(view, IDC_INFO_CENTRE)->text(), "Mitte: X=100.0, Y=25.0, W=90.0, R=25.0");
+  EXPECT_TRUE(view->m_plot.m_sel.bArc);
+  EXPECT_TRUE(view->m_plot.m_bShowSelection);
+  const QPoint start = view->m_plot.WorldToPixel(100.0, 0.0);
+  EXPECT_EQ(view->m_plot.m_sel.rcStart, QRect(start.x() - 3, start.y() - 3, 7, 7));
+  view->ClearInfo();
+  EXPECT_TRUE(field(view, IDC_INFO_START)->text().isEmpty());
+}

@@ -1,0 +1,141 @@
+// The fake controller's WXP program store, flash files and text registers.
+//
+// The store: "IFR" opens it, "IFL" closes it (both counted). An announcement
+// "QP<name> S<len>" answers "V" for a program that exists (then "J" goes on,
+// "N" gives up) and "O" otherwise (or FakeDevice::storeAnswer when set);
+// after "O" every block is appended to the program. "QP<name> R" answers
+// "O<size>", then each "J" one piece of storePieceSize characters, the last
+// one followed by EOT, and one more "J" is acknowledged; an unknown name
+// answers "F". Flash files work alike with "QR<name> S<blocks>;<first>" /
+// "QTR..." (kept under "R:<name>" / "T:<name>", register blocks joined with
+// ";") and "QR<name> R" answering "O;<first>". "QDP", "QDR", "QDTR" delete
+// (NAK for an unknown name).
+//
+// A block is any command with a CR, LF or ";" in it that is no other
+// command here; outside a write it is refused with NAK.
+
+#include "support/FakeController.h"
+
+namespace testsupport {
+namespace {
+
+FakeAnswer ack(const QByteArray& data = {}) { return FakeAnswer{kFakeAck, data}; }
+FakeAnswer nak() { return FakeAnswer{kFakeNak, {}}; }
+
+QByteArray& storedContent(FakeDevice& d) {
+  return d.storeKey.contains(':') ? d.flashFiles[d.storeKey] : d.programs[d.storeKey];
+}
+
+bool storedExists(const FakeDevice& d, const QByteArray& key) {
+  return key.contains(':') ? d.flashFiles.contains(key) : d.programs.contains(key);
+}
+
+// An announcement of a program or flash file to be written.
+FakeAnswer announce(FakeDevice& d, const QByteArray& key, int first) {
+  d.storeKey = key;
+  if (key.contains(':')) d.flashFirst[key] = first;
+  if (!d.storeAnswer.isEmpty()) {
+    d.storeMode.clear();
+    return ack(d.storeAnswer);
+  }
+  if (storedExists(d, key)) {
+    d.storeMode = "confirm";
+    return ack("V");
+  }
+  d.storeMode = "write";
+  storedContent(d).clear();
+  return ack("O");
+}
+
+// A read of a program or flash file: the pieces go out on "J".
+std::optional<QByteArray> startRead(FakeDevice& d, const QByteArray& key) {
+  if (!storedExists(d, key)) return std::nullopt;
+  d.storeKey = key;
+  d.storeMode = "read";
+  d.storeOut.clear();
+  const QByteArray content = storedContent(d);
+  const int size = std::max(1, d.storePieceSize);
+  for (qsizetype at = 0; at < content.size(); at += size) d.storeOut.append(content.mid(at, size));
+  return content;
+}
+
+FakeAnswer next(FakeDevice& d) {
+  if (d.storeMode == "confirm") {
+    d.storeMode = "write";
+    storedContent(d).clear();
+    return ack("O");
+  }
+  if (d.storeMode == "read") {
+    if (d.storeOut.size() > 1) return ack(d.storeOut.takeFirst());
+    d.storeMode = "end";
+    return ack((d.storeOut.isEmpty() ? QByteArray() : d.storeOut.takeFirst()) + '\x04');
+  }
+  d.storeMode.clear();
+  return ack();
+}
+
+FakeAnswer remove(FakeDevice& d, const QByteArray& key) {
+  const bool removed = key.contains(':') ? d.flashFiles.remove(key) > 0 : d.programs.remove(key) > 0;
+  return removed ? ack() : nak();
+}
+
+QByteArray flashKey(const QString& kind, const QString& name) {
+  return (kind == QLatin1String("T") ? QByteArray("T:") : QByteArray("R:")) + name.toLatin1();
+}
+
+}  // namespace
+
+void installWxpCommands(FakeController& controller) {
+  controller.addCommand(QStringLiteral("IF([RL])"), [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    if (m.captured(1) == QLatin1String("R")) ++d.storeOpens;
+    else ++d.storeCloses;
+    d.storeMode.clear();
+    return ack();
+  });
+  controller.addCommand(QStringLiteral("QP(\\S+) S([0-9]+)"), [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    return announce(d, m.captured(1).toLatin1(), 0);
+  });
+  controller.addCommand(QStringLiteral("Q(T?)R(\\S+) S([0-9]+);(-?[0-9]+)"),
+                        [](const QRegularExpressionMatch& m, FakeDevice& d) {
+                          return announce(d, flashKey(m.captured(1), m.captured(2)), m.captured(4).toInt());
+                        });
+  controller.addCommand(QStringLiteral("QP(\\S+) R"), [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    const std::optional<QByteArray> content = startRead(d, m.captured(1).toLatin1());
+    return content ? ack("O" + QByteArray::number(content->size())) : ack("F");
+  });
+  controller.addCommand(QStringLiteral("Q(T?)R(\\S+) R"), [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    const QByteArray key = flashKey(m.captured(1), m.captured(2));
+    if (!startRead(d, key)) return nak();
+    return ack("O;" + QByteArray::number(d.flashFirst.value(key, 1)));
+  });
+  controller.addCommand(QStringLiteral("J"), [](const QRegularExpressionMatch&, FakeDevice& d) { return next(d); });
+  controller.addCommand(QStringLiteral("N"), [](const QRegularExpressionMatch&, FakeDevice& d) {
+    d.storeMode.clear();
+    return ack();
+  });
+  controller.addCommand(QStringLiteral("QD(P|R|TR)(\\S+)"), [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    const QString kind = m.captured(1);
+    if (kind == QLatin1String("P")) return remove(d, m.captured(2).toLatin1());
+    return remove(d, flashKey(kind == QLatin1String("TR") ? QStringLiteral("T") : QString(), m.captured(2)));
+  });
+  controller.addCommand(QStringLiteral("TR([0-9]+)R"), [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    return ack(d.textRegisters.value(m.captured(1).toInt()));
+  });
+  controller.addCommand(QStringLiteral("TR([0-9]+)=\"([^\"]*)\""), [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    d.textRegisters[m.captured(1).toInt()] = m.captured(2).toLatin1();
+    return ack();
+  });
+  // Blocks of a write (tried before the commands above, so they must not
+  // look like one of them).
+  controller.addCommand(QStringLiteral("(?!TR[0-9]+=|Q)(.*[\\r\\n;].*)"),
+                        [](const QRegularExpressionMatch& m, FakeDevice& d) {
+                          if (d.storeMode != "write") return nak();
+                          QByteArray& content = storedContent(d);
+                          const bool registers = d.storeKey.startsWith("R:");
+                          if (registers && !content.isEmpty()) content += ';';
+                          content += m.captured(1).toLatin1();
+                          return ack();
+                        });
+}
+
+}  // namespace testsupport
