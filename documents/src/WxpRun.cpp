@@ -130,6 +130,10 @@ void WxpRunChain::OnFrameClosing() {
 // sent, read-only from here on, so nothing typed during the send is lost
 // when the stop puts the full text back.
 void WxpRunChain::prepareRun() {
+  // A run that ended without a stop (its state cleared elsewhere) still
+  // shows the comment-free text: the full text comes back first, so it is
+  // never taken for the full one.
+  if (m_bRunTextShown) restoreText();
   m_editor.ConvertLineEndsToCrLf();
   m_anBreakpoints = m_editor.MarkedLines(MARKER_BREAKPOINT);
   m_anBookmarks = m_editor.MarkedLines(MARKER_BOOKMARK);

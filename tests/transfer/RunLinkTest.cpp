@@ -4,7 +4,9 @@
 // worker thread and the link. Byte-exact commands, halts, steps, program
 // errors, and time-out, NAK and a vanished peer at each step of a run.
 
+#include "DriveModal.h"
 #include "documents/CodeEditor.h"
+#include "documents/DlgProgName.h"
 #include "documents/ProgramView.h"
 #include "documents/WxpEditorMenus.h"
 #include "documents/WxpEditorView.h"
@@ -72,8 +74,10 @@ class RunOverLink : public testing::Test {
     clearStore();
     m_fake = std::make_unique<testsupport::FakeController>();
     fake().setFamily(family);
-    testsupport::installTransferCommands(fake());
+    // The transfer commands come last: their store commands win.
     testsupport::installRunCommands(fake(), family);
+    testsupport::installTransferCommands(fake());
+    if (family == FakeFamily::Wxp) testsupport::installWxpCommands(fake());
     const QString path = fake().startPty();
     ASSERT_FALSE(path.isEmpty());
     platform::writeString(settings::ActiveCom, path);
@@ -116,6 +120,19 @@ class RunOverLink : public testing::Test {
     auto* view = qobject_cast<CWXPEditorView*>(frame->MDIGetActive()->GetActiveView());
     view->GetDocument()->SetModifiedFlag(false);
     return view;
+  }
+
+  // The WXP engine sends the program under the name proposed.
+  static void acceptName() {
+    transfertest::driveModal<CDlgProgName>([](CDlgProgName& dialog) {
+      dialog.OnOK();
+      return true;
+    });
+  }
+  // Waits until the engine has sent the program and the run goes on.
+  void awaitWxpSend() {
+    ASSERT_TRUE(testsupport::waitFor([&] { return fake().commands().contains("STC"); }, 20s));
+    dialogs.clear();
   }
 
   // The engine's end of the program send for a run: the program is on the
@@ -342,16 +359,21 @@ TEST_F(RunOverLink, WxpStepsRunsToTheBreakpointAndReportsTheError) {
   view->m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_MARKERADD, 3UL, long(documents::MARKER_BREAKPOINT));
   view->m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_MARKERADD, 2UL, long(documents::MARKER_BOOKMARK));
 
+  acceptName();
   ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STEP));
   // The comment-free text is shown read-only from the preparation on.
   EXPECT_EQ(view->m_wndEditor->GetTextRange(0, 1000), QString::fromLatin1(kWxpShown));
   EXPECT_NE(view->m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_GETREADONLY), 0);
-  deliverProgramSend(view, view, QStringLiteral("WXP_AUSF_START_PROG_SEND"), kWxpShown);
+  awaitWxpSend();
   ASSERT_TRUE(testsupport::waitFor([&] { return view->m_wndEditor->MarkerGet(0) >> documents::MARKER_CURRENT_LINE & 1; },
                                    20s));
-  const QStringList sent = commandsFrom(QStringLiteral("QPE"));
-  // The empty fourth command of the single-step start sends nothing.
-  EXPECT_EQ(sent.mid(0, 6), (QStringList{"QPE", "SWBC", "SWBS16", "STC", "IFR", "UPRUNTEST A"}));
+  const QStringList sent = commandsFrom(QStringLiteral("SWBC"));
+  // The program went to the store first; the empty fourth command of the
+  // single-step start sends nothing.
+  EXPECT_EQ(commandsFrom(QStringLiteral("QPE")).value(1), QStringLiteral("IFR"));
+  EXPECT_TRUE(commandsFrom(QStringLiteral("QPE")).contains(QStringLiteral("QPRUNTEST S%1").arg(kWxpShown.size())))
+      << commandsFrom(QStringLiteral("QPE")).join('|').toStdString();
+  EXPECT_EQ(sent.mid(0, 5), (QStringList{"SWBC", "SWBS16", "STC", "IFR", "UPRUNTEST A"}));
   EXPECT_TRUE(sent.contains(QStringLiteral("IPPR")));
 
   // Start runs on to the breakpoint on line 3.
@@ -413,8 +435,9 @@ TEST_F(RunOverLink, ClosingTheMainWindowStopsTheWxpRunOfEveryChild) {
   start(comlink::CONTROLLER_WXP, FakeFamily::Wxp);
   CWXPEditorView* idle = openWxp("R1=1 // idle\r\n");
   CWXPEditorView* view = openWxp(kWxpText);
+  acceptName();
   ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
-  deliverProgramSend(view, view, QStringLiteral("WXP_AUSF_START_PROG_SEND"), kWxpShown);
+  awaitWxpSend();
   ASSERT_TRUE(testsupport::waitFor([&] { return view->Run().IsPolling(); }, 20s));
   ASSERT_EQ(view->m_wndEditor->GetTextRange(0, 1000), QString::fromLatin1(kWxpShown));
   // Keep both documents open: the close is cancelled at the save question.
