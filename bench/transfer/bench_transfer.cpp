@@ -73,6 +73,8 @@ class WorkerPoster final : public JobPoster {
   void Post(const JobRequest& request) override {
     m_worker.PostJob(ReplyTarget(&m_window), std::make_unique<JobRequest>(request));
   }
+  void SetBlockSend(bool on) override { m_worker.SetBlockSend(on); }
+  void SetReadUntilLf(bool on) override { m_worker.SetReadUntilLf(on); }
 
  private:
   CComThread& m_worker;
@@ -88,7 +90,9 @@ struct Quiet final : StatusDisplay, SourceLookup, HandOver, ExecutionNotice, Pro
   void OpenReceived(DataKind, const QStringList&, const QString&) override { ++opened; }
   bool IsExecutionWaiting() const override { return false; }
   bool NotifyExecutionView(const QString&) override { return false; }
+  void EndExecution() override {}
   std::optional<QStringList> PickNames(unsigned, int) override { return std::nullopt; }
+  std::optional<QString> AskProgramName(const QString& proposed) override { return proposed; }
 };
 
 // The fake controller on a pseudo-terminal with an open worker.

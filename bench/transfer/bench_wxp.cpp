@@ -76,8 +76,11 @@ struct Services final : JobPoster, StatusDisplay, SourceLookup, HandOver, Execut
   void Post(const JobRequest& request) override {
     worker->PostJob(ReplyTarget(window), std::make_unique<JobRequest>(request));
   }
+  void SetBlockSend(bool) override {}
+  void SetReadUntilLf(bool) override {}
   void BeginProgress(unsigned, int) override {}
   void EndProgress() override {}
+  std::optional<QString> AskProgramName(const QString& proposed) override { return proposed; }
   std::optional<ViewSource> ActiveView(DataKind) override { return std::nullopt; }
   void OpenReceived(DataKind, const QStringList&, const QString&) override { ++opened; }
   bool IsExecutionWaiting() const override { return false; }

@@ -31,6 +31,7 @@ platform::MenuDefinition MotionMenu() {
       menuPopup(shell::kMenuFile,
                 {shell::FileNewMenu(), MenuItem(cmd::FileOpen), MenuItem(cmd::FileClose),
                  MenuItem(cmd::FileSave), MenuItem(cmd::FileSaveAs), menuSeparator(),
+                 menuPopup(IDS_MENU_IMPORT, {MenuItem(ID_IMPORT_HPGL), MenuItem(ID_IMPORT_DXF)}), menuSeparator(),
                  platform::menuRecentFiles(shell::kMenuRecentFile), menuSeparator(),
                  MenuItem(cmd::AppExit)}),
       menuPopup(shell::kMenuView, std::move(view)),

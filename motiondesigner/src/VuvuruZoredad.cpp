@@ -2,6 +2,8 @@
 
 #include "link/ComThread.h"
 #include "motiondesigner/MotionDoc.h"
+#include "motiondesigner/MotionParameter.h"
+#include "motiondesigner/PathImport.h"
 #include "motiondesigner/MotionIds.h"
 #include "motiondesigner/MotionProgram.h"
 #include "platform/Settings.h"
@@ -20,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QFile>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolBar>
@@ -213,6 +216,11 @@ void CVuvuruZoredad::registerCommands() {
     ClearInfo();
     m_plot.Draw(false);
   });
+  commands.on(ID_DRAW_ARC_CW, [this] { OnQuickArc(KIND_ARC_CW); });
+  commands.on(ID_DRAW_ARC_CCW, [this] { OnQuickArc(KIND_ARC_CCW); });
+  commands.on(ID_DRAW_DELETE, [this] { OnDeleteElement(); });
+  commands.on(ID_IMPORT_HPGL, [this] { OnImportHpgl(); });
+  commands.on(ID_IMPORT_DXF, [this] { OnImportDxf(); });
   commands.on(ID_DRAW_INSERT_LINE, [this] { m_nTool = TOOL_INSERT_LINE; });
   commands.on(ID_DRAW_INSERT_ARC_CW, [this] { m_nTool = TOOL_INSERT_ARC_CW; });
   commands.on(ID_DRAW_INSERT_ARC_CCW, [this] { m_nTool = TOOL_INSERT_ARC_CCW; });
@@ -392,7 +400,15 @@ void CVuvuruZoredad::OnJobReply(unsigned char status, const comlink::JobReply& r
   }
   m_plot.Draw(false);
   resetRubberToOrigin();
-  if (CMotionDoc* doc = GetDocument()) doc->SetModifiedFlag(false);
+  if (CMotionDoc* doc = GetDocument()) {
+    if (m_bImportPending) {
+      // The imported drawing starts at the axes' position and is unsaved.
+      ReanchorImport(doc->m_objects, CDoublePoint(m_plot.m_ptOrigin.x(), m_plot.m_ptOrigin.y()));
+      m_bImportPending = false;
+    } else {
+      doc->SetModifiedFlag(false);
+    }
+  }
   ClearInfo();
   ShowObjectCount();
 }
@@ -450,6 +466,9 @@ void CVuvuruZoredad::ClearAll() {
   if (!doc) return;
   doc->m_objects.clear();
   m_nSelected = -1;
+  m_aHits = {};
+  m_nHitCursor = 0;
+  m_bDragging = false;
   doc->SetModifiedFlag(true);
 }
 
@@ -630,7 +649,24 @@ void CVuvuruZoredad::mousePressEvent(QMouseEvent* event) {
   const unsigned flags = MouseFlags(event->buttons(), event->modifiers());
   m_plot.SetDragOrigin(flags, point.x(), point.y());
   if (!m_plot.Contains(point)) return;
-  if (m_nTool == TOOL_ZOOM) {
+  if (pressGrip(point, flags) && (m_nTool < TOOL_INSERT_LINE || m_nTool > TOOL_INSERT_ARC_CCW)) {
+    m_bDragging = true;
+    return;
+  }
+  ClearInfo();
+  if (m_nTool == TOOL_LINE && !(flags & MK_SHIFT)) {
+    m_plot.m_ptRubberStart = m_plot.m_ptRubberEnd;
+    hideSelection();
+    m_bLineArmed = true;
+    setModified();
+    ShowObjectCount();
+    return;
+  }
+  if (m_nTool == TOOL_SELECT) {
+    selectAt(point);
+  } else if (m_nTool >= TOOL_INSERT_LINE && m_nTool <= TOOL_INSERT_ARC_CCW) {
+    insertAt(point);
+  } else if (m_nTool == TOOL_ZOOM) {
     m_tracker.m_nStyle = platform::RectTracker::dottedLine;
     m_tracker.m_nHandleSize = 1;
     m_tracker.m_rect = {point.x() - 2, point.y() - 2, point.x(), point.y()};
@@ -648,7 +684,16 @@ void CVuvuruZoredad::mouseMoveEvent(QMouseEvent* event) {
   m_info[1]->setText(QStringLiteral("Cur: X=") + formatNumber(world.x) + QStringLiteral(", Y=") +
                      formatNumber(world.y));
   updateEdgeTimers(point, flags);
-  if (m_tracker.IsTracking()) {
+  if (m_bLineArmed) {
+    m_plot.m_ptRubberEnd = point;
+    m_plot.m_bRubberBand = true;
+    update(m_plot.m_rcPlot);
+  } else if (m_nTool == TOOL_LINE) {
+    m_plot.m_bRubberBand = false;
+  }
+  if (m_bDragging && (flags & MK_LBUTTON)) {
+    dragGripTo(point, flags);
+  } else if (m_tracker.IsTracking()) {
     m_tracker.TrackTo(point);
   } else if (m_nTool == TOOL_MOVE && (flags & MK_LBUTTON) && m_plot.Contains(point)) {
     m_plot.m_nOffsetX += point.x() - m_ptMoveStart.x();
@@ -672,7 +717,233 @@ void CVuvuruZoredad::mouseReleaseEvent(QMouseEvent* event) {
     resetRubberToOrigin();
   }
   m_plot.OnLButtonUp(flags, point.x(), point.y());
+  if (event->button() == Qt::LeftButton) {
+    if (m_bLineArmed && m_nTool == TOOL_LINE) appendRubberLine(point);
+    m_bLineArmed = false;
+    if (m_bDragging) {
+      m_bDragging = false;
+      ShowSelection(m_nSelected);
+    }
+  }
   update(m_plot.m_rcPlot);
+}
+
+void CVuvuruZoredad::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (m_bConfigured && event->button() == Qt::LeftButton && SelectedElement() >= 0 &&
+      !m_plot.m_sel.rcStart.contains(point) && !m_plot.m_sel.rcEnd.contains(point) && m_rgnSelected.Contains(point)) {
+    editSelected(MouseFlags(event->buttons(), event->modifiers()));
+  }
+  platform::View::mouseDoubleClickEvent(event);
+}
+
+// ---- Path editing ----
+
+namespace {
+
+// The designer's plot as the pixel mapping of the path geometry.
+class PlotMapper final : public PixelMapper {
+ public:
+  explicit PlotMapper(const CPlotArea& plot) : m_plot(plot) {}
+  QPoint ToPixel(CDoublePoint world) const override { return m_plot.WorldToPixel(world); }
+  CDoublePoint ToWorld(double px, double py) const override { return m_plot.PixelToWorld(px, py); }
+
+ private:
+  const CPlotArea& m_plot;
+};
+
+}  // namespace
+
+int CVuvuruZoredad::SelectedElement() const {
+  const CMotionDoc* doc = GetDocument();
+  if (!doc || !m_plot.m_bShowSelection) return -1;
+  return m_nSelected >= 0 && m_nSelected < int(doc->m_objects.size()) ? m_nSelected : -1;
+}
+
+void CVuvuruZoredad::setModified() {
+  if (CMotionDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
+}
+
+bool CVuvuruZoredad::pressGrip(QPoint point, unsigned flags) {
+  m_nGrip = Grip::None;
+  const int k = SelectedElement();
+  if (k < 0) return false;
+  const CDrawObj& object = *GetDocument()->m_objects[std::size_t(k)];
+  const SelectionOverlay& sel = m_plot.m_sel;
+  if (sel.rcStart.contains(point)) m_nGrip = Grip::Start;
+  else if (sel.rcEnd.contains(point)) m_nGrip = Grip::End;
+  else if (object.IsArc() && sel.rcCentre.contains(point)) m_nGrip = Grip::Centre;
+  if (m_nGrip == Grip::None) return false;
+  if (m_nGrip == Grip::Centre && (flags & MK_SHIFT)) m_ptArcMid = ArcMidpointTruncated(object);
+  setModified();
+  return true;
+}
+
+void CVuvuruZoredad::selectAt(QPoint point) {
+  const CMotionDoc* doc = GetDocument();
+  if (!doc) return;
+  m_aHits = HitTest(doc->m_objects, PlotMapper(m_plot), point);
+  int slot = 0;
+  const int k = SelectFromHits(m_aHits, m_nHitCursor, &slot);
+  if (k < 0) {
+    hideSelection();
+    m_plot.Draw(false);
+    return;
+  }
+  ShowSelection(k);
+  m_rgnSelected = m_aHits.regions[std::size_t(slot)];
+  update(m_plot.m_rcPlot);
+}
+
+void CVuvuruZoredad::insertAt(QPoint point) {
+  CMotionDoc* doc = GetDocument();
+  const int k = SelectedElement();
+  if (!doc || k < 0) return;
+  DrawObjList& objects = doc->m_objects;
+  const bool line = objects[std::size_t(k)]->m_nType == DRAWOBJ_LINE;
+  if (m_nTool == TOOL_INSERT_LINE) {
+    if (line) {
+      if (!m_rgnSelected.Contains(point)) return;
+      const PlotMapper map(m_plot);
+      if (SplitLine(objects, k, QPointF(point), QPointF(map.ToPixel(objects[std::size_t(k)]->m_ptStart)),
+                    m_rgnSelected.Bounds(), map)) {
+        ShowSelection(k);
+        m_nTool = TOOL_SELECT;
+      }
+      setModified();
+    } else {
+      const int arc = InsertZeroLineAtGrip(objects, k, m_nGrip);
+      if (arc >= 0) {
+        ShowSelection(arc);
+        setModified();
+      }
+      m_nTool = TOOL_SELECT;
+    }
+  } else if (m_nGrip == Grip::Start || m_nGrip == Grip::End) {
+    const int kind = m_nTool == TOOL_INSERT_ARC_CW ? KIND_ARC_CW : KIND_ARC_CCW;
+    const int shown = InsertArcAtGrip(objects, kind, k, m_nGrip, m_plot.m_dStepY);
+    if (shown >= 0) {
+      ShowSelection(shown);
+      setModified();
+    }
+  }
+  ShowObjectCount();
+  m_plot.Draw(false);
+}
+
+void CVuvuruZoredad::appendRubberLine(QPoint point) {
+  CMotionDoc* doc = GetDocument();
+  if (!doc) return;
+  const CDoublePoint from = doc->m_objects.empty()
+                                ? m_plot.PixelToWorld(m_plot.m_ptRubberStart.x(), m_plot.m_ptRubberStart.y())
+                                : doc->m_objects.back()->m_ptEnd;
+  doc->m_objects.push_back(MakeLine(from, m_plot.PixelToWorld(point.x(), point.y())));
+  m_plot.m_ptRubberEnd = point;
+  m_plot.m_bRubberBand = false;
+  setModified();
+  ShowObjectCount();
+  m_plot.Draw(false);
+}
+
+void CVuvuruZoredad::dragGripTo(QPoint point, unsigned flags) {
+  CMotionDoc* doc = GetDocument();
+  const int k = SelectedElement();
+  if (!doc || k < 0) return;
+  const CDoublePoint d = m_plot.PixelToWorld(double(point.x()), double(point.y()));
+  DragGrip(doc->m_objects, k, m_nGrip, d, flags & MK_SHIFT, m_bMoveGrabbedPoint, m_ptArcMid);
+  ShowSelection(k);
+  m_plot.Draw(false);
+}
+
+void CVuvuruZoredad::editSelected(unsigned /*flags*/) {
+  CMotionDoc* doc = GetDocument();
+  const int k = SelectedElement();
+  if (!doc || k < 0) return;
+  CDrawObj& object = *doc->m_objects[std::size_t(k)];
+  CMotionParameter dialog(&object, m_nDecimals, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  // The neighbours follow the edited values exactly; Shift plays no part.
+  if (object.m_nType == DRAWOBJ_LINE) {
+    DragGrip(doc->m_objects, k, Grip::Start, object.m_ptStart, false, false, m_ptArcMid);
+    DragGrip(doc->m_objects, k, Grip::End, object.m_ptEnd, false, false, m_ptArcMid);
+  } else {
+    ReshapeArc(doc->m_objects, k, false, object.m_ptCentre, m_ptArcMid);
+  }
+  ShowSelection(k);
+  setModified();
+  m_plot.Draw(false);
+}
+
+void CVuvuruZoredad::OnQuickArc(int kind) {
+  CMotionDoc* doc = GetDocument();
+  if (!doc) return;
+  m_nTool = kind == KIND_ARC_CW ? TOOL_ARC_CW : TOOL_ARC_CCW;
+  hideSelection();
+  const CDoublePoint start = m_plot.PixelToWorld(m_plot.m_ptRubberStart.x(), m_plot.m_ptRubberStart.y());
+  if (AppendQuarterArc(doc->m_objects, kind, int(doc->m_objects.size()), start, m_plot.m_dStepY)) setModified();
+  m_bLineArmed = false;
+  m_nTool = TOOL_SELECT;
+  m_plot.Draw(false);
+  ClearInfo();
+  ShowObjectCount();
+}
+
+void CVuvuruZoredad::OnDeleteElement() {
+  CMotionDoc* doc = GetDocument();
+  const int k = SelectedElement();
+  if (!doc || k < 0) return;
+  if (k == 0) {
+    m_plot.m_ptRubberStart = m_plot.m_ptOriginPx;
+    m_plot.m_ptRubberEnd = m_plot.m_ptOriginPx;
+  }
+  DeleteElement(doc->m_objects, k);
+  hideSelection();
+  ClearInfo();
+  m_nHitCursor = 0;
+  setModified();
+  ShowObjectCount();
+  m_plot.Draw(false);
+}
+
+bool CVuvuruZoredad::OnImportHpgl() { return importDrawing(false); }
+bool CVuvuruZoredad::OnImportDxf() { return importDrawing(true); }
+
+bool CVuvuruZoredad::importDrawing(bool dxf) {
+  CMotionDoc* doc = GetDocument();
+  if (!doc || !m_bConfigured) return false;
+  if (!doc->m_objects.empty() && !doc->SaveModified()) return false;
+  const QString path = platform::userDialogs().openFileName(
+      this, platform::LoadResString(dxf ? IDS_IMPORT_DXF_CAPTION : IDS_IMPORT_HPGL_CAPTION),
+      dxf ? QStringLiteral("*.dxf") : QStringLiteral("*.plt"),
+      dxf ? QStringLiteral("DXF Files (*.dxf);;All Files (*)") : QStringLiteral("HPGL Files (*.plt);;All Files (*)"));
+  if (path.isEmpty()) return false;
+  QFile file(path);
+  const QString cannotOpen = dxf ? QStringLiteral("Cannot open DXF file") : QStringLiteral("Cannot open HPGL file");
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxImportFileBytes) {
+    platform::AfxMessageBox(cannotOpen, platform::MB_OK | platform::MB_ICONERROR);
+    return false;
+  }
+  const QByteArray text = file.read(kMaxImportFileBytes);
+  m_bImportPending = true;
+  OnClearDrawing();  // without a link the start position is set at once
+  const CDoublePoint start(m_plot.m_ptOrigin.x(), m_plot.m_ptOrigin.y());
+  DxfImport import;
+  if (dxf) {
+    import = ParseDxf(text, start);
+  } else {
+    import.objects = ParseHpgl(text);
+  }
+  for (auto& object : import.objects) doc->m_objects.push_back(std::move(object));
+  if (!m_bImportPending) ReanchorImport(doc->m_objects, start);
+  setModified();
+  ShowObjectCount();
+  m_plot.Draw(false);
+  if (!import.skipped.empty()) {
+    platform::AfxMessageBox(platform::LoadResString(IDS_IMPORT_LEFT_OUT).arg(SkippedSummary(import)),
+                            platform::MB_OK | platform::MB_ICONINFORMATION);
+  }
+  if (import.truncated) platform::AfxMessageBox(IDS_IMPORT_TRUNCATED, platform::MB_OK | platform::MB_ICONWARNING);
+  return true;
 }
 
 int CVuvuruZoredad::AcceleratorCommand(const QKeyEvent* event) {

@@ -97,6 +97,10 @@ bool IsSpeedKeyRelease(const QEvent& event) {
   }
 }
 
+platform::COLORREF BarColour(std::uint32_t rgb) {
+  return platform::toColorRef(QColor(int(rgb >> 16) & 0xFF, int(rgb >> 8) & 0xFF, int(rgb) & 0xFF));
+}
+
 bool TransferBusy() {
   const CTavriloCommApp* app = CTavriloCommApp::instance();
   return app && app->m_bTransferBusy.load();

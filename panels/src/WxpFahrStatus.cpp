@@ -20,10 +20,6 @@ constexpr int kFirstMotorBar = 1691, kFirstMotorText = 1695;
 constexpr int kFirstStageBar = 1703, kFirstStageText = 1707;
 constexpr int kReset = 1722;
 
-platform::COLORREF colorRef(std::uint32_t rgb) {
-  return platform::toColorRef(QColor(int(rgb >> 16) & 0xFF, int(rgb >> 8) & 0xFF, int(rgb) & 0xFF));
-}
-
 }  // namespace
 
 CWxpFahrStatus::CWxpFahrStatus(PanelLink& link, CWxpFahrMain& host)
@@ -116,7 +112,7 @@ void CWxpFahrStatus::ShowStatusData(const QStringList& reply) {
     const std::size_t a = std::size_t(m_plan[i].axis - 1);
     for (int row = 0; row < kStatusRows; ++row) m_lamps[a][std::size_t(row)]->Show(data[i].lamps[std::size_t(row)]);
     auto show = [](CKCBusyProgressCtrl* bar, QLineEdit* text, const Temperature& t) {
-      bar->SetActiveColor(colorRef(t.colour));
+      bar->SetActiveColor(BarColour(t.colour));
       bar->SetPos(t.barPosition);
       bar->update();
       text->setText(t.text);

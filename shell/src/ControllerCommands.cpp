@@ -3,6 +3,7 @@
 // comment option, with the replies of their jobs.
 
 #include "shell/ControllerCommands.h"
+#include "shell/PanelClasses.h"
 
 #include "link/ComThread.h"
 #include "platform/Settings.h"
@@ -167,7 +168,9 @@ void CMainFrame::registerControllerCommands() {
   Commands().on(ID_AUTORUN, [this] {
     if (!m_theApp.hooks().RunAutorunDialog()) notAvailable();
   });
-  Commands().on(ID_PASSWORD, notAvailable);
+  Commands().on(ID_PASSWORD, [this] {
+    if (!RunPanelDialog(ID_PASSWORD, this, 0)) notAvailable();
+  });
   Commands().on(ID_FIRMWARE_UPDATE, notAvailable);
   Commands().on(ID_SAVE_WINDOW_POSITIONS, [this] { OnSaveWindowPositions(); });
   Commands().on(ID_LOAD_WINDOW_POSITIONS, [this] { OnLoadWindowPositions(); });
@@ -299,9 +302,9 @@ void CMainFrame::OnFirmwareInfo() {
 void CMainFrame::OnCurrentSettings() { postFrameJob({QStringLiteral("CUR_SETTINGS"), QStringLiteral("S")}); }
 
 void CMainFrame::OnPowerStageSheet(int axes) {
-  // The power-stage pages come with the device panels.
-  (void)axes;
-  notAvailable();
+  // The sheet comes with the device panels; it stores the values itself
+  // ("CUR_SAVE") once every page has been written.
+  if (!RunPanelDialog(ID_CURRENT_SETTINGS, this, axes)) notAvailable();
 }
 
 void CMainFrame::OnControllerReset() { postFrameJob({QStringLiteral("CTRL_RESET"), QStringLiteral("CR")}); }

@@ -11,6 +11,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace shell {
 namespace {
 
@@ -63,7 +65,7 @@ std::vector<ModuleCategory> ModuleCategoriesOf(const QString& answer) {
   static const std::array<Rule, kModuleCategories> rules = {{
       {kDigitalIo, {"KEGM"}},
       {kAnalogIo, {"NUVM", "QEH", "JOZ"}},
-      {kAxes, {"VUH", "R4QM", "R4WM"}},
+      {kAxes, {"VUH", "R4QM", "R4WM", "R5QM"}},
       {kMeasure, {"HAGM"}},
       {kTemperature, {"L9XM"}},
   }};
@@ -77,6 +79,27 @@ std::vector<ModuleCategory> ModuleCategoriesOf(const QString& answer) {
   }
   return categories;
 }
+
+bool IsAxisModule(const QString& answer) {
+  const std::vector<ModuleCategory> categories = ModuleCategoriesOf(answer);
+  return std::find(categories.begin(), categories.end(), kAxes) != categories.end();
+}
+
+int ModuleStatusAxes(const QString& answer) {
+  if (!IsAxisModule(answer)) return 0;
+  if (answer.contains(QLatin1String("VUH"))) return 4;
+  if (answer.contains(QLatin1String("R4QM")) || answer.contains(QLatin1String("R5QM"))) return 1;
+  return 0;
+}
+
+AnalogModuleType AnalogModuleTypeOf(const QString& title) {
+  if (title.contains(QLatin1String("NUVM"))) return AnalogModuleType::Nuvm;
+  if (title.contains(QLatin1String("JOZ"))) return AnalogModuleType::Joz;
+  if (title.contains(QLatin1String("QEH"))) return AnalogModuleType::Qeh;
+  return AnalogModuleType::None;
+}
+
+bool IsPidModule(const QString& title) { return title.contains(QLatin1String("HAGM")); }
 
 QString ModulePanelDocument(ModuleCategory category) {
   switch (category) {

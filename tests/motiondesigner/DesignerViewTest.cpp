@@ -11,6 +11,8 @@
 #include "motiondesigner/MotionDesigner.h"
 #include "motiondesigner/MotionDoc.h"
 #include "motiondesigner/MotionIds.h"
+#include "motiondesigner/MotionParameter.h"
+#include "motiondesigner/PathEdit.h"
 #include "motiondesigner/VuvuruZoredad.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
@@ -31,6 +33,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -502,4 +505,195 @@ TEST_F(DesignerTest, InfoFieldsOfTheSelectedElement) {
   EXPECT_EQ(view->m_plot.m_sel.rcStart, QRect(start.x() - 3, start.y() - 3, 7, 7));
   view->ClearInfo();
   EXPECT_TRUE(field(view, IDC_INFO_START)->text().isEmpty());
+}
+
+namespace {
+
+void MoveWithLeftButton(QWidget* widget, QPoint point) {
+  QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(widget->mapToGlobal(point)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+}
+
+// Waits for the start position the clearing asks for, so that its reply
+// does not arrive in the middle of a test.
+void ClearAndSettle(CVuvuruZoredad* view) {
+  view->OnClearDrawing();
+  ASSERT_TRUE(testsupport::waitFor([&] { return !view->GetDocument()->IsModified(); }, 10s));
+}
+
+}  // namespace
+
+TEST_F(DesignerTest, MouseDrawsSelectsDragsAndDeletes) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  ClearAndSettle(view);
+  const DrawObjList& objects = view->GetDocument()->m_objects;
+  const QPoint o = view->m_plot.m_ptOriginPx;
+  view->Commands().execute(ID_DRAW_LINE);
+  QTest::mousePress(view, Qt::LeftButton, {}, o + QPoint(10, 10));
+  MoveWithLeftButton(view, o + QPoint(60, 0));
+  EXPECT_TRUE(view->m_plot.m_bRubberBand);
+  QTest::mouseRelease(view, Qt::LeftButton, {}, o + QPoint(100, 0));
+  QTest::mousePress(view, Qt::LeftButton, {}, o + QPoint(100, 0));
+  QTest::mouseRelease(view, Qt::LeftButton, {}, o + QPoint(100, -100));
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_TRUE(view->GetDocument()->IsModified());
+  EXPECT_EQ(objects[0]->m_ptStart, view->m_plot.PixelToWorld(o.x(), o.y()));
+  EXPECT_EQ(objects[0]->m_ptEnd, view->m_plot.PixelToWorld(o.x() + 100, o.y()));
+  EXPECT_EQ(objects[1]->m_ptStart, objects[0]->m_ptEnd);
+
+  // Select the first line, drag its end grip: the second line follows.
+  view->Commands().execute(ID_DRAW_SELECT);
+  QTest::mouseClick(view, Qt::LeftButton, {}, o + QPoint(50, 1));
+  ASSERT_EQ(view->SelectedElement(), 0);
+  QTest::mousePress(view, Qt::LeftButton, {}, o + QPoint(100, 0));
+  MoveWithLeftButton(view, o + QPoint(120, -20));
+  QTest::mouseRelease(view, Qt::LeftButton, {}, o + QPoint(120, -20));
+  const CDoublePoint moved = view->m_plot.PixelToWorld(double(o.x() + 120), double(o.y() - 20));
+  EXPECT_EQ(objects[0]->m_ptEnd, moved);
+  EXPECT_EQ(objects[1]->m_ptStart, moved);
+
+  // A quick arc continues the path; Delete removes the selected line and
+  // keeps the rest connected.
+  view->Commands().execute(ID_DRAW_ARC_CW);
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_TRUE(PathIsConnected(objects));
+  QTest::mouseClick(view, Qt::LeftButton, {}, o + QPoint(60, -10));
+  ASSERT_EQ(view->SelectedElement(), 0);
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Delete);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0]->m_ptStart, moved);
+  EXPECT_EQ(view->SelectedElement(), -1);
+  EXPECT_TRUE(PathIsConnected(objects));
+}
+
+TEST_F(DesignerTest, DoubleClickEditsTheSelectedLineAndItsNeighbour) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  ClearAndSettle(view);
+  DrawObjList& objects = view->GetDocument()->m_objects;
+  const QPoint o = view->m_plot.m_ptOriginPx;
+  const CDoublePoint a = view->m_plot.PixelToWorld(o.x(), o.y());
+  const CDoublePoint b = view->m_plot.PixelToWorld(o.x() + 100, o.y());
+  objects.push_back(MakeLine(a, b));
+  objects.push_back(MakeLine(b, view->m_plot.PixelToWorld(o.x() + 100, o.y() - 100)));
+  QTest::mouseClick(view, Qt::LeftButton, {}, o + QPoint(50, 1));
+  ASSERT_EQ(view->SelectedElement(), 0);
+  bool edited = false;
+  QTimer::singleShot(0, view, [&] {
+    auto* dialog = qobject_cast<CMotionParameter*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialog->m_editEndX->setText(QStringLiteral("1234.5"));
+    dialog->accept();
+    edited = true;
+  });
+  QTest::mouseDClick(view, Qt::LeftButton, {}, o + QPoint(50, 1));
+  EXPECT_TRUE(edited);
+  EXPECT_EQ(objects[0]->m_ptEnd.x, 1234.5);
+  EXPECT_EQ(objects[1]->m_ptStart, objects[0]->m_ptEnd);
+  EXPECT_TRUE(view->GetDocument()->IsModified());
+}
+
+TEST_F(DesignerTest, ImportAsksBeforeReplacingUnsavedWorkAndStaysModified) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  ClearAndSettle(view);
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.positionTrack["1"] = {"700"};
+    d.positionTrack["2"] = {"-300"};
+  });
+  DrawObjList& objects = view->GetDocument()->m_objects;
+  objects.push_back(MakeLine(CDoublePoint{0.0, 0.0}, CDoublePoint{10.0, 0.0}));
+  view->GetDocument()->SetModifiedFlag(true);
+
+  // Cancel at the question keeps the drawing; no file is asked for.
+  dialogs.clear();
+  dialogs.answerMessage(platform::IDCANCEL);
+  EXPECT_FALSE(view->OnImportDxf());
+  EXPECT_EQ(dialogs.messages().size(), 1);
+  EXPECT_TRUE(dialogs.files().isEmpty());
+  ASSERT_EQ(objects.size(), 1u);
+
+  // No: the DXF drawing replaces it, its left-out entities are reported,
+  // and after the position reply it starts at the axes' position, modified.
+  dialogs.clear();
+  dialogs.answerMessage(platform::IDNO);
+  dialogs.answerFile(QStringLiteral(KALVORIN_MOTION_FIXTURES "/r2000_crlf.dxf"));
+  ASSERT_TRUE(view->OnImportDxf());
+  EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("LWPOLYLINE")));
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->m_plot.m_ptOrigin == QPoint(700, -300); }, 10s));
+  ASSERT_EQ(objects.size(), 6u);  // a connecting line first, then the fixture's five elements
+  EXPECT_EQ(objects[0]->m_nAttribute, DRAWATTR_CONNECT);
+  EXPECT_EQ(objects[0]->m_ptStart, CDoublePoint(700.0, -300.0));
+  EXPECT_EQ(objects[1]->m_ptEnd, CDoublePoint(100.0, 0.0));
+  EXPECT_TRUE(PathIsConnected(objects));
+  EXPECT_TRUE(view->GetDocument()->IsModified());
+
+  // Closing asks to save the imported drawing.
+  dialogs.clear();
+  dialogs.answerMessage(platform::IDCANCEL);
+  EXPECT_FALSE(view->GetDocument()->SaveModified());
+  EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
+TEST_F(DesignerTest, HpglImportAndUnreadableFile) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  ClearAndSettle(view);
+  const QString plot = dir.filePath("drawing.plt");
+  QFile file(plot);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("IN;\r\nPU100,200;\r\nPD300,200;\r\nPD300,400");
+  file.close();
+  dialogs.clear();
+  dialogs.answerFile(dir.filePath("missing.plt"));
+  EXPECT_FALSE(view->OnImportHpgl());
+  EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("Cannot open HPGL file"));
+  dialogs.answerFile(plot);
+  ASSERT_TRUE(view->OnImportHpgl());
+  const DrawObjList& objects = view->GetDocument()->m_objects;
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(objects[0]->m_nAttribute, DRAWATTR_PENUP);
+  EXPECT_EQ(objects[2]->m_ptEnd, CDoublePoint(300.0, 400.0));
+  EXPECT_TRUE(testsupport::waitFor([&] { return !view->m_plot.m_bShowSelection && view->GetDocument()->IsModified(); }));
+}
+
+TEST_F(DesignerTest, InsertToolsSplitALineAndPutAnArcAtAGrip) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  ClearAndSettle(view);
+  DrawObjList& objects = view->GetDocument()->m_objects;
+  const QPoint o = view->m_plot.m_ptOriginPx;
+  const auto world = [&](int dx, int dy) { return view->m_plot.PixelToWorld(o.x() + dx, o.y() + dy); };
+  objects.push_back(MakeLine(world(0, 0), world(200, 0)));
+  objects.push_back(MakeLine(world(200, 0), world(400, 0)));
+
+  // Insert line: a click on the selected line splits it there.
+  QTest::mouseClick(view, Qt::LeftButton, {}, o + QPoint(60, 0));
+  ASSERT_EQ(view->SelectedElement(), 0);
+  view->Commands().execute(ID_DRAW_INSERT_LINE);
+  QTest::mouseClick(view, Qt::LeftButton, {}, o + QPoint(80, 1));
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(view->Tool(), TOOL_SELECT);
+  EXPECT_EQ(objects[0]->m_ptEnd, view->m_plot.PixelToWorld(double(o.x() + 80), double(o.y() + 1)));
+  EXPECT_TRUE(PathIsConnected(objects));
+
+  // Insert arc CW at the end grip of the selected first part: the rest of
+  // the path follows the arc.
+  QTest::mouseClick(view, Qt::LeftButton, {}, o + QPoint(40, 0));
+  ASSERT_EQ(view->SelectedElement(), 0);
+  const QPoint endGrip = view->m_plot.WorldToPixel(objects[0]->m_ptEnd);
+  view->Commands().execute(ID_DRAW_INSERT_ARC_CW);
+  QTest::mouseClick(view, Qt::LeftButton, {}, endGrip);
+  ASSERT_EQ(objects.size(), 4u);
+  EXPECT_TRUE(objects[1]->IsArc());
+  EXPECT_EQ(view->Tool(), TOOL_INSERT_ARC_CW);
+  EXPECT_TRUE(PathIsConnected(objects));
 }

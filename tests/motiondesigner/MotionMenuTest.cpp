@@ -3,6 +3,7 @@
 
 #include "motiondesigner/MotionDoc.h"
 #include "motiondesigner/MotionIds.h"
+#include "platform/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -23,4 +24,21 @@ TEST(MotionMenu, DrawMenuHoldsTheToolsInThreeGroups) {
   }
   CMotionDoc doc;
   EXPECT_EQ(doc.GetMenuBitmapLayout(), 7);
+}
+
+TEST(MotionMenu, FileMenuHoldsTheImportSubmenuInBothLanguages) {
+  const platform::MenuDefinition menu = MotionMenu();
+  const platform::MenuEntry* import = nullptr;
+  for (const platform::MenuEntry& entry : menu[0].children) {
+    if (entry.textId == IDS_MENU_IMPORT) import = &entry;
+  }
+  ASSERT_NE(import, nullptr);
+  ASSERT_EQ(import->children.size(), 2u);
+  EXPECT_EQ(import->children[0].commandId, ID_IMPORT_HPGL);
+  EXPECT_EQ(import->children[1].commandId, ID_IMPORT_DXF);
+  const platform::StringTable& table = platform::StringTable::instance();
+  for (int language : {platform::LANG_GERMAN, platform::LANG_ENGLISH}) {
+    EXPECT_EQ(table.text(IDS_MENU_IMPORT, language), QStringLiteral("&Import"));
+    EXPECT_EQ(table.text(200000 + ID_IMPORT_DXF, language), QStringLiteral("&DXF File"));
+  }
 }

@@ -32,6 +32,26 @@ TEST(ModuleTreeSorting, AnswersFallIntoTheirCategories) {
   EXPECT_EQ(ModulePanelDocument(kAxes), "WXPFahrMain");
 }
 
+TEST(ModuleTreeSorting, OneClassifierNumbersAxisModulesAndTellsModuleTypes) {
+  struct Case {
+    const char* answer;
+    bool axisModule;
+    int statusAxes;
+  };
+  const Case cases[] = {{"VUHM-4", true, 4}, {"VUH", true, 4},  {"R4QM", true, 1}, {"R5QM 1", true, 1},
+                        {"R4WM", true, 0},   {"KEGM", false, 0}, {"vuhm", false, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsAxisModule(c.answer), c.axisModule) << c.answer;
+    EXPECT_EQ(ModuleStatusAxes(c.answer), c.statusAxes) << c.answer;
+  }
+  EXPECT_EQ(AnalogModuleTypeOf("[01] JOZ NUVM"), AnalogModuleType::Nuvm);
+  EXPECT_EQ(AnalogModuleTypeOf("[02] QEH JOZ"), AnalogModuleType::Joz);
+  EXPECT_EQ(AnalogModuleTypeOf("[02] QEH"), AnalogModuleType::Qeh);
+  EXPECT_EQ(AnalogModuleTypeOf("[02] KEGM"), AnalogModuleType::None);
+  EXPECT_TRUE(IsPidModule("[01] HAGM"));
+  EXPECT_FALSE(IsPidModule("[01] L9XM"));
+}
+
 class PanelView : public platform::View {
  public:
   QSize sizeHint() const override { return {200, 120}; }

@@ -404,8 +404,11 @@ struct FakeController::Impl {
                             : (serial ? ::write(out.fd, out.bytes.constData(), out.bytes.size())
                                       : ::send(out.fd, out.bytes.constData(), out.bytes.size(),
                                                MSG_NOSIGNAL));
-      if (n >= 0 && n < out.bytes.size()) {  // the peer is slow: the rest a little later
-        pending.push_back({now + std::chrono::milliseconds(1), out.fd, out.bytes.mid(n), out.closeAfter});
+      // The peer is slow (a full terminal buffer takes nothing): the rest a
+      // little later.
+      if ((n >= 0 && n < out.bytes.size()) || (n < 0 && (errno == EAGAIN || errno == EINTR))) {
+        pending.push_back(
+            {now + std::chrono::milliseconds(1), out.fd, out.bytes.mid(std::max<ssize_t>(n, 0)), out.closeAfter});
         continue;
       }
       if (out.closeAfter) closeConnection(out.fd);
@@ -515,6 +518,7 @@ void FakeController::Impl::addDefaultCommands() {
   });
   add("IM([0-9]+)", [](const QRegularExpressionMatch& m, FakeDevice& d) {
     const int module = m.captured(1).toInt();
+    if (module == 0) return FakeAnswer{kFakeAck, d.mainModuleName};
     if (module < 1 || module > d.modules.size()) return FakeAnswer{kFakeNak, {}};
     return FakeAnswer{kFakeAck, d.modules[module - 1]};
   });

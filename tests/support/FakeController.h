@@ -102,6 +102,34 @@ struct FakeDevice {
   QByteArray storeMode;                     // "", "confirm", "write", "read", "end" (kept by the handlers)
   QByteArray storeKey;                      // the program name or flash key in work
   QList<QByteArray> storeOut;               // pieces a read still sends
+  // Status panels, I/O monitors, password (FakeControllerPanels2.cpp):
+  QByteArray extendedStatus;                // "SE": four hex digits per axis
+  int generalStatus = 0;                    // "ST"
+  QMap<int, QByteArray> outputGroups;       // "AG<g>R": 8 of "0"/"1" ("A<n>S"/"A<n>R" switch them)
+  QMap<int, QByteArray> inputGroups;        // "EG<g>R": 16 of "0"/"1"
+  QByteArray limitSwitches = "SU00";        // "SUI": from position 2 one character per axis
+  QMap<int, QByteArray> analogInputs;       // "AD<c>R"
+  bool passwordFunction = true;             // false: "PWR" answers NAK
+  QByteArray password;                      // "PA<pw>" unlocks; "PS<pw>" sets, "PS " deletes
+  bool unlocked = false;
+  int freeMask = 0;                         // "PWS<mask>"; "PWR" answers unlocked digit + mask
+  // Module panels (FakeControllerModules.cpp):
+  QByteArray mainModuleName = "WXP-MAIN";   // "IM0" (in the core's "IM" handler)
+  QMap<int, QByteArray> moduleVersions;     // "IV<n>" (default "V1.00")
+  QByteArray fieldBus = "CAN";              // "IC3T"
+  QByteArray macAddress = "00:11:22:33:44:55";  // "IMR"
+  qint64 systemStatus = 0;                  // "ST" ("STC" clears it)
+  QByteArray language = "WXP-BASIC";        // "IPTR"
+  int displayKind = 0;                      // "TTR", "TT=<n>"
+  QMap<int, int> ioInputs;                  // digital I/O module -> "EG<m>R"
+  QMap<int, int> ioOutputs;                 // "AG<m>R", "A<m>.<o>S/R", "AG<m>S0"
+  QMap<int, qint64> ioStatus;               // "SIO<m>" ("SIOC<m>" clears it)
+  QMap<QByteArray, QByteArray> analog;      // "AD1.1", "DA1.1", "AD1.1T", "DA1.1T" -> answer
+  qint64 analogStatus = 0;                  // "SAIO<m>" ("SAIOC<m>" clears it)
+  int sampleInterval = 30;                  // "AD<m>ZR", "AD<m>Z<k>"
+  QList<QByteArray> sampleMemory;           // "AD<m>W" (count), "AD<m>B<k>" (blocks of 128)
+  int recordingChannel = 0;                 // "AD<m>.<c>R" starts, "AD<m>.<c>S" stops
+  QMap<QByteArray, QByteArray> pid;         // "IPIDT1", "ADM1.1P", "TK1.1", "ADM1.1" ... -> answer
   // Program runs (FakeControllerRun.cpp): the program is one of programs,
   // one statement per line; lines count from 1.
   QByteArray runProgram;                    // the program started ("" none)
@@ -210,6 +238,10 @@ void installWizardCommands(FakeController& fake);
 void installPanelCommands(FakeController& fake);
 // The WXP program commands of the screen preview (FakeControllerScreens.cpp).
 void installScreenCommands(FakeController& fake);
+// Extended status, I/O of QTV and ZRB/YKD, X/Y parameters, password
+// (FakeControllerPanels2.cpp).
+void installStatusPanelCommands(FakeController& fake);
+void installModuleCommands(FakeController& fake);
 
 // The answer frame this controller sends for an answer (exposed for tests).
 QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& answer,
@@ -224,6 +256,8 @@ void installTransferCommands(FakeController& controller);
 // "QDP"), flash files ("QR"/"QTR" announcements and reads, "QDR", "QDTR")
 // and text registers ("TR<n>=...", "TR<n>R").
 void installWxpCommands(FakeController& controller);
+// The program store of a family (FakeControllerPrograms.cpp).
+void installProgramCommands(FakeController& controller, FakeFamily family);
 
 // A program run: "QP<name> N1A" / "UP<name> N1A" (QTV, ZRB/YKD), "QP<name> A"
 // / "UP<name> A" (WXP) start the program continuously or halted at line 1;

@@ -14,30 +14,12 @@ using shell::Engine;
 using shell::TransferCall;
 using shell::TransferOp;
 
-namespace {
-
-const char* const kNotAvailable = "Diese Funktion ist in dieser Version noch nicht verfügbar.";
-
-}  // namespace
-
-TEST(Engines, OperationsNotBuiltYetSayTheyAreNotAvailable) {
+TEST(Engines, EnginesWithoutServicesDoNothing) {
   testsupport::ScriptedDialogs dialogs;
   CQtv qtv;
   CZrb zrb;
   CWxp wxp;
-  const TransferCall calls[] = {
-      {Engine::Qtv, TransferOp::SendPrograms},   {Engine::Qtv, TransferOp::ReceivePrograms},
-      {Engine::Qtv, TransferOp::DeletePrograms}, {Engine::Zrb, TransferOp::SendPrograms},
-      {Engine::Zrb, TransferOp::DeletePrograms},
-  };
-  for (const TransferCall& call : calls) {
-    dialogs.clear();
-    transfer::RunTransferCall(call, qtv, zrb, wxp);
-    ASSERT_EQ(dialogs.messages().size(), 1) << int(call.engine) << " " << int(call.op);
-    EXPECT_EQ(dialogs.lastMessage(), kNotAvailable);
-  }
-  // Engines without services (no main frame yet) do nothing.
-  dialogs.clear();
+  // No main frame yet: no services to post through.
   transfer::RunTransferCall({Engine::Qtv, TransferOp::ReceiveParameters}, qtv, zrb, wxp);
   transfer::RunTransferCall({Engine::Zrb, TransferOp::SendRegisters}, qtv, zrb, wxp);
   transfer::RunTransferCall({Engine::Wxp, TransferOp::SendPrograms, 1}, qtv, zrb, wxp);
@@ -68,9 +50,10 @@ TEST(Engines, TheApplicationReachesTheEnginesOfItsHooks) {
   // A reply routed to an engine ends in its result handler, which is silent.
   app.hooks().PassJobResult(Engine::Wxp, {"WXP_PAR_RCV"}, 6);
   EXPECT_TRUE(dialogs.messages().isEmpty());
-  app.hooks().RunTransfer({Engine::Zrb, TransferOp::ReceivePrograms});
-  EXPECT_EQ(dialogs.lastMessage(), kNotAvailable);
-  // Without a worker the link is not usable.
+  // Without a worker the link is not usable: WXP commands skip the link
+  // test and end in the time-out message, the others are refused first.
+  app.hooks().RunTransfer({Engine::Wxp, TransferOp::ReceivePrograms});
+  EXPECT_EQ(dialogs.lastMessage(), platform::LoadResString(10004));
   app.hooks().RunTransfer({Engine::Qtv, TransferOp::ReceiveRegisters});
   EXPECT_EQ(dialogs.lastMessage(), platform::LoadResString(10005));
   EXPECT_FALSE(app.m_bTransferBusy);

@@ -24,6 +24,16 @@ class FakeJobPoster final : public transfer::JobPoster {
   bool IsLinkUsable() const override { return linkUsable; }
   bool LastTransactionTimedOut() const override { return timedOut; }
   void Post(const comlink::JobRequest& request) override { posted.append(request); }
+  // The link modes as they stand, and each change with the number of jobs
+  // posted before it ("block on @2").
+  bool blockSend = false;
+  bool readUntilLf = false;
+  QStringList modeChanges;
+  void SetBlockSend(bool on) override { blockSend = on; noteMode("block", on); }
+  void SetReadUntilLf(bool on) override { readUntilLf = on; noteMode("lf", on); }
+  void noteMode(const char* mode, bool on) {
+    modeChanges.append(QStringLiteral("%1 %2 @%3").arg(QLatin1String(mode), on ? "on" : "off").arg(posted.size()));
+  }
 };
 
 class FakeStatusDisplay final : public transfer::StatusDisplay {
@@ -80,6 +90,11 @@ class FakeExecutionNotice final : public transfer::ExecutionNotice {
     notices.append(job);
     return true;
   }
+  int executionEnds = 0;
+  void EndExecution() override {
+    waiting = false;
+    ++executionEnds;
+  }
 };
 
 class FakeProgramPicker final : public transfer::ProgramPicker {
@@ -89,6 +104,13 @@ class FakeProgramPicker final : public transfer::ProgramPicker {
   std::optional<QStringList> PickNames(unsigned titleId, int listKind) override {
     asked.append({titleId, listKind});
     return answers.isEmpty() ? std::nullopt : answers.dequeue();
+  }
+  // Names the user types, in order; unscripted, the proposal is taken.
+  QQueue<std::optional<QString>> programNames;
+  QStringList proposedNames;
+  std::optional<QString> AskProgramName(const QString& proposed) override {
+    proposedNames.append(proposed);
+    return programNames.isEmpty() ? std::optional<QString>(proposed) : programNames.dequeue();
   }
 };
 

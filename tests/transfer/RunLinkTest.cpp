@@ -78,6 +78,7 @@ class RunOverLink : public testing::Test {
     testsupport::installRunCommands(fake(), family);
     testsupport::installTransferCommands(fake());
     if (family == FakeFamily::Wxp) testsupport::installWxpCommands(fake());
+    else testsupport::installProgramCommands(fake(), family);
     const QString path = fake().startPty();
     ASSERT_FALSE(path.isEmpty());
     platform::writeString(settings::ActiveCom, path);
@@ -135,21 +136,6 @@ class RunOverLink : public testing::Test {
     dialogs.clear();
   }
 
-  // The engine's end of the program send for a run: the program is on the
-  // controller under the program name and the running view hears of it.
-  // (Played here until the engines send programs themselves.)
-  void deliverProgramSend(platform::View* view, comlink::JobReplyReceiver* receiver, const QString& job,
-                          const QByteArray& program) {
-    ASSERT_TRUE(testsupport::waitFor([&] { return app->m_pExecFrame != nullptr; }, 20s));
-    ASSERT_TRUE(app->m_bExecRunning);
-    ASSERT_EQ(app->m_pExecFrame, view->GetParentFrame());
-    fake().withDevice([&](FakeDevice& d) { d.programs[kName.toLatin1()] = program; });
-    app->m_strProgramName = kName;
-    app->m_bTransferBusy = false;
-    dialogs.clear();
-    receiver->OnJobReply(comlink::JOB_STATUS_NONE, comlink::JobReply{job});
-  }
-
   // The commands from the first one equal to `first` on.
   QStringList commandsFrom(const QString& first) const {
     QStringList all;
@@ -196,15 +182,17 @@ TEST_F(RunOverLink, QtvStartHaltsAtTheBreakpointsAndStops) {
   CTavriloCommView* view = openProgram(kQtvLines);
   view->m_pGrid->SetItemBkColour(3, 0, CTavriloCommView::kMarkColour);
   view->m_pGrid->SetItemBkColour(7, 0, CTavriloCommView::kMarkColour);
+  acceptName();
   ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
-  deliverProgramSend(view, view, QStringLiteral("AUSF_START_PROG_SEND"), kQtvLines.join("\r\n").toLatin1());
 
   ASSERT_TRUE(testsupport::waitFor([&] { return app->m_nExecMode == 1; }, 20s));
   EXPECT_TRUE(fakeHalted(3));
-  QStringList sent = commandsFrom(QStringLiteral("QPE"));
-  ASSERT_GE(sent.size(), 12);
-  EXPECT_EQ(sent.mid(0, 7), (QStringList{"QPE", "SWBC", "SWBS3", "SWBS7", "ST", "IFR", "QPRUNTEST N1A"}));
-  EXPECT_TRUE(onlyPolls(sent.mid(7, sent.size() - 9))) << sent.join(' ').toStdString();
+  // "QPE", the program through the engine, then the run.
+  EXPECT_GT(commandsFrom(QStringLiteral("QPE")).size(), commandsFrom(QStringLiteral("SWBC")).size() + 1);
+  QStringList sent = commandsFrom(QStringLiteral("SWBC"));
+  ASSERT_GE(sent.size(), 11);
+  EXPECT_EQ(sent.mid(0, 6), (QStringList{"SWBC", "SWBS3", "SWBS7", "ST", "IFR", "QPRUNTEST N1A"}));
+  EXPECT_TRUE(onlyPolls(sent.mid(6, sent.size() - 8))) << sent.join(' ').toStdString();
   EXPECT_EQ(sent.mid(sent.size() - 2), (QStringList{"IPZR", "IPPR"}));
   // The halt row is selected in its in-place editor.
   EXPECT_EQ(view->m_pGrid->GetFocusCell().row, 3);
@@ -238,8 +226,8 @@ TEST_F(RunOverLink, QtvProgramErrorMarksTheLine) {
     d.runErrorPosition = 6;
   });
   CTavriloCommView* view = openProgram(kQtvLines);
+  acceptName();
   ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
-  deliverProgramSend(view, view, QStringLiteral("AUSF_START_PROG_SEND"), kQtvLines.join("\r\n").toLatin1());
   ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }, 20s));
   EXPECT_EQ(shownMessages(), QStringList{"Programming error in line 7\r\nCommand: R9S9"});
   EXPECT_EQ(view->m_pGrid->GetItemBkColour(7, 1), CTavriloCommView::kMarkColour);
@@ -250,8 +238,8 @@ TEST_F(RunOverLink, QtvProgramErrorMarksTheLine) {
 TEST_F(RunOverLink, QtvSingleStepShowsEachStep) {
   start(comlink::CONTROLLER_QTV, FakeFamily::Qtv);
   CTavriloCommView* view = openProgram(kQtvLines);
+  acceptName();
   ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STEP));
-  deliverProgramSend(view, view, QStringLiteral("AUSF_START_PROG_SEND"), kQtvLines.join("\r\n").toLatin1());
   ASSERT_TRUE(testsupport::waitFor([&] { return view->m_pGrid->IsItemEditing(1, 1); }, 20s));
   EXPECT_EQ(commandsFrom(QStringLiteral("UPRUNTEST N1A")).value(1), QStringLiteral("IPZR"));
   view->m_pGrid->EndEditing();
@@ -269,8 +257,8 @@ TEST_F(RunOverLink, ClosingTheRunningViewEndsTheProgramAndDropsItsReplies) {
   CTavriloCommView* other = openProgram({"R1S1"});
   frame->ActivateChild(view->GetParentFrame());
   QCoreApplication::processEvents();
+  acceptName();
   ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
-  deliverProgramSend(view, view, QStringLiteral("AUSF_START_PROG_SEND"), kQtvLines.join("\r\n").toLatin1());
   ASSERT_TRUE(testsupport::waitFor([&] { return view->Run().IsPolling(); }, 20s));
   QPointer<CTavriloCommView> watched(view);
   view->GetDocument()->SetModifiedFlag(false);
@@ -314,11 +302,10 @@ TEST_P(QtvRunFaults, EndTheRunCleanly) {
   CTavriloCommView* other = openProgram({"R1S1"});
   frame->ActivateChild(view->GetParentFrame());
   QCoreApplication::processEvents();
+  // The program goes to the controller unless the fault meets the QPE before.
+  if (QString::fromLatin1(row.command) != QStringLiteral("QPE")) acceptName();
   ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
-  if (QString::fromLatin1(row.command) != QStringLiteral("QPE"))
-    deliverProgramSend(view, view, QStringLiteral("AUSF_START_PROG_SEND"), kQtvLines.join("\r\n").toLatin1());
-  else
-    dialogs.clear();
+  dialogs.clear();
   ASSERT_TRUE(testsupport::waitFor([&] { return met.load(); }, 20s));
   if (row.fault == Fault::Vanish) fake().closePty();
   ASSERT_TRUE(testsupport::waitFor([&] { return runEnded(); }, 20s));

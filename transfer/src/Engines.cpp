@@ -13,11 +13,3 @@ void notAvailable() {
 
 }  // namespace
 
-void CQtv::SendPrograms() { notAvailable(); }
-void CQtv::ReceivePrograms() { notAvailable(); }
-void CQtv::DeletePrograms() { notAvailable(); }
-
-void CZrb::SendPrograms() { notAvailable(); }
-void CZrb::ReceivePrograms() { notAvailable(); }
-void CZrb::DeletePrograms() { notAvailable(); }
-

@@ -1,5 +1,6 @@
 #include "transfer/QtEngineServices.h"
 
+#include "documents/DlgProgName.h"
 #include "documents/ParameterView.h"
 #include "documents/ProgramView.h"
 #include "documents/RegisterView.h"
@@ -44,6 +45,14 @@ bool FrameJobPoster::LastTransactionTimedOut() const { return m_worker && m_work
 void FrameJobPoster::Post(const comlink::JobRequest& request) {
   if (!m_worker || !m_frame) return;
   m_worker->PostJob(comlink::ReplyTarget(m_frame.data()), std::make_unique<comlink::JobRequest>(request));
+}
+
+void FrameJobPoster::SetBlockSend(bool on) {
+  if (m_worker) m_worker->SetBlockSend(on);
+}
+
+void FrameJobPoster::SetReadUntilLf(bool on) {
+  if (m_worker) m_worker->SetReadUntilLf(on);
 }
 
 void FrameStatusDisplay::BeginProgress(unsigned textId, int steps) {
@@ -125,12 +134,22 @@ bool AppExecutionNotice::NotifyExecutionView(const QString& job) {
   return true;
 }
 
+void AppExecutionNotice::EndExecution() { m_app.m_bExecRunning = false; }
+
 std::optional<QStringList> DialogProgramPicker::PickNames(unsigned titleId, int listKind) {
   CDlgRecProgram dialog(m_frame);
   dialog.m_strTitle = platform::LoadResString(titleId);
   dialog.m_nListKind = listKind;
   if (dialog.DoModal() != platform::IDOK) return std::nullopt;
   return dialog.m_astrNames;
+}
+
+std::optional<QString> DialogProgramPicker::AskProgramName(const QString& proposed) {
+  CDlgProgName dialog(m_frame);
+  dialog.m_strName = proposed;
+  dialog.m_bRegister = false;
+  if (dialog.DoModal() != platform::IDOK) return std::nullopt;
+  return dialog.m_strName;
 }
 
 QtEngineServices::QtEngineServices(CTavriloCommApp& app, CMainFrame* frame, comlink::CComThread* worker)

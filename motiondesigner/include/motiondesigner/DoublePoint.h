@@ -14,6 +14,7 @@ struct CDoublePoint {
 
   constexpr CDoublePoint operator+(CDoublePoint other) const { return {x + other.x, y + other.y}; }
   constexpr CDoublePoint operator-(CDoublePoint other) const { return {x - other.x, y - other.y}; }
+  constexpr CDoublePoint operator*(double factor) const { return {x * factor, y * factor}; }
   // Exact comparison; a NaN component counts as different.
   constexpr bool operator!=(CDoublePoint other) const { return !(x == other.x) || !(y == other.y); }
   constexpr bool operator==(CDoublePoint other) const { return !(*this != other); }

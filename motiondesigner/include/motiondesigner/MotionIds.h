@@ -16,6 +16,8 @@ inline constexpr int ID_DRAW_ARC_CW = 32990;
 inline constexpr int ID_DRAW_ARC_CCW = 32991;
 inline constexpr int ID_DRAW_DELETE = 32979;
 inline constexpr int ID_VIEW_MOTION_TOOLBAR = 33017;
+inline constexpr int ID_IMPORT_HPGL = 1384;
+inline constexpr int ID_IMPORT_DXF = 33023;
 
 inline constexpr int TOOL_INSERT_LINE = 3;
 inline constexpr int TOOL_INSERT_ARC_CW = 4;
@@ -61,5 +63,34 @@ inline constexpr unsigned IDS_DIVIDER_INVALID = 10695;
 inline constexpr unsigned IDS_AXIS_WITHOUT_MODULE = 10696;
 inline constexpr unsigned IDS_MCF_TOO_MANY = 10697;
 inline constexpr unsigned IDS_MENU_DRAW = 210109;
+inline constexpr unsigned IDS_MENU_IMPORT = 210110;
+// The segment parameter dialog (174).
+inline constexpr int IDD_MOTION_PARAMETER = 174;
+inline constexpr int IDC_PAR_RADIUS = 1385;
+inline constexpr int IDC_PAR_START_ANGLE = 1386;
+inline constexpr int IDC_PAR_SWEEP = 1387;
+inline constexpr int IDC_PAR_PICTURE = 1388;
+inline constexpr int IDC_PAR_RADIUS_LABEL = 1389;
+inline constexpr int IDC_PAR_START_LABEL = 1390;
+inline constexpr int IDC_PAR_SWEEP_LABEL = 1391;
+inline constexpr int IDC_PAR_START_GROUP = 1392;
+inline constexpr int IDC_PAR_END_GROUP = 1393;
+inline constexpr int IDC_PAR_CENTRE_LABEL = 1394;
+inline constexpr int IDC_PAR_CENTRE_X = 1395;
+inline constexpr int IDC_PAR_CENTRE_Y = 1396;
+inline constexpr int IDC_PAR_START_X = 1397;
+inline constexpr int IDC_PAR_START_Y = 1398;
+inline constexpr int IDC_PAR_END_X = 1399;
+inline constexpr int IDC_PAR_END_Y = 1400;
+inline constexpr unsigned IDS_PAR_CAPTION_CW = 10670;
+inline constexpr unsigned IDS_PAR_CAPTION_CCW = 10671;
+inline constexpr unsigned IDS_PAR_CAPTION_LINE = 10672;
+inline constexpr unsigned IDS_PAR_RADIUS = 10673;  // ... 10678: texts of 1389..1394
+inline constexpr unsigned IDS_PAR_CANCEL = 63102;  // the shared "Cancel"
+inline constexpr unsigned IDS_PAR_RADIUS_REFUSED = 10698;
+inline constexpr unsigned IDS_IMPORT_LEFT_OUT = 10699;
+inline constexpr unsigned IDS_IMPORT_TRUNCATED = 10679;
+inline constexpr unsigned IDS_IMPORT_HPGL_CAPTION = 10680;
+inline constexpr unsigned IDS_IMPORT_DXF_CAPTION = 10681;
 
 }  // namespace motiondesigner

@@ -13,6 +13,7 @@
 #include "link/JobReplyReceiver.h"
 #include "motiondesigner/AxisConfig.h"
 #include "motiondesigner/MyTracker.h"
+#include "motiondesigner/PathEdit.h"
 #include "motiondesigner/PlotArea.h"
 #include "platform/docview/View.h"
 
@@ -74,6 +75,14 @@ class CVuvuruZoredad : public platform::View, public comlink::JobReplyReceiver {
   void ApplyZoomBand(const platform::TrackRect& band);
   // One tick of the edge-scrolling timers 40..43.
   void OnScrollTimer(int timerId);
+  // The editing commands and handlers of the path.
+  void OnQuickArc(int kind);
+  void OnDeleteElement();
+  // Replace the drawing by an HPGL or DXF drawing; unsaved work is offered
+  // for saving first. False when nothing was imported.
+  bool OnImportHpgl();
+  bool OnImportDxf();
+  int SelectedElement() const;  // -1 without a shown selection
 
   int Tool() const { return m_nTool; }
   // One of the edge-scrolling timers runs.
@@ -103,6 +112,7 @@ class CVuvuruZoredad : public platform::View, public comlink::JobReplyReceiver {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   // The designer's keys (Ctrl+A, Ctrl+Z, Ctrl+M, Ctrl+L, Delete) win over
   // the main frame's shortcuts while the designer has the focus.
@@ -125,6 +135,14 @@ class CVuvuruZoredad : public platform::View, public comlink::JobReplyReceiver {
   static int AcceleratorCommand(const QKeyEvent* event);
   QString formatNumber(double value) const;
   QToolBar* motionBar() const;
+  bool pressGrip(QPoint point, unsigned flags);
+  void selectAt(QPoint point);
+  void insertAt(QPoint point);
+  void appendRubberLine(QPoint point);
+  void dragGripTo(QPoint point, unsigned flags);
+  void editSelected(unsigned flags);
+  void setModified();
+  bool importDrawing(bool dxf);
 
   QPushButton* m_btnGenerate = nullptr;
   QPushButton* m_btnClear = nullptr;
@@ -137,6 +155,18 @@ class CVuvuruZoredad : public platform::View, public comlink::JobReplyReceiver {
   std::unique_ptr<platform::WindowTimers> m_timers;
   CMyTracker m_tracker;
   int m_nSelected = -1;
+  // Editing state: the grip pressed, a grip drag running, the hits of the
+  // last selecting click and the cursor cycling through them.
+  Grip m_nGrip = Grip::None;
+  bool m_bDragging = false;
+  HitList m_aHits;
+  int m_nHitCursor = 0;
+  HitRegion m_rgnSelected;
+  CDoublePoint m_ptArcMid;
+  bool m_bMoveGrabbedPoint = true;
+  // An import waits for the axes' position: its start is moved there and
+  // the drawing stays modified.
+  bool m_bImportPending = false;
 };
 
 // Shows the motion tool bar while a designer is the active window, hides it

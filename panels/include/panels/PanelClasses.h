@@ -4,5 +4,8 @@
 namespace panels {
 
 void RegisterPanelClasses();
+// The extended status, direct mode, the I/O monitors, the power-stage sheet
+// and the password dialog (called by RegisterPanelClasses).
+void RegisterStatusPanels();
 
 }  // namespace panels

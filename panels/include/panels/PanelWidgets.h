@@ -7,6 +7,7 @@
 #include "panels/AnswerDecoders.h"
 #include "panels/PanelLink.h"
 #include "panels/PollTimer.h"
+#include "platform/Colors.h"
 #include "platform/WindowTimers.h"
 
 #include <QDialog>
@@ -31,6 +32,8 @@ int LampIcon(LampColour colour, bool on);
 QPixmap LampPixmap(int iconId, QSize size);
 // 16 x 16 scaled by the application's display scale (cut to integers).
 QSize ScaledLampSize(int side = 16);
+// A bar colour of the decoders (0x00RRGGBB) as the bars take it.
+platform::COLORREF BarColour(std::uint32_t rgb);
 
 // A status lamp: a static icon control of a fixed colour pair. Its picture
 // is replaced only when its state changes.

@@ -92,8 +92,8 @@ inline constexpr unsigned IDS_USER_SIZE_LABEL = 12196;
 inline constexpr unsigned IDS_USER_SIZE_REFUSED = 12197;
 inline constexpr unsigned IDS_MENU_SIZE = 212198;
 inline constexpr unsigned IDS_MENU_ZOOM = 212199;
-inline constexpr unsigned IDS_PROPERTY_COLUMN = 12200;
-inline constexpr unsigned IDS_VALUE_COLUMN = 12201;
+inline constexpr unsigned IDS_PROPERTY_COLUMN = 12290;
+inline constexpr unsigned IDS_VALUE_COLUMN = 12291;
 inline constexpr unsigned IDS_CANCEL = 12202;
 
 }  // namespace screendesigner

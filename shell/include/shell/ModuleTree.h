@@ -19,6 +19,22 @@ enum ModuleCategory { kDigitalIo, kAnalogIo, kAxes, kMeasure, kTemperature, kMod
 // The categories an answer to "IM<n>" belongs to (substrings, case-sensitive;
 // one answer may fall into several).
 std::vector<ModuleCategory> ModuleCategoriesOf(const QString& answer);
+// How many axes' status words the status report lists for a module the
+// tree files under Axes: 4 for a "VUH" module, 1 for "R4QM" and "R5QM", 0
+// for other axis modules (they still count in the axis-module numbering).
+int ModuleStatusAxes(const QString& answer);
+// Whether the tree files a module under Axes (the axis-module panels and the
+// status report number axis modules by this test alone).
+bool IsAxisModule(const QString& answer);
+
+// The type of an analog module by its title: the first of "NUVM", "JOZ",
+// "QEH" the title names.
+enum class AnalogModuleType { None, Nuvm, Joz, Qeh };
+AnalogModuleType AnalogModuleTypeOf(const QString& title);
+// A PID/PWM module ("HAGM"); every other module of its template is a
+// temperature module.
+bool IsPidModule(const QString& title);
+
 // The document name of a category's panel template.
 QString ModulePanelDocument(ModuleCategory category);
 // The item text of the count-th (from 1) module of a category.

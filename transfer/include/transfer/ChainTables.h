@@ -13,6 +13,12 @@
 
 namespace transfer {
 
+// Control characters of the transfer texts and answers.
+inline constexpr QChar kAck{0x06};
+inline constexpr QChar kEtb{0x17};
+inline constexpr QChar kEot{0x04};
+inline constexpr QChar kCr{0x0D};
+
 // Registers are numbered 1 to 1000; a send writes at most that many.
 inline constexpr int kRegisterCount = 1000;
 // A value file larger than this is refused before it is read.

@@ -32,6 +32,11 @@ class JobPoster {
   virtual bool LastTransactionTimedOut() const = 0;
   // Posts one job: element 0 the job name, then the commands.
   virtual void Post(const comlink::JobRequest& request) = 0;
+  // The ZRB/YKD program modes of the link (a command sent in 32-byte
+  // pieces; an answer read until LF), queued with the jobs: they take
+  // effect between the jobs posted before and after.
+  virtual void SetBlockSend(bool on) = 0;
+  virtual void SetReadUntilLf(bool on) = 0;
 };
 
 // Pane 0 of the status bar and the progress bar over pane 1.
@@ -85,6 +90,9 @@ class ExecutionNotice {
   // Delivers the one-item reply {job} with status 0 to the active view of
   // the running program's frame; false when there is no such view.
   virtual bool NotifyExecutionView(const QString& job) = 0;
+  // The run will not start (its program send failed or was cancelled, or
+  // a transfer that is no run begins): the application's run flag goes.
+  virtual void EndExecution() = 0;
 };
 
 // The controller program list (CDlgRecProgram) as the engines use it.
@@ -95,6 +103,9 @@ class ProgramPicker {
   // on the controller under the caption titleId; the names chosen, or
   // nothing when the user cancelled or the link failed.
   virtual std::optional<QStringList> PickNames(unsigned titleId, int listKind) = 0;
+  // The name a program is stored under on the controller (CDlgProgName,
+  // proposing proposed); nothing when the user cancelled.
+  virtual std::optional<QString> AskProgramName(const QString& proposed) = 0;
 };
 
 // Everything an engine reaches, handed over once the main frame exists.

@@ -25,6 +25,8 @@ class FrameJobPoster final : public JobPoster {
   bool IsLinkUsable() const override;
   bool LastTransactionTimedOut() const override;
   void Post(const comlink::JobRequest& request) override;
+  void SetBlockSend(bool on) override;
+  void SetReadUntilLf(bool on) override;
 
  private:
   QPointer<CMainFrame> m_frame;
@@ -64,6 +66,7 @@ class AppExecutionNotice final : public ExecutionNotice {
   explicit AppExecutionNotice(CTavriloCommApp& app) : m_app(app) {}
   bool IsExecutionWaiting() const override;
   bool NotifyExecutionView(const QString& job) override;
+  void EndExecution() override;
 
  private:
   CTavriloCommApp& m_app;
@@ -73,6 +76,7 @@ class DialogProgramPicker final : public ProgramPicker {
  public:
   explicit DialogProgramPicker(CMainFrame* frame) : m_frame(frame) {}
   std::optional<QStringList> PickNames(unsigned titleId, int listKind) override;
+  std::optional<QString> AskProgramName(const QString& proposed) override;
 
  private:
   QPointer<CMainFrame> m_frame;

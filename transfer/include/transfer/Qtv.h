@@ -1,11 +1,14 @@
 #pragma once
 // CQtv: the transfer engine of the QTV family. Parameters and registers go
 // through the family chains (transfer::FamilyEngine, prefix "QTV_", 49
-// parameters per axis set); the program and firmware chains are not in this
-// version yet: those operations say so.
+// parameters per axis set). Programs (QtvPrograms.cpp) go as 256-character
+// blocks, one job each; the controller can neither overwrite nor delete one
+// program, so a replacement or deletion reads back the programs that stay,
+// deletes all ("QDP*.*") and sends the kept ones again.
 
 #include "link/JobProtocol.h"
 #include "transfer/FamilyEngine.h"
+#include "transfer/ProgramBlocks.h"
 
 class CMainFrame;
 
@@ -28,4 +31,45 @@ class CQtv : public transfer::FamilySteps {
   // The answering window of the engine's jobs; set once the frame exists.
   CMainFrame* m_pFrame = nullptr;
   transfer::FamilyEngine m_family{transfer::QtvProfile()};
+
+  // ---- Programs (QtvPrograms.cpp) ----
+  // Appends one program to the send queue.
+  void QueueProgram(const QString& text, const QString& name);
+  void OnProgramSendReply(const comlink::JobReply& reply, unsigned char status) override;
+  void OnProgramReceiveReply(const comlink::JobReply& reply, unsigned char status) override;
+  void OnProgramDeleteReply(const comlink::JobReply& reply, unsigned char status) override;
+  // A deletion runs: the send chain that puts the kept programs back ends
+  // with "Selected programs deleted".
+  bool m_bQtvDeleteMode = false;
+  // The programs to send, in order; m_nSendIndex is the one going out.
+  QList<transfer::QtvQueuedProgram> m_astrSendList;
+
+ private:
+  void postProgramJob(const char* step, const QStringList& commands);
+  void sendCurrentAnnouncement();
+  void sendProgramsDone();
+  void onAnnouncementAnswer(const comlink::JobReply& reply);
+  void onKeepListing(const comlink::JobReply& reply, unsigned char status);
+  void deleteAllAndResend();
+  void receiveNextLine(const comlink::JobReply& reply);
+  void receivedProgramEnd();
+  // Ends a program chain: busy flag, run flag and deletion mode clear, the
+  // progress bar gone; with closeTransfer "IFL" goes; programs deleted on the
+  // controller and not yet sent back open in editors.
+  void endPrograms(bool closeTransfer);
+  void failPrograms(const QString& message, bool closeTransfer);
+
+  int m_nSendIndex = 0;         // queue entry being sent
+  int m_nBlock = 0;             // blocks of it already posted
+  bool m_bAllDeleted = false;   // "QDP*.*" has gone: the queue is all there is
+  int m_nListing = 0;           // the last "IP" number asked
+  QStringList m_names;          // programs to read (receive, kept ones)
+  int m_nNameIndex = 0;
+  QStringList m_keep;           // a deletion's listing: programs that stay
+  QStringList m_toDelete;
+  bool m_bKeep = false;         // received programs go into the queue
+  QString m_keepText;
+  QStringList m_received;       // lines of the program being received
+  int m_nLinesRead = 0;         // of the program being received
+  bool m_bProgress = false;
 };

@@ -5,6 +5,8 @@
 // and of the files a send takes. No widgets, no link: tested as tables and
 // fuzzed.
 
+#include "transfer/ChainTables.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -26,8 +28,6 @@ inline constexpr int kWxpMaxTextRegisters = 1000;
 // A received program or flash file larger than this is cut off (a hostile
 // peer that never says EOT cannot swell the program).
 inline constexpr qsizetype kWxpMaxReceived = 16 * 1024 * 1024;
-// The end mark of a received program or flash file.
-inline constexpr QChar kEot = QChar(0x04);
 
 // The step handlers of the WXP engine, in the order the dispatcher tries
 // them.

@@ -1,8 +1,9 @@
 #pragma once
 // CZrb: the transfer engine of the ZRB/YKD family. Parameters and registers go
 // through the family chains (transfer::FamilyEngine, prefix "ZRB_", 45
-// parameters per axis set); the program and firmware chains are not in this
-// version yet: those operations say so.
+// parameters per axis set). A program (ZrbPrograms.cpp) goes as one command
+// that the link sends in 32-byte pieces and comes back as one answer read
+// until LF; programs are deleted one by one.
 
 #include "link/JobProtocol.h"
 #include "transfer/FamilyEngine.h"
@@ -28,4 +29,24 @@ class CZrb : public transfer::FamilySteps {
   // The answering window of the engine's jobs; set once the frame exists.
   CMainFrame* m_pFrame = nullptr;
   transfer::FamilyEngine m_family{transfer::ZrbProfile()};
+
+  // ---- Programs (ZrbPrograms.cpp) ----
+  void OnProgramSendReply(const comlink::JobReply& reply, unsigned char status) override;
+  void OnProgramReceiveReply(const comlink::JobReply& reply, unsigned char status) override;
+  void OnProgramDeleteReply(const comlink::JobReply& reply, unsigned char status) override;
+
+ private:
+  void onAnnouncementAnswer(const QString& answer);
+  void programReceived(const comlink::JobReply& reply);
+  // Ends a program chain: busy flag and run flag clear, the link's program
+  // modes off, the progress bar gone; with closeTransfer "IFL" goes.
+  void endPrograms(bool closeTransfer);
+
+  QString m_strSendText;         // ACK ETB name lines EOT
+  bool m_bConfirming = false;    // the "J" of an overwrite is in flight
+  QStringList m_names;           // programs to receive, or to delete
+  int m_nNameIndex = 0;
+  int m_nLines = 0;              // announced lines of the program being read
+  bool m_bDamaged = false;       // a received program could not be read
+  bool m_bProgress = false;
 };

@@ -1,0 +1,18 @@
+#pragma once
+// String ids of the controller panels and dialogs of the QTV and ZRB/YKD
+// families (resources/strings/panels_status.tsv) that are the system's own.
+
+namespace panels {
+
+// "The text holds control characters; it is not sent."
+inline constexpr unsigned IDS_CONTROL_CHARACTERS = 19330;
+// Passwords: "Please enter a password." and "A password may not contain
+// blanks or control characters."
+inline constexpr unsigned IDS_PASSWORD_EMPTY = 19331;
+inline constexpr unsigned IDS_PASSWORD_CHARACTERS = 19332;
+// The group box of the currents on the power-stage page ("Current setting").
+inline constexpr unsigned IDS_CURRENT_SETTING = 19333;
+// "The power-stage values could not be written; nothing was stored."
+inline constexpr unsigned IDS_STAGE_WRITE_FAILED = 19334;
+
+}  // namespace panels

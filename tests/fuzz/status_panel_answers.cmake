@@ -1,0 +1,1 @@
+kalvorin_fuzz_target(status_panel_answers SOURCES status_panel_answers_fuzz.cpp DEPENDS Kalvorin::panels)

@@ -1,0 +1,1 @@
+kalvorin_fuzz_target(transfer_program_names SOURCES transfer_program_names_fuzz.cpp DEPENDS Kalvorin::transfer)

@@ -1,0 +1,1 @@
+kalvorin_fuzz_target(transfer_qtv_receive SOURCES transfer_qtv_receive_fuzz.cpp DEPENDS Kalvorin::transfer)

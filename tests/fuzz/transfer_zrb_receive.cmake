@@ -1,0 +1,1 @@
+kalvorin_fuzz_target(transfer_zrb_receive SOURCES transfer_zrb_receive_fuzz.cpp DEPENDS Kalvorin::transfer)

@@ -1,0 +1,492 @@
+// The digital I/O and main-module panels against the fake controller with
+// the real worker.
+
+#include "PanelFixture.h"
+
+#include "panels/ModulePanels.h"
+#include "panels/WxpAio.h"
+#include "panels/WxpPwm.h"
+#include "shell/DisplayView.h"
+
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QSlider>
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+using namespace panelstest;
+using panels::CWxpIo;
+using panels::CWXPMain;
+using panels::CWxpAioMain;
+using panels::CWxpPwmMain;
+
+namespace {
+
+class ModulePanelTest : public PanelTest {
+ protected:
+  void startWxp() {
+    testsupport::installModuleCommands(fake);
+    start(shell::CONTROLLER_WXP);
+  }
+  CWxpIo* openIo() {
+    startWxp();
+    app->OpenModulePanel(QStringLiteral("[01] KEGM-8"), QStringLiteral("WxpIo"), 0);
+    return panel<CWxpIo>();
+  }
+  CWXPMain* openMain() {
+    startWxp();
+    app->OpenWxpMainPanel(QStringLiteral("WXP"));
+    return panel<CWXPMain>();
+  }
+  CWxpAioMain* openAio(const QString& title) {
+    startWxp();
+    app->OpenModulePanel(title, QStringLiteral("WxpAioMain"), 0);
+    return panel<CWxpAioMain>();
+  }
+  int timeoutMessages() const {
+    const auto& messages = dialogs.messages();
+    return int(std::count_if(messages.begin(), messages.end(),
+                             [](const testsupport::AskedMessage& m) { return m.text == "Interface TIMEOUT!"; }));
+  }
+};
+
+TEST_F(ModulePanelTest, DigitalIoShowsInputsAndSwitchesOutputs) {
+  fake.withDevice([](testsupport::FakeDevice& d) { d.ioInputs[1] = 5; });
+  QPointer<CWxpIo> view = openIo();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->Input(1)->IsOn(); }, 10s));
+  EXPECT_FALSE(view->Input(2)->IsOn());
+  EXPECT_TRUE(view->Input(3)->IsOn());
+  EXPECT_FALSE(view->Output(2)->IsOn());
+  view->ClickOutput(2);
+  ASSERT_TRUE(received("A1.2S"));
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->Output(2)->IsOn(); }, 10s));
+  view->ClickOutput(2);
+  ASSERT_TRUE(received("A1.2R"));
+  view->findChild<QPushButton*>(QStringLiteral("1801"))->click();
+  ASSERT_TRUE(received("AG1S0 SIOC1"));
+  settle();
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(ModulePanelTest, DigitalIoFaultLampsNeedBitZero) {
+  fake.withDevice([](testsupport::FakeDevice& d) { d.ioStatus[1] = 0x10000; });
+  QPointer<CWxpIo> view = openIo();
+  ASSERT_NE(view, nullptr);
+  settle();
+  ASSERT_TRUE(received("SIO1"));
+  settle();
+  EXPECT_FALSE(view->ShortcutLamp()->IsOn());
+  fake.withDevice([](testsupport::FakeDevice& d) { d.ioStatus[1] = 0x20001; });
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->IsoFailLamp()->IsOn(); }, 10s));
+  EXPECT_FALSE(view->ShortcutLamp()->IsOn());
+}
+
+// Records the posted jobs instead of sending them.
+class RecordingPoster : public panels::JobPoster {
+ public:
+  void PostJob(comlink::ReplyTarget, std::unique_ptr<comlink::JobRequest> request) override { jobs << *request; }
+  QList<QStringList> jobs;
+};
+
+// Only the poll's own reply re-arms the poll: a set's reply that arrives
+// while the poll is on the wire arms no second poll.
+TEST(ModulePanels, DigitalIoSetRepliesDoNotArmThePoll) {
+  RecordingPoster poster;
+  CWxpIo view(poster);
+  view.OnInitialUpdate();
+  EXPECT_TRUE(view.PollArmed());
+  ASSERT_TRUE(testsupport::waitFor([&] { return !poster.jobs.isEmpty(); }, 10s));
+  EXPECT_EQ(poster.jobs.first(), (QStringList{"WXP_IO_READ", "EG1R", "AG1R", "SIO1"}));
+  EXPECT_FALSE(view.PollArmed());
+  view.OnJobReply(6, {"WXP_IO_SET", ""});
+  view.OnJobReply(6, {"WXP_IO_STATUS_RESET", "", ""});
+  EXPECT_FALSE(view.PollArmed());
+  view.OnJobReply(6, {"WXP_IO_READ", "5", "0", "0"});
+  EXPECT_TRUE(view.PollArmed());
+  EXPECT_TRUE(view.Input(1)->IsOn());
+  EXPECT_TRUE(view.Input(3)->IsOn());
+  EXPECT_EQ(poster.jobs.size(), 1);
+}
+
+TEST_F(ModulePanelTest, MainModuleShowsStatusLanguageAndSetsTheDisplay) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.systemStatus = 129;
+    d.displayKind = 1;
+  });
+  QPointer<CWXPMain> view = openMain();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->Lamp(0)->IsOn(); }, 10s));
+  for (int bit = 0; bit < panels::kMainStatusLamps; ++bit) EXPECT_EQ(view->Lamp(bit)->IsOn(), bit == 0 || bit == 7);
+  EXPECT_EQ(view->LanguageField()->text(), "WXP-BASIC");
+  EXPECT_EQ(view->DisplayList()->currentIndex(), 1);
+  EXPECT_EQ(view->DisplayList()->currentText(), "RK7");
+  EXPECT_EQ(view->Lamp(0)->CurrentIcon(), panels::IDI_LED_GREEN_ON);
+  Q_EMIT view->DisplayList()->activated(2);
+  ASSERT_TRUE(received("TT=2"));
+  view->findChild<QPushButton*>(QStringLiteral("1783"))->click();
+  ASSERT_TRUE(received("STC"));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !view->Lamp(0)->IsOn(); }, 10s));
+}
+
+const char* const kStars = "****************************";
+
+QByteArray expectedHeader() {
+  return QStringLiteral("Date: %1\r\n\r\n").arg(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))).toLatin1() +
+         "Modul 0:\r\n*********** WXP-MAIN **********\r\nFeldbus:  CAN\r\nMac-Addr: 00:11:22:33:44:55\r\n"
+         "V1.00\r\n\r\n**** Systemstatus (HEX) ****\r\nST: 0000 00FF\r\n" + QByteArray(kStars) + "\r\n\r\n";
+}
+
+TEST_F(ModulePanelTest, StatusReportWritesVersionTxt) {
+  struct Case {
+    QList<QByteArray> modules;
+    QByteArray body;
+  };
+  const QByteArray stars(kStars);
+  const Case cases[] = {
+      {{}, {}},
+      {{"KEGM-8", "KEGM-8", "VUHM-4"},
+       "Modul 1:\r\n********** KEGM-8 **********\r\nV1.00\r\n" + stars + "\r\n\r\n" +
+           "Modul 2:\r\n********** KEGM-8 **********\r\nV1.00\r\n" + stars + "\r\n\r\n" +
+           "Modul 3:\r\n********** VUHM-4 **********\r\nV1.00\r\n\r\n***** Achsstatus (HEX) *****\r\n"
+           "1.1: 0000 00FF\r\n1.2: 0000 0000\r\n1.3: 0000 0000\r\n1.4: 0001 0000\r\n" +
+           stars + "\r\n\r\n"},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    fake.withDevice([&](testsupport::FakeDevice& d) {
+      d.systemStatus = 255;
+      d.modules = c.modules;
+      d.statusWords["1.1"] = "255";
+      d.statusWords["1.4"] = "65536";
+    });
+    if (round++ == 0) {
+      ASSERT_NE(openMain(), nullptr);
+    }
+    QPointer<CWXPMain> view = panel<CWXPMain>();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Version.txt"));
+    dialogs.answerFile(path);
+    view->ReportButton()->click();
+    EXPECT_FALSE(view->ReportButton()->isEnabled());
+    ASSERT_TRUE(testsupport::waitFor([&] { return view->ReportButton()->isEnabled(); }, 20s));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), expectedHeader() + c.body);
+  }
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+TEST_F(ModulePanelTest, AnalogPagesByModuleType) {
+  QPointer<CWxpAioMain> view = openAio(QStringLiteral("[01] JOZ-4"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Tab()->count(), 3);
+  EXPECT_EQ(view->Tab()->tabText(2), "FIFO");
+  EXPECT_EQ(view->DaPage(), nullptr);
+  EXPECT_FALSE(view->SettingsPage()->findChild<QGroupBox*>(QStringLiteral("1861"))->isVisibleTo(view->SettingsPage()));
+  app->OpenModulePanel(QStringLiteral("[02] NUVM QEH"), QStringLiteral("WxpAioMain"), 1);
+  QPointer<CWxpAioMain> both;
+  for (platform::MdiChildFrame* child : frame->MdiChildren()) {
+    auto* v = qobject_cast<CWxpAioMain*>(child->GetActiveView());
+    if (v && v != view) both = v;
+  }
+  ASSERT_NE(both, nullptr);
+  EXPECT_EQ(both->Tab()->count(), 4);
+  EXPECT_EQ(both->Tab()->tabText(3), "Speicher");
+  app->OpenModulePanel(QStringLiteral("[03] QEH"), QStringLiteral("WxpAioMain"), 2);
+  ASSERT_TRUE(received("DA3.1"));  // the D/A page, first, starts reading at opening
+}
+
+TEST_F(ModulePanelTest, AnalogInputShowsVoltsAndMilliamps) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.analog["AD1.1T"] = "1";
+    d.analog["AD1.1"] = "-8192";
+    d.analog["AD1.2T"] = "1";
+    d.analog["AD1.2"] = "8192";
+    d.analog["AD1.3T"] = "2";
+    d.analog["AD1.3"] = "16384";
+    d.analogStatus = 65537;
+  });
+  QPointer<CWxpAioMain> view = openAio(QStringLiteral("[01] NUVM"));
+  ASSERT_NE(view, nullptr);
+  panels::CWxpAioAD* ad = view->AdPage();
+  ASSERT_TRUE(testsupport::waitFor([&] { return ad->Value(3)->text() == "20.000 mA"; }, 10s));
+  EXPECT_EQ(ad->Value(1)->text(), "-10.000 V");
+  EXPECT_EQ(ad->Value(2)->text(), "10.000 V");
+  EXPECT_EQ(ad->Value(4)->text(), "0.000 V");
+  EXPECT_TRUE(ad->findChild<panels::CLamp*>(QStringLiteral("1941"))->IsOn());
+  EXPECT_FALSE(ad->findChild<panels::CLamp*>(QStringLiteral("1942"))->IsOn());
+  // Switching away stops the A/D poll; the D/A page reads its outputs.
+  view->Tab()->setCurrentIndex(1);
+  ASSERT_TRUE(received("DA1.4T"));
+  settle();
+  fake.clearRecords();
+  ASSERT_TRUE(received("SAIO1"));
+  settle();
+  EXPECT_FALSE(fake.commands().contains("AD1.1"));
+}
+
+TEST_F(ModulePanelTest, AnalogOutputSendsTheReleasedSlider) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.analog["DA1.2T"] = "2";
+    d.analog["DA1.2"] = "65535";
+  });
+  QPointer<CWxpAioMain> view = openAio(QStringLiteral("[01] QEH"));
+  ASSERT_NE(view, nullptr);
+  panels::CWxpAioDA* da = view->DaPage();
+  ASSERT_TRUE(testsupport::waitFor([&] { return da->Slider(2)->value() == 65535; }, 10s));
+  EXPECT_EQ(da->ScaleLabel(2, 4)->text(), "20.0mA");
+  da->SetVoltsMode(true);
+  EXPECT_EQ(da->Value(2)->text(), "20.000 mA");
+  da->SetVoltsMode(false);
+  EXPECT_EQ(da->ScaleLabel(2, 4)->text(), "65535");
+  da->Slider(1)->setValue(32768);
+  Q_EMIT da->Slider(1)->sliderReleased();
+  ASSERT_TRUE(received("DA1.1=32768"));
+}
+
+TEST_F(ModulePanelTest, AnalogSettingsReadAndApplyTypes) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.analog["AD1.2T"] = "2";
+    d.analog["DA1.1T"] = "3";  // not a type: the group stays unselected
+    d.analog["DA1.2T"] = "1";
+  });
+  QPointer<CWxpAioMain> view = openAio(QStringLiteral("[01] NUVM"));
+  ASSERT_NE(view, nullptr);
+  view->Tab()->setCurrentIndex(2);
+  panels::CWxpAioSettings* page = view->SettingsPage();
+  ASSERT_TRUE(testsupport::waitFor([&] { return page->TypeButton(true, 2, 2)->isChecked(); }, 10s));
+  for (int t = 0; t < 3; ++t) EXPECT_FALSE(page->TypeButton(false, 1, t)->isChecked()) << t;
+  EXPECT_FALSE(page->TypeButton(false, 2, 0)->isChecked());  // the next group keeps its own type
+  EXPECT_TRUE(page->TypeButton(false, 2, 1)->isChecked());
+  page->TypeButton(true, 3, 1)->setChecked(true);
+  page->Apply(true);
+  ASSERT_TRUE(received("AD1.3T1"));
+  settle();
+  const QList<QByteArray> applied = commandsAmong({"AD1.1T0", "AD1.2T2", "AD1.3T1", "AD1.4T0"});
+  EXPECT_EQ(applied.size(), 4);
+  page->Apply(false);
+  ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }, 10s));
+  settle();
+  EXPECT_FALSE(fake.commands().contains("DA1.1T0"));
+}
+
+TEST_F(ModulePanelTest, SamplingMemoryReadsEveryBlockOnceAndSavesTheSamples) {
+  QList<QByteArray> samples;
+  for (int i = 0; i < 8192; ++i) samples << QByteArray::number(i % 7 == 0 ? -i : i);
+  fake.withDevice([&](testsupport::FakeDevice& d) {
+    d.sampleMemory = samples;
+    d.sampleInterval = 1500;
+    d.analog["AD1.1T"] = "1";
+  });
+  QPointer<CWxpAioMain> view = openAio(QStringLiteral("[01] NUVM"));
+  ASSERT_NE(view, nullptr);
+  view->Tab()->setCurrentIndex(3);
+  panels::CWxpAioFiFo* page = view->FifoPage();
+  ASSERT_TRUE(testsupport::waitFor([&] { return page->FillText()->text() == "100%"; }, 10s));
+  EXPECT_EQ(page->IntervalList()->currentIndex(), 46);
+  fake.clearRecords();
+  page->ReadButton()->click();
+  page->Read();  // a second read while one runs is ignored
+  ASSERT_TRUE(testsupport::waitFor([&] { return !page->IsReading(); }, 60s));
+  settle();
+  QList<QByteArray> blocks;
+  for (const QByteArray& command : fake.commands()) {
+    if (command.startsWith("AD1B")) blocks << command;
+  }
+  ASSERT_EQ(blocks.size(), 64);
+  EXPECT_EQ(blocks.first(), "AD1B1");
+  EXPECT_EQ(blocks.last(), "AD1B64");
+  EXPECT_TRUE(page->ReadButton()->isEnabled());
+  EXPECT_TRUE(page->SaveButton()->isEnabled());
+  EXPECT_EQ(page->Display()->m_engine.m_aSamples.size(), 8192);
+  EXPECT_EQ(page->Display()->m_engine.m_nFullScale, 8192);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("ADSave1.txt"));
+  dialogs.answerFile(path);
+  page->SaveButton()->click();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), samples.join("\r\n") + "\r\n");
+}
+
+TEST_F(ModulePanelTest, SamplingMemoryStartStopAndAnEmptyMemory) {
+  QPointer<CWxpAioMain> view = openAio(QStringLiteral("[01] JOZ"));
+  ASSERT_NE(view, nullptr);
+  view->Tab()->setCurrentIndex(2);
+  panels::CWxpAioFiFo* page = view->FifoPage();
+  ASSERT_TRUE(received("AD1.1T AD1.2T AD1.3T AD1.4T AD1ZR"));
+  ASSERT_TRUE(testsupport::waitFor([&] { return page->IntervalList()->currentIndex() == 29; }, 10s));
+  page->SelectChannel(2);
+  page->StartButton()->click();
+  ASSERT_TRUE(received("AD1Z30 AD1.2R"));
+  ASSERT_TRUE(testsupport::waitFor([&] { return page->AutoRead(); }, 10s));
+  page->StopButton()->click();
+  EXPECT_FALSE(page->AutoRead());
+  ASSERT_TRUE(received("AD1.2S"));
+  // The stop's reply reads the memory, which is empty: the read ends at once.
+  ASSERT_TRUE(received("AD1W"));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !page->IsReading() && page->ReadButton()->isEnabled(); }, 10s));
+  settle();
+  EXPECT_FALSE(fake.commands().contains("AD1B1"));
+  page->IntervalList()->setCurrentIndex(-1);
+  page->StartButton()->click();
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_EQ(dialogs.lastMessage(), "Please choose a sampling interval first.");
+}
+
+TEST_F(ModulePanelTest, TemperatureModuleShowsDegrees) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.pid["TK1.1"] = "235";
+    d.pid["TK1.2"] = "-15";
+  });
+  startWxp();
+  app->OpenModulePanel(QStringLiteral("[01] L9XM"), QStringLiteral("WxpPwmMain"), 0);
+  QPointer<CWxpPwmMain> view = panel<CWxpPwmMain>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->Monitor(), nullptr);
+  EXPECT_EQ(view->Tab()->count(), 1);
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->Monitor()->Value(1)->text() == "23.50 \u00b0C"; }, 10s));
+  EXPECT_EQ(view->Monitor()->Value(2)->text(), "-1.50 \u00b0C");
+  EXPECT_FALSE(view->Monitor()->Lamp(2508)->isVisibleTo(view->Monitor()));
+  EXPECT_TRUE(fake.commands().contains("TK1.1 TK1.2 TK1.3 TK1.4"));
+}
+
+TEST_F(ModulePanelTest, PidModuleMonitorAndSettings) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.pid["IPIDE1"] = "dv";
+    d.pid["IPIDS1"] = "1;2;4;8";
+    d.pid["ADM1.1"] = "80";
+    d.pid["ADM1.4"] = "3";
+    d.pid["EMG1R"] = "5";
+    d.pid["SPID1R"] = "65536";
+    for (int i = 0; i < 17; ++i) {
+      static const char* rows = "PIDR";
+      const QByteArray key = i < 16 ? "ADM1." + QByteArray::number(i / 4 + 1) + rows[i % 4] : QByteArray("ADM1.4F");
+      d.pid[key] = QByteArray::number(i * 10);
+    }
+  });
+  startWxp();
+  app->OpenModulePanel(QStringLiteral("[01] HAGM"), QStringLiteral("WxpPwmMain"), 0);
+  QPointer<CWxpPwmMain> view = panel<CWxpPwmMain>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(testsupport::waitFor([&] { return view && view->Settings(); }, 10s));
+  panels::CWxpPwmMonitor* monitor = view->Monitor();
+  EXPECT_EQ(monitor->Divisor(1), 8.0);
+  EXPECT_EQ(monitor->Divisor(4), 1.0);
+  EXPECT_EQ(monitor->Unit(1), "\u00b0C");
+  EXPECT_EQ(monitor->Unit(2), "V");
+  EXPECT_EQ(monitor->Unit(3), "");
+  ASSERT_TRUE(testsupport::waitFor([&] { return monitor->Value(1)->text() == "10.00 \u00b0C"; }, 10s));
+  EXPECT_EQ(monitor->Value(4)->text(), "3.00 ");
+  EXPECT_TRUE(monitor->Lamp(2512)->IsOn());
+  EXPECT_TRUE(monitor->Lamp(2514)->IsOn());
+  EXPECT_TRUE(monitor->Lamp(2506)->IsOn());
+  monitor->ClickOutput(2);
+  ASSERT_TRUE(received("AM1.2S"));
+  panels::CWxpPwmSettings* settings = view->Settings();
+  ASSERT_TRUE(testsupport::waitFor([&] { return settings->Box(16)->text() == "160"; }, 10s));
+  EXPECT_EQ(settings->Box(0)->text(), "0");
+  EXPECT_EQ(settings->Arrow(0)->m_nDirection, 2);
+  settings->Box(5)->setText("1 SA");
+  settings->Apply();
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  settings->Box(5)->setText("2.5");
+  settings->Apply();
+  ASSERT_TRUE(received("ADM1.1P=0 ADM1.1I=10 ADM1.1D=20 ADM1.1R=30 ADM1.2P=40 ADM1.2I=2.5 ADM1.2D=60 ADM1.2R=70 "
+                       "ADM1.3P=80 ADM1.3I=90 ADM1.3D=100 ADM1.3R=110 ADM1.4P=120 ADM1.4I=130 ADM1.4D=140 "
+                       "ADM1.4R=150 ADM1.4F=160"));
+}
+
+TEST(ModulePanels, ArrowShapes) {
+  EXPECT_EQ(panels::ArrowShapeOf(7, 100, 20), std::nullopt);
+  const auto right = panels::ArrowShapeOf(2, 100, 20);
+  ASSERT_TRUE(right);
+  EXPECT_EQ(right->line, QLineF(0, 9, 100, 9));
+  EXPECT_TRUE(right->headAtEnd);
+  const auto up = panels::ArrowShapeOf(4, 21, 50);
+  EXPECT_EQ(up->line, QLineF(9, 0, 9, 50));
+  EXPECT_TRUE(up->headAtStart);
+  const auto anchored = panels::ArrowShapeOf(6, 100, 20);
+  EXPECT_EQ(anchored->line.p1(), QPointF(5, 9));
+  EXPECT_TRUE(anchored->roundStart);
+}
+
+TEST_F(ModulePanelTest, StatusReportWriteFailureIsReported) {
+  QPointer<CWXPMain> view = openMain();
+  ASSERT_NE(view, nullptr);
+  QTemporaryDir dir;
+  dialogs.answerFile(dir.filePath(QStringLiteral("missing/Version.txt")));
+  view->ReportButton()->click();
+  ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }, 20s));
+  EXPECT_TRUE(dialogs.lastMessage().startsWith("The status report could not be written:"));
+  EXPECT_TRUE(view->ReportButton()->isEnabled());
+}
+
+TEST_F(ModulePanelTest, SamplingMemoryReadsByItselfWhenARecordingFillsIt) {
+  QPointer<CWxpAioMain> view = openAio(QStringLiteral("[01] JOZ"));
+  ASSERT_NE(view, nullptr);
+  view->Tab()->setCurrentIndex(2);
+  panels::CWxpAioFiFo* page = view->FifoPage();
+  ASSERT_TRUE(testsupport::waitFor([&] { return page->IntervalList()->currentIndex() == 29; }, 10s));
+  page->StartButton()->click();
+  ASSERT_TRUE(testsupport::waitFor([&] { return page->AutoRead(); }, 10s));
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    for (int i = 0; i < 8192; ++i) d.sampleMemory << "1";
+  });
+  ASSERT_TRUE(received("AD1B64", 30s));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !page->IsReading() && page->Samples().size() == 8192; }, 30s));
+  EXPECT_FALSE(page->AutoRead());
+  EXPECT_TRUE(page->StartButton()->isEnabled());
+}
+
+class ModuleLinkFailureTest : public ModulePanelTest,
+                              public testing::WithParamInterface<testsupport::FakeFault::Kind> {};
+
+TEST_P(ModuleLinkFailureTest, ClosesEachPanelWithOneMessage) {
+  QPointer<CWxpIo> io = openIo();
+  ASSERT_NE(io, nullptr);
+  app->OpenWxpMainPanel(QStringLiteral("WXP"));
+  QPointer<CWXPMain> main = panel<CWXPMain>();
+  ASSERT_NE(main, nullptr);
+  app->OpenModulePanel(QStringLiteral("[01] NUVM"), QStringLiteral("WxpAioMain"), 0);
+  QPointer<CWxpAioMain> aio = panel<CWxpAioMain>();
+  ASSERT_NE(aio, nullptr);
+  aio->Tab()->setCurrentIndex(3);  // the memory page polls its fill level
+  app->OpenModulePanel(QStringLiteral("[01] HAGM"), QStringLiteral("WxpPwmMain"), 0);
+  QPointer<CWxpPwmMain> pwm = panel<CWxpPwmMain>();
+  ASSERT_NE(pwm, nullptr);
+  ASSERT_TRUE(testsupport::waitFor([&] { return pwm && pwm->Monitor(); }, 10s));
+  settle();
+  worker()->SetTimeoutMs(300);
+  fake.setStandingFault({GetParam(), 0, {}});
+  ASSERT_TRUE(testsupport::waitFor([&] { return io.isNull() && main.isNull() && aio.isNull() && pwm.isNull(); }, 30s));
+  settle();
+  EXPECT_EQ(timeoutMessages(), 4);
+  EXPECT_EQ(panelCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ModuleLinkFailureTest,
+                         testing::Values(testsupport::FakeFault::NoAnswer, testsupport::FakeFault::Close));
+
+TEST_F(ModulePanelTest, NakIsReadLikeAnAnswer) {
+  fake.withDevice([](testsupport::FakeDevice& d) { d.ioInputs[1] = 1; });
+  QPointer<CWxpIo> view = openIo();
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->Input(1)->IsOn(); }, 10s));
+  fake.setStandingFault({testsupport::FakeFault::Nak, 0, {}});
+  ASSERT_TRUE(testsupport::waitFor([&] { return !view->Input(1)->IsOn(); }, 10s));
+  fake.clearRecords();
+  ASSERT_TRUE(received("EG1R"));
+  EXPECT_FALSE(view.isNull());
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,632 @@
+// The QTV and ZRB/YKD program chains on the fake services: every job the
+// engines post is read back, and the replies are fed in by hand as the
+// worker would send them.
+
+#include "FakeServices.h"
+
+#include "platform/StringTable.h"
+#include "support/ScriptedDialogs.h"
+#include "transfer/ProgramBlocks.h"
+#include "transfer/ProgramTexts.h"
+#include "transfer/Qtv.h"
+#include "transfer/TransferTexts.h"
+#include "transfer/Zrb.h"
+
+#include <gtest/gtest.h>
+
+using namespace transfer;
+using namespace transfertest;
+using comlink::JOB_STATUS_ACK;
+using comlink::JOB_STATUS_LINK_ERROR;
+using comlink::JOB_STATUS_NAK;
+using comlink::JOB_STATUS_NONE;
+
+namespace {
+
+QString text(unsigned id) { return platform::LoadResString(id); }
+const QString kRunStart = QStringLiteral("AUSF_START_PROG_SEND");
+
+template <class Engine>
+class ProgramChain : public testing::Test {
+ protected:
+  void SetUp() override { engine.m_family.Attach(&fake.services); }
+
+  const comlink::JobRequest& last() const { return fake.jobs.posted.last(); }
+  QString lastJob() const { return last().front(); }
+  QStringList lastCommands() const { return last().mid(1); }
+  // Answers the last posted job with these answers (each ACK unless
+  // statuses say otherwise); the job's status is that of the last answer.
+  void answer(const QStringList& answers, const QByteArray& statuses = {}) {
+    QByteArray given = statuses.isEmpty() ? QByteArray(answers.size(), char(JOB_STATUS_ACK)) : statuses;
+    const unsigned char status = given.isEmpty() ? JOB_STATUS_NONE : static_cast<unsigned char>(given.back());
+    engine.OnJobResult(replyOf(lastJob(), answers, given), status);
+  }
+  void answer(const QString& one) { answer(QStringList{one}); }
+  void answerNak(const QString& one = {}) { answer(QStringList{one}, QByteArray(1, char(JOB_STATUS_NAK))); }
+  void linkError() { engine.OnJobResult(replyOf(lastJob(), {}), JOB_STATUS_LINK_ERROR); }
+  QStringList shown() const {
+    QStringList texts;
+    for (const auto& message : dialogs.messages()) texts << message.text;
+    return texts;
+  }
+  void viewWithRows(const QStringList& rows, const QString& title) {
+    fake.sources.activeKind = DataKind::Program;
+    fake.sources.view = ViewSource{rows, 0, title};
+  }
+  // The chain has ended: busy clear, the progress bar gone.
+  void expectEnded() {
+    EXPECT_FALSE(fake.busy);
+    EXPECT_FALSE(fake.status.barShown);
+    EXPECT_FALSE(fake.jobs.blockSend);
+    EXPECT_FALSE(fake.jobs.readUntilLf);
+  }
+
+  testsupport::ScriptedDialogs dialogs;
+  FakeServices fake;
+  Engine engine;
+};
+
+using QtvPrograms = ProgramChain<CQtv>;
+using ZrbPrograms = ProgramChain<CZrb>;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// QTV
+
+TEST_F(QtvPrograms, SendOfTheActiveViewGoesAsBlocksThenIfl) {
+  viewWithRows({" A ", "B"}, "PROG.apr");
+  engine.SendPrograms();
+  EXPECT_EQ(fake.picker.proposedNames, QStringList{"PROG"});
+  EXPECT_TRUE(fake.busy);
+  EXPECT_EQ(lastJob(), "QTV_PROG_SEND_1");
+  EXPECT_EQ(lastCommands(), QStringList{"IFR"});
+  answer("");
+  EXPECT_EQ(lastCommands(), QStringList{"QPPROG S4"});
+  answer("O");
+  EXPECT_EQ(fake.status.events, QStringList{QStringLiteral("begin %1 1").arg(IDS_SENDING_PROGRAMS)});
+  EXPECT_EQ(lastJob(), "QTV_PROG_SEND_3");
+  EXPECT_EQ(lastCommands(), QStringList{QString(kEtb) + "PROG    A\rB\r" + QString(256 - 13, kEot)});
+  answer("");
+  EXPECT_EQ(lastJob(), "QTV_PROG_SEND_END");
+  EXPECT_EQ(lastCommands(), QStringList{"IFL"});
+  EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_SENT)});
+  expectEnded();
+  answer("");  // the answer to "IFL" changes nothing
+  EXPECT_EQ(fake.jobs.posted.size(), 4);
+  EXPECT_EQ(shown().size(), 1);
+}
+
+TEST_F(QtvPrograms, A512CharacterBlockTextGoesAsThreeBlocks) {
+  viewWithRows({QString(502, 'x')}, "P1");  // ETB + 8 + 502 + CR = 512
+  engine.SendPrograms();
+  answer("");
+  answer("O");
+  QStringList blocks;
+  while (lastJob() == "QTV_PROG_SEND_3") {
+    blocks << lastCommands().first();
+    answer("");
+  }
+  ASSERT_EQ(blocks.size(), 3);
+  EXPECT_EQ(blocks.last(), QString(256, kEot));
+  EXPECT_EQ(fake.status.events.first(), QStringLiteral("begin %1 3").arg(IDS_SENDING_PROGRAMS));
+}
+
+TEST_F(QtvPrograms, ASendForARunEndsWithTheNoticeAndNoIfl) {
+  viewWithRows({"A"}, "RUN");
+  fake.execution.waiting = true;
+  engine.SendPrograms();
+  answer("");
+  answer("O");
+  answer("");
+  EXPECT_EQ(fake.execution.notices, QStringList{kRunStart});
+  EXPECT_EQ(fake.jobs.posted.size(), 3);  // IFR, QP.. S, one block
+  EXPECT_TRUE(shown().isEmpty());
+  EXPECT_EQ(fake.execution.executionEnds, 0);
+  expectEnded();
+}
+
+TEST_F(QtvPrograms, CancelledSourceOrNameEndsCleanly) {
+  fake.execution.waiting = true;
+  engine.SendPrograms();  // no view, the file dialog is cancelled
+  EXPECT_TRUE(fake.jobs.posted.isEmpty());
+  EXPECT_EQ(fake.execution.executionEnds, 1);
+  expectEnded();
+  viewWithRows({"A"}, "P");
+  fake.picker.programNames.enqueue(std::nullopt);
+  engine.SendPrograms();
+  EXPECT_TRUE(fake.jobs.posted.isEmpty());
+  expectEnded();
+  fake.jobs.linkUsable = false;
+  engine.SendPrograms();
+  EXPECT_EQ(shown(), QStringList{text(IDS_INTERFACE_NOT_OPEN)});
+  expectEnded();
+}
+
+TEST_F(QtvPrograms, ReplaceReadsTheOthersBackDeletesAllAndSendsNewFirst) {
+  viewWithRows({"NEW"}, "P1");
+  dialogs.answerMessage(platform::IDYES);
+  engine.SendPrograms();
+  answer("");
+  answer("E");
+  EXPECT_EQ(shown(), QStringList{text(IDS_PROGRAM_EXISTS_OVERWRITE)});
+  EXPECT_EQ(lastCommands(), QStringList{"IP1"});
+  answer("P1      ");  // the program itself, padded: not kept
+  EXPECT_EQ(lastCommands(), QStringList{"IP2"});
+  answer("Q2");
+  answer("Q3  ");
+  EXPECT_EQ(lastCommands(), QStringList{"IP4"});
+  answerNak();
+  // Read back, lines kept as they come.
+  const QStringList reads[] = {{"Q2", "a  ", "b"}, {"Q3", "c"}};
+  for (const QStringList& read : reads) {
+    EXPECT_EQ(lastJob(), "QTV_PROG_RCV_1");
+    EXPECT_EQ(lastCommands(), QStringList{"S"});
+    answer("");
+    EXPECT_EQ(lastCommands(), QStringList{"QP" + read.first() + " R"});
+    answer("O" + QString::number(read.size() - 1));
+    for (qsizetype k = 1; k < read.size(); ++k) {
+      EXPECT_EQ(lastJob(), "QTV_PROG_RCV_3");
+      answer(read.at(k));
+    }
+    answer(QString(kEot));
+    EXPECT_EQ(lastJob(), "QTV_PROG_RCV_4");
+    answer("");
+  }
+  EXPECT_EQ(lastJob(), "QTV_PROG_SEND_1");
+  EXPECT_EQ(lastCommands(), QStringList{"QDP*.*"});
+  ASSERT_EQ(engine.m_astrSendList.size(), 3);
+  EXPECT_EQ(engine.m_astrSendList.at(1).text, "a  \rb\r");
+  QStringList announced;
+  answer("");
+  while (lastJob() != "QTV_PROG_SEND_END") {
+    if (lastJob() == "QTV_PROG_SEND_2") {
+      announced << lastCommands().first();
+      answer("O");
+    } else {
+      answer("");
+    }
+  }
+  EXPECT_EQ(announced, QStringList({"QPP1 S4", "QPQ2 S6", "QPQ3 S2"}));
+  EXPECT_TRUE(fake.handOver.opened.isEmpty());
+  EXPECT_EQ(shown().last(), text(IDS_ALL_PROGRAMS_SENT));
+  expectEnded();
+}
+
+TEST_F(QtvPrograms, DecliningTheOverwriteClosesOrRunsTheCopyOnTheController) {
+  for (const bool forRun : {false, true}) {
+    SCOPED_TRACE(forRun ? "run" : "plain");
+    fake.jobs.posted.clear();
+    fake.execution.notices.clear();
+    fake.execution.waiting = forRun;
+    viewWithRows({"A"}, "P1");
+    dialogs.answerMessage(platform::IDNO);
+    engine.SendPrograms();
+    answer("");
+    answer("E");
+    if (forRun) {
+      EXPECT_EQ(fake.execution.notices, QStringList{kRunStart});
+      EXPECT_EQ(lastJob(), "QTV_PROG_SEND_2");
+    } else {
+      EXPECT_EQ(lastCommands(), QStringList{"IFL"});
+      EXPECT_TRUE(fake.execution.notices.isEmpty());
+    }
+    expectEnded();
+  }
+}
+
+TEST_F(QtvPrograms, RefusalsAreToldAndNeverReportedAsSuccess) {
+  struct Case {
+    const char* what;
+    int answersBefore;  // plain answers before the refusal
+    bool nak;
+    QString answer;
+    QString message;
+    bool ifl;
+  };
+  const Case cases[] = {
+      {"announcement refused", 1, false, "X", text(IDS_PROGRAM_NOT_TRANSMITTED) + "X", false},
+      {"IFR refused", 0, true, "", text(IDS_COMMAND_REFUSED).arg("IFR"), true},
+      {"first block refused", 2, true, "F7", text(IDS_PROGRAM_NOT_TRANSMITTED) + "F7", true},
+      {"last block refused", 4, true, "", text(IDS_PROGRAM_NOT_TRANSMITTED), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.clear();
+    fake.jobs.posted.clear();
+    viewWithRows({QString(502, 'x')}, "P1");
+    engine.SendPrograms();
+    for (int k = 0; k < c.answersBefore; ++k) answer(k == 1 ? "O" : "");
+    const qsizetype before = fake.jobs.posted.size();
+    if (c.nak) answerNak(c.answer);
+    else answer(c.answer);
+    EXPECT_EQ(shown(), QStringList{c.message});
+    EXPECT_EQ(fake.jobs.posted.size(), before + (c.ifl ? 1 : 0));
+    if (c.ifl) {
+      EXPECT_EQ(lastCommands(), QStringList{"IFL"});
+    }
+    expectEnded();
+  }
+}
+
+// After "QDP*.*" the queue holds the only copies: a failure opens every
+// program not yet sent back and names them.
+TEST_F(QtvPrograms, AFailureAfterDeletingAllRescuesTheQueue) {
+  enum Fault { LinkError, Nak };
+  struct Case {
+    const char* what;
+    int okAfterQdp;  // answers after the reply to "QDP*.*"
+    Fault fault;
+    QStringList rescued;
+  };
+  const Case cases[] = {
+      {"link error on QDP*.*", -1, LinkError, {"P1", "Q2"}},
+      {"NAK on QDP*.*", -1, Nak, {"P1", "Q2"}},
+      {"link error on the new program's block", 1, LinkError, {"P1", "Q2"}},
+      {"NAK on the kept program's announcement", 3, Nak, {"Q2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.clear();
+    fake.handOver.opened.clear();
+    viewWithRows({"NEW"}, "P1");
+    dialogs.answerMessage(platform::IDYES);
+    engine.SendPrograms();
+    answer("");
+    answer("E");
+    answer("Q2");
+    answerNak();
+    answer("");
+    answer("O1");
+    answer("kept ");
+    answer(QString(kEot));
+    answer("");
+    ASSERT_EQ(lastCommands(), QStringList{"QDP*.*"});
+    const QStringList script{"", "O", "", ""};
+    for (int k = 0; k <= c.okAfterQdp; ++k) answer(script.at(k));
+    if (c.fault == LinkError) linkError();
+    else answerNak();
+    QStringList opened;
+    for (const Opened& o : fake.handOver.opened) opened << o.programName;
+    EXPECT_EQ(opened, c.rescued);
+    EXPECT_EQ(fake.handOver.opened.last().lines, QStringList{"kept "});
+    if (c.rescued.size() == 2) {
+      EXPECT_EQ(fake.handOver.opened.first().lines, QStringList{"NEW"});
+    }
+    EXPECT_EQ(shown().last(), text(IDS_PROGRAMS_RESCUED).arg(c.rescued.join(", ")));
+    EXPECT_FALSE(shown().contains(text(IDS_ALL_PROGRAMS_SENT)));
+    EXPECT_TRUE(engine.m_astrSendList.isEmpty());
+    expectEnded();
+  }
+}
+
+TEST_F(QtvPrograms, ReceiveOpensEachProgramWithoutTrailingBlanks) {
+  fake.picker.answers.enqueue(QStringList{"A", "B"});
+  fake.execution.waiting = true;
+  engine.ReceivePrograms();
+  EXPECT_EQ(fake.picker.asked.first(), std::make_pair(IDS_RECEIVE_PROGRAMS_TITLE, 0));
+  EXPECT_EQ(fake.execution.executionEnds, 1);
+  EXPECT_EQ(lastCommands(), QStringList{"QPE"});
+  answer("");
+  EXPECT_EQ(lastCommands(), QStringList{"QPA R"});
+  answer("O2");
+  EXPECT_EQ(fake.status.events.last(), QStringLiteral("begin %1 3").arg(IDS_RECEIVING_PROGRAMS));
+  answer("L1   ");
+  answer("L2");
+  answer(QString(kEot));
+  answer("");
+  EXPECT_EQ(lastCommands(), QStringList{"S"});
+  answer("");
+  answer("O0");
+  answer(QString(kEot));
+  answer("");
+  ASSERT_EQ(fake.handOver.opened.size(), 2);
+  EXPECT_EQ(fake.handOver.opened.at(0).lines, QStringList({"L1", "L2"}));
+  EXPECT_EQ(fake.handOver.opened.at(0).programName, "A");
+  EXPECT_TRUE(fake.handOver.opened.at(1).lines.isEmpty());
+  EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_RECEIVED)});
+  expectEnded();
+}
+
+TEST_F(QtvPrograms, ReceiveOfAMissingProgramOrACancelledList) {
+  engine.ReceivePrograms();  // list cancelled
+  EXPECT_TRUE(fake.jobs.posted.isEmpty());
+  fake.picker.answers.enqueue(QStringList{"A"});
+  engine.ReceivePrograms();
+  answer("");
+  answerNak();
+  EXPECT_EQ(shown(), QStringList{text(IDS_PROGRAM_NOT_AVAILABLE)});
+  EXPECT_TRUE(fake.handOver.opened.isEmpty());
+  expectEnded();
+}
+
+TEST_F(QtvPrograms, DeleteKeepsTheOthersAndReportsOnlyWhatWasDeleted) {
+  fake.picker.answers.enqueue(QStringList{"A"});
+  engine.DeletePrograms();
+  EXPECT_EQ(shown(), QStringList{text(IDS_DELETE_PROGRAMS_WARNING)});
+  EXPECT_TRUE(engine.m_bQtvDeleteMode);
+  EXPECT_EQ(lastJob(), "QTV_PROG_DEL_1");
+  EXPECT_EQ(lastCommands(), QStringList{"QPE"});
+  answer("");
+  answer("A  ");
+  answer("B");
+  EXPECT_EQ(lastCommands(), QStringList{"IP3"});
+  answerNak();
+  EXPECT_EQ(lastJob(), "QTV_PROG_RCV_1");
+  EXPECT_TRUE(lastCommands().isEmpty());
+  engine.OnJobResult(replyOf(lastJob(), {}), JOB_STATUS_NAK);  // a job without commands keeps the last status
+  EXPECT_EQ(lastCommands(), QStringList{"QPB R"});
+  answer("O1");
+  answer("b");
+  answer(QString(kEot));
+  answer("");
+  EXPECT_EQ(lastCommands(), QStringList{"QDP*.*"});
+  answer("");
+  answer("O");
+  answer("");
+  EXPECT_EQ(lastCommands(), QStringList{"IFL"});
+  EXPECT_EQ(shown().last(), text(IDS_PROGRAMS_DELETED));
+  EXPECT_FALSE(engine.m_bQtvDeleteMode);
+  expectEnded();
+}
+
+TEST_F(QtvPrograms, DeletingEveryProgram) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "deleted");
+    dialogs.clear();
+    fake.picker.answers.enqueue(QStringList{"A"});
+    engine.DeletePrograms();
+    answer("");
+    answer("A");
+    answerNak();
+    engine.OnJobResult(replyOf(lastJob(), {}), JOB_STATUS_NAK);
+    EXPECT_EQ(lastJob(), "QTV_PROG_DEL_2");
+    EXPECT_EQ(lastCommands(), QStringList{"QDP*.*"});
+    if (refused) answerNak();
+    else answer("");
+    EXPECT_EQ(shown().last(), refused ? text(IDS_COMMAND_REFUSED).arg("QDP*.*") : text(IDS_PROGRAMS_DELETED));
+    EXPECT_FALSE(engine.m_bQtvDeleteMode);
+    expectEnded();
+  }
+}
+
+TEST_F(QtvPrograms, DeleteStopsWhenTheListingCannotStart) {
+  fake.picker.answers.enqueue(QStringList{"A"});
+  engine.DeletePrograms();
+  answerNak();  // "QPE" refused: no listing, so nothing may be deleted
+  EXPECT_EQ(fake.jobs.posted.size(), 1);
+  EXPECT_EQ(shown().last(), text(IDS_COMMAND_REFUSED).arg("QPE"));
+  EXPECT_FALSE(engine.m_bQtvDeleteMode);
+  expectEnded();
+  // A cancelled list or warning leaves nothing behind.
+  engine.DeletePrograms();
+  EXPECT_FALSE(engine.m_bQtvDeleteMode);
+  fake.picker.answers.enqueue(QStringList{"A"});
+  dialogs.answerMessage(platform::IDCANCEL);
+  engine.DeletePrograms();
+  EXPECT_FALSE(engine.m_bQtvDeleteMode);
+  EXPECT_EQ(fake.jobs.posted.size(), 1);
+  expectEnded();
+}
+
+// A link error at any step ends the chain: nothing more is posted.
+TEST_F(QtvPrograms, ALinkErrorAtEveryStepOfASendEndsIt) {
+  const QStringList script{"", "O", "", ""};
+  for (int at = 0; at < 3; ++at) {
+    SCOPED_TRACE(at);
+    fake.jobs.posted.clear();
+    fake.execution.waiting = true;
+    viewWithRows({QString(300, 'x')}, "P1");
+    engine.SendPrograms();
+    for (int k = 0; k < at; ++k) answer(script.at(k));
+    const qsizetype before = fake.jobs.posted.size();
+    linkError();
+    EXPECT_EQ(fake.jobs.posted.size(), before);
+    EXPECT_FALSE(fake.execution.waiting);
+    EXPECT_TRUE(fake.execution.notices.isEmpty());
+    expectEnded();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// ZRB/YKD
+
+TEST_F(ZrbPrograms, SendGoesAsOneCommandInBlockMode) {
+  const QString longRow(40, 'L');
+  viewWithRows({"A", longRow}, "P.apr");
+  engine.SendPrograms();
+  EXPECT_TRUE(fake.busy);
+  EXPECT_EQ(lastJob(), "ZRB_PROG_SEND_1");
+  EXPECT_EQ(lastCommands(), QStringList({"IFR", "QPP S2"}));
+  answer(QStringList{"O", "O"});
+  const QString sendText = ZrbSendText("P", {"A", longRow});
+  EXPECT_EQ(lastJob(), "ZRB_PROG_SEND_2");
+  EXPECT_EQ(lastCommands(), QStringList{sendText});
+  EXPECT_EQ(fake.jobs.modeChanges, QStringList{"block on @1"});
+  EXPECT_EQ(fake.status.events.last(), QStringLiteral("begin %1 %2").arg(IDS_SENDING_PROGRAMS).arg(sendText.size()));
+  answer("");
+  EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_SENT)});
+  EXPECT_EQ(fake.jobs.modeChanges.last(), "block off @2");
+  EXPECT_EQ(fake.jobs.posted.size(), 2);  // no closing job
+  expectEnded();
+}
+
+TEST_F(ZrbPrograms, TheAnnouncementAnswerDecides) {
+  struct Case {
+    const char* what;
+    QStringList firstAnswers;
+    int button;           // to the overwrite question (0: not asked)
+    QStringList jobs;     // posted after the first
+    QStringList messages;
+  };
+  const QString sent = "ZRB_PROG_SEND_2";
+  const Case cases[] = {
+      {"accepted", {"O", "O"}, 0, {sent}, {text(IDS_ALL_PROGRAMS_SENT)}},
+      {"exists, overwrite", {"O", "V"}, platform::IDYES, {"ZRB_PROG_SEND_1", sent},
+       {text(IDS_PROGRAM_EXISTS_OVERWRITE), text(IDS_ALL_PROGRAMS_SENT)}},
+      {"exists, keep", {"O", "V"}, platform::IDNO, {"ZRB_PROG_SEND_START"}, {text(IDS_PROGRAM_EXISTS_OVERWRITE)}},
+      {"no memory", {"O", "K"}, 0, {"ZRB_PROG_SEND_X"}, {text(IDS_NO_FREE_PROGRAM_MEMORY)}},
+      {"unknown answer", {"O", "Z"}, 0, {"ZRB_PROG_SEND_X"}, {text(IDS_PROGRAM_NOT_TRANSMITTED) + "Z"}},
+      {"no answer to the announcement", {"O"}, 0, {"ZRB_PROG_SEND_X"}, {text(IDS_PROGRAM_NOT_TRANSMITTED)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.clear();
+    fake.jobs.posted.clear();
+    if (c.button) dialogs.answerMessage(c.button);
+    viewWithRows({"A"}, "P");
+    engine.SendPrograms();
+    answer(c.firstAnswers);
+    while (fake.busy && fake.jobs.posted.size() < 4) {
+      if (lastJob() == "ZRB_PROG_SEND_1") {
+        EXPECT_EQ(lastCommands(), QStringList{"J"});
+        answer("O");
+      } else {
+        answer("");
+      }
+    }
+    QStringList jobs;
+    for (qsizetype k = 1; k < fake.jobs.posted.size(); ++k) jobs << fake.jobs.posted.at(k).front();
+    EXPECT_EQ(jobs, c.jobs);
+    if (jobs.last() == "ZRB_PROG_SEND_X") {
+      EXPECT_EQ(lastCommands(), QStringList{"IFL"});
+    } else if (jobs.last() == "ZRB_PROG_SEND_START") {
+      EXPECT_EQ(lastCommands(), QStringList{"N"});
+    }
+    EXPECT_EQ(shown(), c.messages);
+    expectEnded();
+  }
+}
+
+TEST_F(ZrbPrograms, ARefusedProgramIsNoSuccess) {
+  viewWithRows({"A"}, "P");
+  fake.execution.waiting = true;
+  engine.SendPrograms();
+  answer(QStringList{"O", "O"});
+  answerNak("E3");
+  EXPECT_EQ(shown(), QStringList{text(IDS_PROGRAM_NOT_TRANSMITTED) + "E3"});
+  EXPECT_EQ(lastCommands(), QStringList{"IFL"});
+  EXPECT_TRUE(fake.execution.notices.isEmpty());
+  EXPECT_EQ(fake.execution.executionEnds, 1);
+  expectEnded();
+}
+
+TEST_F(ZrbPrograms, ASendForARunHandsOverAndKeepingTheOldCopyRunsIt) {
+  viewWithRows({"A"}, "P");
+  fake.execution.waiting = true;
+  engine.SendPrograms();
+  answer(QStringList{"O", "O"});
+  answer("");
+  EXPECT_EQ(fake.execution.notices, QStringList{kRunStart});
+  EXPECT_TRUE(shown().isEmpty());
+  expectEnded();
+
+  fake.execution.notices.clear();
+  dialogs.answerMessage(platform::IDNO);
+  engine.SendPrograms();
+  answer(QStringList{"O", "V"});
+  EXPECT_TRUE(fake.execution.notices.isEmpty());
+  answer("");
+  EXPECT_EQ(fake.execution.notices, QStringList{kRunStart});
+  expectEnded();
+}
+
+TEST_F(ZrbPrograms, ALinkErrorInTheSendClearsRunStateAndBlockMode) {
+  viewWithRows({"A"}, "P");
+  fake.execution.waiting = true;
+  engine.SendPrograms();
+  answer(QStringList{"O", "O"});
+  EXPECT_TRUE(fake.jobs.blockSend);
+  linkError();
+  EXPECT_EQ(fake.jobs.posted.size(), 2);
+  EXPECT_FALSE(fake.execution.waiting);
+  EXPECT_TRUE(fake.execution.notices.isEmpty());
+  expectEnded();
+}
+
+TEST_F(ZrbPrograms, ReceiveCutsTheAnswerInto32CharacterLines) {
+  fake.picker.answers.enqueue(QStringList{"P", "Q"});
+  engine.ReceivePrograms();
+  EXPECT_EQ(lastCommands(), QStringList{"QPE"});
+  answer("");
+  EXPECT_EQ(lastCommands(), QStringList{"QPP R"});
+  answer("O2");
+  EXPECT_EQ(fake.status.events.last(), QStringLiteral("begin %1 64").arg(IDS_RECEIVING_PROGRAMS));
+  EXPECT_EQ(fake.jobs.modeChanges, QStringList{"lf on @2"});
+  EXPECT_EQ(lastCommands(), QStringList{"J"});
+  const QString head = QString(kEtb) + "P       ";
+  answer(head + QString("one  ").leftJustified(32) + QString("two").leftJustified(32) + "\x04\x17");
+  EXPECT_FALSE(fake.jobs.readUntilLf);
+  EXPECT_EQ(lastCommands(), QStringList{"S"});
+  answer("");
+  answer("O1");
+  answer(head.left(5));  // damaged: shorter than 11 characters
+  ASSERT_EQ(fake.handOver.opened.size(), 1);
+  EXPECT_EQ(fake.handOver.opened.first().lines, QStringList({"one", "two"}));
+  EXPECT_EQ(fake.handOver.opened.first().programName, "P");
+  EXPECT_EQ(shown(), QStringList{text(IDS_PROGRAM_DAMAGED).arg("Q").arg(5)});
+  expectEnded();
+}
+
+TEST_F(ZrbPrograms, ReceiveEndsOnAMissingProgramOrALinkError) {
+  fake.picker.answers.enqueue(QStringList{"P"});
+  engine.ReceivePrograms();
+  answer("");
+  answerNak();
+  EXPECT_EQ(shown(), QStringList{text(IDS_PROGRAM_NOT_AVAILABLE)});
+  expectEnded();
+  fake.picker.answers.enqueue(QStringList{"P"});
+  engine.ReceivePrograms();
+  answer("");
+  answer("O3");
+  EXPECT_TRUE(fake.jobs.readUntilLf);
+  linkError();
+  EXPECT_TRUE(fake.handOver.opened.isEmpty());
+  expectEnded();
+}
+
+TEST_F(ZrbPrograms, DeleteJudgesEachAnswer) {
+  struct Case {
+    const char* what;
+    QStringList answers;
+    QByteArray statuses;
+    unsigned char status;
+    QString message;
+  };
+  const QByteArray ack(1, char(JOB_STATUS_ACK));
+  const QByteArray nak(1, char(JOB_STATUS_NAK));
+  const Case cases[] = {
+      {"all deleted", {"", "", ""}, ack + ack + ack, JOB_STATUS_ACK, text(IDS_PROGRAMS_DELETED)},
+      {"one refused", {"", "", ""}, ack + nak + ack, JOB_STATUS_ACK, text(IDS_PROGRAMS_NOT_DELETED).arg("B")},
+      {"time-out after the first", {""}, ack, JOB_STATUS_LINK_ERROR, text(IDS_PROGRAMS_NOT_DELETED).arg("B, C")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.clear();
+    fake.picker.answers.enqueue(QStringList{"A", "B", "C"});
+    engine.DeletePrograms();
+    EXPECT_EQ(lastJob(), "ZRB_PROG_DEL");
+    EXPECT_EQ(lastCommands(), QStringList({"QDPA", "QDPB", "QDPC"}));
+    engine.OnJobResult(replyOf(lastJob(), c.answers, c.statuses), c.status);
+    EXPECT_EQ(shown().last(), c.message);
+    expectEnded();
+  }
+  const qsizetype posted = fake.jobs.posted.size();
+  engine.DeletePrograms();  // list cancelled
+  EXPECT_EQ(fake.jobs.posted.size(), posted);
+  expectEnded();
+}
+
+// A controller that never sends the end of a program does not make it grow
+// without bound.
+TEST_F(QtvPrograms, AReceiveThatNeverEndsIsStopped) {
+  fake.picker.answers.enqueue(QStringList{"A"});
+  engine.ReceivePrograms();
+  answer("");
+  answer("O1");
+  for (int k = 0; k <= kMaxProgramLines && fake.busy; ++k) answer("x");
+  EXPECT_EQ(shown(), QStringList{text(IDS_PROGRAM_TOO_LONG).arg("A").arg(kMaxProgramLines)});
+  EXPECT_EQ(fake.jobs.posted.size(), 3 + kMaxProgramLines);  // QPE, QP R, a "J" per line taken
+  EXPECT_TRUE(fake.handOver.opened.isEmpty());
+  expectEnded();
+}

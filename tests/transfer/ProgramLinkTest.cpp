@@ -1,0 +1,458 @@
+// The QTV and ZRB/YKD program transfers with everything real between the
+// engines and the fake controller's program store: the application's
+// Transmission commands, the main frame routing the replies, the worker
+// thread and the link on a pseudo-terminal or on loopback TCP. Only the two
+// modal dialogs (program list, program name) are scripted.
+
+#include "FakeServices.h"
+
+#include "documents/ProgramView.h"
+#include "link/ComThread.h"
+#include "platform/Settings.h"
+#include "platform/StringTable.h"
+#include "platform/docview/Document.h"
+#include "platform/docview/MdiChildFrame.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellIds.h"
+#include "shell/TavriloCommApp.h"
+#include "support/FakeController.h"
+#include "support/ScriptedDialogs.h"
+#include "support/WaitFor.h"
+#include "transfer/EngineHooks.h"
+#include "transfer/ProgramBlocks.h"
+#include "transfer/ProgramTexts.h"
+#include "transfer/QtEngineServices.h"
+#include "transfer/Qtv.h"
+#include "transfer/TransferTexts.h"
+#include "transfer/Zrb.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using namespace transfer;
+using testsupport::FakeFamily;
+using testsupport::FakeFault;
+namespace settings = platform::settings;
+
+namespace {
+
+class Hooks : public EngineHooks {
+ public:
+  void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
+  comlink::CComThread* Worker() const { return worker(); }
+};
+
+enum class Transport { Pty, Tcp };
+
+struct ProgramLinkCase {
+  const char* name;
+  Transport transport;
+  int controllerType;
+  FakeFamily family;
+};
+
+QString text(unsigned id) { return platform::LoadResString(id); }
+
+void clearSettings() {
+  QSettings(QSettings::IniFormat, QSettings::UserScope, platform::kCompanyKey, platform::kApplicationKey).clear();
+}
+
+class ProgramsOverLink : public testing::TestWithParam<ProgramLinkCase> {
+ protected:
+  void SetUp() override { startLink(); }
+  void TearDown() override {
+    m_app.reset();
+    platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
+    clearSettings();
+  }
+
+  void startLink() {
+    m_app.reset();
+    clearSettings();
+    m_fake = std::make_unique<testsupport::FakeController>(GetParam().family);
+    testsupport::installTransferCommands(*m_fake);
+    testsupport::installProgramCommands(*m_fake, GetParam().family);
+    if (GetParam().transport == Transport::Pty) {
+      const QString path = m_fake->startPty();
+      ASSERT_FALSE(path.isEmpty());
+      platform::writeString(settings::ActiveCom, path);
+      platform::writeInt(settings::IsEthernet, 0);
+    } else {
+      const quint16 port = m_fake->startTcp();
+      ASSERT_NE(port, 0);
+      platform::writeInt(settings::IsEthernet, 2);
+      platform::writeString(settings::IpAddressStrg, QStringLiteral("127.0.0.1"));
+      platform::writeString(settings::PortStrg, QString::number(port));
+    }
+    platform::writeInt(settings::StrgType, GetParam().controllerType);
+    platform::writeString(settings::StrgAddr, QString());
+    auto hooks = std::make_unique<Hooks>();
+    m_hooks = hooks.get();
+    m_app = std::make_unique<CTavriloCommApp>(std::move(hooks));
+    m_app->SetCommandLine({QStringLiteral("kalvorin")});
+    ASSERT_TRUE(m_app->InitInstance());
+    m_frame = qobject_cast<CMainFrame*>(m_app->GetMainWnd());
+    ASSERT_NE(m_frame, nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] {
+      const comlink::LinkState state = worker()->State();
+      return GetParam().transport == Transport::Pty ? state.m_bOpen : state.m_bConnected;
+    }, 20s));
+    platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+    // The program's own services, with the two modal dialogs scripted.
+    m_qt = std::make_unique<QtEngineServices>(*m_app, m_frame, worker());
+    EngineServices& real = m_qt->Services();
+    m_services = std::make_unique<EngineServices>(EngineServices{real.jobs, real.status, real.sources, real.handOver,
+                                                                 real.execution, m_picker, m_app->m_bTransferBusy});
+    m_app->m_qtv->m_family.Attach(m_services.get());
+    m_app->m_zrb->m_family.Attach(m_services.get());
+    QObject::connect(worker(), &comlink::CComThread::progressPosition, m_frame,
+                     [this](int position) { m_positions.append(position); });
+    dialogs.clear();
+    m_fake->clearRecords();
+  }
+
+  testsupport::FakeController& fake() { return *m_fake; }
+  comlink::CComThread* worker() const { return m_hooks->Worker(); }
+  bool ended() const {
+    return !m_app->m_bTransferBusy && !m_app->m_qtv->m_family.JobInFlight() && !m_app->m_zrb->m_family.JobInFlight();
+  }
+  void run(int command) {
+    m_app->OnTransmission(command);
+    ASSERT_TRUE(testsupport::waitFor([&] { return ended(); }, 60s));
+    QCoreApplication::processEvents();
+  }
+  QStringList shown() const {
+    QStringList texts;
+    for (const auto& message : dialogs.messages()) texts << message.text;
+    return texts;
+  }
+  QString programFile(const QString& name, const QList<QByteArray>& lines) {
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const QByteArray& line : lines) file.write(line + "\r\n");
+    file.write("$1,1\r\ncomment\r\n");
+    return path;
+  }
+  QMap<QByteArray, QByteArray> store() {
+    QMap<QByteArray, QByteArray> programs;
+    fake().withDevice([&](testsupport::FakeDevice& device) { programs = device.programs; });
+    return programs;
+  }
+  void setStore(const QMap<QByteArray, QByteArray>& programs) {
+    fake().withDevice([&](testsupport::FakeDevice& device) { device.programs = programs; });
+  }
+  QList<QByteArray> commands() { return fake().commands(); }
+  CTavriloCommView* programView() const {
+    platform::MdiChildFrame* child = m_frame->MDIGetActive();
+    return child ? qobject_cast<CTavriloCommView*>(child->GetActiveView()) : nullptr;
+  }
+  int programViews() const {
+    int count = 0;
+    for (platform::MdiChildFrame* child : m_frame->MdiChildren())
+      if (qobject_cast<CTavriloCommView*>(child->GetActiveView())) ++count;
+    return count;
+  }
+  void closeDocuments() {
+    while (platform::MdiChildFrame* child = m_frame->MDIGetActive()) {
+      if (auto* document = child->GetActiveDocument()) document->SetModifiedFlag(false);
+      child->close();
+      delete child;
+    }
+  }
+  // The run has ended cleanly: nothing busy, the link's program modes off.
+  void expectClean() {
+    EXPECT_FALSE(m_app->m_bTransferBusy);
+    EXPECT_FALSE(m_app->m_bExecRunning);
+    EXPECT_TRUE(m_frame->m_wndProgress.isNull());
+    ASSERT_TRUE(testsupport::waitFor([&] {
+      const comlink::LinkState state = worker()->State();
+      return !state.m_bBlockSend && !state.m_bReadUntilLf;
+    }, 10s));
+  }
+
+  testsupport::ScriptedDialogs dialogs;
+  transfertest::FakeProgramPicker m_picker;
+  std::unique_ptr<testsupport::FakeController> m_fake;
+  std::unique_ptr<CTavriloCommApp> m_app;
+  std::unique_ptr<QtEngineServices> m_qt;
+  std::unique_ptr<EngineServices> m_services;
+  Hooks* m_hooks = nullptr;
+  CMainFrame* m_frame = nullptr;
+  QList<int> m_positions;
+  QTemporaryDir m_dir;
+};
+
+class QtvProgramsOverLink : public ProgramsOverLink {};
+class ZrbProgramsOverLink : public ProgramsOverLink {};
+
+QByteArray eots(qsizetype n) { return QByteArray(n, '\x04'); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// QTV
+
+TEST_P(QtvProgramsOverLink, ASendGoesOutByteExactInBlocks) {
+  dialogs.answerFile(programFile("P1.apr", {"A"}));
+  run(shell::ID_SEND_PROGRAM);
+  EXPECT_EQ(m_picker.proposedNames, QStringList{"P1"});
+  const QByteArray block = "\x17P1      A\r" + eots(245);
+  EXPECT_EQ(commands(), QList<QByteArray>({"IFR", "QPP1 S2", block, "IFL"}));
+  EXPECT_EQ(store().value("P1"), "A\r");
+  EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_SENT)});
+  expectClean();
+
+  // ETB, padded name and text make 512 characters: three blocks.
+  fake().clearRecords();
+  dialogs.clear();
+  const QByteArray line(502, 'x');
+  dialogs.answerFile(programFile("P2.apr", {line}));
+  run(shell::ID_SEND_PROGRAM);
+  const QList<QByteArray> sent = commands();
+  ASSERT_EQ(sent.size(), 6);
+  EXPECT_EQ(sent.at(1), "QPP2 S503");
+  EXPECT_EQ(sent.at(2) + sent.at(3), "\x17P2      " + line + "\r");
+  EXPECT_EQ(sent.at(4), eots(256));
+  EXPECT_EQ(store().value("P2"), line + "\r");
+  EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_SENT)});
+}
+
+TEST_P(QtvProgramsOverLink, ReplaceKeepsTheOtherProgramsByteExact) {
+  setStore({{"P1", "old\r"}, {"Q2", "a  \rb\r"}, {"Q3", "c\r"}});
+  dialogs.answerMessage(platform::IDYES);
+  dialogs.answerFile(programFile("P1.apr", {"NEW"}));
+  run(shell::ID_SEND_PROGRAM);
+  const QList<QByteArray> expected{
+      "IFR", "QPP1 S4", "IP1",    "IP2", "IP3", "IP4", "S",      "QPQ2 R", "J", "J", "J", "J", "S", "QPQ3 R", "J",
+      "J",   "J",       "QDP*.*", "QPP1 S4"};
+  EXPECT_EQ(commands().mid(0, expected.size()), expected);
+  EXPECT_EQ(commands().last(), "IFL");
+  EXPECT_EQ(store(), (QMap<QByteArray, QByteArray>{{"P1", "NEW\r"}, {"Q2", "a  \rb\r"}, {"Q3", "c\r"}}));
+  EXPECT_EQ(shown(), QStringList({text(IDS_PROGRAM_EXISTS_OVERWRITE), text(IDS_ALL_PROGRAMS_SENT)}));
+  expectClean();
+}
+
+// Right after "QDP*.*" the peer vanishes or refuses: every program not sent
+// back opens in an editor and the message names them.
+TEST_P(QtvProgramsOverLink, AFailureAfterDeletingAllOpensTheKeptPrograms) {
+  constexpr int kQdpAt = 17;  // commands before "QDP*.*" in this replacement
+  for (const FakeFault::Kind fault : {FakeFault::Nak, FakeFault::Close}) {
+    SCOPED_TRACE(fault == FakeFault::Nak ? "NAK" : "vanished");
+    startLink();
+    worker()->SetTimeoutMs(1000);
+    setStore({{"P1", "old\r"}, {"Q2", "a  \rb\r"}, {"Q3", "c\r"}});
+    for (int k = 0; k < kQdpAt; ++k) fake().queueFault({});
+    fake().queueFault({fault});
+    dialogs.answerMessage(platform::IDYES);
+    dialogs.answerFile(programFile("P1.apr", {"NEW"}));
+    run(shell::ID_SEND_PROGRAM);
+    ASSERT_GE(commands().size(), kQdpAt + 1);
+    EXPECT_EQ(commands().at(kQdpAt), "QDP*.*");
+    EXPECT_TRUE(shown().contains(text(IDS_PROGRAMS_RESCUED).arg("P1, Q2, Q3"))) << shown().join('|').toStdString();
+    EXPECT_FALSE(shown().contains(text(IDS_ALL_PROGRAMS_SENT)));
+    EXPECT_EQ(programViews(), 3);
+    ASSERT_NE(programView(), nullptr);
+    EXPECT_EQ(programView()->ProgramLines().value(0), "c");
+    expectClean();
+    closeDocuments();
+  }
+}
+
+TEST_P(QtvProgramsOverLink, ReceiveAndDelete) {
+  setStore({{"A", "x  \ry\r"}, {"B", "b\r"}, {"C", "c\r"}});
+  m_picker.answers.enqueue(QStringList{"A"});
+  run(shell::ID_RECEIVE_PROGRAM);
+  EXPECT_EQ(commands(), QList<QByteArray>({"QPE", "QPA R", "J", "J", "J", "J"}));
+  ASSERT_NE(programView(), nullptr);
+  EXPECT_EQ(programView()->ProgramLines().mid(0, 2), QStringList({"x", "y"}));
+  EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_RECEIVED)});
+  expectClean();
+
+  dialogs.clear();
+  fake().clearRecords();
+  m_picker.answers.enqueue(QStringList{"B"});
+  run(shell::ID_DELETE_PROGRAM);
+  EXPECT_EQ(store(), (QMap<QByteArray, QByteArray>{{"A", "x  \ry\r"}, {"C", "c\r"}}));
+  EXPECT_EQ(commands().mid(0, 5), QList<QByteArray>({"QPE", "IP1", "IP2", "IP3", "IP4"}));
+  EXPECT_EQ(shown(), QStringList({text(IDS_DELETE_PROGRAMS_WARNING), text(IDS_PROGRAMS_DELETED)}));
+  EXPECT_FALSE(m_app->m_qtv->m_bQtvDeleteMode);
+  expectClean();
+}
+
+// ---------------------------------------------------------------------------
+// ZRB/YKD
+
+TEST_P(ZrbProgramsOverLink, TheSendTextGoesInPiecesWithTheBarMoving) {
+  const QByteArray longRow(40, 'L');
+  dialogs.answerFile(programFile("P.apr", {"A", longRow}));
+  run(shell::ID_SEND_PROGRAM);
+  const QByteArray sendText = "\x06\x17P       A" + QByteArray(31, ' ') + longRow + "\x04";
+  EXPECT_EQ(commands(), QList<QByteArray>({"IFR", "QPP S2", sendText}));
+  EXPECT_EQ(store().value("P"), "A" + QByteArray(31, ' ') + longRow);
+  EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_SENT)});
+  ASSERT_TRUE(testsupport::waitFor([&] { return m_positions.size() >= 4; }, 10s));
+  EXPECT_EQ(m_positions.mid(0, 4), QList<int>({0, 32, 64, 96}));
+  expectClean();
+}
+
+TEST_P(ZrbProgramsOverLink, AnnouncementAnswers) {
+  struct Case {
+    const char* what;
+    QByteArray forcedAnswer;  // the announcement's answer, "" as the store says
+    bool exists;
+    int button;
+    QList<QByteArray> tail;  // commands after "IFR", "QPP S1"
+    QString message;
+    QByteArray stored;
+  };
+  const QByteArray text1 = "\x06\x17P       A" + QByteArray(31, ' ') + "\x04";
+  const QByteArray line = "A" + QByteArray(31, ' ');
+  const Case cases[] = {
+      {"new program", "", false, 0, {text1}, text(IDS_ALL_PROGRAMS_SENT), line},
+      {"exists, overwrite", "", true, platform::IDYES, {"J", text1}, text(IDS_ALL_PROGRAMS_SENT), line},
+      {"exists, keep", "", true, platform::IDNO, {"N"}, text(IDS_PROGRAM_EXISTS_OVERWRITE), "old"},
+      {"no memory", "K", false, 0, {"IFL"}, text(IDS_NO_FREE_PROGRAM_MEMORY), {}},
+      {"unknown answer", "Q", false, 0, {"IFL"}, text(IDS_PROGRAM_NOT_TRANSMITTED) + "Q", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    startLink();
+    if (!c.forcedAnswer.isEmpty()) {
+      const QByteArray forced = c.forcedAnswer;
+      fake().addCommand("QP(.+) S([0-9]+)", [forced](const QRegularExpressionMatch&, testsupport::FakeDevice&) {
+        return testsupport::FakeAnswer{testsupport::kFakeAck, forced};
+      });
+    }
+    if (c.exists) setStore({{"P", "old"}});
+    if (c.button) dialogs.answerMessage(c.button);
+    dialogs.answerFile(programFile("P.apr", {"A"}));
+    run(shell::ID_SEND_PROGRAM);
+    EXPECT_EQ(commands(), QList<QByteArray>({"IFR", "QPP S1"}) + c.tail);
+    EXPECT_EQ(shown().last(), c.message);
+    EXPECT_EQ(store().value("P"), c.stored);
+    expectClean();
+  }
+}
+
+TEST_P(ZrbProgramsOverLink, ReceiveAndDelete) {
+  setStore({{"P", QByteArray("one  ").leftJustified(32, ' ') + "two"}, {"Q", "q"}});
+  m_picker.answers.enqueue(QStringList{"P"});
+  run(shell::ID_RECEIVE_PROGRAM);
+  EXPECT_EQ(commands(), QList<QByteArray>({"QPE", "QPP R", "J"}));
+  ASSERT_NE(programView(), nullptr);
+  EXPECT_EQ(programView()->ProgramLines().mid(0, 2), QStringList({"one", "two"}));
+  EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_RECEIVED)});
+  expectClean();
+
+  dialogs.clear();
+  fake().clearRecords();
+  m_picker.answers.enqueue(QStringList{"Q", "X"});
+  run(shell::ID_DELETE_PROGRAM);
+  EXPECT_EQ(commands(), QList<QByteArray>({"QDPQ", "QDPX"}));
+  EXPECT_EQ(store().keys(), QList<QByteArray>{"P"});
+  EXPECT_EQ(shown().last(), text(IDS_PROGRAMS_NOT_DELETED).arg("X"));
+  expectClean();
+}
+
+// ---------------------------------------------------------------------------
+// Time-outs at every step of every chain: one "Interface TIMEOUT!", busy and
+// run state clear, the link's program modes off.
+
+struct TimeoutPoint {
+  const char* name;
+  int command;
+  int commandsBefore;
+};
+
+TEST_P(ProgramsOverLink, ATimeOutAtEachStepEndsTheChainCleanly) {
+  const bool qtv = GetParam().controllerType == comlink::CONTROLLER_QTV;
+  // QTV send: IFR, QP S, block, IFL; receive: QPE, QP R, J, J(EOT), J;
+  // delete: QPE, IP1, IP2 (NAK), QDP*.*.
+  const QList<TimeoutPoint> qtvPoints{
+      {"send IFR", shell::ID_SEND_PROGRAM, 0},      {"send QP S", shell::ID_SEND_PROGRAM, 1},
+      {"send block", shell::ID_SEND_PROGRAM, 2},    {"receive QPE", shell::ID_RECEIVE_PROGRAM, 0},
+      {"receive QP R", shell::ID_RECEIVE_PROGRAM, 1}, {"receive J", shell::ID_RECEIVE_PROGRAM, 2},
+      {"receive last J", shell::ID_RECEIVE_PROGRAM, 4}, {"delete QPE", shell::ID_DELETE_PROGRAM, 0},
+      {"delete IP", shell::ID_DELETE_PROGRAM, 1},   {"delete QDP*.*", shell::ID_DELETE_PROGRAM, 3},
+  };
+  // ZRB/YKD send: IFR + QP S (one job), the text; receive: QPE, QP R, J;
+  // delete: QDP.
+  const QList<TimeoutPoint> zrbPoints{
+      {"send IFR", shell::ID_SEND_PROGRAM, 0},       {"send QP S", shell::ID_SEND_PROGRAM, 1},
+      {"send text", shell::ID_SEND_PROGRAM, 2},      {"receive QPE", shell::ID_RECEIVE_PROGRAM, 0},
+      {"receive QP R", shell::ID_RECEIVE_PROGRAM, 1}, {"receive J", shell::ID_RECEIVE_PROGRAM, 2},
+      {"delete QDP", shell::ID_DELETE_PROGRAM, 0},
+  };
+  for (const TimeoutPoint& point : qtv ? qtvPoints : zrbPoints) {
+    SCOPED_TRACE(point.name);
+    startLink();
+    worker()->SetTimeoutMs(400);
+    setStore({{"P", qtv ? QByteArray("x\r") : QByteArray("x")}});
+    for (int k = 0; k < point.commandsBefore; ++k) fake().queueFault({});
+    fake().queueFault({FakeFault::NoAnswer});
+    m_picker.answers.enqueue(QStringList{"P"});
+    dialogs.answerFile(programFile("P.apr", {"A"}));
+    m_app->m_bExecRunning = point.command == shell::ID_SEND_PROGRAM;
+    run(point.command);
+    EXPECT_EQ(shown().count(text(IDS_INTERFACE_TIMEOUT)), 1) << shown().join('|').toStdString();
+    for (const unsigned success : {IDS_ALL_PROGRAMS_SENT, IDS_ALL_PROGRAMS_RECEIVED, IDS_PROGRAMS_DELETED})
+      EXPECT_FALSE(shown().contains(text(success)));
+    expectClean();
+    closeDocuments();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, QtvProgramsOverLink,
+                         testing::Values(ProgramLinkCase{"QtvSerial", Transport::Pty, comlink::CONTROLLER_QTV,
+                                                         FakeFamily::Qtv},
+                                         ProgramLinkCase{"QtvTcp", Transport::Tcp, comlink::CONTROLLER_QTV,
+                                                         FakeFamily::Qtv}),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Links, ZrbProgramsOverLink,
+                         testing::Values(ProgramLinkCase{"ZrbSerial", Transport::Pty, comlink::CONTROLLER_ZRB_YKD,
+                                                         FakeFamily::ZrbYkd}),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Links, ProgramsOverLink,
+                         testing::Values(ProgramLinkCase{"QtvSerial", Transport::Pty, comlink::CONTROLLER_QTV,
+                                                         FakeFamily::Qtv},
+                                         ProgramLinkCase{"QtvTcp", Transport::Tcp, comlink::CONTROLLER_QTV,
+                                                         FakeFamily::Qtv},
+                                         ProgramLinkCase{"ZrbSerial", Transport::Pty, comlink::CONTROLLER_ZRB_YKD,
+                                                         FakeFamily::ZrbYkd}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ZrbProgramsOverLink, ALongProgramGoesBothWays) {
+  QByteArray body;
+  QStringList expected;
+  for (int k = 1; k <= 2000; ++k) {
+    const QByteArray row = "MA" + QByteArray::number(k) + " X" + QByteArray::number(k * 7);
+    body += row.leftJustified(32, ' ');
+    expected << QString::fromLatin1(row);
+  }
+  setStore({{"LONG", body}});
+  m_picker.answers.enqueue(QStringList{"LONG"});
+  run(shell::ID_RECEIVE_PROGRAM);
+  EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_RECEIVED)});
+  ASSERT_NE(programView(), nullptr);
+  EXPECT_EQ(programView()->ProgramLines().mid(0, 2000), expected);
+  expectClean();
+}
+
+// The source of a send is the active program view when there is one: its
+// rows, trimmed, and its title as the proposed name.
+TEST_P(QtvProgramsOverLink, TheActiveProgramViewIsSent) {
+  m_qt->Services().handOver.OpenReceived(DataKind::Program, {" A ", "B"}, QStringLiteral("VIEWPROG"));
+  ASSERT_NE(programView(), nullptr);
+  run(shell::ID_SEND_PROGRAM);
+  EXPECT_TRUE(dialogs.files().isEmpty());
+  EXPECT_EQ(m_picker.proposedNames, QStringList{"VIEWPROG"});
+  EXPECT_TRUE(store().value("VIEWPROG").startsWith("A\rB\r")) << store().value("VIEWPROG").toStdString();
+  EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_SENT)});
+  expectClean();
+}

@@ -1,0 +1,51 @@
+#include "ProgramChains.h"
+
+#include "platform/StringTable.h"
+#include "platform/UserDialogs.h"
+#include "transfer/ChainTables.h"
+#include "transfer/ProgramBlocks.h"
+#include "transfer/ProgramTexts.h"
+#include "transfer/TransferTexts.h"
+
+#include <QFileInfo>
+
+namespace transfer {
+namespace {
+
+constexpr unsigned IDS_FILE_CANNOT_OPEN = 61701;
+
+}  // namespace
+
+bool ProgramLinkUsable(EngineServices& services) {
+  if (services.jobs.IsLinkUsable()) return true;
+  platform::AfxMessageBox(IDS_INTERFACE_NOT_OPEN, platform::MB_OK | platform::MB_ICONERROR);
+  return false;
+}
+
+std::optional<ProgramSource> ProgramSendSource(EngineServices& services) {
+  if (auto view = services.sources.ActiveView(DataKind::Program)) return ProgramSource{view->values, view->title, true};
+  const QString path = platform::userDialogs().openFileName(
+      nullptr, QString(), QStringLiteral("*.apr"), QStringLiteral("Programm Dateien (*.apr);;Alle Dateien (*.*)"));
+  if (path.isEmpty()) return std::nullopt;
+  QString error;
+  // A program file is read as a value file is: the lines before the first
+  // "$" line, at most 16 MB.
+  const std::optional<ValueFile> file = ReadValueFile(path, &error);
+  if (!file) {
+    platform::AfxMessageBox(platform::LoadResString(IDS_FILE_CANNOT_OPEN).arg(path, error),
+                            platform::MB_OK | platform::MB_ICONERROR);
+    return std::nullopt;
+  }
+  return ProgramSource{file->values, ProgramNameFromFile(QFileInfo(path).fileName()), false};
+}
+
+void InformUser(unsigned stringId) {
+  platform::AfxMessageBox(stringId, platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
+void ShowNotTransmitted(const QString& answer) {
+  platform::AfxMessageBox(platform::LoadResString(IDS_PROGRAM_NOT_TRANSMITTED) + answer,
+                          platform::MB_OK | platform::MB_ICONERROR);
+}
+
+}  // namespace transfer

@@ -1,0 +1,237 @@
+// The ZRB/YKD program chains (job names "ZRB_PROG_..."):
+//   send     SEND_1 {IFR, QP<name> S<lines>} -> [answer "V": SEND_1 {J} or
+//            SEND_START {N}] -> SEND_2 {the whole program, in 32-byte pieces}
+//            -> end; "K" or an answer that fits nothing: SEND_X {IFL}
+//   receive  RCV_1 {QPE | S} -> RCV_2 {QP<name> R} -> RCV_3 {J, read until LF}
+//            -> next name or end
+//   delete   DEL {QDP<name> ...}, one command per program
+// The link's block send is on exactly while SEND_2 is in flight, its
+// read-until-LF exactly while RCV_3 is: both are switched through the
+// worker's queue, in order with the jobs.
+
+#include "ProgramChains.h"
+#include "platform/StringTable.h"
+#include "platform/UserDialogs.h"
+#include "transfer/ProgramBlocks.h"
+#include "transfer/ProgramList.h"
+#include "transfer/ProgramTexts.h"
+#include "transfer/TransferTexts.h"
+#include "transfer/Zrb.h"
+
+#include <utility>
+
+using comlink::JOB_STATUS_ACK;
+using comlink::JOB_STATUS_LINK_ERROR;
+using comlink::JobReply;
+using namespace transfer;
+
+namespace {
+
+const QString kStartForRun = QStringLiteral("AUSF_START_PROG_SEND");
+
+bool is(const JobReply& reply, const char* job) { return reply.front() == QLatin1String(job); }
+
+// Answer i (0-based) of a reply was given and acknowledged.
+bool acknowledged(const JobReply& reply, qsizetype i) {
+  return i + 1 < reply.size() && i < reply.m_answerStatus.size() &&
+         static_cast<unsigned char>(reply.m_answerStatus.at(i)) == JOB_STATUS_ACK;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Entry operations
+
+void CZrb::SendPrograms() {
+  EngineServices* services = m_family.Services();
+  if (!services) return;
+  if (!ProgramLinkUsable(*services)) {
+    endPrograms(false);
+    return;
+  }
+  services->busy = true;
+  const std::optional<ProgramSource> source = ProgramSendSource(*services);
+  const std::optional<QString> name =
+      source ? services->picker.AskProgramName(ProgramNameFromFile(source->name)) : std::nullopt;
+  if (!name) {
+    endPrograms(false);
+    return;
+  }
+  m_strSendText = ZrbSendText(*name, source->rows);
+  m_bConfirming = false;
+  m_family.PostJob(QStringLiteral("PROG_SEND_1"),
+                   {QStringLiteral("IFR"), QStringLiteral("QP%1 S%2").arg(*name).arg(source->rows.size())});
+}
+
+void CZrb::ReceivePrograms() {
+  EngineServices* services = m_family.Services();
+  if (!services) return;
+  const std::optional<QStringList> names = services->picker.PickNames(IDS_RECEIVE_PROGRAMS_TITLE, kListPrograms);
+  if (!names || !ProgramLinkUsable(*services) || names->isEmpty()) return;
+  services->execution.EndExecution();
+  services->busy = true;
+  m_names = *names;
+  m_nNameIndex = 0;
+  m_bDamaged = false;
+  m_family.PostJob(QStringLiteral("PROG_RCV_1"), {QStringLiteral("QPE")});
+}
+
+void CZrb::DeletePrograms() {
+  EngineServices* services = m_family.Services();
+  if (!services) return;
+  services->busy = true;
+  const std::optional<QStringList> names = services->picker.PickNames(IDS_DELETE_PROGRAMS_TITLE, kListPrograms);
+  if (!names || names->isEmpty() ||
+      platform::AfxMessageBox(IDS_DELETE_PROGRAMS_WARNING, platform::MB_OKCANCEL | platform::MB_ICONWARNING) !=
+          platform::IDOK ||
+      !ProgramLinkUsable(*services)) {
+    services->busy = false;
+    return;
+  }
+  services->execution.EndExecution();
+  m_names = *names;
+  QStringList commands;
+  for (const QString& name : m_names) commands.append(QStringLiteral("QDP") + name);
+  m_family.PostJob(QStringLiteral("PROG_DEL"), commands);
+}
+
+void CZrb::endPrograms(bool closeTransfer) {
+  EngineServices& services = *m_family.Services();
+  services.jobs.SetBlockSend(false);
+  services.jobs.SetReadUntilLf(false);
+  if (m_bProgress) services.status.EndProgress();
+  m_bProgress = false;
+  if (closeTransfer) m_family.PostJob(QStringLiteral("PROG_SEND_X"), {QStringLiteral("IFL")});
+  services.busy = false;
+  services.execution.EndExecution();
+}
+
+// ---------------------------------------------------------------------------
+// Send chain
+
+void CZrb::OnProgramSendReply(const JobReply& reply, unsigned char status) {
+  EngineServices* services = m_family.Services();
+  if (!services || is(reply, "ZRB_PROG_SEND_X")) return;
+  if (status == JOB_STATUS_LINK_ERROR) {
+    endPrograms(false);
+    return;
+  }
+  if (is(reply, "ZRB_PROG_SEND_1")) {
+    // The announcement's answer decides (element 2 of the first job, the
+    // only answer of the "J" that confirms an overwrite); what "IFR" said
+    // does not turn a refusal into a send.
+    onAnnouncementAnswer(reply.value(std::exchange(m_bConfirming, false) ? 1 : 2));
+  } else if (is(reply, "ZRB_PROG_SEND_START")) {
+    // The user kept the program on the controller: a run starts that one.
+    NotifyExecutionStart(*services, kStartForRun);
+  } else if (is(reply, "ZRB_PROG_SEND_2")) {
+    if (!m_family.RefusedCommand(reply).isEmpty()) {
+      ShowNotTransmitted(reply.value(1));
+      endPrograms(true);
+      return;
+    }
+    services->jobs.SetBlockSend(false);
+    services->status.EndProgress();
+    m_bProgress = false;
+    services->busy = false;
+    if (!NotifyExecutionStart(*services, kStartForRun) && !services->jobs.LastTransactionTimedOut())
+      InformUser(IDS_ALL_PROGRAMS_SENT);
+  }
+}
+
+void CZrb::onAnnouncementAnswer(const QString& answer) {
+  EngineServices& services = *m_family.Services();
+  if (answer == QLatin1String("K")) {
+    platform::AfxMessageBox(IDS_NO_FREE_PROGRAM_MEMORY, platform::MB_OK | platform::MB_ICONERROR);
+    endPrograms(true);
+  } else if (answer == QLatin1String("V")) {
+    if (platform::AfxMessageBox(IDS_PROGRAM_EXISTS_OVERWRITE, platform::MB_YESNO | platform::MB_ICONQUESTION) ==
+        platform::IDYES) {
+      m_bConfirming = true;
+      m_family.PostJob(QStringLiteral("PROG_SEND_1"), {QStringLiteral("J")});
+    } else {
+      m_family.PostJob(QStringLiteral("PROG_SEND_START"), {QStringLiteral("N")});
+      services.busy = false;
+    }
+  } else if (answer == QLatin1String("O")) {
+    services.status.BeginProgress(IDS_SENDING_PROGRAMS, static_cast<int>(m_strSendText.size()));
+    m_bProgress = true;
+    services.jobs.SetBlockSend(true);
+    m_family.PostJob(QStringLiteral("PROG_SEND_2"), {m_strSendText});
+  } else {
+    ShowNotTransmitted(answer);
+    endPrograms(true);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Receive chain
+
+void CZrb::OnProgramReceiveReply(const JobReply& reply, unsigned char status) {
+  EngineServices* services = m_family.Services();
+  if (!services) return;
+  if (status == JOB_STATUS_LINK_ERROR) {
+    endPrograms(false);
+    return;
+  }
+  if (is(reply, "ZRB_PROG_RCV_1")) {
+    m_family.PostJob(QStringLiteral("PROG_RCV_2"), {QStringLiteral("QP%1 R").arg(m_names.at(m_nNameIndex))});
+  } else if (is(reply, "ZRB_PROG_RCV_2")) {
+    const std::optional<int> lines = AnnouncedCount(reply.value(1));
+    if (!lines) {
+      platform::AfxMessageBox(IDS_PROGRAM_NOT_AVAILABLE, platform::MB_OK | platform::MB_ICONERROR);
+      endPrograms(false);
+      return;
+    }
+    m_nLines = *lines;
+    services->status.BeginProgress(IDS_RECEIVING_PROGRAMS, m_nLines * kZrbLineWidth);
+    m_bProgress = true;
+    services->jobs.SetReadUntilLf(true);
+    m_family.PostJob(QStringLiteral("PROG_RCV_3"), {QStringLiteral("J")});
+  } else if (is(reply, "ZRB_PROG_RCV_3")) {
+    programReceived(reply);
+  }
+}
+
+void CZrb::programReceived(const JobReply& reply) {
+  EngineServices& services = *m_family.Services();
+  services.jobs.SetReadUntilLf(false);
+  const QString name = m_names.at(m_nNameIndex);
+  const QString answer = reply.value(1);
+  const bool timedOut = services.jobs.LastTransactionTimedOut();
+  if (const std::optional<QStringList> lines = ZrbReceivedLines(answer, m_nLines); !lines) {
+    m_bDamaged = true;
+    platform::AfxMessageBox(platform::LoadResString(IDS_PROGRAM_DAMAGED).arg(name).arg(answer.size()),
+                            platform::MB_OK | platform::MB_ICONERROR);
+  } else if (!timedOut) {
+    services.handOver.OpenReceived(DataKind::Program, *lines, name);
+  }
+  services.status.EndProgress();
+  m_bProgress = false;
+  if (++m_nNameIndex < m_names.size()) {
+    m_family.PostJob(QStringLiteral("PROG_RCV_1"), {QStringLiteral("S")});
+    return;
+  }
+  if (!timedOut && !m_bDamaged) InformUser(IDS_ALL_PROGRAMS_RECEIVED);
+  services.busy = false;
+}
+
+// ---------------------------------------------------------------------------
+// Delete
+
+void CZrb::OnProgramDeleteReply(const JobReply& reply, unsigned char /*status*/) {
+  EngineServices* services = m_family.Services();
+  if (!services) return;
+  // Each answer is judged: a refused or unanswered "QDP" deleted nothing.
+  QStringList kept;
+  for (qsizetype i = 0; i < m_names.size(); ++i) {
+    if (!acknowledged(reply, i)) kept.append(m_names.at(i));
+  }
+  if (kept.isEmpty()) {
+    InformUser(IDS_PROGRAMS_DELETED);
+  } else {
+    platform::AfxMessageBox(platform::LoadResString(IDS_PROGRAMS_NOT_DELETED).arg(kept.join(QStringLiteral(", "))),
+                            platform::MB_OK | platform::MB_ICONWARNING);
+  }
+  services->busy = false;
+}
