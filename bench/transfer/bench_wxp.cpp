@@ -92,6 +92,7 @@ struct Services final : JobPoster, StatusDisplay, SourceLookup, HandOver, Execut
   std::optional<ApmFile> ActiveParameters() override { return std::nullopt; }
   std::optional<RegisterContent> ActiveRegisters(bool) override { return std::nullopt; }
   std::optional<QString> AskName(const QString& proposed, bool) override { return proposed; }
+  void SetProgramName(const QString&) override {}
   void EndExecution() override {}
   int ParametersPerSet() const override { return 64; }
   void SetFirstRegister(int) override {}

@@ -3,7 +3,13 @@
 // that refills itself each time it opens, and the test whether an object
 // belongs to a view.
 
+#include "documents/ProgramMenus.h"
+#include "documents/RunChain.h"
+#include "platform/docview/Commands.h"
+#include "shell/ShellIds.h"
+
 #include <QComboBox>
+#include <QKeyEvent>
 
 #include <functional>
 #include <utility>
@@ -31,6 +37,38 @@ inline bool IsOwnWidgetOf(const QWidget* view, const QObject* object) {
     if (const auto* widget = qobject_cast<const QWidget*>(o); widget && widget->isWindow()) return false;
   }
   return false;
+}
+
+// The Execute keys of both program editors: F5 Start, Shift+F5 Stop, F10
+// Single step; each runs its command only while it is enabled. True when
+// the key is one of them.
+inline bool HandleRunKey(platform::CommandTarget& view, const QKeyEvent* event) {
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  int id = 0;
+  if (event->key() == Qt::Key_F5 && modifiers == Qt::NoModifier) id = shell::ID_EXEC_START;
+  else if (event->key() == Qt::Key_F5 && modifiers == Qt::ShiftModifier) id = shell::ID_EXEC_STOP;
+  else if (event->key() == Qt::Key_F10 && modifiers == Qt::NoModifier) id = shell::ID_EXEC_STEP;
+  if (id == 0) return false;
+  platform::CmdUI ui(id);
+  view.Commands().update(ui);
+  if (ui.enabled()) view.Commands().execute(id);
+  return true;
+}
+
+// The Execute menu of both program editors over their run chain.
+inline void RegisterRunCommands(platform::CommandMap& map, RunChain& run, std::function<void()> onVariables) {
+  const std::pair<int, bool (RunChain::*)() const> enabled[] = {
+      {shell::ID_EXEC_START, &RunChain::CanStart}, {shell::ID_EXEC_STEP, &RunChain::CanStart},
+      {shell::ID_EXEC_PAUSE, &RunChain::CanPause}, {shell::ID_EXEC_STOP, &RunChain::CanStop},
+      {shell::ID_EXEC_VARIABLES, &RunChain::CanShowVariables}};
+  for (const auto& [id, can] : enabled)
+    map.onUpdate(id, [&run, can = can](platform::CmdUI& ui) { ui.Enable((run.*can)()); });
+  map.on(shell::ID_EXEC_START, [&run] { run.OnExecStart(); });
+  map.on(shell::ID_EXEC_STEP, [&run] { run.OnExecSingleStep(); });
+  map.on(shell::ID_EXEC_PAUSE, [&run] { run.OnExecPause(); });
+  map.on(shell::ID_EXEC_STOP, [&run] { run.OnExecStop(); });
+  map.on(ID_REMOVE_ALL_BREAKPOINTS, [&run] { run.OnRemoveBreakpoints(); });
+  map.on(shell::ID_EXEC_VARIABLES, std::move(onVariables));
 }
 
 }  // namespace documents

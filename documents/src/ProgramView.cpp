@@ -5,6 +5,8 @@
 #include "documents/ProgramDoc.h"
 #include "documents/ProgramFile.h"
 #include "documents/ProgramMenus.h"
+#include "documents/RunServices.h"
+#include "documents/VarWatch.h"
 #include "grid/GridCellMultiLine.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
@@ -18,6 +20,7 @@
 #include <QContextMenuEvent>
 #include <QFontDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -83,13 +86,79 @@ CTavriloCommView::CTavriloCommView() {
   labels->setMaxVisibleItems(10);
   connect(labels, &QComboBox::activated, this, [this](int index) { OnLabelChosen(index); });
   m_wndLabels = labels;
+  m_runGrid = std::make_unique<RunGrid>(*this);
+  m_runServices = std::make_unique<AppRunServices>(
+      [this](const QStringList& job) { PostToWorker(comlink::ReplyTarget(this), job); },
+      [this] { return m_pOwnFrame.data(); }, [this] { m_run->OnTimer(); }, this);
+  m_run = std::make_unique<ProgramRunChain>(*m_runServices, *m_runGrid);
   qApp->installEventFilter(this);
   RegisterCommands();
+  documents::RegisterRunCommands(Commands(), *m_run, [this] { OnVariables(); });
 }
 
 CTavriloCommView::~CTavriloCommView() {
+  // A program this view runs ends on the controller; the reply finds no window.
+  m_run->OnViewClosing();
   qApp->removeEventFilter(this);
   delete m_pFindDialog.data();
+  delete m_pVarWatch.data();
+}
+
+// ---------------------------------------------------------------------------
+// Running the program
+
+// The grid as the run chain sees it.
+class CTavriloCommView::RunGrid : public ProgramRunEditor {
+ public:
+  explicit RunGrid(CTavriloCommView& view) : m_view(view) {}
+
+  int LineCount() const override { return grid() ? grid()->GetRowCount() - 1 : 0; }
+  QList<int> BreakpointLines() const override {
+    QList<int> rows;
+    for (int row = 1; row <= LineCount(); ++row)
+      if (grid()->GetItemBkColour(row, 0) == kMarkColour) rows << row;
+    return rows;
+  }
+  void ClearBreakpoints() override {
+    for (int row = 1; row <= LineCount(); ++row) grid()->SetItemBkColour(row, 0, CLR_DEFAULT);
+    if (grid()) grid()->Refresh();
+  }
+  QString LineText(int line) const override { return grid() ? grid()->GetItemText(line, 1) : QString(); }
+  void ShowStatement(int line, int from, int to, bool keepOpenEditor) override {
+    CGridCtrl* g = grid();
+    g->SetFocusCell(line, 1);
+    g->EnsureVisible(line, 1);
+    if (!keepOpenEditor || !g->IsItemEditing(line, 1)) g->OnEditCell(line, 1, QPoint(-1, -1), VK_LBUTTON);
+    CGridCellBase* cell = g->GetCell(line, 1);
+    if (auto* editor = cell ? qobject_cast<QLineEdit*>(cell->GetEditWnd()) : nullptr) {
+      editor->setSelection(from, to - from);
+      editor->setFocus();
+    }
+  }
+  void MarkErrorLine(int line) override {
+    grid()->SetItemBkColour(line, 1, kMarkColour);
+    grid()->Refresh();
+    grid()->EnsureVisible(line, 1);
+  }
+  void EndEditing() override {
+    if (grid()) grid()->EndEditing();
+  }
+  void RefreshVarWatch() override {
+    if (m_view.m_pVarWatch) m_view.m_pVarWatch->PostRefresh();
+  }
+
+ private:
+  CGridCtrl* grid() const { return m_view.m_pGrid; }
+  CTavriloCommView& m_view;
+};
+
+void CTavriloCommView::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
+  m_run->OnJobReply(status, reply);
+}
+
+void CTavriloCommView::OnVariables() {
+  if (!m_pVarWatch) m_pVarWatch = new CVarWatch(this);
+  m_pVarWatch->ShowAtMainWindow();
 }
 
 void CTavriloCommView::RegisterCommands() {
@@ -409,6 +478,7 @@ grid::LRESULT CTavriloCommView::OnGridNotify(int controlId, NMHDR* header) {
         const bool set = m_pGrid->GetItemBkColour(row, 0) == kMarkColour;
         m_pGrid->SetItemBkColour(row, 0, set ? CLR_DEFAULT : kMarkColour);
         m_pGrid->RedrawCell(row, 0);
+        m_run->OnBreakpointToggled();
       }
       break;
     default:
@@ -561,6 +631,12 @@ bool CTavriloCommView::IsOwnWidget(const QObject* object) const {
 }
 
 bool CTavriloCommView::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  // While a step is under way a second one cannot be ordered.
+  if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride || type == QEvent::KeyRelease) &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_F10 && m_run->SwallowsSingleStepKey() &&
+      IsOwnWidget(watched))
+    return true;
   if (event->type() == QEvent::KeyPress && IsOwnWidget(watched)) {
     if (HandleKey(static_cast<QKeyEvent*>(event))) return true;
   }
@@ -570,6 +646,7 @@ bool CTavriloCommView::eventFilter(QObject* watched, QEvent* event) {
 bool CTavriloCommView::HandleKey(QKeyEvent* event) {
   // A key marks the document modified only through the change it makes.
   if (!m_pGrid) return false;
+  if (HandleRunKey(*this, event)) return true;
   const int key = event->key();
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
   const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;

@@ -1,6 +1,8 @@
 #include "documents/WxpEditorView.h"
 
 #include "EditorWidgets.h"
+#include "WxpEditorRunEditor.h"
+#include "documents/RunServices.h"
 #include "documents/CodeEditor.h"
 #include "documents/ProgramMenus.h"
 #include "documents/WxpEditorDoc.h"
@@ -90,11 +92,7 @@ CWXPEditorView::CWXPEditorView() {
   ConnectEditor();
   qApp->installEventFilter(this);
   RegisterCommands();
-}
-
-CWXPEditorView::~CWXPEditorView() {
-  qApp->removeEventFilter(this);
-  delete m_pFindDialog.data();
+  RegisterRunCommands();
 }
 
 long CWXPEditorView::SendEditor(unsigned int message, unsigned long wParam, long lParam) const {
@@ -346,9 +344,15 @@ void CWXPEditorView::OnUpdateUi() {
 }
 
 void CWXPEditorView::OnMarginClick(int position, int modifiers, int margin) {
-  if (modifiers != kCtrlModifier || margin != kSymbolMargin) return;
-  m_wndEditor->ToggleBookmark(margin, position);
-  SyncBookmarks();
+  if (margin != kSymbolMargin) return;
+  if (modifiers == kCtrlModifier) {
+    m_wndEditor->ToggleBookmark(margin, position);
+    SyncBookmarks();
+    return;
+  }
+  if (modifiers != 0) return;
+  const long line = m_wndEditor->ToggleBreakpoint(margin, position) - 1;
+  if (line >= 0) m_run->OnBreakpointToggled(int(line), (m_wndEditor->MarkerGet(line) >> MARKER_BREAKPOINT) & 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -763,6 +767,9 @@ EditorKey editorKeyOf(const QKeyEvent* event) {
 }  // namespace
 
 bool CWXPEditorView::HandleKey(QKeyEvent* event) {
+  // After a program error every key takes the error line's marker away.
+  if (m_run->m_bErrorSeen) m_wndEditor->ShowMarker(0, false, MARKER_ERROR_LINE);
+  if (HandleRunKey(*this, event)) return true;
   switch (editorKeyOf(event)) {
     case EditorKey::Find: OnFind(); return true;
     case EditorKey::Comment: OnCommentSelection(); return true;
@@ -784,6 +791,11 @@ bool CWXPEditorView::HandleKey(QKeyEvent* event) {
 
 bool CWXPEditorView::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  // While a step is under way a second one cannot be ordered.
+  if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride || type == QEvent::KeyRelease) &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_F10 && m_run->SwallowsSingleStepKey() &&
+      IsOwnWidget(watched))
+    return true;
   if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride || type == QEvent::ContextMenu ||
        type == QEvent::MouseButtonPress) &&
       IsOwnWidget(watched)) {

@@ -135,6 +135,17 @@ struct FakeDevice {
   bool zrbErased = false;                     // "OL" after an accepted "OF"
   int zrbRestarts = 0;                        // "OC"
   QByteArray zrbSystem = "ZRB/YKD 5.01";      // "OO"
+  // Program runs (FakeControllerRun.cpp): the program is one of programs,
+  // one statement per line; lines count from 1.
+  QByteArray runProgram;                    // the program started ("" none)
+  int runState = 0;                         // "SWR": 0 ended, 1 executing, 2 halted at runLine
+  int runLine = 0;                          // the line the program stands on
+  QList<int> runBreakpoints;                // "SWBS<n>" as sent (QTV row, WXP position + 1)
+  int runErrorLine = 0;                     // reaching this line is a program error (0: none)
+  int runErrorPosition = 1;                 // its position in the line, counted from 1
+  bool runError = false;                    // a program error was reported
+  bool runPowerStageError = false;          // "SB" character 4
+  QMap<QByteArray, QByteArray> runValues;   // "AZ..."/"EZ..." reads: command -> answer (else NAK)
 };
 
 struct FakeFault {
@@ -254,5 +265,13 @@ void installProgramCommands(FakeController& controller, FakeFamily family);
 // blocks, "OC", "OO"; WXP "W" blocks (framed answers), "KILL...", the main
 // module's "IM0" and the modules' "IV<n>".
 void installFirmwareCommands(FakeController& controller, FakeFamily family);
+
+// A program run: "QP<name> N1A" / "UP<name> N1A" (QTV, ZRB/YKD), "QP<name> A"
+// / "UP<name> A" (WXP) start the program continuously or halted at line 1;
+// each status poll ("SB", WXP "ST") executes one line, halting at a
+// breakpoint and reporting a program error at runErrorLine; "SWR", "SWE",
+// "SWA", "SWS", "QPE", "SWBC", "SWBS<n>", "IPZR"/"IPPR", "INZR"/"INPR",
+// "IFR", "IFL", "STC" and the "AZ..."/"EZ..." reads of runValues.
+void installRunCommands(FakeController& controller, FakeFamily family);
 
 }  // namespace testsupport

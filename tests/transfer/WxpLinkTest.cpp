@@ -3,6 +3,7 @@
 // routing the replies, the worker thread and the link on a pseudo-terminal
 // or on loopback TCP.
 
+#include "DriveModal.h"
 #include "documents/DlgProgName.h"
 #include "documents/ParameterFiles.h"
 #include "documents/RegisterView.h"
@@ -44,6 +45,8 @@ namespace settings = platform::settings;
 
 namespace {
 
+using transfertest::driveModal;
+
 class WxpHooks : public EngineHooks {
  public:
   void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
@@ -56,31 +59,6 @@ QString text(unsigned id) { return platform::LoadResString(id); }
 
 void clearStore() {
   QSettings(QSettings::IniFormat, QSettings::UserScope, platform::kCompanyKey, platform::kApplicationKey).clear();
-}
-
-// Runs step on the next modal dialog of class Dialog each time the event
-// loop turns, until it returns true; a dialog still open after the deadline
-// is rejected.
-template <class Dialog>
-void driveModal(std::function<bool(Dialog&)> step) {
-  auto* timer = new QTimer;
-  auto done = std::make_shared<bool>(false);
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, step, deadline, done] {
-    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      if (*done) timer->deleteLater();
-      return;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "the dialog did not finish";
-      dialog->reject();
-      timer->deleteLater();
-      return;
-    }
-    if (!*done) *done = step(*dialog);
-  });
-  timer->start(10);
 }
 
 // The name dialog is taken as it is proposed.

@@ -74,7 +74,16 @@ std::optional<QString> QtWxpSources::AskName(const QString& proposed, bool regis
   return dialog.m_strName;
 }
 
-void QtWxpSources::EndExecution() { m_app.m_bExecRunning = false; }
+void QtWxpSources::SetProgramName(const QString& name) { m_app.m_strProgramName = name; }
+
+void QtWxpSources::EndExecution() {
+  // The running editor shows its program without comments, read-only: it
+  // puts its full text back before the run state goes.
+  platform::MdiChildFrame* running = m_app.m_pExecFrame;
+  auto* editor = running ? qobject_cast<CWXPEditorView*>(running->GetActiveView()) : nullptr;
+  if (editor && m_app.m_bExecRunning) editor->OnExecStop();
+  m_app.m_bExecRunning = false;
+}
 
 int QtWxpSources::ParametersPerSet() const { return m_app.m_nParametersPerSet; }
 

@@ -160,6 +160,7 @@ void CWxp::SendPrograms(bool ignoreScreenDesigner) {
   }
   for (qsizetype i = 0; i < m_astrItems.size(); ++i) QueueProgram(m_astrTexts.at(i), m_astrItems.at(i));
   m_astrSendList[0] = name;
+  m_sources->SetProgramName(name);
   m_nItemIndex = 0;
   post(QStringLiteral("PROG_SEND_1"), {QStringLiteral("IFR")});
 }

@@ -4,8 +4,10 @@
 // jump labels, row insertion and deletion that keep comments with their
 // rows, undo and redo of row and cell changes, the grid font and printing.
 
+#include "documents/ProgramRun.h"
 #include "grid/GridCtrl.h"
 #include "grid/GridPolicy.h"
+#include "link/JobReplyReceiver.h"
 #include "platform/docview/View.h"
 
 #include <QComboBox>
@@ -14,9 +16,15 @@
 #include <QPointer>
 
 #include <deque>
+#include <memory>
 
 class CTavriloCommDoc;
 class CDlgSuchen;
+
+namespace documents {
+class AppRunServices;
+class CVarWatch;
+}  // namespace documents
 
 namespace platform {
 class MdiChildFrame;
@@ -63,7 +71,7 @@ class ProgramGridPolicy : public grid::GridPolicy {
   bool RenumbersRowHeadings() const override { return true; }
 };
 
-class CTavriloCommView : public platform::View, public grid::IGridOwner {
+class CTavriloCommView : public platform::View, public grid::IGridOwner, public comlink::JobReplyReceiver {
   Q_OBJECT
  public:
   static constexpr int kGridId = 100;
@@ -109,14 +117,21 @@ class CTavriloCommView : public platform::View, public grid::IGridOwner {
   // The find window replaced text in a cell: recorded and checked as an edit.
   void OnCellReplaced(int row, int col, const QString& oldText);
 
+  // --- running the program on the controller ---------------------------------
+  // UM_COMTHREAD_JOB: the run's replies, also "AUSF_START_PROG_SEND" from
+  // the transfer engine.
+  void OnJobReply(unsigned char status, const comlink::JobReply& reply) override;
+  // Variables (32859): opens or shows the variable watch.
+  void OnVariables();
+  documents::ProgramRunChain& Run() { return *m_run; }
+
   grid::CGridCtrl* m_pGrid = nullptr;  // child widget, owned by this view
   platform::MdiFrame* m_pMainFrame = nullptr;
   QPointer<platform::MdiChildFrame> m_pOwnFrame;
-  bool m_bHaltShown = true;
   QComboBox* m_wndLabels = nullptr;
   int m_nLabelSel = 0;
-  QString m_strRunState = QStringLiteral("2");
   CTavriloCommDoc* m_pDoc = nullptr;
+  QPointer<documents::CVarWatch> m_pVarWatch;
   QPointer<CDlgSuchen> m_pFindDialog;
   QFont m_font;
   UndoList m_aUndo;
@@ -154,4 +169,10 @@ class CTavriloCommView : public platform::View, public grid::IGridOwner {
   void LayoutChildren();
 
   ProgramGridPolicy m_policy;
+  // The run and debug chain over the grid (halt shown and run state are
+  // its m_bHaltShown and m_strRunState).
+  class RunGrid;
+  std::unique_ptr<RunGrid> m_runGrid;
+  std::unique_ptr<documents::AppRunServices> m_runServices;
+  std::unique_ptr<documents::ProgramRunChain> m_run;
 };

@@ -13,6 +13,8 @@
 
 #include "documents/WxpEditorText.h"
 #include "documents/WxpFindDlg.h"
+#include "documents/WxpRun.h"
+#include "link/JobReplyReceiver.h"
 #include "platform/docview/View.h"
 
 #include <QByteArray>
@@ -28,15 +30,17 @@ class QPrinter;
 class CWXPEditorDoc;
 
 namespace documents {
+class AppRunServices;
 class CScintillaWnd;
-}
+class CVarWatch;
+}  // namespace documents
 
 namespace platform {
 class MdiChildFrame;
 class MdiFrame;
 }  // namespace platform
 
-class CWXPEditorView : public platform::View {
+class CWXPEditorView : public platform::View, public comlink::JobReplyReceiver {
   Q_OBJECT
  public:
   static constexpr int kEditorId = 132;
@@ -94,6 +98,20 @@ class CWXPEditorView : public platform::View {
   void OnFbInterpolation();
   void OnFbInputs();
 
+  // --- running the program on the controller ---------------------------------
+  // UM_COMTHREAD_JOB: the run's replies, also "WXP_AUSF_START_PROG_SEND"
+  // from the transfer engine.
+  void OnJobReply(unsigned char status, const comlink::JobReply& reply) override;
+  // Stop (also called by the engine when the program-name question is
+  // cancelled).
+  void OnExecStop();
+  // UM_FRAME_CLOSING: a run of this editor stops before the save question.
+  void OnFrameClosing();
+  void OnVariables();
+  // A mouse rest on a word while a program runs asks its value.
+  void RequestDwellValue(const QString& word, long position);
+  documents::WxpRunChain& Run() { return *m_run; }
+
   // --- label box -----------------------------------------------------------
   void OnLabelDropDown();
   void OnLabelSelChange(int index);
@@ -127,8 +145,10 @@ class CWXPEditorView : public platform::View {
   long m_nBracePos = -1;
   bool m_bBraceTyped = false;
   unsigned char m_nWizardPage = 0;
+  QPointer<documents::CVarWatch> m_pVarWatch;
 
  protected:
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -166,5 +186,15 @@ class CWXPEditorView : public platform::View {
   void ReplaceAll(const WxpFindRequest& request);
   std::unique_ptr<documents::CScintillaWnd> PrintCopy(const QByteArray& text) const;
 
+  void RegisterRunCommands();
+  void OnDwellStart(int position);
+
   documents::CScintillaWnd* m_pPrintSource = nullptr;  // the editor, or a selection's copy
+  // The run and debug chain over the editor (m_strRunText, m_anBreakpoints,
+  // m_bHaltShown, m_nErrorLine, m_bErrorSeen, the dwell word and position
+  // and m_bShowHex are its members).
+  class RunEditor;
+  std::unique_ptr<RunEditor> m_runEditor;
+  std::unique_ptr<documents::AppRunServices> m_runServices;
+  std::unique_ptr<documents::WxpRunChain> m_run;
 };

@@ -1,0 +1,78 @@
+#pragma once
+// What the run and debug chains of both program editors share: the
+// enabling of the Execute commands, the poll tick, the closing view's end
+// of its run, the refusal and link-failure handling of the replies, and the
+// run state kept in RunServices.
+
+#include "documents/RunServices.h"
+#include "link/JobProtocol.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace documents {
+
+class RunChain {
+ public:
+  virtual ~RunChain() = default;
+
+  // Commands of the Execute menu.
+  virtual void OnExecStart() = 0;
+  virtual void OnExecSingleStep() = 0;
+  virtual void OnExecPause() = 0;
+  virtual void OnExecStop() = 0;
+  virtual void OnRemoveBreakpoints() = 0;
+  bool CanStart() const;
+  bool CanPause() const;
+  bool CanStop() const;
+  bool CanShowVariables() const;
+  // While a step is under way the Single step key is swallowed.
+  bool SwallowsSingleStepKey() const;
+  // Timer 25 is set.
+  bool IsPolling() const { return m_services.IsPollTimerSet(); }
+
+  // Timer 25: the poll, unless a transfer runs (the timer goes on then).
+  void OnTimer();
+  // The view goes: a run of its own ends on the controller ("DESTROY");
+  // the reply finds no window any more.
+  void OnViewClosing();
+
+  bool m_bHaltShown = true;
+
+ protected:
+  // pollJob: the poll's job; clearJob: Remove all breakpoints' job.
+  RunChain(RunServices& services, QStringList pollJob, QString clearJob);
+
+  void post(const QStringList& job);
+  // The command of the first answer the controller refused, as posted
+  // ("?" when it is not known); empty when none was refused.
+  QString refusedCommand(const comlink::JobReply& reply) const;
+  // The first answer of the reply was refused (its status is not ACK).
+  static bool firstAnswerRefused(const comlink::JobReply& reply);
+  void stopWithMessage(const QString& text);
+  // Running, paused and mode cleared, the halt counted as shown, timer 25
+  // killed, no running frame.
+  void clearRunState();
+  // During a run the controller forgets every breakpoint.
+  void postClearBreakpoints();
+  // What every reply meets first: a link failure (message, and the stop of
+  // a run) and a reply of a run that has stopped meanwhile. True when the
+  // reply has been dealt with.
+  bool HandledBeforeSteps(unsigned char status, bool belongsToRun);
+  // A reply past those first tests: the poll (three items of the poll's
+  // job), a refusal (stop and say which command), or the chain's next step.
+  void RunStep(const QString& job, const comlink::JobReply& reply);
+  virtual void onPoll(const comlink::JobReply& reply) = 0;
+  virtual void onStep(const QString& job, const comlink::JobReply& reply) = 0;
+
+  RunServices& m_services;
+
+ private:
+  QStringList m_pollJob;
+  QString m_clearJob;
+  // The commands last posted under each job name (to name a refused one).
+  QHash<QString, QStringList> m_posted;
+};
+
+}  // namespace documents

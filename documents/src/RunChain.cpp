@@ -1,0 +1,105 @@
+#include "documents/RunChain.h"
+
+#include "RunTexts.h"
+#include "platform/StringTable.h"
+#include "platform/UserDialogs.h"
+
+namespace documents {
+
+using namespace runtexts;
+
+RunChain::RunChain(RunServices& services, QStringList pollJob, QString clearJob)
+    : m_services(services), m_pollJob(std::move(pollJob)), m_clearJob(std::move(clearJob)) {}
+
+bool RunChain::CanStart() const {
+  const ExecFlags flags = m_services.Flags();
+  const bool continuousRun = flags.running && !flags.paused && flags.mode == 0;
+  return !m_services.AnotherRuns() && !continuousRun;
+}
+
+bool RunChain::CanPause() const {
+  const ExecFlags flags = m_services.Flags();
+  return !m_services.AnotherRuns() && flags.running && !flags.paused && flags.mode == 0 &&
+         m_services.RunFrameSet();
+}
+
+bool RunChain::CanStop() const {
+  return !m_services.AnotherRuns() && m_services.Flags().running && m_services.RunFrameSet();
+}
+
+bool RunChain::CanShowVariables() const { return m_services.Flags().running; }
+
+bool RunChain::SwallowsSingleStepKey() const { return m_services.Flags().running && !m_bHaltShown; }
+
+void RunChain::OnTimer() {
+  if (m_services.TransferBusy()) return;
+  m_services.KillPollTimer();
+  post(m_pollJob);
+}
+
+void RunChain::OnViewClosing() {
+  if (!m_services.OwnsRun()) return;
+  const ExecFlags flags = m_services.Flags();
+  if (flags.running || flags.paused) post({QStringLiteral("DESTROY"), QStringLiteral("QPE")});
+  clearRunState();
+}
+
+void RunChain::post(const QStringList& job) {
+  m_posted.insert(job.value(0), job);
+  m_services.Post(job);
+}
+
+QString RunChain::refusedCommand(const comlink::JobReply& reply) const {
+  const qsizetype refused = reply.FirstRefusedAnswer();
+  if (refused < 0) return {};
+  const QString command = m_posted.value(reply.value(0)).value(refused + 1);
+  return command.isEmpty() ? QStringLiteral("?") : command;
+}
+
+bool RunChain::firstAnswerRefused(const comlink::JobReply& reply) {
+  return !reply.m_answerStatus.isEmpty() &&
+         static_cast<unsigned char>(reply.m_answerStatus.at(0)) != comlink::JOB_STATUS_ACK;
+}
+
+void RunChain::stopWithMessage(const QString& text) {
+  OnExecStop();
+  m_services.Report(text, platform::MB_ICONERROR);
+}
+
+void RunChain::clearRunState() {
+  ExecFlags flags = m_services.Flags();
+  flags.running = false;
+  flags.paused = false;
+  flags.mode = 0;
+  m_bHaltShown = true;
+  m_services.KillPollTimer();
+  m_services.ReleaseRun();
+}
+
+void RunChain::postClearBreakpoints() {
+  const ExecFlags flags = m_services.Flags();
+  if (flags.running || flags.paused) post({m_clearJob, QStringLiteral("SWBC")});
+}
+
+bool RunChain::HandledBeforeSteps(unsigned char status, bool belongsToRun) {
+  if (status == comlink::JOB_STATUS_LINK_ERROR) {
+    m_services.Report(platform::LoadResString(IDS_INTERFACE_TIMEOUT), 0);
+    if (m_services.Flags().running) OnExecStop();
+    return true;
+  }
+  return belongsToRun && !m_services.Flags().running;
+}
+
+void RunChain::RunStep(const QString& job, const comlink::JobReply& reply) {
+  if (job == m_pollJob.value(0) && reply.size() == m_pollJob.size()) {
+    onPoll(reply);
+    return;
+  }
+  if (const QString refused = refusedCommand(reply); !refused.isEmpty()) {
+    stopWithMessage(platform::LoadResString(IDS_COMMAND_REFUSED).arg(refused));
+    return;
+  }
+  onStep(job, reply);
+}
+
+}  // namespace documents

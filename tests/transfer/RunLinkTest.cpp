@@ -1,0 +1,445 @@
+// Running and debugging programs with everything real between the editors
+// and the fake controller on a pseudo-terminal: the program views, the
+// application's Send Program command, the engines, the main frame, the
+// worker thread and the link. Byte-exact commands, halts, steps, program
+// errors, and time-out, NAK and a vanished peer at each step of a run.
+
+#include "DriveModal.h"
+#include "documents/CodeEditor.h"
+#include "documents/DlgProgName.h"
+#include "documents/ProgramView.h"
+#include "documents/WxpEditorMenus.h"
+#include "documents/WxpEditorView.h"
+#include "grid/GridCtrl.h"
+#include "link/ComThread.h"
+#include "platform/Settings.h"
+#include "platform/StringTable.h"
+#include "platform/docview/Document.h"
+#include "platform/docview/MdiChildFrame.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellIds.h"
+#include "shell/TavriloCommApp.h"
+#include "support/FakeController.h"
+#include "support/ScriptedDialogs.h"
+#include "support/WaitFor.h"
+#include "transfer/EngineHooks.h"
+
+#include <Qsci/qsciscintillabase.h>
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using testsupport::FakeDevice;
+using testsupport::FakeFamily;
+using Sci = QsciScintillaBase;
+namespace settings = platform::settings;
+
+namespace {
+
+class TestHooks : public transfer::EngineHooks {
+ public:
+  void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
+  comlink::CComThread* Worker() const { return worker(); }
+};
+
+// Hears when the worker has handled everything posted before it.
+class WorkerBarrier : public QObject, public comlink::JobReplyReceiver {
+ public:
+  void OnDelayDone(unsigned) override { done = true; }
+  bool done = false;
+};
+
+void clearStore() {
+  QSettings(QSettings::IniFormat, QSettings::UserScope, platform::kCompanyKey, platform::kApplicationKey).clear();
+}
+
+const QStringList kQtvLines{"R1S1", "R2S2", "R3S3 R4S4", "R5S5", "R6S6", "R7S7", "R8S8 R9S9", "R10S10", "R11S11"};
+const QByteArray kWxpText = "START // first\r\nR1=1\r\n// note\r\nR2=2\r\nEND";
+const QByteArray kWxpShown = "START\r\nR1=1\r\n\r\nR2=2\r\nEND";
+const QString kName = QStringLiteral("RUNTEST");
+
+class RunOverLink : public testing::Test {
+ protected:
+  void TearDown() override {
+    app.reset();
+    platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
+    clearStore();
+  }
+
+  void start(int controllerType, FakeFamily family) {
+    clearStore();
+    m_fake = std::make_unique<testsupport::FakeController>();
+    fake().setFamily(family);
+    // The transfer commands come last: their store commands win.
+    testsupport::installRunCommands(fake(), family);
+    testsupport::installTransferCommands(fake());
+    if (family == FakeFamily::Wxp) testsupport::installWxpCommands(fake());
+    else testsupport::installProgramCommands(fake(), family);
+    const QString path = fake().startPty();
+    ASSERT_FALSE(path.isEmpty());
+    platform::writeString(settings::ActiveCom, path);
+    platform::writeInt(settings::IsEthernet, 0);
+    platform::writeInt(settings::StrgType, controllerType);
+    platform::writeString(settings::StrgAddr, QString());
+    auto hooks = std::make_unique<TestHooks>();
+    m_hooks = hooks.get();
+    app = std::make_unique<CTavriloCommApp>(std::move(hooks));
+    app->SetCommandLine({QStringLiteral("kalvorin")});
+    ASSERT_TRUE(app->InitInstance());
+    frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return worker()->State().m_bOpen; }, 20s));
+    // Quick polls and a short answer time-out keep the runs short.
+    worker()->SetPollInterval(40);
+    worker()->SetTimeoutMs(1500);
+    platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+    dialogs.clear();
+    fake().clearRecords();
+  }
+
+  testsupport::FakeController& fake() { return *m_fake; }
+  comlink::CComThread* worker() const { return m_hooks->Worker(); }
+
+  CTavriloCommView* openProgram(const QStringList& lines) {
+    app->m_astrTransfer = lines;
+    app->m_strProgramName = kName;
+    app->m_bProgramReceived = true;
+    app->OnFileNewProgram();
+    auto* view = qobject_cast<CTavriloCommView*>(frame->MDIGetActive()->GetActiveView());
+    view->GetDocument()->SetModifiedFlag(false);
+    return view;
+  }
+  CWXPEditorView* openWxp(const QByteArray& text) {
+    app->m_astrTransfer = QStringList{QString::fromLatin1(text)};
+    app->m_strProgramName = kName;
+    app->m_bProgramReceived = true;
+    app->OnFileNewProgram();
+    auto* view = qobject_cast<CWXPEditorView*>(frame->MDIGetActive()->GetActiveView());
+    view->GetDocument()->SetModifiedFlag(false);
+    return view;
+  }
+
+  // The WXP engine sends the program under the name proposed.
+  static void acceptName() {
+    transfertest::driveModal<CDlgProgName>([](CDlgProgName& dialog) {
+      dialog.OnOK();
+      return true;
+    });
+  }
+  // Waits until the engine has sent the program and the run goes on.
+  void awaitWxpSend() {
+    ASSERT_TRUE(testsupport::waitFor([&] { return fake().commands().contains("STC"); }, 20s));
+    dialogs.clear();
+  }
+
+  // The commands from the first one equal to `first` on.
+  QStringList commandsFrom(const QString& first) const {
+    QStringList all;
+    for (const QByteArray& command : m_fake->commands()) all << QString::fromLatin1(command);
+    const qsizetype at = all.indexOf(first);
+    return at < 0 ? QStringList() : all.mid(at);
+  }
+  bool fakeHalted(int line) {
+    bool halted = false;
+    fake().withDevice([&](FakeDevice& d) { halted = d.runState == 2 && d.runLine == line; });
+    return halted;
+  }
+  // Waits until the worker has handled every job posted so far.
+  void drainWorker() {
+    WorkerBarrier barrier;
+    worker()->PostDelay(comlink::ReplyTarget(&barrier), 1);
+    ASSERT_TRUE(testsupport::waitFor([&] { return barrier.done; }, 20s));
+    QCoreApplication::processEvents();
+  }
+  bool runEnded() const { return !app->m_bExecRunning && !app->m_bExecPaused && !app->m_pExecFrame; }
+  QStringList shownMessages() const {
+    QStringList texts;
+    for (const auto& message : dialogs.messages()) texts << message.text;
+    return texts;
+  }
+
+  testsupport::ScriptedDialogs dialogs;
+  std::unique_ptr<testsupport::FakeController> m_fake;
+  std::unique_ptr<CTavriloCommApp> app;
+  TestHooks* m_hooks = nullptr;
+  CMainFrame* frame = nullptr;
+};
+
+// Polls "SB", "SWR" pairs only, as many as there are.
+bool onlyPolls(const QStringList& commands) {
+  if (commands.size() % 2 != 0 || commands.isEmpty()) return false;
+  for (qsizetype i = 0; i < commands.size(); i += 2)
+    if (commands[i] != QStringLiteral("SB") || commands[i + 1] != QStringLiteral("SWR")) return false;
+  return true;
+}
+
+TEST_F(RunOverLink, QtvStartHaltsAtTheBreakpointsAndStops) {
+  start(comlink::CONTROLLER_QTV, FakeFamily::Qtv);
+  CTavriloCommView* view = openProgram(kQtvLines);
+  view->m_pGrid->SetItemBkColour(3, 0, CTavriloCommView::kMarkColour);
+  view->m_pGrid->SetItemBkColour(7, 0, CTavriloCommView::kMarkColour);
+  acceptName();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
+
+  ASSERT_TRUE(testsupport::waitFor([&] { return app->m_nExecMode == 1; }, 20s));
+  EXPECT_TRUE(fakeHalted(3));
+  // "QPE", the program through the engine, then the run.
+  EXPECT_GT(commandsFrom(QStringLiteral("QPE")).size(), commandsFrom(QStringLiteral("SWBC")).size() + 1);
+  QStringList sent = commandsFrom(QStringLiteral("SWBC"));
+  ASSERT_GE(sent.size(), 11);
+  EXPECT_EQ(sent.mid(0, 6), (QStringList{"SWBC", "SWBS3", "SWBS7", "ST", "IFR", "QPRUNTEST N1A"}));
+  EXPECT_TRUE(onlyPolls(sent.mid(6, sent.size() - 8))) << sent.join(' ').toStdString();
+  EXPECT_EQ(sent.mid(sent.size() - 2), (QStringList{"IPZR", "IPPR"}));
+  // The halt row is selected in its in-place editor.
+  EXPECT_EQ(view->m_pGrid->GetFocusCell().row, 3);
+  ASSERT_TRUE(view->m_pGrid->IsItemEditing(3, 1));
+  auto* editor = qobject_cast<QLineEdit*>(view->m_pGrid->GetCell(3, 1)->GetEditWnd());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->selectedText(), QStringLiteral("R3S3"));
+  EXPECT_FALSE(view->Run().IsPolling());
+
+  // Start continues to the next breakpoint.
+  fake().clearRecords();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
+  ASSERT_TRUE(testsupport::waitFor([&] { return fakeHalted(7) && app->m_nExecMode == 1; }, 20s));
+  sent = commandsFrom(QStringLiteral("SWE"));
+  ASSERT_FALSE(sent.isEmpty());
+  EXPECT_EQ(sent.first(), QStringLiteral("SWE"));
+  EXPECT_EQ(view->m_pGrid->GetFocusCell().row, 7);
+
+  fake().clearRecords();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STOP));
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake().commands().size() >= 4; }, 20s));
+  EXPECT_EQ(commandsFrom(QStringLiteral("QPE")), (QStringList{"QPE", "SWBC", "SWE", "IFL"}));
+  EXPECT_TRUE(runEnded());
+  EXPECT_TRUE(shownMessages().isEmpty()) << shownMessages().join('|').toStdString();
+}
+
+TEST_F(RunOverLink, QtvProgramErrorMarksTheLine) {
+  start(comlink::CONTROLLER_QTV, FakeFamily::Qtv);
+  fake().withDevice([](FakeDevice& d) {
+    d.runErrorLine = 7;
+    d.runErrorPosition = 6;
+  });
+  CTavriloCommView* view = openProgram(kQtvLines);
+  acceptName();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }, 20s));
+  EXPECT_EQ(shownMessages(), QStringList{"Programming error in line 7\r\nCommand: R9S9"});
+  EXPECT_EQ(view->m_pGrid->GetItemBkColour(7, 1), CTavriloCommView::kMarkColour);
+  EXPECT_TRUE(runEnded());
+  EXPECT_FALSE(view->Run().IsPolling());
+}
+
+TEST_F(RunOverLink, QtvSingleStepShowsEachStep) {
+  start(comlink::CONTROLLER_QTV, FakeFamily::Qtv);
+  CTavriloCommView* view = openProgram(kQtvLines);
+  acceptName();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STEP));
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->m_pGrid->IsItemEditing(1, 1); }, 20s));
+  EXPECT_EQ(commandsFrom(QStringLiteral("UPRUNTEST N1A")).value(1), QStringLiteral("IPZR"));
+  view->m_pGrid->EndEditing();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STEP));
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->m_pGrid->IsItemEditing(2, 1); }, 20s));
+  EXPECT_TRUE(fakeHalted(2));
+  EXPECT_TRUE(commandsFrom(QStringLiteral("SWS")).contains(QStringLiteral("SWR")));
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STOP));
+  EXPECT_TRUE(runEnded());
+}
+
+TEST_F(RunOverLink, ClosingTheRunningViewEndsTheProgramAndDropsItsReplies) {
+  start(comlink::CONTROLLER_QTV, FakeFamily::Qtv);
+  CTavriloCommView* view = openProgram(kQtvLines);
+  CTavriloCommView* other = openProgram({"R1S1"});
+  frame->ActivateChild(view->GetParentFrame());
+  QCoreApplication::processEvents();
+  acceptName();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->Run().IsPolling(); }, 20s));
+  QPointer<CTavriloCommView> watched(view);
+  view->GetDocument()->SetModifiedFlag(false);
+  fake().clearRecords();
+  view->GetParentFrame()->close();
+  ASSERT_TRUE(testsupport::waitFor([&] { return watched.isNull(); }, 20s));
+  EXPECT_TRUE(runEnded());
+  drainWorker();
+  EXPECT_TRUE(fake().commands().contains("QPE"));
+  EXPECT_TRUE(shownMessages().isEmpty());
+  frame->ActivateChild(other->GetParentFrame());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(other->Run().CanStart());
+}
+
+// --- faults at each step of a QTV run --------------------------------------
+
+enum class Fault { NoAnswer, Nak, Vanish };
+
+struct FaultRow {
+  const char* name;
+  const char* command;  // the command that meets the fault
+  Fault fault;
+};
+
+class QtvRunFaults : public RunOverLink, public testing::WithParamInterface<FaultRow> {};
+
+TEST_P(QtvRunFaults, EndTheRunCleanly) {
+  start(comlink::CONTROLLER_QTV, FakeFamily::Qtv);
+  const FaultRow& row = GetParam();
+  std::atomic<bool> met{false};
+  const Fault fault = row.fault;
+  fake().addCommand(QString::fromLatin1(row.command),
+                    [&met, fault](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<testsupport::FakeAnswer> {
+                      if (met.exchange(true) && fault != Fault::Nak) return std::nullopt;
+                      if (fault == Fault::Nak) return testsupport::FakeAnswer{testsupport::kFakeNak, {}};
+                      return std::nullopt;  // no answer; a vanishing peer goes meanwhile
+                    });
+  CTavriloCommView* view = openProgram(kQtvLines);
+  view->m_pGrid->SetItemBkColour(3, 0, CTavriloCommView::kMarkColour);
+  CTavriloCommView* other = openProgram({"R1S1"});
+  frame->ActivateChild(view->GetParentFrame());
+  QCoreApplication::processEvents();
+  // The program goes to the controller unless the fault meets the QPE before.
+  if (QString::fromLatin1(row.command) != QStringLiteral("QPE")) acceptName();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
+  dialogs.clear();
+  ASSERT_TRUE(testsupport::waitFor([&] { return met.load(); }, 20s));
+  if (row.fault == Fault::Vanish) fake().closePty();
+  ASSERT_TRUE(testsupport::waitFor([&] { return runEnded(); }, 20s));
+  // The stop job (if any) has had its answer or time-out.
+  drainWorker();
+  QStringList messages = shownMessages();
+  // A vanished device is also reported by the main frame, as the port closes.
+  if (row.fault == Fault::Vanish) messages.removeIf([](const QString& m) { return !m.contains("TIMEOUT"); });
+  EXPECT_EQ(messages.size(), 1) << shownMessages().join('|').toStdString();
+  EXPECT_FALSE(view->Run().IsPolling());
+  EXPECT_FALSE(view->Run().SwallowsSingleStepKey());
+  EXPECT_TRUE(view->Run().CanStart());
+  frame->ActivateChild(other->GetParentFrame());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(other->Run().CanStart());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, QtvRunFaults,
+    testing::Values(FaultRow{"QpeTimeOut", "QPE", Fault::NoAnswer}, FaultRow{"QpeNak", "QPE", Fault::Nak},
+                    FaultRow{"QpeVanish", "QPE", Fault::Vanish},
+                    FaultRow{"BreakpointTimeOut", "SWBS3", Fault::NoAnswer},
+                    FaultRow{"BreakpointNak", "SWBS3", Fault::Nak},
+                    FaultRow{"BreakpointVanish", "SWBS3", Fault::Vanish},
+                    FaultRow{"StartTimeOut", "QPRUNTEST N1A", Fault::NoAnswer},
+                    FaultRow{"StartNak", "QPRUNTEST N1A", Fault::Nak},
+                    FaultRow{"PollTimeOut", "SB", Fault::NoAnswer}, FaultRow{"PollNak", "SB", Fault::Nak},
+                    FaultRow{"PollVanish", "SB", Fault::Vanish},
+                    FaultRow{"HaltTimeOut", "IPZR", Fault::NoAnswer}, FaultRow{"HaltNak", "IPZR", Fault::Nak}),
+    [](const testing::TestParamInfo<FaultRow>& info) { return std::string(info.param.name); });
+
+// --- WXP ------------------------------------------------------------------------
+
+TEST_F(RunOverLink, WxpStepsRunsToTheBreakpointAndReportsTheError) {
+  start(comlink::CONTROLLER_WXP, FakeFamily::Wxp);
+  fake().withDevice([](FakeDevice& d) { d.runErrorLine = 5; });  // "END"
+  CWXPEditorView* view = openWxp(kWxpText);
+  view->m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_MARKERADD, 3UL, long(documents::MARKER_BREAKPOINT));
+  view->m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_MARKERADD, 2UL, long(documents::MARKER_BOOKMARK));
+
+  acceptName();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STEP));
+  // The comment-free text is shown read-only from the preparation on.
+  EXPECT_EQ(view->m_wndEditor->GetTextRange(0, 1000), QString::fromLatin1(kWxpShown));
+  EXPECT_NE(view->m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_GETREADONLY), 0);
+  awaitWxpSend();
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->m_wndEditor->MarkerGet(0) >> documents::MARKER_CURRENT_LINE & 1; },
+                                   20s));
+  const QStringList sent = commandsFrom(QStringLiteral("SWBC"));
+  // The program went to the store first; the empty fourth command of the
+  // single-step start sends nothing.
+  EXPECT_EQ(commandsFrom(QStringLiteral("QPE")).value(1), QStringLiteral("IFR"));
+  EXPECT_TRUE(commandsFrom(QStringLiteral("QPE")).contains(QStringLiteral("QPRUNTEST S%1").arg(kWxpShown.size())))
+      << commandsFrom(QStringLiteral("QPE")).join('|').toStdString();
+  EXPECT_EQ(sent.mid(0, 5), (QStringList{"SWBC", "SWBS16", "STC", "IFR", "UPRUNTEST A"}));
+  EXPECT_TRUE(sent.contains(QStringLiteral("IPPR")));
+
+  // Start runs on to the breakpoint on line 3.
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->m_wndEditor->MarkerGet(3) >> documents::MARKER_CURRENT_LINE & 1; },
+                                   20s));
+  EXPECT_TRUE(fakeHalted(4));
+  EXPECT_TRUE(commandsFrom(QStringLiteral("SWE")).contains(QStringLiteral("ST")));
+
+  // And on to the error on the last line: marked, told, the full text back.
+  fake().clearRecords();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
+  ASSERT_TRUE(testsupport::waitFor([&] { return runEnded(); }, 20s));
+  EXPECT_EQ(shownMessages(), QStringList{"Programming error: END"});
+  EXPECT_EQ(view->m_wndEditor->GetTextRange(0, 1000), QString::fromLatin1(kWxpText));
+  EXPECT_EQ(view->m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_GETREADONLY), 0);
+  EXPECT_EQ(view->MarkedLines(documents::MARKER_BREAKPOINT), QList<int>{3});
+  EXPECT_EQ(view->MarkedLines(documents::MARKER_BOOKMARK), QList<int>{2});
+  EXPECT_EQ(view->MarkedLines(documents::MARKER_ERROR_LINE), QList<int>{4});
+  EXPECT_TRUE(view->MarkedLines(documents::MARKER_CURRENT_LINE).isEmpty());
+  EXPECT_FALSE(view->GetDocument()->IsModified());
+  // The closing "IFL" is posted as the run ends and may still be on its way.
+  EXPECT_TRUE(testsupport::waitFor(
+      [&] { return commandsFrom(QStringLiteral("INPR")).contains(QStringLiteral("IFL")); }, 20s));
+}
+
+TEST_F(RunOverLink, WxpHoverShowsTheValue) {
+  start(comlink::CONTROLLER_WXP, FakeFamily::Wxp);
+  fake().withDevice([](FakeDevice& d) {
+    d.registers[12] = "255";
+    d.runValues["AZ1.2"] = "1";
+  });
+  CWXPEditorView* view = openWxp("R12=R13+1\r\nA1.2=1\r\nEND");
+  app->m_bExecRunning = true;  // values are asked while a run is under way
+  const struct {
+    const char* word;
+    long position;
+    bool hex;
+    const char* tip;  // nullptr: none
+  } rows[] = {{"R12=R13+1", 0, false, "R12 = 255"}, {"R12=R13+1", 0, true, "R12 = 0x000000FF"},
+              {"A1.2=1", 11, false, "AZ1.2 = 1"}, {"EG1", 0, false, nullptr}, {"E1.1", 0, false, nullptr}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.word);
+    view->m_wndEditor->CallTipCancel();
+    if (view->Run().m_bShowHex != row.hex) frame->ExecuteCommand(documents::ID_WXP_SHOW_HEX);
+    fake().clearRecords();
+    view->RequestDwellValue(QString::fromLatin1(row.word), row.position);
+    if (!row.tip) {
+      drainWorker();
+      EXPECT_EQ(view->m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_CALLTIPACTIVE), 0);
+      continue;
+    }
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return view->m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_CALLTIPACTIVE) != 0; }, 20s));
+    EXPECT_EQ(view->Run().m_strDwellWord, QString::fromLatin1(row.tip).section(QStringLiteral(" = "), 0, 0));
+  }
+  app->m_bExecRunning = false;
+}
+
+TEST_F(RunOverLink, ClosingTheMainWindowStopsTheWxpRunOfEveryChild) {
+  start(comlink::CONTROLLER_WXP, FakeFamily::Wxp);
+  CWXPEditorView* idle = openWxp("R1=1 // idle\r\n");
+  CWXPEditorView* view = openWxp(kWxpText);
+  acceptName();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
+  awaitWxpSend();
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->Run().IsPolling(); }, 20s));
+  ASSERT_EQ(view->m_wndEditor->GetTextRange(0, 1000), QString::fromLatin1(kWxpShown));
+  // Keep both documents open: the close is cancelled at the save question.
+  view->GetDocument()->SetModifiedFlag(true);
+  idle->GetDocument()->SetModifiedFlag(true);
+  dialogs.answerMessage(platform::IDCANCEL);
+  frame->close();
+  ASSERT_TRUE(runEnded());
+  EXPECT_EQ(view->m_wndEditor->GetTextRange(0, 1000), QString::fromLatin1(kWxpText));
+  EXPECT_EQ(idle->m_wndEditor->GetTextRange(0, 1000), QStringLiteral("R1=1 // idle\r\n"));
+  ASSERT_TRUE(testsupport::waitFor([&] { return commandsFrom(QStringLiteral("IFL")).size() == 1; }, 20s));
+  view->GetDocument()->SetModifiedFlag(false);
+  idle->GetDocument()->SetModifiedFlag(false);
+}
+
+}  // namespace
