@@ -29,6 +29,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace motiondesigner {
 
@@ -146,10 +147,12 @@ void CVuvuruZoredad::buildControls() {
   m_wndAxisY = new QComboBox(this);
   m_wndAxisY->setObjectName(QString::number(IDC_AXIS_Y));
   m_wndAxisY->setAccessibleName(QStringLiteral("Y axis"));
-  auto* labelX = new QLabel(QStringLiteral("X-Achse:"), this);
+  auto* labelX = new QLabel(this);
   labelX->setObjectName(QString::number(IDC_AXIS_X_LABEL));
-  auto* labelY = new QLabel(QStringLiteral("Y-Achse:"), this);
+  labelX->setBuddy(m_wndAxisX);
+  auto* labelY = new QLabel(this);
   labelY->setObjectName(QString::number(IDC_AXIS_Y_LABEL));
+  labelY->setBuddy(m_wndAxisY);
   QFont infoFont(QStringLiteral("Courier New"));
   infoFont.setStyleHint(QFont::Monospace);
   infoFont.setPointSize(8);
@@ -189,6 +192,13 @@ void CVuvuruZoredad::setCaptions() {
       buttons[i]->setAccessibleName(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     } else {
       m_lblDivider->setText(text);
+    }
+  }
+  const std::pair<int, unsigned> axisLabels[] = {{IDC_AXIS_X_LABEL, IDS_AXIS_X_LABEL},
+                                                 {IDC_AXIS_Y_LABEL, IDS_AXIS_Y_LABEL}};
+  for (const auto& [control, text] : axisLabels) {
+    if (auto* label = findChild<QLabel*>(QString::number(control), Qt::FindDirectChildrenOnly)) {
+      label->setText(platform::LoadResString(text));
     }
   }
 }

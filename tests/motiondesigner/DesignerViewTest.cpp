@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -181,6 +182,25 @@ TEST_F(DesignerTest, QtvConfiguresFromTheAxisQuery) {
   view->GetDocument()->SetModifiedFlag(false);
   view->GetDocument()->OnCloseDocument();
   EXPECT_TRUE(testsupport::waitFor([&] { return !frame->ToolBar(shell::IDR_MOTION_BAR)->isVisibleTo(frame); }));
+}
+
+// The axis labels speak the interface's language.
+TEST_F(DesignerTest, AxisLabelsInBothLanguages) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  auto label = [](CVuvuruZoredad* view, int id) {
+    QLabel* control = view->findChild<QLabel*>(QString::number(id));
+    return control ? control->text() : QStringLiteral("<missing>");
+  };
+  CVuvuruZoredad* german = openConfigured();
+  ASSERT_TRUE(german);
+  EXPECT_EQ(label(german, IDC_AXIS_X_LABEL), "X-Achse:");
+  EXPECT_EQ(label(german, IDC_AXIS_Y_LABEL), "Y-Achse:");
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  CVuvuruZoredad* english = openConfigured();
+  platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
+  ASSERT_TRUE(english);
+  EXPECT_EQ(label(english, IDC_AXIS_X_LABEL), "X axis:");
+  EXPECT_EQ(label(english, IDC_AXIS_Y_LABEL), "Y axis:");
 }
 
 TEST_F(DesignerTest, WxpModulesOfTwoAndThreeAxes) {
