@@ -187,6 +187,11 @@ void CMotionParameter::accept() {
   }
 }
 
+QRect CMotionParameter::FieldFrame(const QWidget* first, const QWidget* last) const {
+  const auto inDialog = [this](const QWidget* widget) { return QRect(widget->mapTo(this, QPoint(0, 0)), widget->size()); };
+  return inDialog(first).united(inDialog(last)).adjusted(-4, -4, 4, 4);
+}
+
 // Coloured double frames around the field groups, in the colours of the
 // element's marks on the plot.
 void CMotionParameter::paintEvent(QPaintEvent* event) {
@@ -194,7 +199,7 @@ void CMotionParameter::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   auto frame = [&](const QWidget* first, const QWidget* last, QColor colour) {
     if (!first->isVisible()) return;
-    const QRect outer = first->geometry().united(last->geometry()).adjusted(-4, -4, 4, 4);
+    const QRect outer = FieldFrame(first, last);
     painter.setPen(colour);
     painter.drawRect(outer);
     painter.drawRect(outer.adjusted(1, 1, -1, -1));

@@ -29,6 +29,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace motiondesigner {
 
@@ -146,10 +147,12 @@ void CVuvuruZoredad::buildControls() {
   m_wndAxisY = new QComboBox(this);
   m_wndAxisY->setObjectName(QString::number(IDC_AXIS_Y));
   m_wndAxisY->setAccessibleName(QStringLiteral("Y axis"));
-  auto* labelX = new QLabel(QStringLiteral("X-Achse:"), this);
+  auto* labelX = new QLabel(this);
   labelX->setObjectName(QString::number(IDC_AXIS_X_LABEL));
-  auto* labelY = new QLabel(QStringLiteral("Y-Achse:"), this);
+  labelX->setBuddy(m_wndAxisX);
+  auto* labelY = new QLabel(this);
   labelY->setObjectName(QString::number(IDC_AXIS_Y_LABEL));
+  labelY->setBuddy(m_wndAxisY);
   QFont infoFont(QStringLiteral("Courier New"));
   infoFont.setStyleHint(QFont::Monospace);
   infoFont.setPointSize(8);
@@ -189,6 +192,13 @@ void CVuvuruZoredad::setCaptions() {
       buttons[i]->setAccessibleName(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     } else {
       m_lblDivider->setText(text);
+    }
+  }
+  const std::pair<int, unsigned> axisLabels[] = {{IDC_AXIS_X_LABEL, IDS_AXIS_X_LABEL},
+                                                 {IDC_AXIS_Y_LABEL, IDS_AXIS_Y_LABEL}};
+  for (const auto& [control, text] : axisLabels) {
+    if (auto* label = findChild<QLabel*>(QString::number(control), Qt::FindDirectChildrenOnly)) {
+      label->setText(platform::LoadResString(text));
     }
   }
 }
@@ -458,7 +468,7 @@ void CVuvuruZoredad::ClearInfo() {
 void CVuvuruZoredad::ShowObjectCount() {
   const CMotionDoc* doc = GetDocument();
   const int count = doc ? static_cast<int>(doc->m_objects.size()) : 0;
-  m_info[0]->setText(QStringLiteral("Anzahl Objekte: %1").arg(count));
+  m_info[0]->setText(platform::LoadResString(IDS_OBJECT_COUNT).arg(count));
 }
 
 void CVuvuruZoredad::ClearAll() {
@@ -487,14 +497,14 @@ void CVuvuruZoredad::ShowSelection(int index) {
   sel.rcStart = square(m_plot.WorldToPixel(object.m_ptStart));
   sel.rcEnd = square(m_plot.WorldToPixel(object.m_ptEnd));
   m_plot.m_bShowSelection = true;
-  const auto point = [this](const char* label, CDoublePoint p) {
-    return QString::fromLatin1(label) + QStringLiteral("X=") + formatNumber(p.x) + QStringLiteral(", Y=") +
+  const auto point = [this](unsigned label, CDoublePoint p) {
+    return platform::LoadResString(label) + QStringLiteral("X=") + formatNumber(p.x) + QStringLiteral(", Y=") +
            formatNumber(p.y);
   };
   if (!object.IsArc()) {
     sel.bArc = false;
-    m_info[2]->setText(point("Start: ", object.m_ptStart));
-    m_info[3]->setText(point("Ende : ", object.m_ptEnd));
+    m_info[2]->setText(point(IDS_INFO_START, object.m_ptStart));
+    m_info[3]->setText(point(IDS_INFO_END, object.m_ptEnd));
     return;
   }
   sel.bArc = true;
@@ -507,9 +517,9 @@ void CVuvuruZoredad::ShowSelection(int index) {
   if (startAngle < 0) startAngle += 360.0;
   double endAngle = double(object.m_fStartAngle) + double(object.m_fSweep);
   if (endAngle < 0) endAngle += 360.0;
-  m_info[2]->setText(point("Start: ", object.m_ptStart) + QStringLiteral(", W=") + formatNumber(startAngle));
-  m_info[3]->setText(point("Ende : ", object.m_ptEnd) + QStringLiteral(", W=") + formatNumber(endAngle));
-  m_info[4]->setText(point("Mitte: ", object.m_ptCentre) + QStringLiteral(", W=") +
+  m_info[2]->setText(point(IDS_INFO_START, object.m_ptStart) + QStringLiteral(", W=") + formatNumber(startAngle));
+  m_info[3]->setText(point(IDS_INFO_END, object.m_ptEnd) + QStringLiteral(", W=") + formatNumber(endAngle));
+  m_info[4]->setText(point(IDS_INFO_CENTRE, object.m_ptCentre) + QStringLiteral(", W=") +
                      formatNumber(object.m_fSweep) + QStringLiteral(", R=") + formatNumber(object.m_dRadius));
 }
 
@@ -918,7 +928,7 @@ bool CVuvuruZoredad::importDrawing(bool dxf) {
       dxf ? QStringLiteral("DXF Files (*.dxf);;All Files (*)") : QStringLiteral("HPGL Files (*.plt);;All Files (*)"));
   if (path.isEmpty()) return false;
   QFile file(path);
-  const QString cannotOpen = dxf ? QStringLiteral("Cannot open DXF file") : QStringLiteral("Cannot open HPGL file");
+  const QString cannotOpen = platform::LoadResString(dxf ? IDS_CANNOT_OPEN_DXF : IDS_CANNOT_OPEN_HPGL);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxImportFileBytes) {
     platform::AfxMessageBox(cannotOpen, platform::MB_OK | platform::MB_ICONERROR);
     return false;

@@ -102,6 +102,8 @@ CDirektBetrieb::CDirektBetrieb(SingleCommandPoster& poster)
   grid->addWidget(m_richAnswer, 4, 0, 1, 3);
   grid->setColumnStretch(2, 1);
   grid->setRowStretch(4, 1);
+  // The frame opens no narrower than the captions in their large font.
+  grid->setSizeConstraint(QLayout::SetMinimumSize);
 
   QFont labelFont(QStringLiteral("Arial"));
   labelFont.setPixelSize(std::max(1, int(20 * support::ScaleX())));

@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -181,6 +182,32 @@ TEST_F(DesignerTest, QtvConfiguresFromTheAxisQuery) {
   view->GetDocument()->SetModifiedFlag(false);
   view->GetDocument()->OnCloseDocument();
   EXPECT_TRUE(testsupport::waitFor([&] { return !frame->ToolBar(shell::IDR_MOTION_BAR)->isVisibleTo(frame); }));
+}
+
+// The axis labels and the info lines speak the interface's language.
+TEST_F(DesignerTest, LabelsAndInfoInBothLanguages) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  auto label = [](CVuvuruZoredad* view, int id) {
+    QLabel* control = view->findChild<QLabel*>(QString::number(id));
+    return control ? control->text() : QStringLiteral("<missing>");
+  };
+  CVuvuruZoredad* german = openConfigured();
+  ASSERT_TRUE(german);
+  EXPECT_EQ(label(german, IDC_AXIS_X_LABEL), "X-Achse:");
+  EXPECT_EQ(label(german, IDC_AXIS_Y_LABEL), "Y-Achse:");
+  EXPECT_EQ(field(german, IDC_COUNT)->text(), "Anzahl Objekte: 0");
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  CVuvuruZoredad* english = openConfigured();
+  struct GermanAgain {
+    ~GermanAgain() { platform::StringTable::instance().setLanguage(platform::LANG_GERMAN); }
+  } germanAgain;
+  ASSERT_TRUE(english);
+  EXPECT_EQ(label(english, IDC_AXIS_X_LABEL), "X axis:");
+  EXPECT_EQ(label(english, IDC_AXIS_Y_LABEL), "Y axis:");
+  EXPECT_EQ(field(english, IDC_COUNT)->text(), "Object count: 0");
+  english->GetDocument()->m_objects.push_back(MakeLine({0.0, 0.0}, {100.0, 0.0}));
+  english->ShowSelection(0);
+  EXPECT_EQ(field(english, IDC_INFO_END)->text(), "End   : X=100, Y=0");
 }
 
 TEST_F(DesignerTest, WxpModulesOfTwoAndThreeAxes) {
@@ -654,7 +681,7 @@ TEST_F(DesignerTest, HpglImportAndUnreadableFile) {
   dialogs.clear();
   dialogs.answerFile(dir.filePath("missing.plt"));
   EXPECT_FALSE(view->OnImportHpgl());
-  EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("Cannot open HPGL file"));
+  EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("Die HPGL-Datei kann nicht geöffnet werden."));
   dialogs.answerFile(plot);
   ASSERT_TRUE(view->OnImportHpgl());
   const DrawObjList& objects = view->GetDocument()->m_objects;

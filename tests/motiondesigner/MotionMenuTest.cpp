@@ -42,3 +42,10 @@ TEST(MotionMenu, FileMenuHoldsTheImportSubmenuInBothLanguages) {
     EXPECT_EQ(table.text(200000 + ID_IMPORT_DXF, language), QStringLiteral("&DXF File"));
   }
 }
+
+TEST(MotionMenu, DrawToolTextsInBothLanguages) {
+  const platform::StringTable& table = platform::StringTable::instance();
+  EXPECT_EQ(table.text(200000 + ID_DRAW_ARC_CW, platform::LANG_GERMAN), QStringLiteral("CW &Bogen zeichnen"));
+  EXPECT_EQ(table.text(200000 + ID_DRAW_ARC_CW, platform::LANG_ENGLISH), QStringLiteral("Draw &Arc CW"));
+  EXPECT_EQ(table.text(200000 + ID_DRAW_ARC_CCW, platform::LANG_GERMAN), QStringLiteral("&CCW Bogen zeichnen"));
+}

@@ -99,6 +99,11 @@ TEST(MotionParameterDialog, LineShowsPointsOnlyAndRefusedRadiusKeepsItOpen) {
   EXPECT_TRUE(edit(lineDialog, IDC_PAR_END_X)->isVisible());
   EXPECT_FALSE(edit(lineDialog, IDC_PAR_RADIUS)->isVisible());
   EXPECT_EQ(edit(lineDialog, IDC_PAR_START_Y)->text(), QStringLiteral("2.0"));
+  // The coloured frames go round the point fields, inside their groups.
+  for (QLineEdit* field : {lineDialog.m_editStartX, lineDialog.m_editEndY}) {
+    const QRect inDialog(field->mapTo(&lineDialog, QPoint(0, 0)), field->size());
+    EXPECT_TRUE(lineDialog.FieldFrame(field, field).contains(inDialog));
+  }
   edit(lineDialog, IDC_PAR_END_X)->setText(QStringLiteral("30"));
   lineDialog.accept();
   EXPECT_EQ(lineDialog.result(), QDialog::Accepted);

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QLabel>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -210,6 +211,12 @@ TEST_P(StatusPanelsTest, DirectModeSendsTheLineAndLogsTheAnswersInColour) {
   ASSERT_NE(view, nullptr);
   EXPECT_TRUE(view->GetParentFrame()->isResizable());
   EXPECT_FALSE(app->m_bResizablePanelFrame);
+  // Both captions show whole in the frame as it opens.
+  view->GetParentFrame()->show();
+  for (QLabel* caption : view->findChildren<QLabel*>()) {
+    EXPECT_TRUE(testsupport::waitFor([&] { return caption->width() >= caption->sizeHint().width(); }))
+        << caption->text().toStdString() << ": " << caption->width() << " < " << caption->sizeHint().width();
+  }
 
   // Something selected in the log does not take the answer's place.
   view->AnswerLog()->setPlainText("before\n");

@@ -398,3 +398,22 @@ TEST_F(DocViewTest, ClosingTheMainWindowAsksEveryModifiedDocument) {
   dialogs.answerMessage(IDNO);
   EXPECT_TRUE(frame->close());
 }
+
+// A maximised child shows its title once, in brackets, the way the frame's
+// caption reads with a maximised document; restored, the plain form returns.
+TEST_F(DocViewTest, MaximisedChildTitlesTheFrameOnce) {
+  auto* first = newNote("a");
+  frameOf(first)->showMaximized();
+  EXPECT_TRUE(waitFor([&] { return frame->windowTitle() == "Main - [Note1]"; }))
+      << frame->windowTitle().toStdString();
+  auto* second = newNote("b");
+  EXPECT_TRUE(waitFor([&] { return frame->windowTitle() == "Main - [Note2]"; }))
+      << frame->windowTitle().toStdString();
+  second->SetTitle(QStringLiteral("renamed.note"));
+  EXPECT_TRUE(waitFor([&] { return frame->windowTitle() == "Main - [renamed.note]"; }))
+      << frame->windowTitle().toStdString();
+  second->SetTitle(QStringLiteral("Note2"));
+  frameOf(second)->showNormal();
+  EXPECT_TRUE(waitFor([&] { return frame->windowTitle() == "Main - Note2"; }))
+      << frame->windowTitle().toStdString();
+}

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QTest>
 #include <QFile>
 #include <QListWidget>
@@ -452,21 +453,47 @@ TEST_P(TransferOverLink, ProgramListEndsAsCancelOnALinkFailure) {
   EXPECT_EQ(shownMessages(), QStringList{text(IDS_INTERFACE_TIMEOUT)});
 }
 
+// The program list speaks the interface's language and shows no text of its
+// own before the controller has answered.
+TEST(ProgramListDialog, ButtonsInBothLanguagesAndNoPlaceholder) {
+  for (const auto& [language, cancel] : {std::pair{platform::LANG_GERMAN, "Abbrechen"},
+                                         std::pair{platform::LANG_ENGLISH, "Cancel"}}) {
+    platform::StringTable::instance().setLanguage(language);
+    CDlgRecProgram dialog(nullptr, nullptr, comlink::CONTROLLER_QTV);
+    EXPECT_EQ(dialog.findChild<QPushButton*>("2")->text(), cancel);
+    EXPECT_TRUE(dialog.findChild<QLabel*>("1136")->text().isEmpty());
+  }
+  platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
+}
+
 TEST_P(TransferOverLink, AutorunSetsTheChosenProgramOrWarns) {
   fake().withDevice([](testsupport::FakeDevice& device) {
     device.programs = {{"MAIN", "x"}, {"OTHER", "x"}};
     device.autorunProgram = "OTHER";
   });
   QString current;
+  QString cancelText;
+  bool titleFits = false;
+  bool controlsInside = true;
   driveDialog([&](CDlgRecProgram& dialog) {
     if (dialog.m_listAutorun->count() < 2) return false;
     current = dialog.findChild<QLabel*>("1136")->text();
+    cancelText = dialog.findChild<QPushButton*>("2")->text();
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    titleFits = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) < dialog.width();
+    for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      controlsInside = controlsInside && dialog.rect().contains(child->geometry());
+    }
     dialog.m_listAutorun->item(0)->setSelected(true);
     dialog.OnOK();
     return true;
   });
   frame->ExecuteCommand(shell::ID_AUTORUN);
   EXPECT_EQ(current, text(IDS_CURRENT_AUTORUN) + "OTHER");
+  EXPECT_EQ(cancelText, text(IDS_CANCEL));
+  EXPECT_TRUE(titleFits);
+  EXPECT_TRUE(controlsInside);
   EXPECT_EQ(fake().commands(), QList<QByteArray>({"IBR", "IP1", "IP2", "IP3", "IBSMAIN"}));
   QByteArray autorun;
   fake().withDevice([&](testsupport::FakeDevice& device) { autorun = device.autorunProgram; });

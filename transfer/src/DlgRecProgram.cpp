@@ -75,7 +75,7 @@ void CDlgRecProgram::buildControls() {
   m_listAutorun->setAccessibleName(QStringLiteral("autorun"));
   m_listAutorun->hide();
 
-  m_currentAutorun = new QLabel(QStringLiteral("Statisch"), this);
+  m_currentAutorun = new QLabel(this);  // filled by the autorun answer
   m_currentAutorun->setObjectName(QString::number(IDC_CURRENT_AUTORUN));
   m_currentAutorun->setGeometry(du.rect(19, 170, 130, 18));
 
@@ -83,7 +83,7 @@ void CDlgRecProgram::buildControls() {
   m_ok->setObjectName(QStringLiteral("1"));
   m_ok->setGeometry(du.rect(18, 198, 50, 14));
   m_ok->setDefault(true);
-  m_cancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+  m_cancel = new QPushButton(platform::LoadResString(IDS_CANCEL), this);
   m_cancel->setObjectName(QStringLiteral("2"));
   m_cancel->setGeometry(du.rect(102, 198, 50, 14));
 
@@ -104,6 +104,7 @@ bool CDlgRecProgram::OnInitDialog() {
   m_listNames->setFont(m_font);
   m_listAutorun->setFont(m_font);
   setWindowTitle(m_strTitle);
+  fitWidthToTitle();
   switch (m_nListKind) {
     case kListRegisters: m_group->setTitle(platform::LoadResString(IDS_REGISTERS_ON_CONTROLLER)); break;
     case kListTextRegisters:
@@ -124,6 +125,18 @@ bool CDlgRecProgram::OnInitDialog() {
   m_bSettingAutorun = false;
   post(m_walk.Start());
   return true;
+}
+
+void CDlgRecProgram::fitWidthToTitle() {
+  // The dialog's size is fixed; a title wider than the template widens it,
+  // and the controls move along to stay in the middle.
+  const int before = width();
+  setMaximumWidth(QWIDGETSIZE_MAX);
+  platform::FitWidthToTitle(this);
+  setFixedWidth(width());
+  const int shift = (width() - before) / 2;
+  if (shift <= 0) return;
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->move(child->pos() + QPoint(shift, 0));
 }
 
 void CDlgRecProgram::post(const comlink::JobRequest& request) {

@@ -7,6 +7,7 @@
 #include "motiondesigner/DrawObj.h"
 
 #include <QDialog>
+#include <QRect>
 #include <QString>
 
 #include <array>
@@ -44,6 +45,9 @@ class CMotionParameter : public QDialog {
   CMotionParameter(CDrawObj* object, int decimals, QWidget* parent = nullptr);
 
   void accept() override;
+  // The outer coloured frame around first..last, in the dialog's own
+  // coordinates (the point fields sit inside their group boxes).
+  QRect FieldFrame(const QWidget* first, const QWidget* last) const;
 
   QLineEdit* m_editRadius = nullptr;      // 1385
   QLineEdit* m_editStartAngle = nullptr;  // 1386

@@ -62,6 +62,14 @@ void MdiFrame::AddChild(MdiChildFrame* frame) {
   connect(frame, &QWidget::windowTitleChanged, this, [this, frame] {
     if (frame == MDIGetActive()) OnUpdateFrameTitle();
   });
+  // Maximising or restoring a child changes the caption's form; queued, so
+  // that it comes after the child's own caption change.
+  connect(
+      frame, &QMdiSubWindow::windowStateChanged, this,
+      [this, frame] {
+        if (frame == MDIGetActive()) OnUpdateFrameTitle();
+      },
+      Qt::QueuedConnection);
   // A closing child changes the menu and caption once it is gone.
   connect(
       frame, &QObject::destroyed, this,
@@ -218,8 +226,15 @@ void MdiFrame::SetBaseTitle(const QString& title) {
 void MdiFrame::OnUpdateFrameTitle() {
   const MdiChildFrame* child = MDIGetActive();
   const Document* document = child ? child->GetActiveDocument() : nullptr;
-  setWindowTitle(document ? m_baseTitle + QStringLiteral(" - ") + document->GetTitle()
-                          : m_baseTitle);
+  if (!document) {
+    setWindowTitle(m_baseTitle);
+  } else if (child->isMaximized()) {
+    // The bracketed form is the one a maximised QMdiSubWindow looks for in
+    // the caption: finding it, the child adds its title no second time.
+    setWindowTitle(m_baseTitle + QStringLiteral(" - [") + document->GetTitle() + QStringLiteral("]"));
+  } else {
+    setWindowTitle(m_baseTitle + QStringLiteral(" - ") + document->GetTitle());
+  }
 }
 
 bool MdiFrame::OnClose() { return m_app.SaveAllModified(); }

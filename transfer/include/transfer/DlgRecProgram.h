@@ -73,6 +73,7 @@ class CDlgRecProgram : public QDialog, public comlink::JobReplyReceiver {
  private:
   void post(const comlink::JobRequest& request);
   void buildControls();
+  void fitWidthToTitle();
 
   comlink::CComThread* m_pWorker;
   int m_nControllerType;

@@ -29,6 +29,7 @@ inline constexpr unsigned IDS_AUTORUN_TITLE = 10413;
 inline constexpr unsigned IDS_CURRENT_AUTORUN = 10414;
 inline constexpr unsigned IDS_REGISTERS_ON_CONTROLLER = 10415;
 inline constexpr unsigned IDS_TEXT_REGISTERS_ON_CONTROLLER = 10418;
+inline constexpr unsigned IDS_CANCEL = 10419;
 inline constexpr unsigned IDS_PROGRAM_WORD = 10552;
 inline constexpr unsigned IDS_NOT_ON_CONTROLLER = 10553;
 
