@@ -26,6 +26,8 @@
 #include "transfer/TransferTexts.h"
 #include "transfer/Zrb.h"
 
+#include "LinkTestHooks.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
@@ -41,13 +43,9 @@ namespace settings = platform::settings;
 
 namespace {
 
-class Hooks : public EngineHooks {
- public:
-  void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
-  comlink::CComThread* Worker() const { return worker(); }
-};
+using Hooks = transfertest::LinkTestHooks;
 
-enum class Transport { Pty, Tcp };
+using transfertest::Transport;
 
 struct ProgramLinkCase {
   const char* name;
@@ -58,9 +56,7 @@ struct ProgramLinkCase {
 
 QString text(unsigned id) { return platform::LoadResString(id); }
 
-void clearSettings() {
-  QSettings(QSettings::IniFormat, QSettings::UserScope, platform::kCompanyKey, platform::kApplicationKey).clear();
-}
+using transfertest::clearSettingsStore;
 
 class ProgramsOverLink : public testing::TestWithParam<ProgramLinkCase> {
  protected:
@@ -68,12 +64,12 @@ class ProgramsOverLink : public testing::TestWithParam<ProgramLinkCase> {
   void TearDown() override {
     m_app.reset();
     platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
-    clearSettings();
+    clearSettingsStore();
   }
 
   void startLink() {
     m_app.reset();
-    clearSettings();
+    clearSettingsStore();
     m_fake = std::make_unique<testsupport::FakeController>(GetParam().family);
     testsupport::installTransferCommands(*m_fake);
     testsupport::installProgramCommands(*m_fake, GetParam().family);

@@ -26,6 +26,8 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include "LinkTestHooks.h"
+
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QSettings>
@@ -40,11 +42,7 @@ namespace settings = platform::settings;
 
 namespace {
 
-class TestHooks : public transfer::EngineHooks {
- public:
-  void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
-  comlink::CComThread* Worker() const { return worker(); }
-};
+using TestHooks = transfertest::LinkTestHooks;
 
 // Hears when the worker has handled everything posted before it.
 class WorkerBarrier : public QObject, public comlink::JobReplyReceiver {
@@ -53,9 +51,7 @@ class WorkerBarrier : public QObject, public comlink::JobReplyReceiver {
   bool done = false;
 };
 
-void clearStore() {
-  QSettings(QSettings::IniFormat, QSettings::UserScope, platform::kCompanyKey, platform::kApplicationKey).clear();
-}
+using transfertest::clearSettingsStore;
 
 const QStringList kQtvLines{"R1S1", "R2S2", "R3S3 R4S4", "R5S5", "R6S6", "R7S7", "R8S8 R9S9", "R10S10", "R11S11"};
 const QByteArray kWxpText = "START // first\r\nR1=1\r\n// note\r\nR2=2\r\nEND";
@@ -67,11 +63,11 @@ class RunOverLink : public testing::Test {
   void TearDown() override {
     app.reset();
     platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
-    clearStore();
+    clearSettingsStore();
   }
 
   void start(int controllerType, FakeFamily family) {
-    clearStore();
+    clearSettingsStore();
     m_fake = std::make_unique<testsupport::FakeController>();
     fake().setFamily(family);
     // The transfer commands come last: their store commands win.

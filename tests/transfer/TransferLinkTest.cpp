@@ -21,6 +21,7 @@
 #include "transfer/EngineHooks.h"
 #include "transfer/QtEngineServices.h"
 #include "transfer/TransferTexts.h"
+#include "LinkTestHooks.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -45,13 +46,9 @@ namespace settings = platform::settings;
 
 namespace {
 
-class TestHooks : public EngineHooks {
- public:
-  void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
-  comlink::CComThread* Worker() const { return worker(); }
-};
+using TestHooks = transfertest::LinkTestHooks;
 
-enum class Transport { Pty, Tcp };
+using transfertest::Transport;
 
 struct LinkCase {
   const char* name;
@@ -63,9 +60,7 @@ struct LinkCase {
 
 QString text(unsigned id) { return platform::LoadResString(id); }
 
-void clearStore() {
-  QSettings(QSettings::IniFormat, QSettings::UserScope, platform::kCompanyKey, platform::kApplicationKey).clear();
-}
+using transfertest::clearSettingsStore;
 
 struct FaultPoint;
 
@@ -78,7 +73,7 @@ class TransferOverLink : public testing::TestWithParam<LinkCase> {
   // A fresh fake controller and program, linked to each other.
   void startLink() {
     app.reset();
-    clearStore();
+    clearSettingsStore();
     m_fake = std::make_unique<testsupport::FakeController>();
     fake().setFamily(GetParam().family);
     testsupport::installTransferCommands(fake());
@@ -115,7 +110,7 @@ class TransferOverLink : public testing::TestWithParam<LinkCase> {
     app.reset();
     documents::SetParameterNameFolder(QString());
     platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
-    clearStore();
+    clearSettingsStore();
   }
 
   testsupport::FakeController& fake() { return *m_fake; }

@@ -25,6 +25,7 @@
 #include "transfer/EngineHooks.h"
 #include "transfer/TransferTexts.h"
 #include "transfer/WxpTexts.h"
+#include "LinkTestHooks.h"
 
 #include <QApplication>
 #include <QFile>
@@ -47,19 +48,13 @@ namespace {
 
 using transfertest::driveModal;
 
-class WxpHooks : public EngineHooks {
- public:
-  void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
-  comlink::CComThread* Worker() const { return worker(); }
-};
+using WxpHooks = transfertest::LinkTestHooks;
 
-enum class Transport { Pty, Tcp };
+using transfertest::Transport;
 
 QString text(unsigned id) { return platform::LoadResString(id); }
 
-void clearStore() {
-  QSettings(QSettings::IniFormat, QSettings::UserScope, platform::kCompanyKey, platform::kApplicationKey).clear();
-}
+using transfertest::clearSettingsStore;
 
 // The name dialog is taken as it is proposed.
 void acceptName() {
@@ -87,7 +82,7 @@ class WxpOverLink : public testing::TestWithParam<Transport> {
   }
   void startLink() {
     app.reset();
-    clearStore();
+    clearSettingsStore();
     fake = std::make_unique<testsupport::FakeController>();
     fake->setFamily(testsupport::FakeFamily::Wxp);
     testsupport::installTransferCommands(*fake);
@@ -127,7 +122,7 @@ class WxpOverLink : public testing::TestWithParam<Transport> {
     app.reset();
     documents::SetParameterNameFolder(QString());
     platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
-    clearStore();
+    clearSettingsStore();
   }
   void run(int command) {
     app->OnTransmission(command);
