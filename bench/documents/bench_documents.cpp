@@ -1,7 +1,8 @@
 // A 100 000-line program (".apr", 10 000 comment blocks) and register list
 // (".are") opened through the application's File Open, beside the same file
-// read into a QTableView in the same run; sorting and select all + copy of
-// the opened grid beside a stable sort and a join of the same texts.
+// in two string lists behind a minimal table model in a QTableView, both up
+// to their first paint, in the same run; sorting and select all + copy of the
+// opened grid beside a stable sort and a join of the same texts.
 //
 // Memory is the growth of the process's resident set over one open, with the
 // previous document closed and the allocator trimmed first.
@@ -21,7 +22,7 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QStandardItemModel>
+#include <QAbstractTableModel>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -155,6 +156,7 @@ void openThroughFileOpen(benchmark::State& state, const QString& path) {
     const long before = residentKb();
     state.ResumeTiming();
     platform::Document* document = f.app->OpenDocumentFile(path);
+    QApplication::processEvents();
     benchmark::DoNotOptimize(document);
     state.PauseTiming();
     growth = residentKb() - before;
@@ -166,8 +168,21 @@ void openThroughFileOpen(benchmark::State& state, const QString& path) {
   state.counters["MB"] = static_cast<double>(growth) / 1024.0;
 }
 
-// The same file read and split as the document does, then shown by a
-// QStandardItemModel in a QTableView: one item per non-empty cell.
+// The floor a Qt program can reach: the same file read and split as the
+// document does, its lines and comments in two string lists behind a minimal
+// table model, shown in a QTableView up to its first paint.
+class TwoListModel final : public QAbstractTableModel {
+ public:
+  QStringList program;
+  QStringList comments;
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(program.size()); }
+  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole) return {};
+    return index.column() == 0 ? program[index.row()] : comments[index.row()];
+  }
+};
+
 void readIntoTableView(benchmark::State& state, const QString& path, bool program) {
   long growth = 0;
   for (auto _ : state) {
@@ -175,26 +190,27 @@ void readIntoTableView(benchmark::State& state, const QString& path, bool progra
     malloc_trim(0);
     const long before = residentKb();
     state.ResumeTiming();
-    auto model = std::make_unique<QStandardItemModel>();
-    auto view = std::make_unique<QTableView>();
+    auto model = std::make_unique<TwoListModel>();
     {
       QFile file(path);
       file.open(QIODevice::ReadOnly);
       const QStringList lines = platform::splitTextLines(file.readAll());
       qsizetype data = 0;
       while (data < lines.size() && !lines[data].startsWith(u'$') && !lines[data].startsWith(QStringLiteral("<START>"))) ++data;
-      model->setRowCount(static_cast<int>(data));
-      model->setColumnCount(2);
-      for (qsizetype i = 0; i < data; ++i) model->setItem(static_cast<int>(i), 0, new QStandardItem(lines[i].trimmed()));
+      model->program = lines.mid(0, data);
+      model->comments.resize(data);
       for (qsizetype i = data; i + 1 < lines.size(); ++i) {
         if (!lines[i].startsWith(u'$')) continue;
         const int row = lines[i].mid(1, lines[i].indexOf(u',') - 1).toInt() - 1;
         const int count = program ? lines[i].mid(lines[i].indexOf(u',') + 1).toInt() : 1;
-        if (row >= 0 && row < data) model->setItem(row, 1, new QStandardItem(lines.mid(i + 1, count).join("\r\n")));
+        if (row >= 0 && row < data) model->comments[row] = lines.mid(i + 1, count).join("\r\n");
       }
     }
+    auto view = std::make_unique<QTableView>();
     view->setModel(model.get());
     view->resize(800, 600);
+    view->show();
+    QApplication::processEvents();
     state.PauseTiming();
     growth = residentKb() - before;
     view.reset();
@@ -205,13 +221,13 @@ void readIntoTableView(benchmark::State& state, const QString& path, bool progra
 }
 
 void BM_OpenApr_FileOpen(benchmark::State& state) { openThroughFileOpen(state, fixture().apr); }
-void BM_OpenApr_QTableView(benchmark::State& state) { readIntoTableView(state, fixture().apr, true); }
+void BM_OpenApr_LeanTableModel(benchmark::State& state) { readIntoTableView(state, fixture().apr, true); }
 void BM_OpenAre_FileOpen(benchmark::State& state) { openThroughFileOpen(state, fixture().are); }
-void BM_OpenAre_QTableView(benchmark::State& state) { readIntoTableView(state, fixture().are, false); }
+void BM_OpenAre_LeanTableModel(benchmark::State& state) { readIntoTableView(state, fixture().are, false); }
 BENCHMARK(BM_OpenApr_FileOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenApr_QTableView)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenApr_LeanTableModel)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenAre_FileOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenAre_QTableView)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenAre_LeanTableModel)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The program grid of the opened file, kept open for the next benchmarks.
 grid::CGridCtrl* openProgramGrid() {

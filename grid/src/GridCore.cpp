@@ -1213,10 +1213,12 @@ namespace {
 
 // Characters every font the grid is given draws itself: no fallback font
 // with other line metrics or wider glyphs stands in for them.
+constexpr char16_t kPlainCharacterEnd = 0x2200;
+
 bool plainCharacters(const QString& text) {
   for (const QChar ch : text) {
     const char16_t c = ch.unicode();
-    if (c < 0x20 || c >= 0x2200) return false;  // line breaks, tabs, other scripts
+    if (c < 0x20 || c >= kPlainCharacterEnd) return false;  // line breaks, tabs, other scripts
   }
   return true;
 }
@@ -1224,29 +1226,79 @@ bool plainCharacters(const QString& text) {
 }  // namespace
 
 // The metrics of a default cell's font, taken once for all the cells that
-// draw in it.
+// draw in it; the advance of each character and the height of n wrapped
+// lines as they are asked for.
 struct GridCore::PlainFontMetrics {
   const CGridDefaultCell* def = nullptr;
+  QFontMetrics font;
   int lineHeight = 0;         // one line, single-line layout
   int wrappedLineHeight = 0;  // one line, word-wrapping layout
   int maxCharWidth = 0;
+  std::vector<int> advances;        // by character code, -1 until measured
+  std::vector<int> wrappedHeights;  // of 1, 2, ... lines, as far as measured
+
+  int Advance(char16_t c) {
+    if (advances.empty()) advances.assign(kPlainCharacterEnd, -1);
+    int& advance = advances[c];
+    if (advance < 0) advance = font.horizontalAdvance(QChar(c));
+    return advance;
+  }
+
+  int WrappedHeight(int lines) {
+    while (static_cast<int>(wrappedHeights.size()) < lines) {
+      QStringList rows(static_cast<qsizetype>(wrappedHeights.size()) + 1, QStringLiteral("X"));
+      wrappedHeights.push_back(gdi::CalcTextRect(font, rows.join(u'\n'), 1 << 20, DT_WORDBREAK | DT_NOPREFIX).height());
+    }
+    return wrappedHeights[static_cast<size_t>(lines - 1)];
+  }
 };
 
-const GridCore::PlainFontMetrics* GridCore::MetricsOfDefaultCell(const CGridDefaultCell* def,
-                                                                 std::vector<PlainFontMetrics>& known) const {
-  for (const PlainFontMetrics& metrics : known)
+GridCore::PlainFontMetrics* GridCore::MetricsOfDefaultCell(const CGridDefaultCell* def,
+                                                           std::vector<PlainFontMetrics>& known) const {
+  for (PlainFontMetrics& metrics : known)
     if (metrics.def == def) return &metrics;
   const QFontMetrics font(def->GetFontObject());
-  known.push_back({def, font.height(),
+  known.push_back({def, font, font.height(),
                    gdi::CalcTextRect(font, QStringLiteral("X"), 1 << 20, DT_WORDBREAK | DT_NOPREFIX).height(),
-                   font.maxWidth()});
+                   font.maxWidth(), {}, {}});
   return &known.back();
 }
 
+namespace {
+
+// The number of lines of a text whose every line (between CR LF, CR or LF
+// breaks) holds only plain characters and surely fits the room without
+// wrapping; 0 where the text must be measured. A line surely fits where its
+// characters' advances and one widest character more (for what kerning may
+// add) fit.
+template <class Metrics>
+int linesSurelyUnwrapped(const QString& text, qsizetype room, Metrics& metrics) {
+  int lines = 0;
+  qsizetype width = metrics.maxCharWidth;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    const char16_t c = i < text.size() ? text[i].unicode() : u'\n';
+    if (c == u'\r' || c == u'\n') {
+      if (width > room) return 0;
+      ++lines;
+      width = metrics.maxCharWidth;
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+      // A break at the very end lays out an empty last line of its own.
+      if (i + 1 == text.size()) return 0;
+      continue;
+    }
+    if (c < 0x20 || c >= kPlainCharacterEnd) return 0;
+    width += metrics.Advance(c);
+  }
+  return lines;
+}
+
+}  // namespace
+
 // The height a cell measures to, without shaping its text where it is one
-// line of the default font: a single-line format, or a text without line
-// breaks too short to wrap in the column. Other cells (own font, image,
-// vertical font, line breaks, possible wrap) are measured.
+// line of the default font (a single-line format, or a text without line
+// breaks too short to wrap in the column) or wrapping lines of it that
+// surely fit the column. Other cells (own font, image, vertical font, other
+// characters, possible wrap) are measured.
 int GridCore::CellHeight(CGridCellBase* cell, int col, std::vector<PlainFontMetrics>& known) {
   const CGridDefaultCell* def = cell->GetDefaultCell();
   const bool ownLook = def == nullptr || !cell->IsDefaultFont() || (m_pImages != nullptr && m_pImages->Knows(cell->GetImage()));
@@ -1257,11 +1309,17 @@ int GridCore::CellHeight(CGridCellBase* cell, int col, std::vector<PlainFontMetr
   const bool multiLine = cell->IsKindOf(CGridCellMultiLine::Class());
   const QString text = cell->GetText();
   if (text.isEmpty()) return def->GetHeight() + (multiLine ? 0 : 1 + (cell->IsFixed() ? 1 : 0));
-  if (!plainCharacters(text)) return MeasureCell(cell, col).height();
 
-  const PlainFontMetrics* metrics = MetricsOfDefaultCell(def, known);
+  PlainFontMetrics* metrics = MetricsOfDefaultCell(def, known);
   const unsigned format = cell->GetFormat();
   const bool wraps = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
+  if (multiLine && wraps) {
+    const int margin = static_cast<int>(cell->GetMargin());
+    const qsizetype room = std::max(GetColumnWidth(col) - 4 * margin, 1);
+    const int lines = linesSurelyUnwrapped(text, room, *metrics);
+    return lines > 0 ? metrics->WrappedHeight(lines) + 2 * margin : MeasureCell(cell, col).height();
+  }
+  if (!plainCharacters(text)) return MeasureCell(cell, col).height();
   if (!multiLine) {
     // As GetTextExtent: the margin is held to 4; a wrapping layout is as
     // wide as the text, so one line stays one line.
@@ -1270,10 +1328,7 @@ int GridCore::CellHeight(CGridCellBase* cell, int col, std::vector<PlainFontMetr
     return (wraps ? metrics->wrappedLineHeight : metrics->lineHeight) + 2 * margin + 1 + (cell->IsFixed() ? 1 : 0);
   }
   const int margin = static_cast<int>(cell->GetMargin());
-  if (!wraps) return metrics->lineHeight + 2 * margin;
-  const qsizetype room = std::max(GetColumnWidth(col) - 4 * margin, 1);
-  if (text.size() * metrics->maxCharWidth > room) return MeasureCell(cell, col).height();
-  return metrics->wrappedLineHeight + 2 * margin;
+  return metrics->lineHeight + 2 * margin;
 }
 
 int GridCore::RowHeightOf(int row, std::vector<PlainFontMetrics>& known) {

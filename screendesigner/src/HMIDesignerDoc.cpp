@@ -13,6 +13,7 @@
 #include "shell/ShellIds.h"
 #include "shell/ShellMenus.h"
 #include "shell/TavriloCommApp.h"
+#include "WidgetLayer.h"
 
 #include <QFileInfo>
 
@@ -66,7 +67,7 @@ QStringList unstorableWidgets(const CHMIDesignerDoc& doc) {
 
 }  // namespace
 
-CHMIDesignerDoc::CHMIDesignerDoc() = default;
+CHMIDesignerDoc::CHMIDesignerDoc() : m_widgetLayer(std::make_unique<WidgetLayer>()) {}
 CHMIDesignerDoc::~CHMIDesignerDoc() = default;
 
 QString CHMIDesignerDoc::GenerateScreenText(bool withComments) const {
@@ -79,8 +80,7 @@ bool CHMIDesignerDoc::ParseScreenText(QString text) {
 }
 
 void CHMIDesignerDoc::DrawWidgets(QPainter& painter, const QRect& client) const {
-  (void)client;
-  DrawScreen(*this, painter);
+  m_widgetLayer->Draw(*this, painter, client);
 }
 
 void CHMIDesignerDoc::DrawSelectionFrame(QPainter& painter) const {

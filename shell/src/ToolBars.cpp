@@ -52,8 +52,9 @@ QIcon glyphIcon(const QString& text, const QColor& background, const QColor& for
 }
 
 QIcon buttonIcon(const ToolButton& button, const QDir& folder) {
-  // The project's own drawings, sharp at every display scale.
-  const QString drawn = QStringLiteral(":/icons/toolbar/%1.svg").arg(button.commandId);
+  // The project's own drawings, rendered at 16 and 32 pixels (the second
+  // for a display scale of 2, found by its "@2x" name).
+  const QString drawn = QStringLiteral(":/icons/toolbar/%1.png").arg(button.commandId);
   if (QFile::exists(drawn)) return QIcon(drawn);
   if (button.bitmap) {
     QIcon icon = pictureFromFile(folder.filePath(QString::fromUtf8(button.bitmap)));

@@ -366,6 +366,13 @@ TEST(GridGeometry, RowHeightsWithoutShapingEqualMeasuredHeights) {
       {"tab", QStringLiteral("a\tb"), DT_WORDBREAK, 4},
       {"other script", QString::fromUtf8("\u65e5\u672c\u8a9e"), DT_SINGLELINE, 4},
       {"code page text", QString::fromUtf8("Grüße € „x“"), DT_WORDBREAK, 4},
+      {"comment of two lines", QStringLiteral("comment of line 100000\r\nsecond line"), DT_WORDBREAK | DT_VCENTER, 4},
+      {"empty line between", QStringLiteral("first\r\n\r\nthird"), DT_WORDBREAK, 4},
+      {"break at the end", QStringLiteral("one\r\n"), DT_WORDBREAK, 4},
+      {"lone carriage returns", QStringLiteral("a\rb\rc"), DT_WORDBREAK, 4},
+      {"lines near the column width", QStringLiteral("AVAWAVAWAV To Ty Yo\r\nWWWWWWWWWWWWWWWWWWWW"), DT_WORDBREAK, 2},
+      {"second line wraps", QStringLiteral("short\r\nmany words that wrap in a narrow column for sure"), DT_WORDBREAK, 4},
+      {"other script on a line", QString::fromUtf8("x\r\n\u65e5\u672c"), DT_WORDBREAK, 4},
   };
   for (const bool multiLine : {false, true}) {
     for (const auto& c : cases) {

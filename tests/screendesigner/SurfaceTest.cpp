@@ -67,3 +67,48 @@ TEST(ScreenSurface, SelectionFrameOutsideAndHandlesInside) {
   doc.m_bSelected = false;
   EXPECT_EQ(RenderScreen(doc, QRect(0, 0, 200, 100)).pixel(20, 20), qRgb(255, 255, 255));
 }
+
+// The surface keeps the drawn widgets between repaints: every change of a
+// record or of the zoom must show on the next repaint, exactly as a fresh
+// drawing of the changed screen shows it.
+TEST(ScreenSurface, RepaintShowsEveryChangeSinceTheLastOne) {
+  struct Change {
+    const char* what;
+    void (*apply)(CHMIDesignerDoc&);
+  };
+  const Change changes[] = {
+      {"button text", [](CHMIDesignerDoc& d) { d.m_aButtons[0].m_strText = QStringLiteral("Stop"); }},
+      {"label colour", [](CHMIDesignerDoc& d) { d.m_aLabels[1].m_clrBack = 0x00FF00; }},
+      {"slider value", [](CHMIDesignerDoc& d) { d.m_aSliders[3].m_nValue = 90; }},
+      {"state", [](CHMIDesignerDoc& d) { d.m_aButtons[0].m_nState = kStateDisabled; }},
+      {"moved", [](CHMIDesignerDoc& d) { d.m_aImages[2].m_rect = {300, 200, 332, 232}; }},
+      {"LED", [](CHMIDesignerDoc& d) { d.m_aImages[2].m_nImage = 5; }},
+      {"removed", [](CHMIDesignerDoc& d) { d.m_aLabels[1].m_nId = -1; }},
+      {"placed", [](CHMIDesignerDoc& d) { place(d, d.m_aProgress[7], 7, {20, 220, 220, 240}); }},
+      {"zoom", [](CHMIDesignerDoc& d) { d.m_fZoomX = d.m_fZoomY = 0.5f; }},
+  };
+  const QRect whole(0, 0, 480, 300);
+  for (const Change& change : changes) {
+    auto build = [](CHMIDesignerDoc& doc) {
+      place(doc, doc.m_aButtons[0], 0, {10, 15, 110, 40}).m_strText = QStringLiteral("Start");
+      place(doc, doc.m_aLabels[1], 1, {100, 30, 200, 80});
+      place(doc, doc.m_aImages[2], 2, {250, 100, 282, 132});
+      place(doc, doc.m_aSliders[3], 3, {50, 150, 300, 175});
+    };
+    CHMIDesignerDoc kept;
+    build(kept);
+    const QImage before = RenderScreen(kept, whole);
+    change.apply(kept);
+    const QImage after = RenderScreen(kept, whole);
+
+    CHMIDesignerDoc fresh;
+    build(fresh);
+    change.apply(fresh);
+    EXPECT_NE(after, before) << change.what;
+    EXPECT_EQ(after, RenderScreen(fresh, whole)) << change.what;
+    // A small repaint after the change is drawn afresh as well.
+    const QRect part(95, 25, 40, 40);
+    change.apply(kept);
+    EXPECT_EQ(RenderScreen(kept, whole).copy(part), RenderScreen(fresh, whole).copy(part)) << change.what;
+  }
+}

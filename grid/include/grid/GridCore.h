@@ -359,8 +359,7 @@ class GridCore {
   QSize MeasureCell(CGridCellBase* cell, int col);
   // Row heights without shaping text that needs none (AutoSizeRow/Rows).
   struct PlainFontMetrics;
-  const PlainFontMetrics* MetricsOfDefaultCell(const CGridDefaultCell* def,
-                                               std::vector<PlainFontMetrics>& known) const;
+  PlainFontMetrics* MetricsOfDefaultCell(const CGridDefaultCell* def, std::vector<PlainFontMetrics>& known) const;
   int CellHeight(CGridCellBase* cell, int col, std::vector<PlainFontMetrics>& known);
   int RowHeightOf(int row, std::vector<PlainFontMetrics>& known);
 

@@ -16,8 +16,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace screendesigner {
+
+class WidgetLayer;
 
 inline constexpr unsigned IDR_HMI_DESIGNER = 110;
 // The item-picture layout of the document's menu.
@@ -76,6 +79,8 @@ class CHMIDesignerDoc : public platform::Document, public shell::ScreenSource {
 
  private:
   QByteArrayList m_extraBlocks;
+  // The drawn widgets, kept between repaints.
+  std::unique_ptr<WidgetLayer> m_widgetLayer;
 };
 
 }  // namespace screendesigner

@@ -65,6 +65,8 @@ class CWdgButton {
   CWdgButton(const CWdgButton&) = default;
   // Copies every field but the owner, which stays the target's.
   CWdgButton& operator=(const CWdgButton& other);
+  // Equal records (owner included) look the same.
+  bool operator==(const CWdgButton&) const = default;
   void Draw(QPainter& painter) const;
 
   CHMIDesignerDoc* m_pDoc = nullptr;
@@ -82,6 +84,7 @@ class CWdgTgButton {
   CWdgTgButton(const CWdgTgButton&) = default;
   // Copies every field but the owner, which stays the target's.
   CWdgTgButton& operator=(const CWdgTgButton& other);
+  bool operator==(const CWdgTgButton&) const = default;
   void Draw(QPainter& painter) const;
 
   CHMIDesignerDoc* m_pDoc = nullptr;
@@ -100,6 +103,7 @@ class CWdgLabel {
   CWdgLabel(const CWdgLabel&) = default;
   // Copies every field but the owner, which stays the target's.
   CWdgLabel& operator=(const CWdgLabel& other);
+  bool operator==(const CWdgLabel&) const = default;
   void Draw(QPainter& painter) const;
 
   CHMIDesignerDoc* m_pDoc = nullptr;
@@ -121,6 +125,8 @@ struct TextFieldRecord {
   std::uint32_t m_nFontSize = 18;
   std::uint8_t m_nAlign = kAlignCentre;
   QString m_strText;
+
+  bool operator==(const TextFieldRecord&) const = default;
 };
 
 class CWdgEdit : public TextFieldRecord {
@@ -129,6 +135,7 @@ class CWdgEdit : public TextFieldRecord {
   CWdgEdit(const CWdgEdit&) = default;
   // Copies every field but the owner, which stays the target's.
   CWdgEdit& operator=(const CWdgEdit& other);
+  bool operator==(const CWdgEdit&) const = default;
   void Draw(QPainter& painter) const;
 };
 
@@ -140,6 +147,7 @@ class CWdgCombo : public TextFieldRecord {
   CWdgCombo(const CWdgCombo&) = default;
   // Copies every field but the owner, which stays the target's.
   CWdgCombo& operator=(const CWdgCombo& other);
+  bool operator==(const CWdgCombo&) const = default;
   void Draw(QPainter& painter) const;
 };
 
@@ -149,6 +157,7 @@ class CWdgProgress {
   CWdgProgress(const CWdgProgress&) = default;
   // Copies every field but the owner, which stays the target's.
   CWdgProgress& operator=(const CWdgProgress& other);
+  bool operator==(const CWdgProgress&) const = default;
   void Draw(QPainter& painter) const;
 
   CHMIDesignerDoc* m_pDoc = nullptr;
@@ -164,6 +173,7 @@ class CWdgSlider {
   CWdgSlider(const CWdgSlider&) = default;
   // Copies every field but the owner, which stays the target's.
   CWdgSlider& operator=(const CWdgSlider& other);
+  bool operator==(const CWdgSlider&) const = default;
   void Draw(QPainter& painter) const;
 
   CHMIDesignerDoc* m_pDoc = nullptr;
@@ -181,6 +191,7 @@ class CWdgImage {
   CWdgImage(const CWdgImage&) = default;
   // Copies every field but the owner, which stays the target's.
   CWdgImage& operator=(const CWdgImage& other);
+  bool operator==(const CWdgImage&) const = default;
   void Draw(QPainter& painter) const;
 
   CHMIDesignerDoc* m_pDoc = nullptr;

@@ -1,0 +1,137 @@
+// Start-up as a user meets it: the program started with fresh settings until
+// it has shown its main window and gone idle, beside a bare Qt program of a
+// main window with an MDI area and menus, started the same way. Both run as
+// child processes under the offscreen platform; the figure is the child's
+// processor time (user and system, all threads) until it went idle.
+//
+// "Idle" is the first 150 ms in which the child used less than 1 ms of
+// processor time; the child is then ended.
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto kQuietWindow = std::chrono::milliseconds(150);
+constexpr long long kQuietNs = 1'000'000;
+constexpr auto kGiveUpAfter = std::chrono::seconds(20);
+
+// Processor time of every thread of a process in nanoseconds, or -1 once it
+// is gone.
+long long processorNs(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (dir == nullptr) return -1;
+  long long total = 0;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+    long long ns = 0;
+    if (stat >> ns) total += ns;
+  }
+  closedir(dir);
+  return total;
+}
+
+// Starts argv with fresh settings and returns its processor time in seconds
+// until it went idle, or a negative value when it ended or never settled.
+double runUntilIdle(const std::vector<std::string>& argv) {
+  QTemporaryDir home;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("XDG_CONFIG_HOME", home.path().toLocal8Bit().constData(), 1);
+    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  const auto giveUp = std::chrono::steady_clock::now() + kGiveUpAfter;
+  long long before = processorNs(pid);
+  double seconds = -1;
+  while (before >= 0 && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(kQuietWindow);
+    const long long now = processorNs(pid);
+    if (now >= 0 && now - before < kQuietNs) {
+      seconds = static_cast<double>(before) / 1e9;
+      break;
+    }
+    before = now;
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return seconds;
+}
+
+void measureStartUp(benchmark::State& state, const std::vector<std::string>& argv) {
+  for (auto _ : state) {
+    const double seconds = runUntilIdle(argv);
+    if (seconds < 0) {
+      state.SkipWithError("the program ended or never went idle");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+
+std::string selfPath() {
+  char path[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+void BM_StartUp_Kalvorin(benchmark::State& state) { measureStartUp(state, {KALVORIN_PROGRAM}); }
+void BM_StartUp_BareMainWindow(benchmark::State& state) { measureStartUp(state, {selfPath(), "--bare-main-window"}); }
+BENCHMARK(BM_StartUp_Kalvorin)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartUp_BareMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The reference: a main window with an MDI area, a menu bar of five menus,
+// a tool bar and a status bar.
+int bareMainWindow(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QMainWindow window;
+  window.setCentralWidget(new QMdiArea(&window));
+  const char* menus[] = {"&File", "&Edit", "&View", "&Windows", "&Help"};
+  for (const char* title : menus) {
+    QMenu* menu = window.menuBar()->addMenu(QString::fromLatin1(title));
+    for (int i = 1; i <= 8; ++i) menu->addAction(QStringLiteral("Item %1").arg(i));
+  }
+  QToolBar* tools = window.addToolBar(QStringLiteral("Tools"));
+  for (int i = 1; i <= 8; ++i) tools->addAction(QStringLiteral("T%1").arg(i));
+  window.statusBar()->showMessage(QStringLiteral("Ready"));
+  window.resize(1024, 768);
+  window.show();
+  return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--bare-main-window") == 0) return bareMainWindow(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
