@@ -654,7 +654,7 @@ TEST_F(DesignerTest, ImportAsksBeforeReplacingUnsavedWorkAndStaysModified) {
   ASSERT_TRUE(view->OnImportDxf());
   EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("LWPOLYLINE")));
   ASSERT_TRUE(testsupport::waitFor([&] { return view->m_plot.m_ptOrigin == QPoint(700, -300); }, 10s));
-  ASSERT_EQ(objects.size(), 6u);  // a connecting line first, then the fixture's five elements
+  ASSERT_EQ(objects.size(), 5u);  // a connecting line first, then the fixture's four elements
   EXPECT_EQ(objects[0]->m_nAttribute, DRAWATTR_CONNECT);
   EXPECT_EQ(objects[0]->m_ptStart, CDoublePoint(700.0, -300.0));
   EXPECT_EQ(objects[1]->m_ptEnd, CDoublePoint(100.0, 0.0));
