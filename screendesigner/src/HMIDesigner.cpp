@@ -136,6 +136,13 @@ void CHMIDesigner::registerCommands() {
   auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), this);
   deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
   connect(deleteKey, &QShortcut::activated, this, [this] { OnEditDelete(); });
+  // The design bar, once closed, comes back through the View menu.
+  map.on(ID_HMI_DESIGN_BAR, [this] {
+    if (m_pMainFrame && m_pMainFrame->m_wndHmiBar) m_pMainFrame->m_wndHmiBar->setVisible(!m_pMainFrame->m_wndHmiBar->isVisible());
+  });
+  map.onUpdate(ID_HMI_DESIGN_BAR, [this](platform::CmdUI& ui) {
+    ui.SetCheck(m_pMainFrame && m_pMainFrame->m_wndHmiBar && m_pMainFrame->m_wndHmiBar->isVisible());
+  });
   map.on(IDC_HMI_GENERATE, [this] { OnGenerate(); });
   map.on(IDC_HMI_PREVIEW, [this] { OnPreview(); });
 }
@@ -191,11 +198,15 @@ void CHMIDesigner::OnActivateView(bool activate) {
       bar->m_wndPropGrid->m_pScreenDoc = m_pScreenDoc;
       bar->m_wndPropGrid->RemoveAll();
     }
+    // A designer never becomes active without its bar.
+    if (m_pMainFrame && m_pMainFrame->m_wndHmiBar) m_pMainFrame->m_wndHmiBar->show();
   } else if (m_pScreenDoc) {
     m_pScreenDoc->m_bSelected = false;
     repaintScreen();
   }
-  if (bar) {
+  // A designer that loses the activation to another designer leaves the
+  // buttons to that one, whichever hears of the switch first.
+  if (bar && (activate || bar->m_wndPropGrid->m_pScreenDoc == m_pScreenDoc)) {
     bar->m_btnGenerate->setEnabled(activate);
     // The preview runs on a WXP controller only.
     bar->m_btnPreview->setEnabled(activate && isWxp());
