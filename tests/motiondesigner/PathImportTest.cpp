@@ -3,6 +3,8 @@
 
 #include "motiondesigner/PathEdit.h"
 #include "motiondesigner/PathImport.h"
+#include "motiondesigner/MotionProgram.h"
+#include "link/JobProtocol.h"
 
 #include <QFile>
 
@@ -295,6 +297,21 @@ TEST(DxfImport, ClosedOutlinesChainWithoutConnectingLines) {
       EXPECT_TRUE(import.skipped.empty());
     }
   }
+}
+
+// The program of an imported outline has one segment per entity: no move
+// between a line and the arc that continues it.
+TEST(DxfImport, ProgramOfAnOutlineHasNoMoveBetweenItsEntities) {
+  const ImportedDrawing import = ParseDxf(Fixture("outline_rounded_ccw.dxf"), {20, 0});
+  GenerateInput input;
+  input.context.family = comlink::CONTROLLER_QTV;
+  input.context.axisX = QStringLiteral("1");
+  input.context.axisY = QStringLiteral("2");
+  input.elements = &import.objects;
+  const QStringList lines = GenerateProgram(input).lines;
+  EXPECT_EQ(lines, (QStringList{"IS", "1P20S+20 2P20S0", "1+160  H", "KR20 KS270 KW+90", "2+60 H",
+                                "KR20 KS0 KW+90", "1-160  H", "KR20 KS90 KW+90", "2-60 H", "KR20 KS180 KW+90",
+                                "IR"}));
 }
 
 TEST(DxfImport, ChainedArcsTurnTheWayThePathRuns) {
