@@ -229,6 +229,13 @@ class HpglReader {
 
  private:
   void Statement(const QByteArray& mnemonic) {
+    if (mnemonic == "IN") {
+      // Initialise: pen up, absolute coordinates, ETX ends labels.
+      m_penDown = false;
+      m_relative = false;
+      m_terminator = kEtx;
+      return;
+    }
     if (mnemonic == "LB") {
       SkipLabel();
     } else if (mnemonic == "DT" || mnemonic == "SM") {

@@ -70,7 +70,9 @@ TEST(HpglImport, StatementTable) {
       // The next mnemonic ends a statement; line ends stand anywhere.
       {"PU0,0PD10,0\r\n,10,10\nPU", {{10, 0}, {10, 10}}, {D, D}, {}},
       // Moves that go nowhere add nothing.
-      {"IN;SP1;PU0,0;", {}, {}, {{"IN", 1}, {"SP", 1}}},
+      {"IN;SP1;PU0,0;", {}, {}, {{"SP", 1}}},
+      // IN starts afresh: pen up, absolute, ETX.
+      {"PR;PD5,5;DT*;IN;PA10,10;PD;LBA*B\x03PD1,1", {{5, 5}, {10, 10}, {1, 1}}, {D, U, D}, {{"DT", 1}, {"LB", 1}}},
       {"PU,", {}, {}, {}},
       {"PU;PD;", {}, {}, {}},
       // Labels are skipped to their terminator, blanks and mnemonics inside.
@@ -111,16 +113,16 @@ TEST(HpglImport, PlotFilesAsPlottersAndCadProgramsWriteThem) {
       {"plot_one_line.plt",
        {{1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}, {500, 500}, {600, 500}, {600, 600}},
        6,
-       {{"IN", 1}, {"SP", 2}}},
+       {{"SP", 2}}},
       {"plot_relative.plt",
        {{100, 100}, {150, 100}, {150, 150}, {100, 150}, {100, 100}, {300, 300}, {400, 300}, {350, 320}, {0, 0}},
        6,
-       {{"IN", 1}, {"IP", 1}, {"SC", 1}, {"SP", 3}, {"DI", 1}, {"LB", 1}}},
+       {{"IP", 1}, {"SC", 1}, {"SP", 3}, {"DI", 1}, {"LB", 1}}},
       {"plot_cad.plt",
        {{2000, 2000}, {4000, 2000}, {4000, 4000}, {2000, 4000}, {2000, 2000}, {2500, 2500}, {3500, 2500},
         {3000, 3500}, {2500, 2500}},
        7,
-       {{"IN", 1}, {"SP", 2}}},
+       {{"SP", 2}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,7 +135,7 @@ TEST(HpglImport, PlotFilesAsPlottersAndCadProgramsWriteThem) {
     EXPECT_TRUE(PathIsConnected(import.objects));
   }
   EXPECT_EQ(SkippedSummary(ParseHpgl(Fixture("plot_relative.plt"))),
-            QStringLiteral("1 x DI\n1 x IN\n1 x IP\n1 x LB\n1 x SC\n3 x SP"));
+            QStringLiteral("1 x DI\n1 x IP\n1 x LB\n1 x SC\n3 x SP"));
 }
 
 TEST(DxfImport, ArcsRunClockwiseFromTheirEndAngle) {

@@ -35,7 +35,8 @@ struct ImportedDrawing {
 // switch to absolute and relative coordinates, and each takes any number of
 // coordinate pairs, moved to in the current mode with the current pen: a
 // pen-up move (DRAWATTR_PENUP) or a drawn line. A move that goes nowhere
-// adds nothing. Labels (LB) are skipped up to their terminator (ETX, or the
+// adds nothing. IN sets the pen up, absolute coordinates and the label
+// terminator back. Labels (LB) are skipped up to their terminator (ETX, or the
 // character DT sets; a label without one ends with its line), every other
 // statement up to its end. The path starts at the plotter origin (0, 0).
 ImportedDrawing ParseHpgl(const QByteArray& text);
