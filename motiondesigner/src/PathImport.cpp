@@ -64,12 +64,15 @@ struct Entity {
   }
 };
 
-// Two path points that count as the same: CAD programs write coordinates
-// and angles with a few decimals, so the ends of touching entities differ
-// in the last digits.
+// How far apart two path points may lie and still count as one: CAD
+// programs write coordinates and angles with a few decimals, so the ends of
+// touching entities differ in the last digits. Grows with the coordinates'
+// magnitude beyond a million.
+double JoinTolerance(double magnitude) { return 1e-3 * std::max(1.0, magnitude * 1e-6); }
+
 bool Meets(CDoublePoint a, CDoublePoint b) {
-  const double scale = std::max({1.0, std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y)});
-  return std::hypot(a.x - b.x, a.y - b.y) <= 1e-3 * std::max(1.0, scale * 1e-6);
+  const double magnitude = std::max({std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y)});
+  return std::hypot(a.x - b.x, a.y - b.y) <= JoinTolerance(magnitude);
 }
 
 // The element run the other way: a line from its end, an arc from its end
@@ -173,8 +176,10 @@ class DxfBuilder {
       // A full turn from where the path touches the circle, else from 0.
       const CDoublePoint end = PathEnd(out);
       const double fromCentre = std::hypot(end.x - *cx, end.y - *cy);
-      const bool touches = Meets(PointOnCircle(centre, *r, 0.0), end) || std::abs(fromCentre - *r) <= 1e-3 * std::max(1.0, *r * 1e-6);
-      const double startAngle = touches ? NormaliseAngle(std::atan2(end.y - *cy, end.x - *cx) * kDegreesPerRadian) : 0.0;
+      const bool touches =
+          std::abs(fromCentre - *r) <= JoinTolerance(std::max({std::abs(end.x), std::abs(end.y), *r}));
+      const double startAngle =
+          touches ? NormaliseAngle(std::atan2(end.y - *cy, end.x - *cx) * kDegreesPerRadian) : 0.0;
       arc->m_nType = DRAWOBJ_ARC_CCW;
       arc->m_fStartAngle = float(startAngle);
       arc->m_fSweep = 360.0f;

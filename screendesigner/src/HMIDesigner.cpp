@@ -138,7 +138,7 @@ void CHMIDesigner::registerCommands() {
   connect(deleteKey, &QShortcut::activated, this, [this] { OnEditDelete(); });
   // The design bar, once closed, comes back through the View menu.
   map.on(ID_HMI_DESIGN_BAR, [this] {
-    if (m_pMainFrame && m_pMainFrame->m_wndHmiBar) m_pMainFrame->m_wndHmiBar->setVisible(!m_pMainFrame->m_wndHmiBar->isVisible());
+    if (QDockWidget* dock = m_pMainFrame ? m_pMainFrame->m_wndHmiBar : nullptr) dock->setVisible(!dock->isVisible());
   });
   map.onUpdate(ID_HMI_DESIGN_BAR, [this](platform::CmdUI& ui) {
     ui.SetCheck(m_pMainFrame && m_pMainFrame->m_wndHmiBar && m_pMainFrame->m_wndHmiBar->isVisible());

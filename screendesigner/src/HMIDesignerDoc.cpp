@@ -152,7 +152,8 @@ bool CHMIDesignerDoc::ReadFile(const QByteArray& bytes, QString* errorText) {
   if (content.hasScreen) ParseScreenText(content.screen);
   // A file that holds text but yields no widget is not taken for an empty
   // screen: saving that would overwrite what the file holds.
-  const bool yieldsNothing = content.hasScreen ? content.screenHasEntries && !HasPlacedWidget(*this) : content.holdsText;
+  const bool yieldsNothing =
+      content.hasScreen ? content.screenHasEntries && !HasPlacedWidget(*this) : content.holdsText;
   if (yieldsNothing) {
     if (errorText) *errorText = platform::LoadResString(IDS_SCREEN_FILE_NO_SCREEN);
     return false;

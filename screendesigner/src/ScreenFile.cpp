@@ -68,7 +68,8 @@ ScreenFileContent ReadScreenFile(const QByteArray& file) {
     if (!content.hasScreen) {
       content.hasScreen = true;
       content.screen = block;
-      for (qsizetype k = first + 1; k < i; ++k) content.screenHasEntries = content.screenHasEntries || isEntry(lines[k].text);
+      for (qsizetype k = first + 1; k < i; ++k)
+        content.screenHasEntries = content.screenHasEntries || isEntry(lines[k].text);
     } else {
       content.laterBlockTexts.append(block);
       content.laterBlocks.append(bytes.mid(lines[first].begin, lines[i - 1].end - lines[first].begin));

@@ -851,7 +851,8 @@ TEST_F(DesignerTest, ImportedDrawingIsScaledAndCentredToFit) {
     dialogs.clear();
     dialogs.answerFile(QStringLiteral(KALVORIN_MOTION_FIXTURES "/") + QLatin1String(c.fixture));
     app->GetMainWnd()->OnCmdMsg(c.command);
-    ASSERT_TRUE(testsupport::waitFor([&] { return view->GetDocument()->m_objects.front()->m_ptStart == CDoublePoint(-100, -50); }, 10s));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return view->GetDocument()->m_objects.front()->m_ptStart == CDoublePoint(-100, -50); }, 10s));
     QCoreApplication::processEvents();
     // The divider is a step of the ladder and the path lies inside the
     // plot, filling at least a third of it one way.

@@ -597,7 +597,8 @@ TEST_F(DesignerViewTest, ClosedDesignBarComesBack) {
   EXPECT_FALSE(checkMark(ID_HMI_DESIGN_BAR));
   const platform::MenuDefinition menu = doc->GetDefaultMenu();
   bool inViewMenu = false;
-  for (const platform::MenuEntry& entry : menu[2].children) inViewMenu = inViewMenu || entry.commandId == ID_HMI_DESIGN_BAR;
+  for (const platform::MenuEntry& entry : menu[2].children)
+    inViewMenu = inViewMenu || entry.commandId == ID_HMI_DESIGN_BAR;
   EXPECT_TRUE(inViewMenu);
   EXPECT_EQ(platform::LoadResString(200000 + ID_HMI_DESIGN_BAR), QStringLiteral("&Design Bar"));
   frame->OnCmdMsg(ID_HMI_DESIGN_BAR);
