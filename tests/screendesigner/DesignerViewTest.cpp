@@ -32,11 +32,13 @@
 #include "support/WaitFor.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -642,4 +644,30 @@ TEST_F(DesignerViewTest, PaletteAndKindNamesInGerman) {
   // The ID list offers numbers only; a value that is none is refused.
   bar->m_wndPropGrid->SetValue(0, 1, QStringLiteral("x"));
   EXPECT_EQ(doc->m_aSliders[0].m_nId, 0);
+}
+
+// Screen files opened as the user opens them: past a byte-order mark, and a
+// file that yields nothing although it holds text refused with a message.
+TEST_F(DesignerViewTest, OpeningScreenFilesWithAMarkOrWithoutAScreen) {
+  QTemporaryDir dir;
+  const auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  };
+  const QString marked = write(QStringLiteral("marked.vnHmi"),
+                               "\xEF\xBB\xBF<VIEW1>\r\n//Textlabels\r\n"
+                               "TG=TLC1=10;20;100;40;18;0|TLT1\"Label\"|TLFBK1\"FFFFFF\"|TLFTX1\"000000\"\r\n</VIEW1>");
+  auto* opened = qobject_cast<CHMIDesignerDoc*>(app->OpenDocumentFile(marked));
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->m_aLabels[0].m_nId, 0);
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+
+  const int documents = static_cast<int>(app->FindTemplate(110)->GetDocuments().size());
+  const QString other = write(QStringLiteral("other.vnHmi"), "PU0,0;PD100,100;\r\n");
+  EXPECT_EQ(app->OpenDocumentFile(other), nullptr);
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("no screen"))) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(static_cast<int>(app->FindTemplate(110)->GetDocuments().size()), documents);
 }
