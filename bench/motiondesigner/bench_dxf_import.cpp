@@ -36,7 +36,7 @@ QByteArray MakeDxf(int entities) {
 void BM_DxfImport(benchmark::State& state) {
   const QByteArray text = MakeDxf(int(state.range(0)));
   for (auto _ : state) {
-    DxfImport import = ParseDxf(text, {0, 0});
+    ImportedDrawing import = ParseDxf(text, {0, 0});
     benchmark::DoNotOptimize(import.objects.data());
   }
   state.SetBytesProcessed(state.iterations() * text.size());

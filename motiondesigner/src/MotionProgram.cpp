@@ -10,13 +10,33 @@ QString Fmt(const SegmentContext& context, double value) {
   return QString::asprintf("%0.*f", context.decimals, value);
 }
 
+// Whether a formatted number reads zero ("0", "-0.00"): a value that is
+// zero in the drawing but not in floating point writes as zero.
+bool IsZeroText(const QString& text) {
+  for (const QChar c : text) {
+    if (c != QLatin1Char('-') && c != QLatin1Char('0') && c != QLatin1Char('.')) return false;
+  }
+  return true;
+}
+
+// A number with the explicit "+" of a positive value and no sign on zero.
+QString Signed(const SegmentContext& context, double value) {
+  const QString text = Fmt(context, value);
+  if (IsZeroText(text)) return Fmt(context, 0.0);
+  return value > 0 ? QLatin1Char('+') + text : text;
+}
+
 // "1P20S+10 " style: the axis, the suffix and the signed value; an empty
 // text for a zero extent of a relative move.
 QString AxisPart(const SegmentContext& context, const QString& axis, const QString& suffix, double value,
                  int kind) {
-  if (value > 0) return axis + suffix + QLatin1Char('+') + Fmt(context, value);
-  if (value == 0 && kind == SEG_LINE) return {};
-  return axis + suffix + Fmt(context, value);
+  if (kind == SEG_LINE && IsZeroText(Fmt(context, value))) return {};
+  return axis + suffix + Signed(context, value);
+}
+
+// A position as the program writes it: rounded to the number format.
+CDoublePoint Rounded(const SegmentContext& context, CDoublePoint p) {
+  return {Fmt(context, p.x).toDouble(), Fmt(context, p.y).toDouble()};
 }
 
 struct AxisParts {
@@ -59,7 +79,7 @@ QString FormatSegment(const SegmentContext& context, double a, double b, int kin
   const QString prefix = IsWxp(context) ? x.module : QString();
   QString text = prefix + QStringLiteral("KR") + Fmt(context, a) + QLatin1Char(' ') + prefix +
                  QStringLiteral("KS") + Fmt(context, b) + QLatin1Char(' ') + prefix +
-                 (sweep > 0.0 ? QStringLiteral("KW+") : QStringLiteral("KW")) + Fmt(context, sweep);
+                 QStringLiteral("KW") + Signed(context, sweep);
   if (IsWxp(context)) {
     text += QStringLiteral("\r\n") + x.module + QStringLiteral("KG") + x.axis + QLatin1Char(';') + y.axis;
   }
@@ -90,18 +110,25 @@ GeneratedProgram GenerateProgram(const GenerateInput& input) {
   };
   if (input.elements) {
     bool first = true;
+    // Each extent is the difference of the rounded positions, so rounding
+    // errors do not add up along the path.
+    CDoublePoint written;
     for (const std::unique_ptr<CDrawObj>& element : *input.elements) {
-      if (first) emitSegment(FormatSegment(context, element->m_ptStart.x, element->m_ptStart.y, SEG_START_POSITION, 0.0));
+      if (first) {
+        emitSegment(FormatSegment(context, element->m_ptStart.x, element->m_ptStart.y, SEG_START_POSITION, 0.0));
+        written = Rounded(context, element->m_ptStart);
+      }
       first = false;
+      const CDoublePoint end = Rounded(context, element->m_ptEnd);
       if (element->m_nType == DRAWOBJ_LINE) {
-        QString segment = FormatSegment(context, element->m_ptEnd.x - element->m_ptStart.x,
-                                        element->m_ptEnd.y - element->m_ptStart.y, SEG_LINE, 0.0);
+        QString segment = FormatSegment(context, end.x - written.x, end.y - written.y, SEG_LINE, 0.0);
         if (!input.interpolation) segment += QStringLiteral(" H");
         emitSegment(segment);
       } else {
         emitSegment(FormatSegment(context, element->m_dRadius, double(element->m_fStartAngle), SEG_ARC,
                            double(element->m_fSweep)));
       }
+      written = end;
     }
   }
   if (wxp) program.lines[0] += QLatin1Char('H');

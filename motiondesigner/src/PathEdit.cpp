@@ -364,4 +364,28 @@ bool PathIsConnected(const DrawObjList& objects, double tolerance) {
   return true;
 }
 
+bool PathBounds(const DrawObjList& objects, CDoublePoint& low, CDoublePoint& high) {
+  bool any = false;
+  const auto take = [&](CDoublePoint p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    low = any ? CDoublePoint(std::min(low.x, p.x), std::min(low.y, p.y)) : p;
+    high = any ? CDoublePoint(std::max(high.x, p.x), std::max(high.y, p.y)) : p;
+    any = true;
+  };
+  for (const auto& element : objects) {
+    take(element->m_ptStart);
+    take(element->m_ptEnd);
+    if (!element->IsArc()) continue;
+    // The axis directions the arc passes on its way from start to end.
+    const double from = std::min(double(element->m_fStartAngle), double(element->m_fStartAngle) + element->m_fSweep);
+    const double to = std::max(double(element->m_fStartAngle), double(element->m_fStartAngle) + element->m_fSweep);
+    const double first = std::ceil(from / 90.0) * 90.0;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      const double angle = first + 90.0 * quarter;
+      if (angle <= to) take(PointOnCircle(element->m_ptCentre, element->m_dRadius, angle));
+    }
+  }
+  return any;
+}
+
 }  // namespace motiondesigner

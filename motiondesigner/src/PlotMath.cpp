@@ -134,4 +134,45 @@ ZoomBand ZoomBandDivider(CDoublePoint p1, CDoublePoint p2, int rows) {
   return band;
 }
 
+namespace {
+
+// The smallest display step of the wheel's ladder that is at least needed.
+double LadderStep(double needed) {
+  constexpr double kTolerance = 1e-9;
+  if (!(needed > 1.0)) return 1.0;
+  if (needed <= 10.0) return std::ceil(needed - kTolerance);
+  if (needed <= 50.0) return 10.0 * std::ceil(needed / 10.0 - kTolerance);
+  return 50.0 * std::ceil(std::min(needed, kMaxStep) / 50.0 - kTolerance);
+}
+
+int SaturatedCell(double value) {
+  if (std::isnan(value)) return 0;
+  return static_cast<int>(std::clamp(std::round(value), -double(kPixelLimit), double(kPixelLimit)));
+}
+
+}  // namespace
+
+FittedView FitBox(const PlotFrame& frame, double factor, CDoublePoint low, CDoublePoint high) {
+  const PlotScale scale = ComputeScale(frame);
+  const int usableCols = std::max(1, scale.cols - 2);
+  const int usableRows = std::max(1, scale.rows - 2);
+  const double unitX = UsableUnit(frame.unitX);
+  const double unitY = UsableUnit(frame.unitY);
+  const double width = std::abs(high.x - low.x) / std::abs(unitX);
+  const double height = std::abs(high.y - low.y) / std::abs(unitY);
+  // One column holds the X step, one row the Y step, which is half of it.
+  const double neededStepX = std::max(width / usableCols, 2.0 * height / usableRows);
+  const double e = UsableUnit(std::abs(factor));
+  FittedView view;
+  view.stepX = ClampStep(LadderStep(neededStepX * e) / e);
+  const double pixelsPerWorld = kCellWidth / view.stepX;  // the same both ways
+  const double midX = (low.x + high.x) / 2.0 / unitX;
+  const double midY = (low.y + high.y) / 2.0 / unitY;
+  const double axisX = frame.plot.width() / 2.0 - midX * pixelsPerWorld;
+  const double axisY = frame.plot.height() / 2.0 + midY * pixelsPerWorld;
+  view.axisCol = SaturatedCell((axisX - 33.0) / kCellWidth) - 1;
+  view.axisRow = SaturatedCell(axisY / kCellHeight) - 1;
+  return view;
+}
+
 }  // namespace motiondesigner

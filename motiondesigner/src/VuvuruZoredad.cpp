@@ -385,6 +385,13 @@ void CVuvuruZoredad::applyConfiguration(const AxisConfig& config) {
 }
 
 void CVuvuruZoredad::OnClearDrawing() {
+  // Unsaved work is offered for saving first; Cancel keeps it.
+  CMotionDoc* doc = GetDocument();
+  if (doc && !doc->m_objects.empty() && !doc->SaveModified()) return;
+  clearAndReadPosition();
+}
+
+void CVuvuruZoredad::clearAndReadPosition() {
   hideSelection();
   ClearAll();
   comlink::CComThread* thread = worker();
@@ -415,6 +422,7 @@ void CVuvuruZoredad::OnJobReply(unsigned char status, const comlink::JobReply& r
       // The imported drawing starts at the axes' position and is unsaved.
       ReanchorImport(doc->m_objects, CDoublePoint(m_plot.m_ptOrigin.x(), m_plot.m_ptOrigin.y()));
       m_bImportPending = false;
+      fitViewToPath();
     } else {
       doc->SetModifiedFlag(false);
     }
@@ -934,26 +942,48 @@ bool CVuvuruZoredad::importDrawing(bool dxf) {
     return false;
   }
   const QByteArray text = file.read(kMaxImportFileBytes);
-  m_bImportPending = true;
-  OnClearDrawing();  // without a link the start position is set at once
+  // The file is read before anything of the drawing changes.
   const CDoublePoint start(m_plot.m_ptOrigin.x(), m_plot.m_ptOrigin.y());
-  DxfImport import;
-  if (dxf) {
-    import = ParseDxf(text, start);
-  } else {
-    import.objects = ParseHpgl(text);
+  ImportedDrawing import = dxf ? ParseDxf(text, start) : ParseHpgl(text);
+  const QString leftOut = SkippedSummary(import);
+  if (import.binary) {
+    platform::AfxMessageBox(IDS_IMPORT_BINARY_DXF, platform::MB_OK | platform::MB_ICONWARNING);
+    return false;
   }
+  if (import.objects.empty()) {
+    QString text = platform::LoadResString(IDS_IMPORT_NOTHING);
+    if (!leftOut.isEmpty()) text += QStringLiteral("\n\n") + platform::LoadResString(IDS_IMPORT_LEFT_OUT).arg(leftOut);
+    platform::AfxMessageBox(text, platform::MB_OK | platform::MB_ICONWARNING);
+    return false;
+  }
+  m_bImportPending = true;
+  clearAndReadPosition();  // without a link the start position is set at once
   for (auto& object : import.objects) doc->m_objects.push_back(std::move(object));
-  if (!m_bImportPending) ReanchorImport(doc->m_objects, start);
+  if (!m_bImportPending) ReanchorImport(doc->m_objects, CDoublePoint(m_plot.m_ptOrigin.x(), m_plot.m_ptOrigin.y()));
   setModified();
   ShowObjectCount();
-  m_plot.Draw(false);
-  if (!import.skipped.empty()) {
-    platform::AfxMessageBox(platform::LoadResString(IDS_IMPORT_LEFT_OUT).arg(SkippedSummary(import)),
+  fitViewToPath();
+  if (!leftOut.isEmpty()) {
+    platform::AfxMessageBox(platform::LoadResString(IDS_IMPORT_LEFT_OUT).arg(leftOut),
                             platform::MB_OK | platform::MB_ICONINFORMATION);
   }
   if (import.truncated) platform::AfxMessageBox(IDS_IMPORT_TRUNCATED, platform::MB_OK | platform::MB_ICONWARNING);
   return true;
+}
+
+void CVuvuruZoredad::fitViewToPath() {
+  const CMotionDoc* doc = GetDocument();
+  CDoublePoint low;
+  CDoublePoint high;
+  if (!doc || !PathBounds(doc->m_objects, low, high)) return;
+  const FittedView view = FitBox(m_plot.Frame(), m_dFactorX, low, high);
+  m_editDivider->setText(QString::asprintf("%0.2f", view.stepX));
+  OnScaleSet();
+  m_plot.m_nOffsetX = 33;
+  m_plot.m_nOffsetY = 0;
+  m_plot.m_nAxisCol = view.axisCol;
+  m_plot.m_nAxisRow = view.axisRow;
+  m_plot.Draw(false);
 }
 
 int CVuvuruZoredad::AcceleratorCommand(const QKeyEvent* event) {

@@ -97,12 +97,13 @@ CHMIDesigner::~CHMIDesigner() {
   m_bSendRunning = false;
   releaseExecFrame();
   m_wndScreen->removeEventFilter(this);
-  if (!m_pMainFrame || !m_pMainFrame->m_wndHmiBar) return;
+  CMainFrame* const frame = mainFrame();
+  if (!frame || !frame->m_wndHmiBar) return;
   bool otherDesigner = false;
-  for (platform::MdiChildFrame* child : m_pMainFrame->MdiChildren()) {
+  for (platform::MdiChildFrame* child : frame->MdiChildren()) {
     if (child != ownFrame() && qobject_cast<CHMIDesigner*>(child->GetActiveView()) != nullptr) otherDesigner = true;
   }
-  if (!otherDesigner) m_pMainFrame->m_wndHmiBar->hide();
+  if (!otherDesigner) frame->m_wndHmiBar->hide();
   if (CHMIBar* bar = Bar(); bar && bar->m_wndPropGrid->m_pScreenDoc == m_pScreenDoc) {
     bar->m_wndPropGrid->RemoveAll();
     bar->m_wndPropGrid->m_pScreenDoc = nullptr;
@@ -136,11 +137,30 @@ void CHMIDesigner::registerCommands() {
   auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), this);
   deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
   connect(deleteKey, &QShortcut::activated, this, [this] { OnEditDelete(); });
+  // The design bar, once closed, comes back through the View menu.
+  map.on(ID_HMI_DESIGN_BAR, [this] {
+    if (QDockWidget* dock = designBar()) dock->setVisible(!dock->isVisible());
+  });
+  map.onUpdate(ID_HMI_DESIGN_BAR, [this](platform::CmdUI& ui) {
+    const QDockWidget* dock = designBar();
+    ui.SetCheck(dock && dock->isVisible());
+  });
   map.on(IDC_HMI_GENERATE, [this] { OnGenerate(); });
   map.on(IDC_HMI_PREVIEW, [this] { OnPreview(); });
 }
 
-CHMIBar* CHMIDesigner::Bar() const { return CHMIBar::Of(m_pMainFrame); }
+CHMIBar* CHMIDesigner::Bar() const { return CHMIBar::Of(mainFrame()); }
+
+CMainFrame* CHMIDesigner::mainFrame() const {
+  // Checked, not cast: while the main window is taken down it is no main
+  // frame any more, and views and signals may still reach here.
+  return qobject_cast<CMainFrame*>(m_pMainFrame.data());
+}
+
+QDockWidget* CHMIDesigner::designBar() const {
+  CMainFrame* const frame = mainFrame();
+  return frame ? frame->m_wndHmiBar : nullptr;
+}
 
 float CHMIDesigner::zoom() const { return m_pScreenDoc ? m_pScreenDoc->m_fZoomX : 1.0f; }
 
@@ -155,6 +175,7 @@ void CHMIDesigner::OnInitialUpdate() {
   platform::View::OnInitialUpdate();
   if (auto* frame = qobject_cast<CChildFrame*>(ownFrame())) frame->m_hNotifyWnd = this;
   if (app()) m_pMainFrame = qobject_cast<CMainFrame*>(app()->GetMainWnd());
+  CMainFrame* const frame = mainFrame();
   m_pScreenDoc = qobject_cast<CHMIDesignerDoc*>(GetDocument());
   if (m_pScreenDoc) {
     m_pScreenDoc->m_snap.m_nHandleSize = kTrackerHandleSize;
@@ -164,7 +185,7 @@ void CHMIDesigner::OnInitialUpdate() {
   m_wndScreen->Attach(m_pScreenDoc);
   m_nScreenSize = 0;
   SetScreenSize(true);
-  if (m_pMainFrame) {
+  if (frame) {
     if (CHMIBar* bar = Bar()) {
       connect(bar->m_wndPropGrid, &CMyPropGrid::widgetWritten, this, [this](WidgetRef widget) {
         if (!m_bActive || !m_pScreenDoc) return;
@@ -175,10 +196,14 @@ void CHMIDesigner::OnInitialUpdate() {
         repaintScreen();
       });
     }
-    if (m_pMainFrame->m_wndHmiBar) m_pMainFrame->m_wndHmiBar->show();
-    connect(m_pMainFrame->MdiArea(), &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow* window) { OnActivateView(window != nullptr && window == ownFrame()); });
-    OnActivateView(m_pMainFrame->MDIGetActive() == ownFrame());
+    if (frame->m_wndHmiBar) frame->m_wndHmiBar->show();
+    QMdiArea* area = frame->MdiArea();
+    connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+      // While the main window is taken down its MDI area still reports.
+      if (!mainFrame()) return;
+      OnActivateView(window != nullptr && window == ownFrame());
+    });
+    OnActivateView(frame->MDIGetActive() == ownFrame());
   }
 }
 
@@ -191,11 +216,15 @@ void CHMIDesigner::OnActivateView(bool activate) {
       bar->m_wndPropGrid->m_pScreenDoc = m_pScreenDoc;
       bar->m_wndPropGrid->RemoveAll();
     }
+    // A designer never becomes active without its bar.
+    if (QDockWidget* dock = designBar()) dock->show();
   } else if (m_pScreenDoc) {
     m_pScreenDoc->m_bSelected = false;
     repaintScreen();
   }
-  if (bar) {
+  // A designer that loses the activation to another designer leaves the
+  // buttons to that one, whichever hears of the switch first.
+  if (bar && (activate || bar->m_wndPropGrid->m_pScreenDoc == m_pScreenDoc)) {
     bar->m_btnGenerate->setEnabled(activate);
     // The preview runs on a WXP controller only.
     bar->m_btnPreview->setEnabled(activate && isWxp());
@@ -212,7 +241,7 @@ void CHMIDesigner::OnUpdate(platform::View* sender, int hint) {
 void CHMIDesigner::repaintScreen() { m_wndScreen->update(); }
 
 void CHMIDesigner::setHmiRectText(const QString& text) {
-  if (m_pMainFrame) m_pMainFrame->SetPaneText(shell::STATUS_PANE_HMI_RECT, text);
+  if (CMainFrame* frame = mainFrame()) frame->SetPaneText(shell::STATUS_PANE_HMI_RECT, text);
 }
 
 // ---------------------------------------------------------------------------

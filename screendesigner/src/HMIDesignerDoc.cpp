@@ -9,6 +9,7 @@
 #include "screendesigner/DesignerIds.h"
 #include "screendesigner/ScreenFile.h"
 #include "screendesigner/ScreenText.h"
+#include "screendesigner/WidgetArrays.h"
 #include "screendesigner/WidgetDrawing.h"
 #include "shell/ShellIds.h"
 #include "shell/ShellMenus.h"
@@ -111,6 +112,8 @@ std::vector<platform::MenuEntry> viewMenu() {
   std::vector<platform::MenuEntry> zooms;
   for (int id = ID_HMI_ZOOM_FIRST; id <= ID_HMI_ZOOM_LAST; ++id) zooms.push_back(MenuItem(id));
   items.push_back(platform::menuPopup(IDS_MENU_ZOOM, zooms));
+  items.push_back(platform::menuSeparator());
+  items.push_back(MenuItem(ID_HMI_DESIGN_BAR));
   return items;
 }
 
@@ -145,9 +148,16 @@ bool CHMIDesignerDoc::OnOpenDocument(const QString& path) {
 }
 
 bool CHMIDesignerDoc::ReadFile(const QByteArray& bytes, QString* errorText) {
-  (void)errorText;
   const ScreenFileContent content = ReadScreenFile(bytes);
   if (content.hasScreen) ParseScreenText(content.screen);
+  // A file that holds text but yields no widget is not taken for an empty
+  // screen: saving that would overwrite what the file holds.
+  const bool yieldsNothing =
+      content.hasScreen ? content.screenHasEntries && !HasPlacedWidget(*this) : content.holdsText;
+  if (yieldsNothing) {
+    if (errorText) *errorText = platform::LoadResString(IDS_SCREEN_FILE_NO_SCREEN);
+    return false;
+  }
   m_extraBlocks = content.laterBlocks;
   if (CTavriloCommApp* app = CTavriloCommApp::instance()) app->m_astrScreenBlocks = content.laterBlockTexts;
   return true;

@@ -11,9 +11,11 @@ namespace {
 
 using platform::LoadResString;
 
-constexpr std::array<const char*, 9> kGridKindNames = {"Pointer",  "Button",      "Toggle Button",
-                                                       "Label",    "Edit Text",   "Dropdown",
-                                                       "Progressbar", "Slider",   "Image"};
+// The string of a kind's name in the grid: the pointer shares the
+// palette's text, the kinds 1-8 have their own.
+unsigned kindNameId(int kind) {
+  return kind == 0 ? IDS_PALETTE_FIRST : IDS_KIND_NAME_FIRST + static_cast<unsigned>(kind - kFirstKind);
+}
 
 GridProperty property(unsigned nameId, unsigned descriptionId, PropertyEditor editor, QString value = {}) {
   return {LoadResString(nameId), LoadResString(descriptionId), editor, std::move(value), {}, 0};
@@ -211,12 +213,16 @@ void readKindValues(CWdgImage& r, const GridValues& v, int) { r.m_nImage = v.opt
 }  // namespace
 
 QString GridKindName(int kind) {
-  return kind >= 0 && kind <= kLastKind ? QString::fromLatin1(kGridKindNames[static_cast<std::size_t>(kind)]) : QString();
+  return kind >= 0 && kind <= kLastKind ? LoadResString(kindNameId(kind)) : QString();
 }
 
 int GridKindOf(const QString& name) {
+  // A grid filled before a language switch still writes back.
+  const platform::StringTable& table = platform::StringTable::instance();
   for (int kind = kFirstKind; kind <= kLastKind; ++kind) {
-    if (GridKindName(kind) == name) return kind;
+    for (const int language : {platform::LANG_GERMAN, platform::LANG_ENGLISH}) {
+      if (table.text(kindNameId(kind), language) == name) return kind;
+    }
   }
   return -1;
 }
@@ -275,8 +281,12 @@ WriteBackResult ApplyProperties(CHMIDesignerDoc& doc, const GridProperties& grid
     return result;
   }
   const std::int64_t newId = values.signedAt(0, 1);
+  if (values.failed()) {
+    result.refusal = values.refusal();
+    return result;
+  }
   const int newSlot = static_cast<int>(newId) - 1;
-  if (!values.failed() && (newSlot < 0 || newSlot >= SlotsOfKind(kind) || (newSlot != oldSlot && IsPlaced(doc, kind, newSlot)))) {
+  if ((newSlot < 0 || newSlot >= SlotsOfKind(kind) || (newSlot != oldSlot && IsPlaced(doc, kind, newSlot)))) {
     result.refusal = LoadResString(IDS_PROPERTY_NOT_A_NUMBER).arg(QStringLiteral("ID:"));
     return result;
   }

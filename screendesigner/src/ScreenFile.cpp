@@ -31,11 +31,22 @@ QList<Line> linesOf(const QByteArray& bytes) {
   return lines;
 }
 
+// Whether a line of the screen block holds an entry: not the block's tags,
+// not blank, not a section comment.
+bool isEntry(const QString& line) {
+  const QString text = line.trimmed();
+  return !text.isEmpty() && !text.startsWith(u'<') && !text.startsWith(QLatin1String("//"));
+}
+
 }  // namespace
 
-ScreenFileContent ReadScreenFile(const QByteArray& bytes) {
+ScreenFileContent ReadScreenFile(const QByteArray& file) {
   ScreenFileContent content;
+  // Editors that save as UTF-8 put a byte-order mark in front; the file is
+  // read past it.
+  const QByteArray bytes = file.startsWith("\xEF\xBB\xBF") ? file.sliced(3) : file;
   const QList<Line> lines = linesOf(bytes);
+  for (const Line& line : lines) content.holdsText = content.holdsText || !line.text.trimmed().isEmpty();
   qsizetype i = 0;
   while (i < lines.size()) {
     if (!lines[i].text.startsWith(u'<')) {
@@ -57,6 +68,8 @@ ScreenFileContent ReadScreenFile(const QByteArray& bytes) {
     if (!content.hasScreen) {
       content.hasScreen = true;
       content.screen = block;
+      for (qsizetype k = first + 1; k < i; ++k)
+        content.screenHasEntries = content.screenHasEntries || isEntry(lines[k].text);
     } else {
       content.laterBlockTexts.append(block);
       content.laterBlocks.append(bytes.mid(lines[first].begin, lines[i - 1].end - lines[first].begin));

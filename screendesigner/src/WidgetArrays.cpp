@@ -23,6 +23,15 @@ bool IsPlaced(const CHMIDesignerDoc& doc, int kind, int slot) {
   return placed;
 }
 
+bool HasPlacedWidget(const CHMIDesignerDoc& doc) {
+  for (int kind = kFirstKind; kind <= kLastKind; ++kind) {
+    for (int slot = 0; slot < SlotsOfKind(kind); ++slot) {
+      if (IsPlaced(doc, kind, slot)) return true;
+    }
+  }
+  return false;
+}
+
 WidgetRef HitWidget(const CHMIDesignerDoc& doc, QPoint point, float zoom) {
   static constexpr int kOrder[] = {kKindButton, kKindTgButton, kKindLabel,    kKindEdit,
                                    kKindCombo,  kKindProgress, kKindSlider, kKindImage};

@@ -1,6 +1,7 @@
 // The ".vnHmi" reader over any bytes. Properties: the file written for what
 // was read holds the same later blocks, byte for byte, and reads back into
-// a screen with the same widgets at the same places.
+// a screen with the same widgets at the same places; a byte-order mark in
+// front changes nothing.
 
 #include "ScreenFuzzChecks.h"
 
@@ -14,6 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   const ScreenFileContent content = ReadScreenFile(bytes);
   if (content.laterBlocks.size() != content.laterBlockTexts.size()) std::abort();
+  const ScreenFileContent marked = ReadScreenFile("\xEF\xBB\xBF" + bytes);
+  if (!bytes.startsWith("\xEF\xBB\xBF") && (marked.hasScreen != content.hasScreen || marked.screen != content.screen ||
+      marked.laterBlocks != content.laterBlocks || marked.screenHasEntries != content.screenHasEntries)) {
+    std::abort();
+  }
   CHMIDesignerDoc doc;
   if (content.hasScreen) doc.ParseScreenText(content.screen);
   screenfuzz::checkPlaced(doc);

@@ -32,10 +32,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -654,7 +657,7 @@ TEST_F(DesignerTest, ImportAsksBeforeReplacingUnsavedWorkAndStaysModified) {
   ASSERT_TRUE(view->OnImportDxf());
   EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("LWPOLYLINE")));
   ASSERT_TRUE(testsupport::waitFor([&] { return view->m_plot.m_ptOrigin == QPoint(700, -300); }, 10s));
-  ASSERT_EQ(objects.size(), 6u);  // a connecting line first, then the fixture's five elements
+  ASSERT_EQ(objects.size(), 5u);  // a connecting line first, then the fixture's four elements
   EXPECT_EQ(objects[0]->m_nAttribute, DRAWATTR_CONNECT);
   EXPECT_EQ(objects[0]->m_ptStart, CDoublePoint(700.0, -300.0));
   EXPECT_EQ(objects[1]->m_ptEnd, CDoublePoint(100.0, 0.0));
@@ -723,4 +726,154 @@ TEST_F(DesignerTest, InsertToolsSplitALineAndPutAnArcAtAGrip) {
   EXPECT_TRUE(objects[1]->IsArc());
   EXPECT_EQ(view->Tool(), TOOL_INSERT_ARC_CW);
   EXPECT_TRUE(PathIsConnected(objects));
+}
+
+namespace {
+
+// A drawing of one line with unsaved changes.
+void DrawOneLine(CVuvuruZoredad* view) {
+  view->GetDocument()->m_objects.push_back(MakeLine(CDoublePoint{0.0, 0.0}, CDoublePoint{10.0, 0.0}));
+  view->GetDocument()->SetModifiedFlag(true);
+}
+
+QPushButton* DeleteButton(CVuvuruZoredad* view) {
+  return view->findChild<QPushButton*>(QString::number(IDC_CLEAR));
+}
+
+}  // namespace
+
+// An import reads the file before the drawing changes; a file that yields
+// nothing says so (with what it left out) and the drawing stays as it was,
+// unsaved, without a position job.
+TEST_F(DesignerTest, ImportThatYieldsNothingLeavesTheDrawing) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  ClearAndSettle(view);
+  struct Case {
+    int command;
+    QByteArray content;  // written to a file; empty: the fixture below
+    const char* fixture;
+    const char* message;  // a part of the message
+  };
+  const Case cases[] = {
+      {ID_IMPORT_DXF, {}, "binary_header.dxf", "binary DXF"},
+      {ID_IMPORT_DXF, "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n10\n1\n20\n1\n0\nENDSEC\n0\nEOF\n", nullptr,
+       "1 x LWPOLYLINE"},
+      {ID_IMPORT_DXF, "no drawing at all\n", nullptr, "nothing the designer can take over"},
+      {ID_IMPORT_HPGL, "IN;SP1;LBONLY A LABEL\x03SP0;", nullptr, "1 x LB"},
+      {ID_IMPORT_HPGL, "\x00\x01\x02", nullptr, "nothing the designer can take over"},
+  };
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    DrawOneLine(view);
+    QString path = QStringLiteral(KALVORIN_MOTION_FIXTURES "/") + QLatin1String(c.fixture ? c.fixture : "");
+    if (!c.fixture) {
+      path = dir.filePath(QStringLiteral("drawing"));
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.content);
+    }
+    fake.clearRecords();
+    dialogs.clear();
+    dialogs.answerMessage(platform::IDNO);  // do not save the line first
+    dialogs.answerFile(path);
+    app->GetMainWnd()->OnCmdMsg(c.command);
+    ASSERT_EQ(dialogs.messages().size(), 2);
+    EXPECT_TRUE(dialogs.lastMessage().contains(QLatin1String(c.message))) << dialogs.lastMessage().toStdString();
+    ASSERT_EQ(view->GetDocument()->m_objects.size(), 1u);
+    EXPECT_EQ(view->GetDocument()->m_objects[0]->m_ptEnd, CDoublePoint(10.0, 0.0));
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    EXPECT_TRUE(fake.commands().isEmpty());
+    view->GetDocument()->m_objects.clear();
+  }
+  platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
+}
+
+// The Delete button asks before it throws away unsaved work.
+TEST_F(DesignerTest, DeleteAsksBeforeClearingUnsavedWork) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  ClearAndSettle(view);
+  DrawOneLine(view);
+  dialogs.clear();
+  dialogs.answerMessage(platform::IDCANCEL);
+  QTest::mouseClick(DeleteButton(view), Qt::LeftButton);
+  EXPECT_EQ(dialogs.messages().size(), 1);
+  EXPECT_EQ(view->GetDocument()->m_objects.size(), 1u);
+  EXPECT_TRUE(view->GetDocument()->IsModified());
+
+  dialogs.clear();
+  dialogs.answerMessage(platform::IDNO);
+  QTest::mouseClick(DeleteButton(view), Qt::LeftButton);
+  EXPECT_EQ(dialogs.messages().size(), 1);
+  EXPECT_TRUE(view->GetDocument()->m_objects.empty());
+  ASSERT_TRUE(testsupport::waitFor([&] { return !view->GetDocument()->IsModified(); }, 10s));
+
+  // Nothing unsaved: no question.
+  view->GetDocument()->m_objects.push_back(MakeLine(CDoublePoint{0.0, 0.0}, CDoublePoint{10.0, 0.0}));
+  dialogs.clear();
+  QTest::mouseClick(DeleteButton(view), Qt::LeftButton);
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+  EXPECT_TRUE(view->GetDocument()->m_objects.empty());
+}
+
+// After an import the whole path shows in the plot, at a divider of the
+// wheel's ladder, also when the divider was far too large or too small.
+TEST_F(DesignerTest, ImportedDrawingIsScaledAndCentredToFit) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  ClearAndSettle(view);
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.positionTrack["1"] = {"-100"};
+    d.positionTrack["2"] = {"-50"};
+  });
+  struct Case {
+    int command;
+    const char* fixture;
+    const char* divider;
+  };
+  const Case cases[] = {
+      {ID_IMPORT_DXF, "outline_rounded_ccw.dxf", "2000.00"},
+      {ID_IMPORT_DXF, "bom_rounded.dxf", "0.50"},
+      {ID_IMPORT_HPGL, "plot_cad.plt", "5.00"},
+      {ID_IMPORT_HPGL, "plot_one_line.plt", "100000.00"},
+  };
+  QLineEdit* divider = field(view, IDC_DIVIDER);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    divider->setText(QLatin1String(c.divider));
+    ASSERT_TRUE(view->OnScaleSet());
+    view->GetDocument()->SetModifiedFlag(false);
+    dialogs.clear();
+    dialogs.answerFile(QStringLiteral(KALVORIN_MOTION_FIXTURES "/") + QLatin1String(c.fixture));
+    app->GetMainWnd()->OnCmdMsg(c.command);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return view->GetDocument()->m_objects.front()->m_ptStart == CDoublePoint(-100, -50); }, 10s));
+    QCoreApplication::processEvents();
+    // The divider is a step of the ladder and the path lies inside the
+    // plot, filling at least a third of it one way.
+    const double step = divider->text().toDouble();
+    const double display = step * view->m_dFactorX;
+    EXPECT_TRUE(display <= 10 ? display == std::round(display)
+                              : std::fmod(display, display <= 50 ? 10.0 : 50.0) == 0.0) << display;
+    EXPECT_EQ(view->m_plot.m_dStepX, step);
+    QRect covered;
+    for (const auto& element : view->GetDocument()->m_objects) {
+      for (const CDoublePoint p : {element->m_ptStart, element->m_ptEnd}) {
+        const QPoint px = view->m_plot.WorldToPixel(p);
+        EXPECT_TRUE(view->m_plot.m_rcPlot.contains(px)) << px.x() << "," << px.y();
+        covered |= QRect(px, QSize(1, 1));
+      }
+    }
+    const QRect plot = view->m_plot.m_rcPlot;
+    EXPECT_TRUE(covered.width() * 3 >= plot.width() || covered.height() * 3 >= plot.height())
+        << covered.width() << "x" << covered.height();
+    // Centred within the half cell the axis position snaps to.
+    EXPECT_LE(std::abs(covered.center().x() - plot.center().x()), kCellWidth / 2 + 1);
+    EXPECT_LE(std::abs(covered.center().y() - plot.center().y()), kCellHeight / 2 + 1);
+  }
 }

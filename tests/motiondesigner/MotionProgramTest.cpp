@@ -4,6 +4,8 @@
 
 #include "link/JobProtocol.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace motiondesigner;
@@ -111,12 +113,60 @@ INSTANTIATE_TEST_SUITE_P(
                       SegmentCase{kWxp, 0, 0, 0, SEG_LINE, 0, "\r\n1I1R;2R"},
                       SegmentCase{kQtv, 0, 0, 0, SEG_START_POSITION, 0, "1P20S0 2P20S0"},
                       SegmentCase{kQtv, 0, -5, -7, SEG_LINE, 0, "1-5 2-7"},
-                      SegmentCase{kQtv, 0, 0.3, 0, SEG_LINE, 0, "1+0 "},          // sign before rounding
+                      // Zero is decided on the written number.
+                      SegmentCase{kQtv, 0, 0.3, 0, SEG_LINE, 0, ""},
+                      SegmentCase{kWxp, 0, -3e-15, 50, SEG_LINE, 0, "1.2P18S+50\r\n1I1R;2R"},
+                      SegmentCase{kQtv, 2, -0.004, 0.006, SEG_LINE, 0, "2+0.01"},
+                      SegmentCase{kQtv, 0, -0.2, 0.4, SEG_START_POSITION, 0, "1P20S0 2P20S0"},
+                      SegmentCase{kQtv, 0, 25, 90, SEG_ARC, -0.2, "KR25 KS90 KW0"},
                       SegmentCase{kQtv, 2, 1.5, 0, SEG_LINE, 0, "1+1.50 "},
                       SegmentCase{kQtv, 0, 25, 90, SEG_ARC, -90, "KR25 KS90 KW-90"},  // clockwise
                       SegmentCase{kQtv, 0, 25, 90, SEG_ARC, 0, "KR25 KS90 KW0"},
                       SegmentCase{kWxp, 0, 25, 0, SEG_ARC, -90, "1KR25 1KS0 1KW-90\r\n1KG1;2"},
                       SegmentCase{kZrb, 0, 10, -20, SEG_START_POSITION, 0, "1P20S+10 2P20S-20"}));
+
+// Each extent is the difference of the rounded positions: the path ends
+// where it started, whatever the decimals.
+TEST(MotionProgram, RoundingDoesNotDriftAlongThePath) {
+  struct Case {
+    int decimals;
+    double step;
+    QStringList expected;  // the lines after the start segment, before "IR"
+  };
+  const Case cases[] = {
+      {0, 10.4, {"1+10  H", "1+11  H", "1+10  H", "1+11  H", "1+10  H", "1+10  H", "1+11  H", "1+10  H", "1+11  H",
+                 "1+10  H", "1-104  H"}},
+      {2, 0.1, {"1+0.10  H", "1+0.10  H", "1+0.10  H", "1+0.10  H", "1+0.10  H", "1+0.10  H", "1+0.10  H",
+                "1+0.10  H", "1+0.10  H", "1+0.10  H", "1-1.00  H"}},
+  };
+  for (const Case& c : cases) {
+    DrawObjList path;
+    for (int i = 0; i < 10; ++i) path.push_back(Line(c.step * i, 0, c.step * (i + 1), 0));
+    path.push_back(Line(c.step * 10, 0, 0, 0));
+    GenerateInput input = Input(kQtv, path);
+    input.context.decimals = c.decimals;
+    QStringList lines = GenerateProgram(input).lines;
+    ASSERT_EQ(lines.size(), 14);
+    EXPECT_EQ(lines.mid(2, 11), c.expected) << c.decimals;
+    double sum = 0;
+    for (const QString& line : lines.mid(2, 11)) sum += line.mid(1).section(QLatin1Char(' '), 0, 0).toDouble();
+    EXPECT_NEAR(sum, 0.0, 1e-9);
+  }
+}
+
+TEST(MotionProgram, ArcEndAtNinetyDegreesGivesOnlyTheYPart) {
+  // A quarter arc ending straight above its centre: its end's x differs
+  // from the centre's in the last bits only; the line after it goes up.
+  DrawObjList path;
+  auto arc = Arc(DRAWOBJ_ARC_CCW, 50, 0.0f, 90.0f);
+  arc->m_ptCentre = {0.0, 0.0};
+  arc->m_ptStart = {50.0, 0.0};
+  arc->m_ptEnd = {50.0 * std::cos(90.0 / kDegreesPerRadian), 50.0};
+  path.push_back(std::move(arc));
+  path.push_back(Line(path.back()->m_ptEnd.x, 50, 0, 100));
+  EXPECT_EQ(GenerateProgram(Input(kWxp, path)).lines,
+            QStringList{"1.1P20S+50 1.2P20S0\r\n1KR50 1KS0 1KW+90\r\n1KG1;2\r\n1.2P18S+50\r\n1I1R;2R\r\nH"});
+}
 
 TEST(MotionProgram, ZeroLengthLineWithoutInterpolationIsAHold) {
   DrawObjList path;

@@ -3,8 +3,13 @@
 
 #include "motiondesigner/PathEdit.h"
 #include "motiondesigner/PathImport.h"
+#include "motiondesigner/MotionProgram.h"
+#include "link/JobProtocol.h"
 
 #include <QFile>
+
+#include <map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,43 +37,105 @@ QByteArray Fixture(const char* name) {
 
 }  // namespace
 
+using Skipped = std::map<QString, int>;
+
+// The end points of the elements in order, and their attributes.
+std::vector<CDoublePoint> Ends(const DrawObjList& objects) {
+  std::vector<CDoublePoint> ends;
+  for (const auto& object : objects) ends.push_back(object->m_ptEnd);
+  return ends;
+}
+
 TEST(HpglImport, StatementTable) {
   struct Case {
-    const char* line;
-    bool element;
-    CDoublePoint end;
-    int attribute;
+    const char* text;
+    std::vector<CDoublePoint> ends;  // from the origin
+    std::vector<int> attributes;
+    Skipped skipped;
   };
+  constexpr int U = DRAWATTR_PENUP;
+  constexpr int D = DRAWATTR_DRAWN;
   const Case cases[] = {
-      {"PD 100 200;", true, {0, 100}, DRAWATTR_DRAWN},
-      {"PD100,200,300,400;", true, {100, 200}, DRAWATTR_DRAWN},
-      {"PD100,200", true, {100, 200}, DRAWATTR_DRAWN},  // no final ";": nothing is lost
-      {"PU-50,-7.5;", true, {-50.0, -7.5}, DRAWATTR_PENUP},
-      {"PU100,200;\r", true, {100, 200}, DRAWATTR_PENUP},
-      {"IN;SP1;PU0,0;", false, {}, 0},
-      {"PU,", false, {}, 0},
-      {"PU;", false, {}, 0},
-      {"pd100,200;", false, {}, 0},
-      {"PDx,y;", false, {}, 0},
+      // Several pairs in one statement, blanks as separators.
+      {"PD1000,0,1000,1000,0,1000,0,0;", {{1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}}, {D, D, D, D}, {}},
+      {"PU 500,500;", {{500, 500}}, {U}, {}},
+      {"PD 100 200;", {{100, 200}}, {D}, {}},
+      {"PD100,200", {{100, 200}}, {D}, {}},  // no final ";"
+      {"PU-50,-7.5;", {{-50.0, -7.5}}, {U}, {}},
+      {"pu10,20;pd30,20;", {{10, 20}, {30, 20}}, {U, D}, {}},
+      // PR relative, PA and bare moves in the current mode and pen.
+      {"PU10,10;PR;PD5,0,0,5;PA;PD0,0;", {{10, 10}, {15, 10}, {15, 15}, {0, 0}}, {U, D, D, D}, {}},
+      {"PR10,10;PD;PR-10,0;", {{10, 10}, {0, 10}}, {U, D}, {}},
+      {"PD;PA100,0;", {{100, 0}}, {D}, {}},
+      // The next mnemonic ends a statement; line ends stand anywhere.
+      {"PU0,0PD10,0\r\n,10,10\nPU", {{10, 0}, {10, 10}}, {D, D}, {}},
+      // Moves that go nowhere add nothing.
+      {"IN;SP1;PU0,0;", {}, {}, {{"SP", 1}}},
+      // IN starts afresh: pen up, absolute, ETX.
+      {"PR;PD5,5;DT*;IN;PA10,10;PD;LBA*B\x03PD1,1", {{5, 5}, {10, 10}, {1, 1}}, {D, U, D}, {{"DT", 1}, {"LB", 1}}},
+      {"PU,", {}, {}, {}},
+      {"PU;PD;", {}, {}, {}},
+      // Labels are skipped to their terminator, blanks and mnemonics inside.
+      {"LBLEFT OF PD9,9\x03PD1,1;", {{1, 1}}, {D}, {{"LB", 1}}},
+      {"DT*;LBPD 5,5*PD2,2;", {{2, 2}}, {D}, {{"DT", 1}, {"LB", 1}}},
+      {"LBno terminator PD5,5\nPD3,3;", {{3, 3}}, {D}, {{"LB", 1}}},
+      // Other statements are counted by mnemonic; encoded polylines whole.
+      {"SP1;VS10;SP2;CI50;PEabcPD;PD7,7;", {{7, 7}}, {D}, {{"SP", 2}, {"VS", 1}, {"CI", 1}, {"PE", 1}}},
+      // A pair cut short or a text that is no number.
+      {"PD10,10,20;", {{10, 10}}, {D}, {{"PD (incomplete)", 1}}},
+      {"PD1,2,--,4;PD5,5", {{1, 2}, {5, 5}}, {D, D}, {{"PD (incomplete)", 1}}},
+      // A byte-order mark is read past.
+      {"\xEF\xBB\xBFPD4,4;", {{4, 4}}, {D}, {}},
   };
   for (const Case& c : cases) {
-    const DrawObjList objects = ParseHpgl(QByteArray(c.line));
-    ASSERT_EQ(objects.size(), c.element ? 1u : 0u) << c.line;
-    if (!c.element) continue;
-    EXPECT_EQ(objects[0]->m_nType, DRAWOBJ_LINE);
-    EXPECT_EQ(objects[0]->m_ptStart, CDoublePoint(0, 0));
-    EXPECT_EQ(objects[0]->m_ptEnd, c.end) << c.line;
-    EXPECT_EQ(objects[0]->m_nAttribute, c.attribute) << c.line;
+    SCOPED_TRACE(c.text);
+    const ImportedDrawing import = ParseHpgl(QByteArray(c.text));
+    EXPECT_EQ(Ends(import.objects), c.ends);
+    std::vector<int> attributes;
+    for (const auto& object : import.objects) attributes.push_back(object->m_nAttribute);
+    EXPECT_EQ(attributes, c.attributes);
+    EXPECT_EQ(import.skipped, c.skipped);
+    if (!import.objects.empty()) {
+      EXPECT_EQ(import.objects[0]->m_ptStart, CDoublePoint(0, 0));
+    }
+    EXPECT_TRUE(PathIsConnected(import.objects));
   }
 }
 
-TEST(HpglImport, ChainsFromPointToPoint) {
-  const DrawObjList objects = ParseHpgl("IN;\r\nPU100,200;\r\nPD300,200;\r\nPD300,-400;");
-  ASSERT_EQ(objects.size(), 3u);
-  EXPECT_EQ(objects[0]->m_nAttribute, DRAWATTR_PENUP);
-  EXPECT_EQ(objects[1]->m_ptStart, CDoublePoint(100, 200));
-  EXPECT_EQ(objects[2]->m_ptEnd, CDoublePoint(300, -400));
-  EXPECT_TRUE(PathIsConnected(objects));
+TEST(HpglImport, PlotFilesAsPlottersAndCadProgramsWriteThem) {
+  struct Case {
+    const char* name;
+    std::vector<CDoublePoint> ends;
+    int drawn;
+    Skipped skipped;
+  };
+  const Case cases[] = {
+      {"plot_one_line.plt",
+       {{1000, 0}, {1000, 1000}, {0, 1000}, {0, 0}, {500, 500}, {600, 500}, {600, 600}},
+       6,
+       {{"SP", 2}}},
+      {"plot_relative.plt",
+       {{100, 100}, {150, 100}, {150, 150}, {100, 150}, {100, 100}, {300, 300}, {400, 300}, {350, 320}, {0, 0}},
+       6,
+       {{"IP", 1}, {"SC", 1}, {"SP", 3}, {"DI", 1}, {"LB", 1}}},
+      {"plot_cad.plt",
+       {{2000, 2000}, {4000, 2000}, {4000, 4000}, {2000, 4000}, {2000, 2000}, {2500, 2500}, {3500, 2500},
+        {3000, 3500}, {2500, 2500}},
+       7,
+       {{"SP", 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportedDrawing import = ParseHpgl(Fixture(c.name));
+    EXPECT_EQ(Ends(import.objects), c.ends);
+    int drawn = 0;
+    for (const auto& object : import.objects) drawn += object->m_nAttribute == DRAWATTR_DRAWN ? 1 : 0;
+    EXPECT_EQ(drawn, c.drawn);
+    EXPECT_EQ(import.skipped, c.skipped);
+    EXPECT_TRUE(PathIsConnected(import.objects));
+  }
+  EXPECT_EQ(SkippedSummary(ParseHpgl(Fixture("plot_relative.plt"))),
+            QStringLiteral("1 x DI\n1 x IP\n1 x LB\n1 x SC\n3 x SP"));
 }
 
 TEST(DxfImport, ArcsRunClockwiseFromTheirEndAngle) {
@@ -83,7 +150,7 @@ TEST(DxfImport, ArcsRunClockwiseFromTheirEndAngle) {
                         {"-90", "450", 90.0f, -180.0f},  // out of range: normalised first
                         {"350", "10", 10.0f, -20.0f}};
   for (const Case& c : cases) {
-    const DxfImport import = ParseDxf(Dxf({"0", "SECTION", "2", "ENTITIES", "0", "ARC", "10", "10", "20", "20", "40",
+    const ImportedDrawing import = ParseDxf(Dxf({"0", "SECTION", "2", "ENTITIES", "0", "ARC", "10", "10", "20", "20", "40",
                                            "5", "50", c.a1, "51", c.a2, "0", "ENDSEC", "0", "EOF"}),
                                       {0, 0});
     ASSERT_EQ(import.objects.size(), 2u) << c.a1;
@@ -96,7 +163,7 @@ TEST(DxfImport, ArcsRunClockwiseFromTheirEndAngle) {
     EXPECT_FLOAT_EQ(arc.m_fSweep, c.sweep);
     EXPECT_TRUE(ArcIsConsistent(arc));
   }
-  const DxfImport quarter = ParseDxf(Dxf({"0", "SECTION", "2", "ENTITIES", "0", "ARC", "10", "10", "20", "20", "40",
+  const ImportedDrawing quarter = ParseDxf(Dxf({"0", "SECTION", "2", "ENTITIES", "0", "ARC", "10", "10", "20", "20", "40",
                                           "5", "50", "0", "51", "90", "0", "ENDSEC"}),
                                      {0, 0});
   ExpectNear(quarter.objects[1]->m_ptStart, {10, 25});
@@ -104,7 +171,7 @@ TEST(DxfImport, ArcsRunClockwiseFromTheirEndAngle) {
 }
 
 TEST(DxfImport, CircleAndUnchainedLinesGetConnectingLines) {
-  const DxfImport import = ParseDxf(Dxf({"0", "SECTION", "2", "ENTITIES", "0", "CIRCLE", "10", "0", "20", "0", "40",
+  const ImportedDrawing import = ParseDxf(Dxf({"0", "SECTION", "2", "ENTITIES", "0", "CIRCLE", "10", "0", "20", "0", "40",
                                          "10", "0", "LINE", "10", "10", "20", "0", "11", "50", "21", "0", "0", "LINE",
                                          "10", "60", "20", "0", "11", "70", "21", "0", "0", "ENDSEC"}),
                                     {-5, -5});
@@ -122,7 +189,7 @@ TEST(DxfImport, CircleAndUnchainedLinesGetConnectingLines) {
 TEST(DxfImport, StructureIsReadAsGroupPairs) {
   // A layer named LINE, a handle "40" and z = 40 are values, not structure;
   // entities outside ENTITIES and after its ENDSEC are not read.
-  const DxfImport import =
+  const ImportedDrawing import =
       ParseDxf(Dxf({"0", "SECTION", "2", "BLOCKS", "0", "LINE", "10", "1", "20", "1", "11", "2", "21", "2", "0",
                     "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "CIRCLE", "5", "40", "8", "LINE", "10", "3", "20",
                     "4", "30", "40", "40", "7", "0", "ENDSEC", "0", "SECTION", "2", "OBJECTS", "0", "LINE", "10",
@@ -135,7 +202,7 @@ TEST(DxfImport, StructureIsReadAsGroupPairs) {
 }
 
 TEST(DxfImport, LeftOutEntitiesAreCounted) {
-  const DxfImport import = ParseDxf(
+  const ImportedDrawing import = ParseDxf(
       Dxf({"0", "SECTION", "2", "ENTITIES", "0", "POLYLINE", "0", "VERTEX", "0", "VERTEX", "0", "SEQEND", "0",
            "LWPOLYLINE", "0", "LWPOLYLINE", "0", "ARC", "10", "0", "20", "0", "40", "1", "50", "0", "51", "90", "230",
            "-1", "0", "LINE", "10", "1", "0", "LINE", "10", "0", "20", "0", "11", "1", "21", "1"}),
@@ -160,20 +227,24 @@ TEST(DxfImport, FixturesAsCadProgramsWriteThem) {
   const char* names[] = {"r12_lf.dxf", "r12_crlf.dxf", "r2000_lf.dxf", "r2000_crlf.dxf"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
-    const DxfImport import = ParseDxf(Fixture(name), {0, 0});
-    ASSERT_EQ(import.objects.size(), 5u);
+    const ImportedDrawing import = ParseDxf(Fixture(name), {0, 0});
+    // The arc begins where the line ends: it is taken from its DXF start,
+    // counter-clockwise; the circle lies apart and gets a connecting line.
+    ASSERT_EQ(import.objects.size(), 4u);
     const DrawObjList& o = import.objects;
     EXPECT_EQ(o[0]->m_ptStart, CDoublePoint(0, 0));
     EXPECT_EQ(o[0]->m_ptEnd, CDoublePoint(100, 0));
-    EXPECT_EQ(o[1]->m_nAttribute, DRAWATTR_CONNECT);
-    ExpectNear(o[2]->m_ptStart, {100, 100});
-    ExpectNear(o[2]->m_ptEnd, {100, 0});
-    EXPECT_EQ(o[2]->m_ptCentre, CDoublePoint(100, 50));
-    EXPECT_FLOAT_EQ(o[2]->m_fStartAngle, 90.0f);
-    EXPECT_FLOAT_EQ(o[2]->m_fSweep, -180.0f);
-    EXPECT_EQ(o[3]->m_ptEnd, CDoublePoint(25, 100));
-    EXPECT_EQ(o[4]->m_ptCentre, CDoublePoint(0, 100));
-    EXPECT_EQ(o[4]->m_dRadius, 25.0);
+    EXPECT_EQ(o[1]->m_nAttribute, DRAWATTR_DRAWN);
+    EXPECT_EQ(o[1]->m_nType, DRAWOBJ_ARC_CCW);
+    EXPECT_EQ(o[1]->m_ptStart, CDoublePoint(100, 0));
+    ExpectNear(o[1]->m_ptEnd, {100, 100});
+    EXPECT_EQ(o[1]->m_ptCentre, CDoublePoint(100, 50));
+    EXPECT_FLOAT_EQ(o[1]->m_fStartAngle, 270.0f);
+    EXPECT_FLOAT_EQ(o[1]->m_fSweep, 180.0f);
+    EXPECT_EQ(o[2]->m_nAttribute, DRAWATTR_CONNECT);
+    EXPECT_EQ(o[2]->m_ptEnd, CDoublePoint(25, 100));
+    EXPECT_EQ(o[3]->m_ptCentre, CDoublePoint(0, 100));
+    EXPECT_EQ(o[3]->m_dRadius, 25.0);
     EXPECT_TRUE(PathIsConnected(o));
     EXPECT_FALSE(import.truncated);
     EXPECT_EQ(import.skipped.at(QStringLiteral("POLYLINE")), 1);
@@ -189,8 +260,95 @@ TEST(DxfImport, FixturesAsCadProgramsWriteThem) {
   }
 }
 
+TEST(DxfImport, ClosedOutlinesChainWithoutConnectingLines) {
+  struct Case {
+    const char* name;
+    CDoublePoint first;  // where the outline begins
+    int lines;
+    int arcs;
+  };
+  const Case cases[] = {
+      {"outline_rounded_ccw.dxf", {20, 0}, 4, 4},
+      {"outline_rounded_cw.dxf", {0, 20}, 4, 4},
+      {"outline_slot.dxf", {0, 0}, 2, 2},
+      {"outline_mixed.dxf", {0, 0}, 2, 2},
+      {"bom_rounded.dxf", {20, 0}, 4, 4},
+  };
+  // At the outline's first point, and far from it (one connecting line in
+  // front, also when the first line is written against the path).
+  for (const Case& c : cases) {
+    for (const CDoublePoint start : {c.first, CDoublePoint(500, 500)}) {
+      SCOPED_TRACE(std::string(c.name) + (start == c.first ? " from its first point" : " from far away"));
+      const ImportedDrawing import = ParseDxf(Fixture(c.name), start);
+      const DrawObjList& o = import.objects;
+      const std::size_t lead = start == c.first ? 0 : 1;
+      ASSERT_EQ(o.size(), lead + std::size_t(c.lines + c.arcs));
+      if (lead) {
+        EXPECT_EQ(o[0]->m_nAttribute, DRAWATTR_CONNECT);
+        EXPECT_EQ(o[0]->m_ptStart, start);
+        EXPECT_EQ(o[0]->m_ptEnd, c.first);
+      }
+      int lines = 0;
+      for (std::size_t i = lead; i < o.size(); ++i) {
+        EXPECT_EQ(o[i]->m_nAttribute, DRAWATTR_DRAWN) << i;
+        lines += o[i]->IsArc() ? 0 : 1;
+      }
+      EXPECT_EQ(lines, c.lines);
+      EXPECT_TRUE(PathIsConnected(o));
+      ExpectNear(o.back()->m_ptEnd, c.first);  // closed
+      EXPECT_TRUE(import.skipped.empty());
+    }
+  }
+}
+
+// The program of an imported outline has one segment per entity: no move
+// between a line and the arc that continues it.
+TEST(DxfImport, ProgramOfAnOutlineHasNoMoveBetweenItsEntities) {
+  const ImportedDrawing import = ParseDxf(Fixture("outline_rounded_ccw.dxf"), {20, 0});
+  GenerateInput input;
+  input.context.family = comlink::CONTROLLER_QTV;
+  input.context.axisX = QStringLiteral("1");
+  input.context.axisY = QStringLiteral("2");
+  input.elements = &import.objects;
+  const QStringList lines = GenerateProgram(input).lines;
+  EXPECT_EQ(lines, (QStringList{"IS", "1P20S+20 2P20S0", "1+160  H", "KR20 KS270 KW+90", "2+60 H",
+                                "KR20 KS0 KW+90", "1-160  H", "KR20 KS90 KW+90", "2-60 H", "KR20 KS180 KW+90",
+                                "IR"}));
+}
+
+TEST(DxfImport, ChainedArcsTurnTheWayThePathRuns) {
+  // Counter-clockwise outline: each corner is met at its DXF start and runs
+  // counter-clockwise; clockwise outline: met at its DXF end, clockwise.
+  const ImportedDrawing ccw = ParseDxf(Fixture("outline_rounded_ccw.dxf"), {20, 0});
+  ASSERT_EQ(ccw.objects.size(), 8u);
+  EXPECT_EQ(ccw.objects[1]->m_nType, DRAWOBJ_ARC_CCW);
+  EXPECT_FLOAT_EQ(ccw.objects[1]->m_fStartAngle, 270.0f);
+  EXPECT_FLOAT_EQ(ccw.objects[1]->m_fSweep, 90.0f);
+  const ImportedDrawing cw = ParseDxf(Fixture("outline_rounded_cw.dxf"), {0, 20});
+  ASSERT_EQ(cw.objects.size(), 8u);
+  EXPECT_EQ(cw.objects[1]->m_nType, DRAWOBJ_ARC_CW);
+  EXPECT_FLOAT_EQ(cw.objects[1]->m_fStartAngle, 180.0f);
+  EXPECT_FLOAT_EQ(cw.objects[1]->m_fSweep, -90.0f);
+  // A circle the path touches starts there.
+  const ImportedDrawing touched = ParseDxf(Dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "10", "0", "20", "0",
+                                                "11", "10", "21", "0", "0", "CIRCLE", "10", "20", "20", "0", "40",
+                                                "10", "0", "ENDSEC"}),
+                                           {0, 0});
+  ASSERT_EQ(touched.objects.size(), 2u);
+  EXPECT_EQ(touched.objects[1]->m_ptStart, CDoublePoint(10, 0));
+  EXPECT_FLOAT_EQ(touched.objects[1]->m_fStartAngle, 180.0f);
+  EXPECT_FLOAT_EQ(touched.objects[1]->m_fSweep, 360.0f);
+}
+
+TEST(DxfImport, BinaryFilesAreRefused) {
+  const ImportedDrawing import = ParseDxf(Fixture("binary_header.dxf"), {0, 0});
+  EXPECT_TRUE(import.binary);
+  EXPECT_TRUE(import.objects.empty());
+  EXPECT_FALSE(ParseDxf(Fixture("bom_rounded.dxf"), {0, 0}).binary);
+}
+
 TEST(DxfImport, ReanchorMovesAConnectingStartOrConnects) {
-  DxfImport import = ParseDxf(Dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "10", "5", "20", "5", "11", "6",
+  ImportedDrawing import = ParseDxf(Dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "10", "5", "20", "5", "11", "6",
                                    "21", "6", "0", "ENDSEC"}),
                               {0, 0});
   ReanchorImport(import.objects, {100, 100});

@@ -32,11 +32,13 @@
 #include "support/WaitFor.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -584,4 +586,88 @@ TEST_F(DesignerViewTest, PaletteHasAPictureForEveryEntry) {
   for (int a = 0; a < 9; ++a) {
     for (int b = a + 1; b < 9; ++b) EXPECT_NE(pictures[a], pictures[b]) << a << " " << b;
   }
+}
+
+// Closing the design bar leaves the designer usable: the View menu brings
+// it back, and so does activating a designer.
+TEST_F(DesignerViewTest, ClosedDesignBarComesBack) {
+  CSizingControlBarG* dock = frame->m_wndHmiBar;
+  ASSERT_TRUE(dock->isVisible());
+  EXPECT_TRUE(checkMark(ID_HMI_DESIGN_BAR));
+  dock->close();  // the bar's own close button
+  EXPECT_FALSE(dock->isVisible());
+  EXPECT_FALSE(checkMark(ID_HMI_DESIGN_BAR));
+  const platform::MenuDefinition menu = doc->GetDefaultMenu();
+  bool inViewMenu = false;
+  for (const platform::MenuEntry& entry : menu[2].children)
+    inViewMenu = inViewMenu || entry.commandId == ID_HMI_DESIGN_BAR;
+  EXPECT_TRUE(inViewMenu);
+  EXPECT_EQ(platform::LoadResString(200000 + ID_HMI_DESIGN_BAR), QStringLiteral("&Design Bar"));
+  frame->OnCmdMsg(ID_HMI_DESIGN_BAR);
+  EXPECT_TRUE(dock->isVisible());
+  EXPECT_TRUE(checkMark(ID_HMI_DESIGN_BAR));
+  EXPECT_TRUE(bar->m_btnGenerate->isEnabled());
+  // Closed again, a second designer that becomes active shows it.
+  dock->close();
+  platform::Document* second = app->FindTemplate(110)->OpenDocumentFile(QString());
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(dock->isVisible());
+  dock->close();
+  frame->ActivateChild(view->GetParentFrame());
+  EXPECT_TRUE(testsupport::waitFor([&] { return dock->isVisible(); }));
+  EXPECT_TRUE(bar->m_btnGenerate->isEnabled());
+}
+
+TEST_F(DesignerViewTest, PaletteAndKindNamesInGerman) {
+  const QStringList german = {"Zeiger", "Taster", "Schalter", "Beschriftung", "Eingabefeld",
+                              "Auswahlliste", "Fortschrittsbalken", "Schieberegler", "Anzeige"};
+  const QStringList english = {"Pointer", "Button", "Toggle Button", "Label", "Edit Control",
+                               "Combo Box", "Progress Control", "Slider Control", "Image View"};
+  for (const int language : {platform::LANG_GERMAN, platform::LANG_ENGLISH}) {
+    platform::StringTable::instance().setLanguage(language);
+    QStringList palette;
+    for (int i = 0; i < bar->m_wndPalette->count(); ++i) palette << bar->m_wndPalette->item(i)->text();
+    EXPECT_EQ(palette, language == platform::LANG_GERMAN ? german : english);
+  }
+  // A slider placed and selected shows its kind in German, and the grid
+  // still writes back.
+  platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
+  bar->SetSelectionMark(kKindSlider);
+  click({100, 100});
+  bar->SetSelectionMark(0);
+  click({110, 110});
+  const GridProperties grid = bar->m_wndPropGrid->Properties();
+  ASSERT_FALSE(grid.empty());
+  EXPECT_EQ(grid[0].properties[0].value, QStringLiteral("Schieberegler"));
+  bar->m_wndPropGrid->SetValue(1, 0, QStringLiteral("40"));
+  EXPECT_EQ(doc->m_aSliders[0].m_rect.left, 40);
+  // The ID list offers numbers only; a value that is none is refused.
+  bar->m_wndPropGrid->SetValue(0, 1, QStringLiteral("x"));
+  EXPECT_EQ(doc->m_aSliders[0].m_nId, 0);
+}
+
+// Screen files opened as the user opens them: past a byte-order mark, and a
+// file that yields nothing although it holds text refused with a message.
+TEST_F(DesignerViewTest, OpeningScreenFilesWithAMarkOrWithoutAScreen) {
+  QTemporaryDir dir;
+  const auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  };
+  const QString marked = write(QStringLiteral("marked.vnHmi"),
+                               "\xEF\xBB\xBF<VIEW1>\r\n//Textlabels\r\n"
+                               "TG=TLC1=10;20;100;40;18;0|TLT1\"Label\"|TLFBK1\"FFFFFF\"|TLFTX1\"000000\"\r\n</VIEW1>");
+  auto* opened = qobject_cast<CHMIDesignerDoc*>(app->OpenDocumentFile(marked));
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->m_aLabels[0].m_nId, 0);
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+
+  const int documents = static_cast<int>(app->FindTemplate(110)->GetDocuments().size());
+  const QString other = write(QStringLiteral("other.vnHmi"), "PU0,0;PD100,100;\r\n");
+  EXPECT_EQ(app->OpenDocumentFile(other), nullptr);
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("no screen"))) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(static_cast<int>(app->FindTemplate(110)->GetDocuments().size()), documents);
 }

@@ -177,7 +177,52 @@ TEST_F(PropertyModelTest, RefusedTextsAndNumbersWriteNothing) {
 TEST(PropertyOptions, NumbersAndNames) {
   EXPECT_EQ(OptionNumber(QStringLiteral("[2] Enable")), 2);
   EXPECT_EQ(OptionNumber(QStringLiteral("Enable")), -1);
-  EXPECT_EQ(GridKindOf(QStringLiteral("Dropdown")), kKindCombo);
   EXPECT_EQ(GridKindOf(QStringLiteral("Pointer")), -1);
-  EXPECT_EQ(GridKindName(0), QStringLiteral("Pointer"));
+  EXPECT_EQ(GridKindOf(QStringLiteral("Combo Box")), -1);
+}
+
+// The kind names in the grid follow the interface language; a grid filled
+// in one language still writes back after a switch.
+TEST(PropertyOptions, KindNamesInBothLanguages) {
+  struct Case {
+    int kind;
+    const char* german;
+    const char* english;
+  };
+  const Case cases[] = {
+      {0, "Zeiger", "Pointer"},
+      {kKindButton, "Taster", "Button"},
+      {kKindTgButton, "Schalter", "Toggle Button"},
+      {kKindLabel, "Beschriftung", "Label"},
+      {kKindEdit, "Eingabefeld", "Edit Text"},
+      {kKindCombo, "Auswahlliste", "Dropdown"},
+      {kKindProgress, "Fortschrittsbalken", "Progressbar"},
+      {kKindSlider, "Schieberegler", "Slider"},
+      {kKindImage, "Bild", "Image"},
+  };
+  platform::StringTable& table = platform::StringTable::instance();
+  for (const Case& c : cases) {
+    for (const int language : {platform::LANG_GERMAN, platform::LANG_ENGLISH}) {
+      table.setLanguage(language);
+      const QString name = QString::fromUtf8(language == platform::LANG_GERMAN ? c.german : c.english);
+      EXPECT_EQ(GridKindName(c.kind), name);
+      if (c.kind > 0) {
+        EXPECT_EQ(GridKindOf(name), c.kind) << c.english;
+      }
+    }
+  }
+  table.setLanguage(platform::LANG_GERMAN);
+}
+
+// An ID that is not a number is refused before any record is touched.
+TEST_F(PropertyModelTest, IdThatIsNoNumberIsRefused) {
+  for (const char* id : {"x", "", "-", "1x"}) {
+    place(doc, doc.m_aLabels[0], 0, {10, 50, 110, 75});
+    GridProperties grid = PropertiesOf(doc, {kKindLabel, 0});
+    grid[0].properties[1].value = QString::fromLatin1(id);
+    const WriteBackResult result = ApplyProperties(doc, grid, 1);
+    EXPECT_FALSE(result.ok) << id;
+    EXPECT_FALSE(result.refusal.isEmpty()) << id;
+    EXPECT_EQ(doc.m_aLabels[0].m_nId, 0) << id;
+  }
 }

@@ -48,6 +48,7 @@ TEST(ScreenFile, ReaderTable) {
        "<VIEW1>\r\nA=1\r\n</VIEW1>\r\n", {"<B>\r\nC\r\n</B>\r\n"}},
       {"closing line of another tag does not close", "<VIEW1>\r\n</VIEW2>\r\n</VIEW1>", true,
        "<VIEW1>\r\n</VIEW2>\r\n</VIEW1>\r\n", {}},
+      {"byte-order mark", "\xEF\xBB\xBF<VIEW1>\r\nA=1\r\n</VIEW1>", true, "<VIEW1>\r\nA=1\r\n</VIEW1>\r\n", {}},
       {"code page", "<VIEW1>\r\nTBT1\"\xE4\x80\"\r\n</VIEW1>", true,
        QStringLiteral("<VIEW1>\r\nTBT1\"") + QChar(0xE4) + QChar(0x20AC) + QStringLiteral("\"\r\n</VIEW1>\r\n"), {}},
   };
@@ -58,6 +59,43 @@ TEST(ScreenFile, ReaderTable) {
     EXPECT_EQ(content.screen, c.screen);
     EXPECT_EQ(content.laterBlockTexts, c.later);
     EXPECT_EQ(content.laterBlocks.size(), c.later.size());
+  }
+}
+
+// A file opens when it yields widgets or holds nothing but an empty
+// screen; one that holds text but yields nothing is refused with a
+// message, so that saving cannot overwrite it with an empty screen.
+TEST(ScreenDocument, FilesThatYieldNothingAreRefused) {
+  struct Case {
+    const char* name;
+    QByteArray file;
+    bool opens;
+    int buttons;
+  };
+  const Case cases[] = {
+      {"byte-order mark", "\xEF\xBB\xBF<VIEW1>\r\n//Buttons\r\n" + kButtonLine + "\r\n</VIEW1>", true, 1},
+      {"empty screen", "<VIEW1>\r\n</VIEW1>", true, 0},
+      {"empty screen with a comment", "<VIEW1>\r\n//Buttons\r\n\r\n</VIEW1>", true, 0},
+      {"empty file", "", true, 0},
+      {"blank lines", "\r\n  \r\n", true, 0},
+      {"text without a block", "TG=TBC1=10;20;100;40;18\r\n", false, 0},
+      {"a block of nothing readable", "<VIEW1>\r\nsomething else\r\n</VIEW1>", false, 0},
+      {"binary data", QByteArray("\x00\x01\x02<\x03\x04", 6), false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    testsupport::ScriptedDialogs dialogs;
+    const QString path = writeTestFile(dir, QStringLiteral("s.vnHmi"), c.file);
+    CHMIDesignerDoc doc;
+    EXPECT_EQ(doc.OnOpenDocument(path), c.opens);
+    EXPECT_EQ(dialogs.messages().size(), c.opens ? 0 : 1);
+    if (!c.opens) {
+      EXPECT_TRUE(dialogs.lastMessage().contains(QStringLiteral("keinen Bildschirm"))) << dialogs.lastMessage().toStdString();
+    }
+    int buttons = 0;
+    for (const auto& button : doc.m_aButtons) buttons += button.m_nId != -1 ? 1 : 0;
+    EXPECT_EQ(buttons, c.buttons);
   }
 }
 

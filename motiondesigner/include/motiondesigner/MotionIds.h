@@ -98,6 +98,8 @@ inline constexpr unsigned IDS_PAR_CANCEL = 63102;  // the shared "Cancel"
 inline constexpr unsigned IDS_PAR_RADIUS_REFUSED = 10698;
 inline constexpr unsigned IDS_IMPORT_LEFT_OUT = 10699;
 inline constexpr unsigned IDS_IMPORT_TRUNCATED = 10679;
+inline constexpr unsigned IDS_IMPORT_NOTHING = 10688;
+inline constexpr unsigned IDS_IMPORT_BINARY_DXF = 10689;
 inline constexpr unsigned IDS_IMPORT_HPGL_CAPTION = 10680;
 inline constexpr unsigned IDS_IMPORT_DXF_CAPTION = 10681;
 

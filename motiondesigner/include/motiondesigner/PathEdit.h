@@ -111,6 +111,10 @@ bool DeleteElement(DrawObjList& objects, int k);
 // agree with its centre, radius and angles, within tolerance (relative to
 // the coordinates' size).
 bool PathIsConnected(const DrawObjList& objects, double tolerance = 1e-6);
+
+// The smallest box around every element (an arc with the points where it
+// crosses an axis direction); false for an empty path.
+bool PathBounds(const DrawObjList& objects, CDoublePoint& low, CDoublePoint& high);
 bool ArcIsConsistent(const CDrawObj& arc, double tolerance = 1e-6);
 
 }  // namespace motiondesigner

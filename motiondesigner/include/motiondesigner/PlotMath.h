@@ -87,4 +87,16 @@ struct ZoomBand {
 };
 ZoomBand ZoomBandDivider(CDoublePoint p1, CDoublePoint p2, int rows);
 
+// The view that shows a world box whole: the X step (the Y step is half of
+// it) on the wheel's ladder of display units (1 to 10 by 1, to 50 by 10,
+// then by 50, also beyond the wheel's 5000), with a cell of margin on every
+// side, and the axis column and row that put the box's middle into the
+// plot's middle at the offsets 33 and 0 that centring uses.
+struct FittedView {
+  double stepX = 2000.0;
+  int axisCol = 1;
+  int axisRow = 1;
+};
+FittedView FitBox(const PlotFrame& frame, double factor, CDoublePoint low, CDoublePoint high);
+
 }  // namespace motiondesigner

@@ -62,7 +62,8 @@ class CVuvuruZoredad : public platform::View, public comlink::JobReplyReceiver {
   // number above 0 is refused with a message. False when refused.
   bool OnScaleSet();
   void OnCenterView();
-  // The Delete button: clears the drawing and reads the start position.
+  // The Delete button: clears the drawing and reads the start position;
+  // unsaved work is offered for saving first (Cancel keeps it).
   void OnClearDrawing();
   // The Generate button: the program text opens as a new program document.
   void OnGenerate();
@@ -79,7 +80,9 @@ class CVuvuruZoredad : public platform::View, public comlink::JobReplyReceiver {
   void OnQuickArc(int kind);
   void OnDeleteElement();
   // Replace the drawing by an HPGL or DXF drawing; unsaved work is offered
-  // for saving first. False when nothing was imported.
+  // for saving first. The drawing changes only when the file yields
+  // elements; the view then shows the whole path. False when nothing was
+  // imported.
   bool OnImportHpgl();
   bool OnImportDxf();
   int SelectedElement() const;  // -1 without a shown selection
@@ -143,6 +146,9 @@ class CVuvuruZoredad : public platform::View, public comlink::JobReplyReceiver {
   void editSelected(unsigned flags);
   void setModified();
   bool importDrawing(bool dxf);
+  void clearAndReadPosition();
+  // Scales and centres the plot so that the whole path shows.
+  void fitViewToPath();
 
   QPushButton* m_btnGenerate = nullptr;
   QPushButton* m_btnClear = nullptr;

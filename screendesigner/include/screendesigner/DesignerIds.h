@@ -25,9 +25,12 @@ inline constexpr int ID_HMI_SIZE_1024 = 33128;
 inline constexpr int ID_HMI_SIZE_USER = 33129;
 inline constexpr int ID_HMI_ZOOM_FIRST = 33131;  // 25 %
 inline constexpr int ID_HMI_ZOOM_LAST = 33137;   // 400 %
+inline constexpr int ID_HMI_DESIGN_BAR = 33138;  // shows or hides the design bar
 
 // Palette texts 12079 (pointer) .. 12087.
 inline constexpr unsigned IDS_PALETTE_FIRST = 12079;
+inline constexpr unsigned IDS_KIND_NAME_FIRST = 12204;  // kinds 1-8 in the property grid
+inline constexpr unsigned IDS_SCREEN_FILE_NO_SCREEN = 12203;
 // Messages when a kind is full: by WidgetKind 1-8.
 inline constexpr unsigned IDS_FULL_BUTTONS = 12142;
 inline constexpr unsigned IDS_FULL_TGBUTTONS = 12143;

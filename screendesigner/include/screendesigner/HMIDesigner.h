@@ -24,6 +24,7 @@
 #include <optional>
 
 class CMainFrame;
+class QDockWidget;
 class QScrollArea;
 
 namespace platform {
@@ -87,12 +88,17 @@ class CHMIDesigner : public platform::View,
 
   CHMIDesignerDoc* ScreenDoc() const { return m_pScreenDoc; }
   CHMIBar* Bar() const;
+  // The main frame, null without one and while it is taken down.
+  CMainFrame* mainFrame() const;
+  // The main frame's design bar (its dock), or null.
+  QDockWidget* designBar() const;
   CScreenSurface* Surface() const { return m_wndScreen; }
   QScrollArea* ScrollArea() const { return m_scroll; }
   WidgetRef Selection() const { return {m_nSelKind, m_nSelIndex}; }
   bool PreviewRunning() const { return m_bPreviewWanted; }
 
-  QPointer<CMainFrame> m_pMainFrame;
+  // The program's main window (a CMainFrame; see mainFrame()).
+  QPointer<QObject> m_pMainFrame;
   int m_nScreenWidth = 800;
   int m_nScreenHeight = 480;
   int m_nSelIndex = -1;

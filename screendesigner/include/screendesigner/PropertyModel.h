@@ -46,10 +46,10 @@ struct GridGroup {
 
 using GridProperties = std::vector<GridGroup>;
 
-// The kind names inside the grid (not translated), by WidgetKind 0-8:
-// "Pointer", "Button", ..., "Image"; empty outside.
+// The kind names inside the grid in the interface language, by WidgetKind
+// 0-8 ("Pointer", "Button", ..., "Image" in English); empty outside.
 QString GridKindName(int kind);
-// The kind of a grid kind name, or -1.
+// The kind of a grid kind name in either language, or -1.
 int GridKindOf(const QString& name);
 // The fixed option lists ("[0] Invisible", ...).
 QStringList StateOptions();

@@ -8,7 +8,8 @@
 // with "<" and closes at the line that repeats its tag after "</"; an
 // unclosed block runs to the end of the file. The first block is the screen;
 // further blocks are kept as they stand and written back after it. Lines
-// outside blocks are ignored. Lines end in CR LF or LF alone.
+// outside blocks are ignored. Lines end in CR LF or LF alone; a UTF-8
+// byte-order mark at the start is read past.
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -28,6 +29,10 @@ struct ScreenFileContent {
   // (from the opening line to the closing line's end).
   QStringList laterBlockTexts;
   QByteArrayList laterBlocks;
+  // The file holds some text; the screen block holds lines other than its
+  // tags, blanks and section comments.
+  bool holdsText = false;
+  bool screenHasEntries = false;
 };
 
 ScreenFileContent ReadScreenFile(const QByteArray& bytes);

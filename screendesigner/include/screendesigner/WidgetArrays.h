@@ -41,6 +41,8 @@ bool WithRecord(Doc& doc, int kind, int slot, F&& f) {
 int FirstFreeSlot(const CHMIDesignerDoc& doc, int kind);
 // Whether the slot of the kind holds a placed widget.
 bool IsPlaced(const CHMIDesignerDoc& doc, int kind, int slot);
+// Whether any slot of any kind holds a placed widget.
+bool HasPlacedWidget(const CHMIDesignerDoc& doc);
 
 // A widget on the screen: its kind and slot.
 struct WidgetRef {
