@@ -332,7 +332,10 @@ void CFahrBetrieb::PostJogLine(Line kind, const QString& line) {
   const QString job = kind == Line::Step ? QStringLiteral("BTN_GO_FREE")
                       : kind == Line::FreeRun ? QStringLiteral("GO_FREE")
                                               : QStringLiteral("STOP");
-  post(job, {line});
+  if (kind == Line::Stop)
+    m_link.PostStop(this, job, {line});
+  else
+    post(job, {line});
 }
 
 void CFahrBetrieb::ArmFreeRunTimer() { m_timers.SetTimer(ID_TIMER_OP_FREE_RUN, kFreeRunDelayMs); }

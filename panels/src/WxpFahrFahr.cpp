@@ -312,8 +312,11 @@ void CWxpFahrFahr::hideEvent(QHideEvent* event) {
 }
 
 void CWxpFahrFahr::PostJogLine(Line kind, const QString& line) {
-  (void)kind;
-  post(QStringLiteral("WXP_FAHR_BTN_FREE"), {line});
+  const QString job = QStringLiteral("WXP_FAHR_BTN_FREE");
+  if (kind == Line::Stop)
+    m_link.PostStop(this, job, {line});
+  else
+    post(job, {line});
 }
 
 void CWxpFahrFahr::ArmFreeRunTimer() { m_timers.SetTimer(ID_TIMER_JOG_FREE_RUN, kFreeRunDelayMs); }

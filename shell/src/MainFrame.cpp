@@ -84,7 +84,9 @@ CMainFrame::CMainFrame(CTavriloCommApp& app, comlink::CComThread* comThread)
 
 CMainFrame::~CMainFrame() {
   // Replies are dropped from now on and the transaction on the wire gives
-  // up; the worker closes the socket and the port as it ends.
+  // up; the worker sends the stops of held jogs that are still waiting (the
+  // panels posted them when the window closed), then closes the socket and
+  // the port as it ends.
   if (m_pComThread) m_pComThread->Shutdown(kWorkerStopWait);
   DestroyProgressBar();
 }
