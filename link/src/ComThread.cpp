@@ -140,8 +140,9 @@ void CComThread::PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> req
     // Once closing, a transaction is given up at once: the stop waits for
     // the end of the thread, where it is sent with the abort lifted.
     if (IsClosing()) return;
-    OnJob(target, std::move(request));
-    if (!IsClosing()) ForgetStop(id);
+    OnJob(target, std::move(request), [this, id] {
+      if (!IsClosing()) ForgetStop(id);
+    });
   });
 }
 
@@ -432,12 +433,14 @@ JobReply CComThread::RunCommands(const JobRequest& request, const Transaction& t
   return reply;
 }
 
-void CComThread::OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request) {
+void CComThread::OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request,
+                       const std::function<void()>& sent) {
   const JobReply reply = RunCommands(*request, [this](const QByteArray& command, QString* answer) {
     if (!m_port.Transact(command, answer, true)) return false;
     StepProgress();
     return true;
   });
+  if (sent) sent();
   if (reply.size() != request->size()) m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
   const unsigned char status = m_port.m_nStatus;
   request.reset();

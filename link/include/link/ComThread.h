@@ -208,7 +208,9 @@ class CComThread : public QThread {
   void OnOpenPort(const ReplyTarget& target, const QString& portName, const QString& settings);
   void OnSingleCommand(const ReplyTarget& target, const QByteArray& command, const QByteArray& mode);
   JobReply RunCommands(const JobRequest& request, const Transaction& transact);
-  void OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request);
+  // sent: run when the commands are through, before the reply goes out.
+  void OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request,
+             const std::function<void()>& sent = {});
   void OnLongJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request);
   void OnReadInterfaceInfo(const ReplyTarget& target);
   void OnSearchController(const ReplyTarget& target);
