@@ -435,6 +435,8 @@ JobReply CComThread::RunCommands(const JobRequest& request, const Transaction& t
 
 void CComThread::OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request,
                        const std::function<void()>& sent) {
+  // Once the application closes, nothing more goes out but the stops.
+  if (IsClosing()) return;
   const JobReply reply = RunCommands(*request, [this](const QByteArray& command, QString* answer) {
     if (!m_port.Transact(command, answer, true)) return false;
     StepProgress();
