@@ -187,6 +187,14 @@ TEST(MoveCommands, TargetsAreSignedNumbersOnly) {
   EXPECT_EQ(TargetPart("500", false), "A500");
 }
 
+TEST(MoveCommands, OnlyReportedAxesCanBeMoved) {
+  const struct {
+    int axes;
+    int movable;
+  } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {8, 2}};
+  for (const auto& c : cases) EXPECT_EQ(OperationMovableSlots(c.axes), c.movable) << c.axes;
+}
+
 TEST(MoveCommands, GroupsExpandIntoOneCommandLine) {
   AxisGroups groups{};
   groups[1] = 1;
