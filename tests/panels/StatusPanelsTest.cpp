@@ -173,6 +173,18 @@ TEST_P(StatusPanelsTest, ExtendedStatusSetsTheAutorunProgramAndClosesOnTimeout) 
   ASSERT_TRUE(received("IBSMAIN"));
   settle();
   fake.withDevice([](testsupport::FakeDevice& d) { EXPECT_EQ(d.autorunProgram, "MAIN"); });
+  // A name that would go out as two commands is refused before the question.
+  for (const char* refused : {"A B", "MAIN SA", "A\tB"}) {
+    dialogs.clear();
+    fake.clearRecords();
+    name->setText(QString::fromUtf8(refused));
+    control<QPushButton>(view, 1253)->click();
+    settle();
+    ASSERT_EQ(dialogs.messages().size(), 1) << refused;
+    EXPECT_EQ(dialogs.lastMessage(), text(panels::IDS_PROGRAM_NAME_CHARACTERS));
+    for (const QByteArray& command : fake.commands()) EXPECT_FALSE(command.startsWith("IBS")) << refused;
+  }
+  fake.withDevice([](testsupport::FakeDevice& d) { EXPECT_EQ(d.autorunProgram, "MAIN"); });
 
   dialogs.clear();
   failNextFrames();
