@@ -352,7 +352,12 @@ void CMainFrame::OnRawJobReply(unsigned char status, const comlink::JobReply& re
 bool CMainFrame::handleOwnJob(OwnJob job, unsigned char status) {
   // A failed query ends the reply's handling with the timeout message.
   if (job == OwnJob::None) return false;
-  if (status != kLinkError) handleControllerReply(job, status, *m_pCurrentReply);
+  // The module listing learns of a failure too, so that the next one
+  // starts clean.
+  if (job == OwnJob::SetTree)
+    onModuleTreeReply(status, *m_pCurrentReply);
+  else if (status != kLinkError)
+    handleControllerReply(job, *m_pCurrentReply);
   return true;
 }
 

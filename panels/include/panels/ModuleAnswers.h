@@ -4,6 +4,8 @@
 // write: the status report "Version.txt" and the sample file "ADSave1.txt".
 // Plain functions; nothing here touches a widget.
 
+#include "shell/ModuleTree.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -79,8 +81,8 @@ class StatusReportWriter {
 // The report chain: which job comes next for each reply, and the bytes.
 class StatusReportChain {
  public:
-  // The chain gives up after this many module slots without a NAK.
-  static constexpr int kMaxModules = 64;
+  // The chain gives up after the last module slot without a NAK.
+  static constexpr int kMaxModules = shell::kModuleSlots;
 
   struct Job {
     QString name;
