@@ -17,8 +17,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -488,5 +490,52 @@ TEST_F(ModulePanelTest, NakIsReadLikeAnAnswer) {
   EXPECT_FALSE(view.isNull());
   EXPECT_TRUE(dialogs.messages().isEmpty());
 }
+
+// File > Save on a panel: disabled on the tool bar, in the menu and for
+// Ctrl+S alike, for every panel (the main-module and PID/PWM panels too), so
+// no file is written and the panel keeps its title.
+struct PanelSaveCase {
+  const char* name;
+  std::function<void(CTavriloCommApp&)> open;
+};
+void PrintTo(const PanelSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class PanelSaveTest : public ModulePanelTest, public testing::WithParamInterface<PanelSaveCase> {};
+
+TEST_P(PanelSaveTest, SaveIsDisabledAndWritesNothing) {
+  fake.withDevice([](testsupport::FakeDevice& d) { d.modules = {"KEGM-8", "HAGM"}; });
+  startWxp();
+  GetParam().open(*app);
+  ASSERT_EQ(panelCount(), 1);
+  settle();
+  platform::MdiChildFrame* child = frame->MdiChildren().front();
+  const QString title = child->windowTitle();
+  QAction* save = nullptr;
+  for (QToolBar* bar : frame->findChildren<QToolBar*>()) {
+    for (QAction* action : bar->actions()) {
+      if (action->data().toInt() == platform::cmd::FileSave) save = action;
+    }
+  }
+  ASSERT_NE(save, nullptr);
+  ASSERT_TRUE(testsupport::waitFor([&] { return !save->isEnabled(); }));
+  save->trigger();
+  EXPECT_FALSE(frame->ExecuteCommand(platform::cmd::FileSave));
+  EXPECT_FALSE(frame->ExecuteCommand(platform::cmd::FileSaveAs));
+  settle();
+  EXPECT_TRUE(dialogs.files().isEmpty());
+  EXPECT_EQ(child->windowTitle(), title);
+  EXPECT_EQ(panelCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, PanelSaveTest,
+    testing::Values(
+        PanelSaveCase{"DigitalIo", [](CTavriloCommApp& a) { a.OpenModulePanel("[01] KEGM-8", "WxpIo", 0); }},
+        PanelSaveCase{"MainModule", [](CTavriloCommApp& a) { a.OpenWxpMainPanel("WXP"); }},
+        PanelSaveCase{"PidPwm", [](CTavriloCommApp& a) { a.OpenModulePanel("[01] HAGM", "WxpPwmMain", 0); }},
+        PanelSaveCase{"DirectMode", [](CTavriloCommApp& a) { a.OnDirectMode(); }},
+        PanelSaveCase{"PositionPlot",
+                      [](CTavriloCommApp& a) { a.GetMainWnd()->ExecuteCommand(shell::ID_SHOW_POSITION); }}),
+    [](const testing::TestParamInfo<PanelSaveCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
