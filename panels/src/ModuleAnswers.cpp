@@ -4,6 +4,7 @@
 #include "platform/Codec.h"
 #include "shell/ModuleTree.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -425,6 +426,11 @@ std::optional<QString> PidSetCommand(int module, const QStringList& texts) {
     commands << QStringLiteral("ADM%1.%2%3=%4").arg(module).arg(controller).arg(QChar::fromLatin1(name)).arg(value);
   }
   return commands.join(u' ');
+}
+
+QString TextFilePath(const QString& chosen) {
+  if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty()) return chosen;
+  return chosen + QStringLiteral(".txt");
 }
 
 }  // namespace panels

@@ -10,6 +10,16 @@ namespace {
 
 const QChar ack = QChar(0x06);
 
+TEST(ModuleAnswers, TextFilesGetTheirExtensionWhenTypedWithoutOne) {
+  const struct {
+    const char* chosen;
+    const char* saved;
+  } cases[] = {{"/tmp/Bericht", "/tmp/Bericht.txt"},       {"/tmp/Version.txt", "/tmp/Version.txt"},
+               {"/tmp/ADSave1.TXT", "/tmp/ADSave1.TXT"},   {"/tmp/report.log", "/tmp/report.log"},
+               {"/tmp/v1.2/Bericht", "/tmp/v1.2/Bericht.txt"}, {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(TextFilePath(c.chosen), c.saved) << c.chosen;
+}
+
 TEST(ModuleAnswers, DigitalIoCommandsAndLamps) {
   EXPECT_EQ(IoReadCommands(3), (QStringList{"EG3R", "AG3R", "SIO3"}));
   EXPECT_EQ(IoSetCommand(1, 2, true), "A1.2S");

@@ -491,6 +491,19 @@ TEST_F(ModulePanelTest, NakIsReadLikeAnAnswer) {
   EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
+TEST_F(ModulePanelTest, AReportSavedUnderABareNameGetsTxt) {
+  fake.withDevice([](testsupport::FakeDevice& d) { d.modules = {"KEGM-8"}; });
+  QPointer<CWXPMain> view = openMain();
+  ASSERT_NE(view, nullptr);
+  settle();
+  QTemporaryDir dir;
+  dialogs.answerFile(dir.filePath(QStringLiteral("Bericht")));
+  view->ReportButton()->click();
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->ReportButton()->isEnabled(); }, 20s));
+  EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Bericht.txt"))));
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Bericht"))));
+}
+
 // File > Save on a panel: disabled on the tool bar, in the menu and for
 // Ctrl+S alike, for every panel (the main-module and PID/PWM panels too), so
 // no file is written and the panel keeps its title.

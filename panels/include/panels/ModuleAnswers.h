@@ -158,6 +158,10 @@ QString SampleStopCommand(int module, int channel);
 QStringList SampleBlockFields(const QString& answer);
 // The lines of the sample file: each text, CR LF.
 QByteArray SampleFileBytes(const QStringList& samples);
+
+// The path a text file of the panels is saved under: a name typed without
+// an extension gets ".txt" (the report and the sample file are text files).
+QString TextFilePath(const QString& chosen);
 // The plot values of the samples for the channel type they were recorded
 // with: full scale minus each sample.
 struct SamplePlot {
