@@ -392,8 +392,17 @@ QString PidGetCommand(int module) {
 }
 
 bool IsPidValue(const QString& text) {
-  static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-  return text.size() <= 20 && number.match(text).hasMatch();
+  static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+  const QString value = PidValueText(text);
+  return value.size() <= 20 && number.match(value).hasMatch();
+}
+
+QString PidValueText(const QString& text) {
+  // Blanks only: a control character stays and makes the value no number.
+  qsizetype first = 0, last = text.size();
+  while (first < last && text[first] == u' ') ++first;
+  while (last > first && text[last - 1] == u' ') --last;
+  return text.mid(first, last - first);
 }
 
 QStringList PidFieldsOf(const QString& answer) { return fieldTexts(answer, kPidFields); }
@@ -418,7 +427,7 @@ std::optional<QString> PidSetCommand(int module, const QStringList& texts) {
   if (texts.size() != kPidFields) return std::nullopt;
   QStringList commands;
   for (int i = 0; i < kPidFields; ++i) {
-    const QString& value = texts[i];
+    const QString value = PidValueText(texts[i]);
     if (!IsPidValue(value)) return std::nullopt;
     const int controller = i < 16 ? i / 4 + 1 : 4;
     static constexpr std::array<char, 4> kRows = {'P', 'I', 'D', 'R'};

@@ -375,6 +375,9 @@ TEST_F(ModulePanelTest, PidModuleMonitorAndSettings) {
       const QByteArray key = i < 16 ? "ADM1." + QByteArray::number(i / 4 + 1) + rows[i % 4] : QByteArray("ADM1.4F");
       d.pid[key] = QByteArray::number(i * 10);
     }
+    // Values as the controller may answer them: padded, with an exponent.
+    d.pid["ADM1.1R"] = "  30";
+    d.pid["ADM1.2P"] = "4.0E1";
   });
   startWxp();
   app->OpenModulePanel(QStringLiteral("[01] HAGM"), QStringLiteral("WxpPwmMain"), 0);
@@ -403,9 +406,10 @@ TEST_F(ModulePanelTest, PidModuleMonitorAndSettings) {
   ASSERT_EQ(dialogs.messages().size(), 1);
   settings->Box(5)->setText("2.5");
   settings->Apply();
-  ASSERT_TRUE(received("ADM1.1P=0 ADM1.1I=10 ADM1.1D=20 ADM1.1R=30 ADM1.2P=40 ADM1.2I=2.5 ADM1.2D=60 ADM1.2R=70 "
+  ASSERT_TRUE(received("ADM1.1P=0 ADM1.1I=10 ADM1.1D=20 ADM1.1R=30 ADM1.2P=4.0E1 ADM1.2I=2.5 ADM1.2D=60 ADM1.2R=70 "
                        "ADM1.3P=80 ADM1.3I=90 ADM1.3D=100 ADM1.3R=110 ADM1.4P=120 ADM1.4I=130 ADM1.4D=140 "
-                       "ADM1.4R=150 ADM1.4F=160"));
+                       "ADM1.4R=150 ADM1.4F=160"))
+      << fake.commands().join("|").toStdString() << " / " << dialogs.lastMessage().toStdString();
 }
 
 TEST(ModulePanels, ArrowShapes) {

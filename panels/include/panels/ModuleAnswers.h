@@ -204,9 +204,13 @@ AnalogReading PidReading(const QString& field, double divisor, const QString& un
 QString PidAnalogCommand(int module, const char* prefix);  // "ADM1.1 ADM1.2 ..." / "TK1.1 ..."
 
 inline constexpr int kPidFields = 17;
-// A controller value as the settings page may send it: a plain decimal
-// number (sign and point allowed), nothing else.
+// A controller value as the settings page may send it: a decimal number
+// (sign, point and exponent allowed, as the controller itself answers them,
+// "  12" or "1.5E2"), with blanks around it only; nothing inside a value
+// that could end the command.
 bool IsPidValue(const QString& text);
+// The value as it goes out: the blanks around it removed.
+QString PidValueText(const QString& text);
 // The box texts of a "PWMSET_GETDATA" answer: its fields, at most 17.
 QStringList PidFieldsOf(const QString& answer);
 QString PidGetCommand(int module);
