@@ -90,7 +90,11 @@ QString StatusWordText(const QString& answer) {
 QString AxisStatusCommand(int axisModule, int axes) {
   QStringList commands;
   for (int axis = 1; axis <= axes; ++axis) commands << QStringLiteral("%1.%2SE").arg(axisModule).arg(axis);
-  return commands.join(u' ');
+  QString text = commands.join(u' ');
+  // The one axis of an R4QM or R5QM module is asked with a blank after its
+  // command, as those modules expect it.
+  if (axes == 1) text += u' ';
+  return text;
 }
 
 void StatusReportWriter::write(const QString& text) { m_bytes += platform::toCp1252(text); }

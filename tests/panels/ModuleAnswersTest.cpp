@@ -60,8 +60,11 @@ TEST(ModuleAnswers, StatusWordTexts) {
                         Case{"4294967296", "0000 0000"}, Case{"-1", "FFFF FFFF"}, Case{"junk", "0000 0000"}}) {
     EXPECT_EQ(StatusWordText(c.answer), c.text) << c.answer;
   }
-  EXPECT_EQ(AxisStatusCommand(2, 4), "2.1SE 2.2SE 2.3SE 2.4SE");
-  EXPECT_EQ(AxisStatusCommand(1, 1), "1.1SE");
+  const struct {
+    int module, axes;
+    const char* command;
+  } commands[] = {{2, 4, "2.1SE 2.2SE 2.3SE 2.4SE"}, {1, 1, "1.1SE "}, {12, 1, "12.1SE "}, {3, 0, ""}};
+  for (const auto& c : commands) EXPECT_EQ(AxisStatusCommand(c.module, c.axes), c.command) << c.module << "/" << c.axes;
 }
 
 // Runs the report chain over a module list, answering as a controller would.

@@ -161,6 +161,11 @@ TEST_F(ModulePanelTest, StatusReportWritesVersionTxt) {
            "Modul 3:\r\n********** VUHM-4 **********\r\nV1.00\r\n\r\n***** Achsstatus (HEX) *****\r\n"
            "1.1: 0000 00FF\r\n1.2: 0000 0000\r\n1.3: 0000 0000\r\n1.4: 0001 0000\r\n" +
            stars + "\r\n\r\n"},
+      // The single axis of an R4QM module: "1.1SE " with its blank.
+      {{"R4QM-1"},
+       "Modul 1:\r\n********** R4QM-1 **********\r\nV1.00\r\n\r\n***** Achsstatus (HEX) *****\r\n"
+       "1.1: 0000 00FF\r\n" +
+           stars + "\r\n\r\n"},
   };
   int round = 0;
   for (const Case& c : cases) {
@@ -183,6 +188,10 @@ TEST_F(ModulePanelTest, StatusReportWritesVersionTxt) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), expectedHeader() + c.body);
+    if (c.modules == QList<QByteArray>{"R4QM-1"}) {
+      const QList<QByteArray> frames = fake.frames();
+      EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](const QByteArray& f) { return f.contains("1.1SE :"); }));  // before the checksum
+    }
   }
   EXPECT_TRUE(dialogs.messages().isEmpty());
 }

@@ -59,8 +59,9 @@ std::optional<int> DisplayKindOf(const QString& answer);
 // digits with a blank after the fourth ("0000 00FF").
 QString StatusWordText(const QString& answer);
 
-// The commands of a module's axis status (axis module k, `axes` axes); empty
-// for no axes.
+// The commands of a module's axis status (axis module k, `axes` axes): four
+// axes "k.1SE k.2SE k.3SE k.4SE", one axis "k.1SE " with its trailing
+// blank; empty for no axes.
 QString AxisStatusCommand(int axisModule, int axes);
 
 // The status report, written part by part as the chain's replies arrive.
