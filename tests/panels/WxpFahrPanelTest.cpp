@@ -152,7 +152,11 @@ TEST_F(WxpFahrPanelTest, CtrlTabWalksThePagesRoundAndActivationRepaintsThem) {
     QWidget* page = view->Tab()->currentWidget();
     // A control of the page has the focus; the page claims Ctrl+Tab before
     // the MDI area's window switch can.
-    QWidget* focus = page->findChild<QPushButton*>();
+    QWidget* focus = nullptr;
+    for (QWidget* child : page->findChildren<QWidget*>()) {
+      if (!focus && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) focus = child;
+    }
+    ASSERT_NE(focus, nullptr);
     focus->setFocus();
     ASSERT_TRUE(testsupport::waitFor([&] { return focus->hasFocus(); }));
     QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
