@@ -419,6 +419,16 @@ TEST_P(SheetTest, ASmallQtvStageShowsFourHundredthsOfAnAmpere) {
   EXPECT_FALSE(fake.commands().contains("SA"));
 }
 
+TEST_P(SheetTest, EnterOnAPageIsOk) {
+  panels::CEndstufenSheet sheet(1, frame);
+  sheet.show();
+  ASSERT_TRUE(testsupport::waitFor([&] { return pageRead(sheet, 0); }, 20s));
+  control<QSlider>(sheet.Page(0), 1139)->setFocus();
+  pressKeyInActiveWindow(&sheet, Qt::Key_Return);
+  ASSERT_TRUE(testsupport::waitFor([&] { return !sheet.isVisible(); }, 20s));
+  EXPECT_EQ(fake.commands().last(), "SA");
+}
+
 TEST_P(SheetTest, OkBeforeAPagesReadWaitsAndWritesWhatWasRead) {
   panels::CEndstufenSheet sheet(2, frame);
   sheet.show();
