@@ -218,7 +218,7 @@ void CWxpFahrFahr::StartRunCheck() {
 }
 
 void CWxpFahrFahr::stopAll() {
-  post(QStringLiteral("WXP_FAHR_BTN_STOP"), StopAllCommands(m_nAxes, QString::number(m_nModule) + u'.'));
+  m_link.PostStop(this, QStringLiteral("WXP_FAHR_BTN_STOP"), StopAllCommands(m_nAxes, QString::number(m_nModule) + u'.'));
 }
 
 void CWxpFahrFahr::zero(int slot, bool encoder) {

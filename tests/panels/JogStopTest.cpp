@@ -74,6 +74,15 @@ TEST_P(JogStopTest, OneUnansweredFrameInAFreeRunSendsTheStopAndClosesThePanel) {
   EXPECT_EQ(dialogs.lastMessage(), "Interface TIMEOUT!");
 }
 
+TEST_P(JogStopTest, ClosingThePanelWithTheButtonHeldSendsTheStop) {
+  holdJogInFreeRun();
+  ASSERT_TRUE(panelFrame->close());
+  EXPECT_EQ(panelCount(), 0);
+  ASSERT_TRUE(received(GetParam().stop));
+  EXPECT_GT(fake.commands().indexOf(GetParam().stop), freeRunIndex());
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
 TEST_P(JogStopTest, ClosingTheMainWindowWithTheButtonHeldSendsTheStopBeforeThePortCloses) {
   holdJogInFreeRun();
   // A slow controller: a poll is still on the wire when the program ends,
