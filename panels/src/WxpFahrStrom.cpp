@@ -165,7 +165,7 @@ void CWxpFahrStrom::enableSlot(int slot, bool present) {
   }
   for (int i = 0; i < 3; ++i) control<QWidget>(this, kFirstSlider[s] + i)->setEnabled(present);
   for (int row = 0; row < 4; ++row) control<QWidget>(this, kFirstSpin[s] + row)->setEnabled(present);
-  control<QWidget>(this, kSave[s])->setEnabled(present);
+  control<QWidget>(this, kSave[s])->setEnabled(present && CanSave(slot));
   const std::optional<StageModel> model = StageModelOf(m_model[s]);
   if (present && model && model->delay == DelayList::None) control<QWidget>(this, kFirstSpin[s] + kDelay)->setEnabled(false);
 }
@@ -221,7 +221,13 @@ void CWxpFahrStrom::Save(int slot) {
   if (!CanSave(slot)) return;
   const int axis = (m_bAxes12 ? 1 : 3) + slot;
   m_bSaving = true;
+  updateSaveButtons();
   m_link.Post(this, QStringLiteral("WXP_STROM_SAVE"), CurrentSaveCommands(m_nModule, axis, SlotValues(slot)));
+}
+
+// A save runs to its end before the next can start: both buttons wait.
+void CWxpFahrStrom::updateSaveButtons() {
+  for (int slot = 0; slot < 2; ++slot) control<QWidget>(this, kSave[std::size_t(slot)])->setEnabled(CanSave(slot));
 }
 
 namespace {
@@ -266,6 +272,7 @@ void CWxpFahrStrom::saveReplied(const QString& job, bool acknowledged) {
     return;
   }
   m_bSaving = false;
+  updateSaveButtons();
   if (!acknowledged) platform::AfxMessageBox(IDS_STAGE_WRITE_FAILED, platform::MB_OK | platform::MB_ICONWARNING);
 }
 

@@ -205,8 +205,13 @@ TEST_F(WxpFahrPanelTest, SavingCurrentsSendsTheAxisSettingsThenSA) {
   EXPECT_TRUE(control<QGroupBox>(view->CurrentPage(), 1516)->title().endsWith(" (BOQ 5A)"));
   fake.clearRecords();
   control<QPushButton>(view->CurrentPage(), 1512)->click();
+  // One save at a time: both buttons wait for it.
+  EXPECT_FALSE(control<QPushButton>(view->CurrentPage(), 1512)->isEnabled());
+  EXPECT_FALSE(control<QPushButton>(view->CurrentPage(), 1513)->isEnabled());
   ASSERT_TRUE(received("SA"));  // once every write was acknowledged
   settle();
+  EXPECT_TRUE(control<QPushButton>(view->CurrentPage(), 1512)->isEnabled());
+  EXPECT_TRUE(control<QPushButton>(view->CurrentPage(), 1513)->isEnabled());
   EXPECT_EQ(fake.commands(), (QList<QByteArray>{"1.1P40S100", "1.1P17S1", "1.1P41S200", "1.1P45S130", "1.1P42S300",
                                                 "1.1P43S5", "SA"}));
   int saves = 0;

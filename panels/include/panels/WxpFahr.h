@@ -152,6 +152,7 @@ class CWxpFahrStrom : public CPanelPage {
   void showSlotValues(int slot, const AxisCurrents& values);
   void updateSpinText(int slot, int row);
   void saveReplied(const QString& job, bool acknowledged);
+  void updateSaveButtons();
 
   CWxpFahrMain& m_host;
   int m_nAxes = 0;
