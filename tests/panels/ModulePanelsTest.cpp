@@ -327,6 +327,11 @@ TEST_F(ModulePanelTest, SamplingMemoryReadsEveryBlockOnceAndSavesTheSamples) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), samples.join("\r\n") + "\r\n");
+  // A name typed without an extension gets ".txt".
+  dialogs.answerFile(dir.filePath(QStringLiteral("Messung")));
+  page->SaveButton()->click();
+  EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Messung.txt"))));
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Messung"))));
 }
 
 TEST_F(ModulePanelTest, SamplingMemoryStartStopAndAnEmptyMemory) {
