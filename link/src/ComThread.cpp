@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <algorithm>
 #include <condition_variable>
 
 namespace comlink {
@@ -30,6 +31,9 @@ struct CComThread::Sync {
 };
 
 namespace {
+
+// How long a stop sent at the end waits for its answer.
+constexpr unsigned kStopAnswerWaitMs = 1000;
 
 // Travels with a posted reply; when the reply call has run or has been
 // dropped unrun (its window destroyed), its end tells the waiting worker.
@@ -79,6 +83,7 @@ CComThread::~CComThread() {
 
 void CComThread::run() {
   exec();
+  SendPendingStops();
   m_port.ReleaseDevices();
   PublishState();
 }
@@ -122,6 +127,48 @@ void CComThread::PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request
   Post(UM_COMTHREAD_JOB, [this, target, request = std::move(request)]() mutable {
     OnJob(target, std::move(request));
   });
+}
+
+void CComThread::PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> request) {
+  quint64 id = 0;
+  {
+    std::lock_guard lock(m_stopMutex);
+    id = ++m_nNextStopId;
+    m_pendingStops.push_back({id, request->mid(1)});
+  }
+  Post(UM_COMTHREAD_JOB, [this, id, target, request = std::move(request)]() mutable {
+    // Once closing, a transaction is given up at once: the stop waits for
+    // the end of the thread, where it is sent with the abort lifted.
+    if (IsClosing()) return;
+    OnJob(target, std::move(request), [this, id] {
+      if (!IsClosing()) ForgetStop(id);
+    });
+  });
+}
+
+void CComThread::ForgetStop(quint64 id) {
+  std::lock_guard lock(m_stopMutex);
+  std::erase_if(m_pendingStops, [id](const PendingStop& stop) { return stop.id == id; });
+}
+
+// The last thing on the wire before the port closes: every stop that did
+// not go out while the worker ran, each command with a short answer wait.
+void CComThread::SendPendingStops() {
+  std::vector<PendingStop> stops;
+  {
+    std::lock_guard lock(m_stopMutex);
+    stops.swap(m_pendingStops);
+  }
+  if (stops.empty()) return;
+  m_port.m_bAbort.store(false);
+  m_port.m_nTimeoutMs = std::min(m_port.m_nTimeoutMs, kStopAnswerWaitMs);
+  for (const PendingStop& stop : stops) {
+    for (const QString& command : stop.commands) {
+      QString answer;
+      if (!command.isEmpty()) m_port.Transact(platform::toCp1252(command), &answer, true);
+    }
+  }
+  m_port.m_bAbort.store(true);
 }
 
 void CComThread::PostQuit() {
@@ -386,12 +433,16 @@ JobReply CComThread::RunCommands(const JobRequest& request, const Transaction& t
   return reply;
 }
 
-void CComThread::OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request) {
+void CComThread::OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request,
+                       const std::function<void()>& sent) {
+  // Once the application closes, nothing more goes out but the stops.
+  if (IsClosing()) return;
   const JobReply reply = RunCommands(*request, [this](const QByteArray& command, QString* answer) {
     if (!m_port.Transact(command, answer, true)) return false;
     StepProgress();
     return true;
   });
+  if (sent) sent();
   if (reply.size() != request->size()) m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
   const unsigned char status = m_port.m_nStatus;
   request.reset();

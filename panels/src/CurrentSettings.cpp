@@ -151,7 +151,6 @@ QStringList CurrentSaveCommands(int module, int axis, const AxisCurrents& values
     commands << address + QStringLiteral("P4%1S%2").arg(i).arg(values.currents[i]);
     commands << address + QLatin1String(kSettings[i]) + QString::number(settings[i]);
   }
-  commands << QStringLiteral("SA");
   return commands;
 }
 

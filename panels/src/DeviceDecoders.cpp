@@ -256,8 +256,12 @@ int PermissionMask(bool programsTicked, bool parametersTicked, bool registersTic
 
 PasswordCheck CheckPassword(const QString& password) {
   if (password.isEmpty()) return PasswordCheck::Empty;
-  if (!IsSendableLine(password)) return PasswordCheck::Control;
-  if (password.contains(u' ')) return PasswordCheck::Blank;
+  return CheckCommandWord(password);
+}
+
+PasswordCheck CheckCommandWord(const QString& word) {
+  if (!IsSendableLine(word)) return PasswordCheck::Control;
+  if (std::any_of(word.begin(), word.end(), [](QChar c) { return c.isSpace(); })) return PasswordCheck::Blank;
   return PasswordCheck::Ok;
 }
 

@@ -53,13 +53,25 @@ QStringList CSubComboBox::History() const {
   return history;
 }
 
+bool CSubComboBox::IsEnterKey(const QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<const QKeyEvent*>(event)->key();
+  return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+void CSubComboBox::keyPressEvent(QKeyEvent* event) {
+  if (!IsEnterKey(event)) {
+    QComboBox::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  enterLine();
+}
+
 bool CSubComboBox::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      enterLine();
-      return true;
-    }
+  if (watched == lineEdit() && IsEnterKey(event)) {
+    enterLine();
+    return true;
   }
   return QComboBox::eventFilter(watched, event);
 }

@@ -217,7 +217,7 @@ void CFahrBetrieb::onInitAx1(const comlink::JobReply& reply) {
     post(QStringLiteral("INIT-AX2"), {m_strAxis2 + QStringLiteral("P20R"), m_strAxis2 + QStringLiteral("P14R")});
     return;
   }
-  for (int id = 1042; id <= 1047; ++id) control<QWidget>(this, id)->setEnabled(false);
+  enableAxisControls();
   if (CTavriloCommApp* app = CTavriloCommApp::instance()) app->m_bAddressChanged = false;
   m_counters.OnReply();
   m_counters.Start();
@@ -265,16 +265,23 @@ void CFahrBetrieb::onTick(int timerId) {
   }
 }
 
+// The controls of slot 1 are 1036 to 1041, those of slot 2 1042 to 1047.
 void CFahrBetrieb::enableAxisControls() {
-  const bool enable = !ProgramRunning() && !m_bRunning;
-  const int last = m_nAxes < 2 ? 1041 : 1047;
-  for (int id = 1036; id <= last; ++id) control<QWidget>(this, id)->setEnabled(enable);
+  const bool idle = !ProgramRunning() && !m_bRunning;
+  const int movable = OperationMovableSlots(m_nAxes);
+  for (int id = 1036; id <= 1047; ++id) {
+    const int slot = id <= 1041 ? 0 : 1;
+    control<QWidget>(this, id)->setEnabled(idle && slot < movable);
+  }
 }
+
+bool CFahrBetrieb::canMove(int slot) const { return slot < OperationMovableSlots(m_nAxes); }
 
 // ---------------------------------------------------------------------------
 // Moves
 
 void CFahrBetrieb::start(int slot) {
+  if (!canMove(slot)) return;
   QLineEdit* field = control<QLineEdit>(this, slot == 0 ? kTarget1 : kTarget2);
   if (field->text().trimmed().isEmpty()) return;
   const std::optional<QString> target = CheckedTarget(field->text());
@@ -289,13 +296,16 @@ void CFahrBetrieb::start(int slot) {
 }
 
 void CFahrBetrieb::referenceRun(int id) {
+  if (!canMove(id == kM0P1Minus || id == kM0P1Plus ? 0 : 1)) return;
   const QString& axis = id == kM0P1Minus || id == kM0P1Plus ? m_strAxis1 : m_strAxis2;
   const QString part = id == kM0P1Minus || id == kM0P2Minus ? QStringLiteral("0-") : QStringLiteral("0+");
   post(QStringLiteral("M0P"), {ExpandForGroup(m_anGroup, axis, part)});
   StartRunCheck();
 }
 
-void CFahrBetrieb::stopAll() { post(QStringLiteral("STOP"), StopAllCommands(m_nAxes)); }
+void CFahrBetrieb::stopAll() {
+  if (m_nAxes > 0) m_link.PostStop(this, QStringLiteral("STOP"), StopAllCommands(m_nAxes));
+}
 
 void CFahrBetrieb::StartRunCheck() {
   control<QWidget>(this, kStop)->setFocus();
@@ -305,6 +315,7 @@ void CFahrBetrieb::StartRunCheck() {
 }
 
 void CFahrBetrieb::sendFrequency(int slot) {
+  if (!canMove(slot)) return;
   const int position = control<QSlider>(this, slot == 0 ? kSlider1 : kSlider2)->value();
   const QString& axis = slot == 0 ? m_strAxis1 : m_strAxis2;
   post(slot == 0 ? QStringLiteral("VX") : QStringLiteral("VY"),
@@ -317,6 +328,7 @@ void CFahrBetrieb::sendFrequency(int slot) {
 void CFahrBetrieb::pressJog(QAbstractButton* button) {
   const int id = button->objectName().toInt();
   m_nJogDirection = id == kJog1Plus ? 0 : id == kJog1Minus ? 1 : id == kJog2Plus ? 2 : 3;
+  if (!canMove(m_nJogDirection / 2)) return;
   const QString& axis = m_nJogDirection < 2 ? m_strAxis1 : m_strAxis2;
   m_heldButton = button;
   m_jog.PressAwaitingSteps(m_nJogDirection % 2 == 0 ? JogSign::Plus : JogSign::Minus);
@@ -332,7 +344,10 @@ void CFahrBetrieb::PostJogLine(Line kind, const QString& line) {
   const QString job = kind == Line::Step ? QStringLiteral("BTN_GO_FREE")
                       : kind == Line::FreeRun ? QStringLiteral("GO_FREE")
                                               : QStringLiteral("STOP");
-  post(job, {line});
+  if (kind == Line::Stop)
+    m_link.PostStop(this, job, {line});
+  else
+    post(job, {line});
 }
 
 void CFahrBetrieb::ArmFreeRunTimer() { m_timers.SetTimer(ID_TIMER_OP_FREE_RUN, kFreeRunDelayMs); }

@@ -4,6 +4,7 @@
 #include "platform/Codec.h"
 #include "shell/ModuleTree.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -89,7 +90,11 @@ QString StatusWordText(const QString& answer) {
 QString AxisStatusCommand(int axisModule, int axes) {
   QStringList commands;
   for (int axis = 1; axis <= axes; ++axis) commands << QStringLiteral("%1.%2SE").arg(axisModule).arg(axis);
-  return commands.join(u' ');
+  QString text = commands.join(u' ');
+  // The one axis of an R4QM or R5QM module is asked with a blank after its
+  // command, as those modules expect it.
+  if (axes == 1) text += u' ';
+  return text;
 }
 
 void StatusReportWriter::write(const QString& text) { m_bytes += platform::toCp1252(text); }
@@ -391,8 +396,17 @@ QString PidGetCommand(int module) {
 }
 
 bool IsPidValue(const QString& text) {
-  static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-  return text.size() <= 20 && number.match(text).hasMatch();
+  static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+  const QString value = PidValueText(text);
+  return value.size() <= 20 && number.match(value).hasMatch();
+}
+
+QString PidValueText(const QString& text) {
+  // Blanks only: a control character stays and makes the value no number.
+  qsizetype first = 0, last = text.size();
+  while (first < last && text[first] == u' ') ++first;
+  while (last > first && text[last - 1] == u' ') --last;
+  return text.mid(first, last - first);
 }
 
 QStringList PidFieldsOf(const QString& answer) { return fieldTexts(answer, kPidFields); }
@@ -417,7 +431,7 @@ std::optional<QString> PidSetCommand(int module, const QStringList& texts) {
   if (texts.size() != kPidFields) return std::nullopt;
   QStringList commands;
   for (int i = 0; i < kPidFields; ++i) {
-    const QString& value = texts[i];
+    const QString value = PidValueText(texts[i]);
     if (!IsPidValue(value)) return std::nullopt;
     const int controller = i < 16 ? i / 4 + 1 : 4;
     static constexpr std::array<char, 4> kRows = {'P', 'I', 'D', 'R'};
@@ -425,6 +439,11 @@ std::optional<QString> PidSetCommand(int module, const QStringList& texts) {
     commands << QStringLiteral("ADM%1.%2%3=%4").arg(module).arg(controller).arg(QChar::fromLatin1(name)).arg(value);
   }
   return commands.join(u' ');
+}
+
+QString TextFilePath(const QString& chosen) {
+  if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty()) return chosen;
+  return chosen + QStringLiteral(".txt");
 }
 
 }  // namespace panels

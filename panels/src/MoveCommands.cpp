@@ -1,5 +1,7 @@
 #include "panels/MoveCommands.h"
 
+#include <algorithm>
+
 #include "panels/AnswerDecoders.h"
 
 #include <QRegularExpression>
@@ -69,6 +71,8 @@ QStringList StopAllCommands(int axes, const QString& prefix) {
   for (int axis = 1; axis <= axes; ++axis) commands << prefix + QStringLiteral("%1S").arg(axis);
   return commands;
 }
+
+int OperationMovableSlots(int axes) { return std::clamp(axes, 0, 2); }
 
 QStringList RunCheckCommands(int axes, const QString& prefix) {
   QStringList commands;

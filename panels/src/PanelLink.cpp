@@ -11,14 +11,26 @@ void WorkerPoster::PostJob(comlink::ReplyTarget target, std::unique_ptr<comlink:
   if (m_worker) m_worker->PostJob(std::move(target), std::move(request));
 }
 
+void WorkerPoster::PostStopJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) {
+  if (m_worker) m_worker->PostStopJob(std::move(target), std::move(request));
+}
+
 JobPoster& AppJobPoster() {
   // The worker lives as long as the application object; it is looked up at
   // every post so that a poster never outlives it.
   class AppPoster : public JobPoster {
    public:
     void PostJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) override {
+      worker().PostJob(std::move(target), std::move(request));
+    }
+    void PostStopJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) override {
+      worker().PostStopJob(std::move(target), std::move(request));
+    }
+
+   private:
+    static WorkerPoster worker() {
       CTavriloCommApp* app = CTavriloCommApp::instance();
-      WorkerPoster(app ? app->m_pComThread : nullptr).PostJob(std::move(target), std::move(request));
+      return WorkerPoster(app ? app->m_pComThread : nullptr);
     }
   };
   static AppPoster poster;
@@ -51,9 +63,12 @@ bool PanelLink::Admit(unsigned char status) {
 }
 
 void PanelLink::Close() {
-  if (m_closing) return;
-  m_closing = true;
+  if (m_closeStarted) return;
+  m_closeStarted = true;
+  // The stops first, while posting is still open: a held jog's stop must
+  // reach the controller whatever closes the panel.
   for (const auto& stop : m_onClosing) stop();
+  m_closing = true;
   if (m_close) m_close();
 }
 

@@ -53,6 +53,7 @@ void CPasswort::buildControls() {
   m_editPassword = password(enable, kPassword, text(10708));
   enableGrid->addWidget(m_editPassword, 0, 1);
   QPushButton* send = button(enable, kSend, text(10706));
+  send->setDefault(true);  // Enter sends the password
   connect(send, &QPushButton::clicked, this, &CPasswort::OnSendPassword);
   enableGrid->addWidget(send, 0, 2);
   layout->addWidget(enable);

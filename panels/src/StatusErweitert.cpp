@@ -215,8 +215,8 @@ void CStatusErweitert::onReset() { m_general.Reset(); }
 void CStatusErweitert::onSetAutorun() {
   if (TransferBusy() || m_link.IsClosing()) return;
   const QString name = m_autorun->text().trimmed();
-  if (!IsSendableLine(name)) {
-    platform::AfxMessageBox(IDS_CONTROL_CHARACTERS, platform::MB_OK | platform::MB_ICONWARNING);
+  if (CheckCommandWord(name) != PasswordCheck::Ok) {
+    platform::AfxMessageBox(IDS_PROGRAM_NAME_CHARACTERS, platform::MB_OK | platform::MB_ICONWARNING);
     return;
   }
   const QString question = platform::LoadResString(10550) + name + platform::LoadResString(10551);

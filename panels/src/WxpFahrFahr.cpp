@@ -218,7 +218,7 @@ void CWxpFahrFahr::StartRunCheck() {
 }
 
 void CWxpFahrFahr::stopAll() {
-  post(QStringLiteral("WXP_FAHR_BTN_STOP"), StopAllCommands(m_nAxes, QString::number(m_nModule) + u'.'));
+  m_link.PostStop(this, QStringLiteral("WXP_FAHR_BTN_STOP"), StopAllCommands(m_nAxes, QString::number(m_nModule) + u'.'));
 }
 
 void CWxpFahrFahr::zero(int slot, bool encoder) {
@@ -312,8 +312,11 @@ void CWxpFahrFahr::hideEvent(QHideEvent* event) {
 }
 
 void CWxpFahrFahr::PostJogLine(Line kind, const QString& line) {
-  (void)kind;
-  post(QStringLiteral("WXP_FAHR_BTN_FREE"), {line});
+  const QString job = QStringLiteral("WXP_FAHR_BTN_FREE");
+  if (kind == Line::Stop)
+    m_link.PostStop(this, job, {line});
+  else
+    post(job, {line});
 }
 
 void CWxpFahrFahr::ArmFreeRunTimer() { m_timers.SetTimer(ID_TIMER_JOG_FREE_RUN, kFreeRunDelayMs); }

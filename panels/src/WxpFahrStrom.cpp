@@ -1,8 +1,10 @@
 #include "panels/AnswerDecoders.h"
+#include "panels/PanelTextsStatus.h"
 #include "panels/WxpFahr.h"
 #include "PanelControls.h"
 
 #include "platform/StringTable.h"
+#include "platform/UserDialogs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,8 +35,9 @@ CWxpFahrStrom::CWxpFahrStrom(PanelLink& link, CWxpFahrMain& host) : CPanelPage(l
   m_nAxes = host.m_nAxes;
   m_strStageTypes = host.m_strStageTypes.toUpper();
   buildControls();
-  enableSlot(0, true);
-  enableSlot(1, m_nAxes > 1);
+  // The slots open when their read has answered.
+  enableSlot(0, false);
+  enableSlot(1, false);
 }
 
 void CWxpFahrStrom::buildControls() {
@@ -128,8 +131,11 @@ void CWxpFahrStrom::ReadCurrents() {
   }
   m_bTitleModel = false;
   setScales();
-  enableSlot(0, plan.present[0]);
-  enableSlot(1, plan.present[1]);
+  // Nothing can be edited or saved before the controller's values are in:
+  // a slider at its maximum would write 0 A.
+  m_read = {false, false};
+  enableSlot(0, false);
+  enableSlot(1, false);
   if (!plan.present[0] && !plan.present[1]) return;
   m_pendingReads.push_back(plan);
   m_link.Post(this, QStringLiteral("WXP_STROM_READ"), CurrentReadCommands(plan));
@@ -159,7 +165,7 @@ void CWxpFahrStrom::enableSlot(int slot, bool present) {
   }
   for (int i = 0; i < 3; ++i) control<QWidget>(this, kFirstSlider[s] + i)->setEnabled(present);
   for (int row = 0; row < 4; ++row) control<QWidget>(this, kFirstSpin[s] + row)->setEnabled(present);
-  control<QWidget>(this, kSave[s])->setEnabled(present);
+  control<QWidget>(this, kSave[s])->setEnabled(present && CanSave(slot));
   const std::optional<StageModel> model = StageModelOf(m_model[s]);
   if (present && model && model->delay == DelayList::None) control<QWidget>(this, kFirstSpin[s] + kDelay)->setEnabled(false);
 }
@@ -204,28 +210,70 @@ AxisCurrents CWxpFahrStrom::SlotValues(int slot) const {
   return values;
 }
 
+bool CWxpFahrStrom::CanSave(int slot) const {
+  const std::size_t s = std::size_t(slot);
+  return m_present[s] && m_read[s] && !m_bSaving;
+}
+
+// The writes go first; "SA" stores them in flash only when every one was
+// acknowledged.
 void CWxpFahrStrom::Save(int slot) {
-  if (!m_present[std::size_t(slot)]) return;
+  if (!CanSave(slot)) return;
   const int axis = (m_bAxes12 ? 1 : 3) + slot;
+  m_bSaving = true;
+  updateSaveButtons();
   m_link.Post(this, QStringLiteral("WXP_STROM_SAVE"), CurrentSaveCommands(m_nModule, axis, SlotValues(slot)));
 }
 
+// A save runs to its end before the next can start: both buttons wait.
+void CWxpFahrStrom::updateSaveButtons() {
+  for (int slot = 0; slot < 2; ++slot) control<QWidget>(this, kSave[std::size_t(slot)])->setEnabled(CanSave(slot));
+}
+
+namespace {
+
+bool Acknowledged(unsigned char status, const comlink::JobReply& reply) {
+  return status == comlink::JOB_STATUS_ACK && reply.FirstRefusedAnswer() < 0;
+}
+
+}  // namespace
+
 void CWxpFahrStrom::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  const bool readReply = reply.value(0) == QStringLiteral("WXP_STROM_READ");
+  const QString job = reply.value(0);
   // Each read's reply is decoded by the plan it was posted with.
   std::optional<CurrentReadPlan> plan;
-  if (readReply && !m_pendingReads.empty()) {
+  if (job == QStringLiteral("WXP_STROM_READ") && !m_pendingReads.empty()) {
     plan = m_pendingReads.front();
     m_pendingReads.pop_front();
   }
-  if (!m_link.Admit(status) || !plan) return;
-  // A reply of a pair no longer shown is not put on the slots.
+  if (!m_link.Admit(status)) return;
+  if (job == QStringLiteral("WXP_STROM_SAVE") || job == QStringLiteral("WXP_STROM_STORE")) {
+    saveReplied(job, Acknowledged(status, reply));
+    return;
+  }
+  if (!plan) return;
+  // A reply of a pair no longer shown is not put on the slots; a refused
+  // read leaves the slots without values, so they cannot be saved.
   const CurrentReadPlan shown = PlanCurrentRead(m_nModule, m_nAxes, m_bAxes12, m_strStageTypes);
-  if (plan->axes != shown.axes) return;
+  if (plan->axes != shown.axes || !Acknowledged(status, reply)) return;
   const auto values = DecodeCurrentRead(*plan, reply);
   for (int slot = 0; slot < 2; ++slot) {
-    if (values[std::size_t(slot)]) showSlotValues(slot, *values[std::size_t(slot)]);
+    const std::size_t s = std::size_t(slot);
+    if (!values[s] || !plan->present[s]) continue;
+    showSlotValues(slot, *values[s]);
+    m_read[s] = true;
+    enableSlot(slot, true);
   }
+}
+
+void CWxpFahrStrom::saveReplied(const QString& job, bool acknowledged) {
+  if (acknowledged && job == QStringLiteral("WXP_STROM_SAVE")) {
+    m_link.Post(this, QStringLiteral("WXP_STROM_STORE"), {QStringLiteral("SA")});
+    return;
+  }
+  m_bSaving = false;
+  updateSaveButtons();
+  if (!acknowledged) platform::AfxMessageBox(IDS_STAGE_WRITE_FAILED, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 }  // namespace panels

@@ -106,8 +106,8 @@ void CWXPMain::OnJobReply(unsigned char status, const comlink::JobReply& reply) 
 
 void CWXPMain::SaveReport() {
   if (m_chain.Running()) return;
-  const QString path = platform::userDialogs().saveFileName(this, m_report->text(), QStringLiteral("Version.txt"),
-                                                            QStringLiteral("Textfiles (*.txt)"));
+  const QString path = TextFilePath(platform::userDialogs().saveFileName(this, m_report->text(), QStringLiteral("Version.txt"),
+                                                            QStringLiteral("Textfiles (*.txt)")));
   if (path.isEmpty()) return;
   m_strReportPath = path;
   m_report->setEnabled(false);

@@ -26,6 +26,12 @@ void CFormViewChild::PreCreateWindow(platform::FrameStyle& style) {
   style.maximizeBox = false;
 }
 
+CFormViewDoc::CFormViewDoc() {
+  for (const int command : {platform::cmd::FileSave, platform::cmd::FileSaveAs}) {
+    Commands().onUpdate(command, [](platform::CmdUI& ui) { ui.Enable(false); });
+  }
+}
+
 void CFormViewDoc::SetTitle(const QString& title) {
   const CTavriloCommApp* app = CTavriloCommApp::instance();
   QString used = shell::PanelTitle(title, app ? app->m_strModulePanelTitle : QString());

@@ -313,7 +313,7 @@ void CMainFrame::OnControllerReset() { postFrameJob({QStringLiteral("CTRL_RESET"
 
 void CMainFrame::OnResetStatus() { postFrameJob({QStringLiteral("CTRL_RESET_STAT"), QStringLiteral("SEC")}); }
 
-void CMainFrame::handleControllerReply(OwnJob job, unsigned char status, const QStringList& reply) {
+void CMainFrame::handleControllerReply(OwnJob job, const QStringList& reply) {
   using namespace platform;
   const int type = m_theApp.m_nControllerType;
   switch (job) {
@@ -330,7 +330,7 @@ void CMainFrame::handleControllerReply(OwnJob job, unsigned char status, const Q
       break;
     }
     case OwnJob::DeleteRegisters: AfxMessageBox(IDS_REGISTERS_DELETED, MB_OK | MB_ICONINFORMATION); break;
-    case OwnJob::SetTree: onModuleTreeReply(status, reply); break;
+    case OwnJob::SetTree:  // handled before, whatever the status
     case OwnJob::None: break;
   }
 }

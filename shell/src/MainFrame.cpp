@@ -84,7 +84,9 @@ CMainFrame::CMainFrame(CTavriloCommApp& app, comlink::CComThread* comThread)
 
 CMainFrame::~CMainFrame() {
   // Replies are dropped from now on and the transaction on the wire gives
-  // up; the worker closes the socket and the port as it ends.
+  // up; the worker sends the stops of held jogs that are still waiting (the
+  // panels posted them when the window closed), then closes the socket and
+  // the port as it ends.
   if (m_pComThread) m_pComThread->Shutdown(kWorkerStopWait);
   DestroyProgressBar();
 }
@@ -350,7 +352,12 @@ void CMainFrame::OnRawJobReply(unsigned char status, const comlink::JobReply& re
 bool CMainFrame::handleOwnJob(OwnJob job, unsigned char status) {
   // A failed query ends the reply's handling with the timeout message.
   if (job == OwnJob::None) return false;
-  if (status != kLinkError) handleControllerReply(job, status, *m_pCurrentReply);
+  // The module listing learns of a failure too, so that the next one
+  // starts clean.
+  if (job == OwnJob::SetTree)
+    onModuleTreeReply(status, *m_pCurrentReply);
+  else if (status != kLinkError)
+    handleControllerReply(job, *m_pCurrentReply);
   return true;
 }
 

@@ -127,6 +127,9 @@ CMyTreeCtrl::CMyTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
     m_categories[static_cast<std::size_t>(c)] = item;
   }
   m_root->setExpanded(true);
+  // A double-click opens a panel and does nothing else to the root; a
+  // category still opens and closes by it (onDoubleClick).
+  setExpandsOnDoubleClick(false);
   setTexts();
   connect(&platform::StringTable::instance(), &platform::StringTable::languageChanged, this,
           &CMyTreeCtrl::setTexts);
@@ -166,6 +169,32 @@ void CMyTreeCtrl::EndListing() {
   m_nNextModule = 2;
 }
 
+int CMyTreeCtrl::StartListing() {
+  if (m_bListing) ++m_nStaleReplies;
+  DeleteModules();
+  m_bListing = true;
+  return 1;
+}
+
+std::optional<int> CMyTreeCtrl::ListingReply(unsigned char status, const QString& answer) {
+  if (m_nStaleReplies > 0) {
+    --m_nStaleReplies;
+    return std::nullopt;
+  }
+  if (!m_bListing) return std::nullopt;
+  if (status == comlink::JOB_STATUS_LINK_ERROR) {
+    m_bListing = false;
+    return std::nullopt;
+  }
+  const int next = status == comlink::JOB_STATUS_NAK ? 0 : AddModule(answer);
+  if (next < 1 || next > kModuleSlots) {
+    EndListing();
+    m_bListing = false;
+    return std::nullopt;
+  }
+  return next;
+}
+
 void CMyTreeCtrl::onDoubleClick(QTreeWidgetItem* item) {
   if (!item) return;
   if (item == m_root) {
@@ -181,6 +210,7 @@ void CMyTreeCtrl::onDoubleClick(QTreeWidgetItem* item) {
     Q_EMIT openModule(item->text(0), ModulePanelDocument(static_cast<ModuleCategory>(c)), static_cast<int>(index));
     return;
   }
+  if (item->childCount() > 0) item->setExpanded(!item->isExpanded());
 }
 
 }  // namespace shell
@@ -201,18 +231,19 @@ void CMainFrame::createModuleTree() {
 }
 
 void CMainFrame::RefreshModuleTree() {
-  if (m_wndModuleTree) m_wndModuleTree->DeleteModules();
-  postFrameJob({QStringLiteral("MAIN_SET_TREE"), QStringLiteral("IM1")});
+  if (!m_pComThread) {
+    if (m_wndModuleTree) m_wndModuleTree->DeleteModules();
+    return;
+  }
+  const int first = m_wndModuleTree ? m_wndModuleTree->StartListing() : 1;
+  postFrameJob({QStringLiteral("MAIN_SET_TREE"), QStringLiteral("IM") + QString::number(first)});
 }
 
 void CMainFrame::onModuleTreeReply(unsigned char status, const QStringList& reply) {
-  if (!m_wndModuleTree || status == comlink::JOB_STATUS_LINK_ERROR) return;
-  if (status == comlink::JOB_STATUS_NAK) {
-    m_wndModuleTree->EndListing();
-    return;
+  if (!m_wndModuleTree) return;
+  if (const std::optional<int> next = m_wndModuleTree->ListingReply(status, reply.value(1))) {
+    postFrameJob({QStringLiteral("MAIN_SET_TREE"), QStringLiteral("IM") + QString::number(*next)});
   }
-  const int next = m_wndModuleTree->AddModule(reply.value(1));
-  postFrameJob({QStringLiteral("MAIN_SET_TREE"), QStringLiteral("IM") + QString::number(next)});
 }
 
 // ---------------------------------------------------------------------------

@@ -96,6 +96,30 @@ TEST_F(Worker, ShutdownWithAJobOnTheWireEnds) {
   EXPECT_EQ(fake.frameCount(), 1);
 }
 
+TEST_F(Worker, AStopPostedBeforeShutdownGoesOutBeforeThePortCloses) {
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  thread.SetTimeoutMs(5000);
+  fake.setStandingFault({FakeFault::NoAnswer});
+  thread.PostJob(target(), MakeJobRequest("STUCK", {"S"}));
+  ASSERT_TRUE(waitFor([&] { return fake.frameCount() == 1; }));
+  thread.PostJob(target(), MakeJobRequest("POLL", {"P20R"}));
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S "}));
+  EXPECT_TRUE(thread.Shutdown());
+  // The transaction on the wire and the poll are given up, the stop is not.
+  EXPECT_TRUE(waitFor([&] { return fake.commands().size() == 2; }));
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"S", "1S "}));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window.jobs.isEmpty());
+}
+
+TEST_F(Worker, AStopHandledBeforeShutdownIsNotSentAgain) {
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S "}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }));
+  EXPECT_TRUE(thread.Shutdown());
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S "}));
+}
+
 TEST_F(Worker, ShutdownWhileAReplyWaitsForTheUiThread) {
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);
   thread.PostJob(target(), MakeJobRequest("PENDING", {"S"}));

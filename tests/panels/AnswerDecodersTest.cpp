@@ -160,7 +160,7 @@ TEST(CurrentSettings, ReadPlanDecodeAndSave) {
   EXPECT_EQ(*values[1], (AxisCurrents{{10, 20, 30}, 2, 7, 1, 9}));
   // Saved unchanged, the step code goes out as it came (130).
   EXPECT_EQ(CurrentSaveCommands(1, 1, *values[0]),
-            (QStringList{"1.1P40S100", "1.1P17S1", "1.1P41S200", "1.1P45S130", "1.1P42S300", "1.1P43S5", "SA"}));
+            (QStringList{"1.1P40S100", "1.1P17S1", "1.1P41S200", "1.1P45S130", "1.1P42S300", "1.1P43S5"}));
   // Slot 2 is not asked when the module lacks the axis or its power stage.
   const CurrentReadPlan single = PlanCurrentRead(3, 1, true, "00IA");
   EXPECT_EQ(single.present, (std::array<bool, 2>{true, false}));
@@ -185,6 +185,14 @@ TEST(MoveCommands, TargetsAreSignedNumbersOnly) {
   EXPECT_EQ(TargetPart("2000", true), "+2000");
   EXPECT_EQ(TargetPart("-500", true), "-500");
   EXPECT_EQ(TargetPart("500", false), "A500");
+}
+
+TEST(MoveCommands, OnlyReportedAxesCanBeMoved) {
+  const struct {
+    int axes;
+    int movable;
+  } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {8, 2}};
+  for (const auto& c : cases) EXPECT_EQ(OperationMovableSlots(c.axes), c.movable) << c.axes;
 }
 
 TEST(MoveCommands, GroupsExpandIntoOneCommandLine) {

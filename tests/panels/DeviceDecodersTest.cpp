@@ -250,4 +250,15 @@ TEST(Password, MaskAndChecks) {
   EXPECT_EQ(CheckPassword("ab\x01"), PasswordCheck::Control);
 }
 
+TEST(AutorunName, OneWordWithoutControlCharactersGoesOut) {
+  const struct {
+    const char* name;
+    PasswordCheck check;
+  } cases[] = {{"MAIN", PasswordCheck::Ok},     {"", PasswordCheck::Ok},
+               {"A B", PasswordCheck::Blank},   {"A\u00a0B", PasswordCheck::Blank},
+               {"A\tB", PasswordCheck::Control}, {"A\x06" "B", PasswordCheck::Control},
+               {"A\r\nIBSX", PasswordCheck::Control}};
+  for (const auto& c : cases) EXPECT_EQ(CheckCommandWord(QString::fromUtf8(c.name)), c.check) << c.name;
+}
+
 }  // namespace

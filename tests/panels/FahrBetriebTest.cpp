@@ -111,6 +111,34 @@ TEST_F(FahrBetriebTest, HeldJogStepsRunsFreeAndStops) {
   EXPECT_EQ(commandsAmong({"1P3R", "1-500 ", "1L- ", "1S "}), (QList<QByteArray>{"1P3R", "1-500 ", "1L- ", "1S "}));
 }
 
+// Without axes from the controller (none reported, or the query refused)
+// nothing can be started, so STOP never has a move it cannot stop.
+class FahrBetriebNoAxesTest : public FahrBetriebTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(FahrBetriebNoAxesTest, NothingMovesAndStopSendsNothing) {
+  const bool refused = GetParam();
+  if (refused) fake.queueFault({testsupport::FakeFault::Nak, 0, {}});  // "IAR" is the first frame
+  open(refused ? 2 : 0);
+  EXPECT_EQ(view->m_nAxes, 0);
+  for (int id = 1036; id <= 1047; ++id) EXPECT_FALSE(control<QWidget>(view, id)->isEnabled()) << id;
+  fake.clearRecords();
+  control<QLineEdit>(view, 1057)->setText("2000");
+  // Even a click that reached the disabled Start or M0P starts nothing.
+  Q_EMIT control<QPushButton>(view, 1038)->clicked(false);
+  Q_EMIT control<QPushButton>(view, 1040)->clicked(false);
+  QTest::mousePress(control<QPushButton>(view, 1036), Qt::LeftButton);
+  QTest::mouseRelease(control<QPushButton>(view, 1036), Qt::LeftButton);
+  control<QPushButton>(view, 1061)->click();  // STOP
+  settle();
+  for (const QByteArray& command : fake.commands()) EXPECT_TRUE(command.endsWith("P20R")) << command.constData();
+  EXPECT_FALSE(view->IsRunning());
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, FahrBetriebNoAxesTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "QueryRefused" : "NoneReported");
+                         });
+
 TEST_F(FahrBetriebTest, AnAddressChangeReinitialisesAtTheNextCounterTick) {
   open(2);
   fake.clearRecords();

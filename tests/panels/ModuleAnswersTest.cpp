@@ -10,6 +10,16 @@ namespace {
 
 const QChar ack = QChar(0x06);
 
+TEST(ModuleAnswers, TextFilesGetTheirExtensionWhenTypedWithoutOne) {
+  const struct {
+    const char* chosen;
+    const char* saved;
+  } cases[] = {{"/tmp/Bericht", "/tmp/Bericht.txt"},       {"/tmp/Version.txt", "/tmp/Version.txt"},
+               {"/tmp/ADSave1.TXT", "/tmp/ADSave1.TXT"},   {"/tmp/report.log", "/tmp/report.log"},
+               {"/tmp/v1.2/Bericht", "/tmp/v1.2/Bericht.txt"}, {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(TextFilePath(c.chosen), c.saved) << c.chosen;
+}
+
 TEST(ModuleAnswers, DigitalIoCommandsAndLamps) {
   EXPECT_EQ(IoReadCommands(3), (QStringList{"EG3R", "AG3R", "SIO3"}));
   EXPECT_EQ(IoSetCommand(1, 2, true), "A1.2S");
@@ -50,8 +60,11 @@ TEST(ModuleAnswers, StatusWordTexts) {
                         Case{"4294967296", "0000 0000"}, Case{"-1", "FFFF FFFF"}, Case{"junk", "0000 0000"}}) {
     EXPECT_EQ(StatusWordText(c.answer), c.text) << c.answer;
   }
-  EXPECT_EQ(AxisStatusCommand(2, 4), "2.1SE 2.2SE 2.3SE 2.4SE");
-  EXPECT_EQ(AxisStatusCommand(1, 1), "1.1SE");
+  const struct {
+    int module, axes;
+    const char* command;
+  } commands[] = {{2, 4, "2.1SE 2.2SE 2.3SE 2.4SE"}, {1, 1, "1.1SE "}, {12, 1, "12.1SE "}, {3, 0, ""}};
+  for (const auto& c : commands) EXPECT_EQ(AxisStatusCommand(c.module, c.axes), c.command) << c.module << "/" << c.axes;
 }
 
 // Runs the report chain over a module list, answering as a controller would.
@@ -258,10 +271,25 @@ TEST(ModuleAnswers, PidModule) {
   EXPECT_EQ(PidSetCommand(1, values),
             "ADM1.1P=0 ADM1.1I=1 ADM1.1D=2 ADM1.1R=3 ADM1.2P=4 ADM1.2I=5 ADM1.2D=6 ADM1.2R=7 ADM1.3P=8 "
             "ADM1.3I=9 ADM1.3D=10 ADM1.3R=11 ADM1.4P=12 ADM1.4I=13 ADM1.4D=14 ADM1.4R=15 ADM1.4F=16");
-  for (const char* bad : {"", "1 SA", "1\r", "abc", "1e5"}) {
-    QStringList wrong = values;
-    wrong[5] = bad;
-    EXPECT_EQ(PidSetCommand(1, wrong), std::nullopt) << bad;
+  // What the controller answers goes back as it means it; what could end
+  // the command or is no number does not go at all.
+  const struct {
+    const char* text;
+    const char* sent;  // nullptr: refused
+  } cases[] = {{"  12", "12"},   {"1.5E2", "1.5E2"}, {"1e5", "1e5"},   {" -3 ", "-3"},    {"+.5e-3", "+.5e-3"},
+               {"", nullptr},    {"   ", nullptr},  {"1 SA", nullptr}, {"1 5", nullptr},  {"1\r", nullptr},
+               {"\t1", nullptr}, {"abc", nullptr},  {"1e", nullptr},   {"e5", nullptr},   {"1.5E2.1", nullptr}};
+  for (const auto& c : cases) {
+    QStringList changed = values;
+    changed[5] = c.text;
+    EXPECT_EQ(IsPidValue(c.text), c.sent != nullptr) << c.text;
+    const std::optional<QString> command = PidSetCommand(1, changed);
+    if (!c.sent) {
+      EXPECT_EQ(command, std::nullopt) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(command.has_value()) << c.text;
+    EXPECT_TRUE(command->contains(QStringLiteral(" ADM1.2I=%1 ").arg(c.sent))) << command->toStdString();
   }
   values[0] = "-1.5";
   EXPECT_TRUE(PidSetCommand(1, values).has_value());

@@ -17,8 +17,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +161,11 @@ TEST_F(ModulePanelTest, StatusReportWritesVersionTxt) {
            "Modul 3:\r\n********** VUHM-4 **********\r\nV1.00\r\n\r\n***** Achsstatus (HEX) *****\r\n"
            "1.1: 0000 00FF\r\n1.2: 0000 0000\r\n1.3: 0000 0000\r\n1.4: 0001 0000\r\n" +
            stars + "\r\n\r\n"},
+      // The single axis of an R4QM module: "1.1SE " with its blank.
+      {{"R4QM-1"},
+       "Modul 1:\r\n********** R4QM-1 **********\r\nV1.00\r\n\r\n***** Achsstatus (HEX) *****\r\n"
+       "1.1: 0000 00FF\r\n" +
+           stars + "\r\n\r\n"},
   };
   int round = 0;
   for (const Case& c : cases) {
@@ -181,6 +188,10 @@ TEST_F(ModulePanelTest, StatusReportWritesVersionTxt) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), expectedHeader() + c.body);
+    if (c.modules == QList<QByteArray>{"R4QM-1"}) {
+      const QList<QByteArray> frames = fake.frames();
+      EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](const QByteArray& f) { return f.contains("1.1SE :"); }));  // before the checksum
+    }
   }
   EXPECT_TRUE(dialogs.messages().isEmpty());
 }
@@ -316,6 +327,11 @@ TEST_F(ModulePanelTest, SamplingMemoryReadsEveryBlockOnceAndSavesTheSamples) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), samples.join("\r\n") + "\r\n");
+  // A name typed without an extension gets ".txt".
+  dialogs.answerFile(dir.filePath(QStringLiteral("Messung")));
+  page->SaveButton()->click();
+  EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Messung.txt"))));
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Messung"))));
 }
 
 TEST_F(ModulePanelTest, SamplingMemoryStartStopAndAnEmptyMemory) {
@@ -373,6 +389,9 @@ TEST_F(ModulePanelTest, PidModuleMonitorAndSettings) {
       const QByteArray key = i < 16 ? "ADM1." + QByteArray::number(i / 4 + 1) + rows[i % 4] : QByteArray("ADM1.4F");
       d.pid[key] = QByteArray::number(i * 10);
     }
+    // Values as the controller may answer them: padded, with an exponent.
+    d.pid["ADM1.1R"] = "  30";
+    d.pid["ADM1.2P"] = "4.0E1";
   });
   startWxp();
   app->OpenModulePanel(QStringLiteral("[01] HAGM"), QStringLiteral("WxpPwmMain"), 0);
@@ -401,9 +420,10 @@ TEST_F(ModulePanelTest, PidModuleMonitorAndSettings) {
   ASSERT_EQ(dialogs.messages().size(), 1);
   settings->Box(5)->setText("2.5");
   settings->Apply();
-  ASSERT_TRUE(received("ADM1.1P=0 ADM1.1I=10 ADM1.1D=20 ADM1.1R=30 ADM1.2P=40 ADM1.2I=2.5 ADM1.2D=60 ADM1.2R=70 "
+  ASSERT_TRUE(received("ADM1.1P=0 ADM1.1I=10 ADM1.1D=20 ADM1.1R=30 ADM1.2P=4.0E1 ADM1.2I=2.5 ADM1.2D=60 ADM1.2R=70 "
                        "ADM1.3P=80 ADM1.3I=90 ADM1.3D=100 ADM1.3R=110 ADM1.4P=120 ADM1.4I=130 ADM1.4D=140 "
-                       "ADM1.4R=150 ADM1.4F=160"));
+                       "ADM1.4R=150 ADM1.4F=160"))
+      << fake.commands().join("|").toStdString() << " / " << dialogs.lastMessage().toStdString();
 }
 
 TEST(ModulePanels, ArrowShapes) {
@@ -488,5 +508,65 @@ TEST_F(ModulePanelTest, NakIsReadLikeAnAnswer) {
   EXPECT_FALSE(view.isNull());
   EXPECT_TRUE(dialogs.messages().isEmpty());
 }
+
+TEST_F(ModulePanelTest, AReportSavedUnderABareNameGetsTxt) {
+  fake.withDevice([](testsupport::FakeDevice& d) { d.modules = {"KEGM-8"}; });
+  QPointer<CWXPMain> view = openMain();
+  ASSERT_NE(view, nullptr);
+  settle();
+  QTemporaryDir dir;
+  dialogs.answerFile(dir.filePath(QStringLiteral("Bericht")));
+  view->ReportButton()->click();
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->ReportButton()->isEnabled(); }, 20s));
+  EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Bericht.txt"))));
+  EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Bericht"))));
+}
+
+// File > Save on a panel: disabled on the tool bar, in the menu and for
+// Ctrl+S alike, for every panel (the main-module and PID/PWM panels too), so
+// no file is written and the panel keeps its title.
+struct PanelSaveCase {
+  const char* name;
+  std::function<void(CTavriloCommApp&)> open;
+};
+void PrintTo(const PanelSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class PanelSaveTest : public ModulePanelTest, public testing::WithParamInterface<PanelSaveCase> {};
+
+TEST_P(PanelSaveTest, SaveIsDisabledAndWritesNothing) {
+  fake.withDevice([](testsupport::FakeDevice& d) { d.modules = {"KEGM-8", "HAGM"}; });
+  startWxp();
+  GetParam().open(*app);
+  ASSERT_EQ(panelCount(), 1);
+  settle();
+  platform::MdiChildFrame* child = frame->MdiChildren().front();
+  const QString title = child->windowTitle();
+  QAction* save = nullptr;
+  for (QToolBar* bar : frame->findChildren<QToolBar*>()) {
+    for (QAction* action : bar->actions()) {
+      if (action->data().toInt() == platform::cmd::FileSave) save = action;
+    }
+  }
+  ASSERT_NE(save, nullptr);
+  ASSERT_TRUE(testsupport::waitFor([&] { return !save->isEnabled(); }));
+  save->trigger();
+  EXPECT_FALSE(frame->ExecuteCommand(platform::cmd::FileSave));
+  EXPECT_FALSE(frame->ExecuteCommand(platform::cmd::FileSaveAs));
+  settle();
+  EXPECT_TRUE(dialogs.files().isEmpty());
+  EXPECT_EQ(child->windowTitle(), title);
+  EXPECT_EQ(panelCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, PanelSaveTest,
+    testing::Values(
+        PanelSaveCase{"DigitalIo", [](CTavriloCommApp& a) { a.OpenModulePanel("[01] KEGM-8", "WxpIo", 0); }},
+        PanelSaveCase{"MainModule", [](CTavriloCommApp& a) { a.OpenWxpMainPanel("WXP"); }},
+        PanelSaveCase{"PidPwm", [](CTavriloCommApp& a) { a.OpenModulePanel("[01] HAGM", "WxpPwmMain", 0); }},
+        PanelSaveCase{"DirectMode", [](CTavriloCommApp& a) { a.OnDirectMode(); }},
+        PanelSaveCase{"PositionPlot",
+                      [](CTavriloCommApp& a) { a.GetMainWnd()->ExecuteCommand(shell::ID_SHOW_POSITION); }}),
+    [](const testing::TestParamInfo<PanelSaveCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

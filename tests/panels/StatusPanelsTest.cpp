@@ -173,6 +173,18 @@ TEST_P(StatusPanelsTest, ExtendedStatusSetsTheAutorunProgramAndClosesOnTimeout) 
   ASSERT_TRUE(received("IBSMAIN"));
   settle();
   fake.withDevice([](testsupport::FakeDevice& d) { EXPECT_EQ(d.autorunProgram, "MAIN"); });
+  // A name that would go out as two commands is refused before the question.
+  for (const char* refused : {"A B", "MAIN SA", "A\tB"}) {
+    dialogs.clear();
+    fake.clearRecords();
+    name->setText(QString::fromUtf8(refused));
+    control<QPushButton>(view, 1253)->click();
+    settle();
+    ASSERT_EQ(dialogs.messages().size(), 1) << refused;
+    EXPECT_EQ(dialogs.lastMessage(), text(panels::IDS_PROGRAM_NAME_CHARACTERS));
+    for (const QByteArray& command : fake.commands()) EXPECT_FALSE(command.startsWith("IBS")) << refused;
+  }
+  fake.withDevice([](testsupport::FakeDevice& d) { EXPECT_EQ(d.autorunProgram, "MAIN"); });
 
   dialogs.clear();
   failNextFrames();
@@ -195,9 +207,10 @@ QColor colourOf(panels::CDirektBetrieb* view, const QString& what) {
   return {};
 }
 
+// The line typed and Return pressed, as the keyboard delivers it.
 void enterLine(panels::CDirektBetrieb* view, const QString& line) {
   view->CommandLine()->setEditText(line);
-  QTest::keyClick(view->CommandLine()->lineEdit(), Qt::Key_Return);
+  pressKeyInActiveWindow(view->window(), Qt::Key_Return);
 }
 
 TEST_P(StatusPanelsTest, DirectModeSendsTheLineAndLogsTheAnswersInColour) {
@@ -406,6 +419,16 @@ TEST_P(SheetTest, ASmallQtvStageShowsFourHundredthsOfAnAmpere) {
   EXPECT_FALSE(fake.commands().contains("SA"));
 }
 
+TEST_P(SheetTest, EnterOnAPageIsOk) {
+  panels::CEndstufenSheet sheet(1, frame);
+  sheet.show();
+  ASSERT_TRUE(testsupport::waitFor([&] { return pageRead(sheet, 0); }, 20s));
+  control<QSlider>(sheet.Page(0), 1139)->setFocus();
+  pressKeyInActiveWindow(&sheet, Qt::Key_Return);
+  ASSERT_TRUE(testsupport::waitFor([&] { return !sheet.isVisible(); }, 20s));
+  EXPECT_EQ(fake.commands().last(), "SA");
+}
+
 TEST_P(SheetTest, OkBeforeAPagesReadWaitsAndWritesWhatWasRead) {
   panels::CEndstufenSheet sheet(2, frame);
   sheet.show();
@@ -464,6 +487,50 @@ TEST_P(SheetTest, TheMainFramesCommandRunsTheSheet) {
   EXPECT_EQ(fake.commands().last(), "SA");
 }
 
+// Return and keypad Enter typed into the command line send it, in every
+// family.
+struct EnterKeyCase {
+  const char* name;
+  int controllerType;
+  FakeFamily family;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+};
+void PrintTo(const EnterKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class DirectModeKeyTest : public PanelTest, public testing::WithParamInterface<EnterKeyCase> {};
+
+TEST_P(DirectModeKeyTest, TheKeySendsTheLineAndKeepsItInTheHistory) {
+  start(GetParam().controllerType, GetParam().family);
+  frame->show();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_DIRECT_MODE));
+  auto* view = panel<panels::CDirektBetrieb>();
+  ASSERT_NE(view, nullptr);
+  QTest::keyClicks(view->CommandLine(), "sivr");
+  pressKeyInActiveWindow(frame, GetParam().key, GetParam().modifiers);
+  ASSERT_TRUE(received("SIVR"));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !view->AwaitingReply(); }, 20s));
+  EXPECT_EQ(view->CommandLine()->History(), QStringList{"sivr"});
+  EXPECT_EQ(view->CommandLine()->currentText(), "sivr");
+  // The next line goes out the same way: the focus is back on the line.
+  view->CommandLine()->lineEdit()->selectAll();
+  QTest::keyClicks(QApplication::focusWidget(), "IVR");
+  pressKeyInActiveWindow(frame, GetParam().key, GetParam().modifiers);
+  EXPECT_TRUE(received("IVR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, DirectModeKeyTest,
+    testing::Values(EnterKeyCase{"QtvReturn", shell::CONTROLLER_QTV, FakeFamily::Qtv, Qt::Key_Return, Qt::NoModifier},
+                    EnterKeyCase{"ZrbReturn", shell::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd, Qt::Key_Return,
+                                 Qt::NoModifier},
+                    EnterKeyCase{"WxpReturn", shell::CONTROLLER_WXP, FakeFamily::Wxp, Qt::Key_Return, Qt::NoModifier},
+                    EnterKeyCase{"QtvKeypadEnter", shell::CONTROLLER_QTV, FakeFamily::Qtv, Qt::Key_Enter,
+                                 Qt::KeypadModifier},
+                    EnterKeyCase{"WxpKeypadEnter", shell::CONTROLLER_WXP, FakeFamily::Wxp, Qt::Key_Enter,
+                                 Qt::KeypadModifier}),
+    [](const testing::TestParamInfo<EnterKeyCase>& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------
 // Password
 
@@ -509,6 +576,20 @@ TEST_P(PasswordTest, UnlocksShowsTheRightsAndSetsThem) {
   ASSERT_TRUE(received("PWS2"));
   ASSERT_TRUE(testsupport::waitFor([&] { return control<QCheckBox>(&dialog, 1351)->isChecked(); }, 20s));
   fake.withDevice([](testsupport::FakeDevice& d) { EXPECT_EQ(d.freeMask, 2); });
+}
+
+TEST_P(PasswordTest, EnterInThePasswordFieldSendsIt) {
+  panels::CPasswort dialog(frame);
+  dialog.show();
+  ASSERT_TRUE(received("PWR", 20s));
+  settle();
+  QLineEdit* password = control<QLineEdit>(&dialog, 1347);
+  password->setFocus();
+  QTest::keyClicks(password, "secret");
+  pressKeyInActiveWindow(&dialog, Qt::Key_Return);
+  ASSERT_TRUE(testsupport::waitFor([&] { return dialog.m_bUnlocked; }, 20s));
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
 TEST_P(PasswordTest, RefusesPasswordsThatCannotGoOutAndChangesAndDeletes) {

@@ -152,7 +152,11 @@ TEST_F(WxpFahrPanelTest, CtrlTabWalksThePagesRoundAndActivationRepaintsThem) {
     QWidget* page = view->Tab()->currentWidget();
     // A control of the page has the focus; the page claims Ctrl+Tab before
     // the MDI area's window switch can.
-    QWidget* focus = page->findChild<QPushButton*>();
+    QWidget* focus = nullptr;
+    for (QWidget* child : page->findChildren<QWidget*>()) {
+      if (!focus && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) focus = child;
+    }
+    ASSERT_NE(focus, nullptr);
     focus->setFocus();
     ASSERT_TRUE(testsupport::waitFor([&] { return focus->hasFocus(); }));
     QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
@@ -201,12 +205,83 @@ TEST_F(WxpFahrPanelTest, SavingCurrentsSendsTheAxisSettingsThenSA) {
   EXPECT_TRUE(control<QGroupBox>(view->CurrentPage(), 1516)->title().endsWith(" (BOQ 5A)"));
   fake.clearRecords();
   control<QPushButton>(view->CurrentPage(), 1512)->click();
+  // One save at a time: both buttons wait for it.
+  EXPECT_FALSE(control<QPushButton>(view->CurrentPage(), 1512)->isEnabled());
+  EXPECT_FALSE(control<QPushButton>(view->CurrentPage(), 1513)->isEnabled());
+  ASSERT_TRUE(received("SA"));  // once every write was acknowledged
   settle();
+  EXPECT_TRUE(control<QPushButton>(view->CurrentPage(), 1512)->isEnabled());
+  EXPECT_TRUE(control<QPushButton>(view->CurrentPage(), 1513)->isEnabled());
   EXPECT_EQ(fake.commands(), (QList<QByteArray>{"1.1P40S100", "1.1P17S1", "1.1P41S200", "1.1P45S130", "1.1P42S300",
                                                 "1.1P43S5", "SA"}));
   int saves = 0;
   fake.withDevice([&](testsupport::FakeDevice& d) { saves = d.saves; });
   EXPECT_EQ(saves, 1);
+}
+
+bool AnyWriteOrStore(const QList<QByteArray>& commands) {
+  return std::any_of(commands.begin(), commands.end(),
+                     [](const QByteArray& c) { return c == "SA" || (c.contains("S") && c.contains("P4")); });
+}
+
+// Save on a slot whose values the controller has not given writes nothing:
+// the read still on the way, or refused.
+struct UnreadSaveCase {
+  const char* name;
+  testsupport::FakeFault readFault;  // standing while the page reads
+};
+void PrintTo(const UnreadSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class WxpCurrentUnreadSaveTest : public WxpFahrPanelTest, public testing::WithParamInterface<UnreadSaveCase> {};
+
+TEST_P(WxpCurrentUnreadSaveTest, SaveWritesNothingAndStoresNothing) {
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  fake.setStandingFault(GetParam().readFault);
+  fake.clearRecords();
+  view->Tab()->setCurrentIndex(1);
+  QPushButton* save = control<QPushButton>(view->CurrentPage(), 1512);
+  EXPECT_FALSE(save->isEnabled());
+  QTest::mouseClick(save, Qt::LeftButton);
+  view->CurrentPage()->Save(0);  // not even when asked directly
+  ASSERT_TRUE(received("1.2P43R"));
+  settle();
+  fake.setStandingFault({});
+  const bool refused = GetParam().readFault.kind == testsupport::FakeFault::Nak;
+  if (refused) {
+    QTest::mouseClick(save, Qt::LeftButton);
+    view->CurrentPage()->Save(0);
+  }
+  settle();
+  EXPECT_FALSE(AnyWriteOrStore(fake.commands())) << fake.commands().join(' ').toStdString();
+  EXPECT_EQ(save->isEnabled(), !refused);
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, WxpCurrentUnreadSaveTest,
+    testing::Values(UnreadSaveCase{"ReadNotAnsweredYet", {testsupport::FakeFault::Late, 100, {}}},
+                    UnreadSaveCase{"ReadRefused", {testsupport::FakeFault::Nak, 0, {}}}),
+    [](const testing::TestParamInfo<UnreadSaveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WxpFahrPanelTest, ARefusedCurrentWriteIsReportedAndNotStored) {
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  view->Tab()->setCurrentIndex(1);
+  ASSERT_TRUE(received("1.2P43R"));
+  settle();
+  fake.clearRecords();
+  fake.queueFault({testsupport::FakeFault::Nak, 0, {}});  // the first write is refused
+  control<QPushButton>(view->CurrentPage(), 1512)->click();
+  ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }, 10s));
+  settle();
+  EXPECT_EQ(dialogs.lastMessage(), "The power-stage values could not be written; nothing was stored.");
+  EXPECT_FALSE(fake.commands().contains("SA"));
+  int saves = 0;
+  fake.withDevice([&](testsupport::FakeDevice& d) { saves = d.saves; });
+  EXPECT_EQ(saves, 0);
+  EXPECT_FALSE(view.isNull());
 }
 
 TEST_F(WxpFahrPanelTest, StatusPagePollsWhileShownAndLightsTheWordsBits) {

@@ -458,6 +458,50 @@ TEST_F(ControllerCommandsTest, ModuleListCutShortKeepsWhatCameAndStartsAfresh) {
   EXPECT_EQ(moduleTexts(tree, shell::kDigitalIo), (QStringList{"[01] KEGM 8", "[02] KEGM 16", "[03] KEGM 32"}));
 }
 
+// A listing stops at the last module slot, and a refresh while one runs
+// replaces it: the tree ends up with each module once, numbered as the
+// controller numbers them.
+TEST_F(ControllerCommandsTest, ModuleListingIsBoundedAndARefreshReplacesARunningOne) {
+  struct Case {
+    int modules;    // the controller lists this many ("KEGM <n>")
+    int refreshes;  // in a row, without waiting
+    int listed;
+    QList<QByteArray> commands;
+  };
+  auto asks = [](int first, int last) {
+    QList<QByteArray> commands;
+    for (int n = first; n <= last; ++n) commands << "IM" + QByteArray::number(n);
+    return commands;
+  };
+  const Case cases[] = {
+      {3, 1, 3, asks(1, 4)},
+      {80, 1, shell::kModuleSlots, asks(1, shell::kModuleSlots)},
+      {64, 1, 64, asks(1, 64)},
+      {3, 2, 3, QList<QByteArray>{"IM1"} + asks(1, 4)},
+      {3, 3, 3, QList<QByteArray>{"IM1", "IM1"} + asks(1, 4)},
+  };
+  fake.setFamily(testsupport::FakeFamily::Wxp);
+  start(shell::CONTROLLER_WXP);
+  settle();
+  const shell::CMyTreeCtrl& tree = *frame->m_wndModuleTree;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.modules << " modules, " << c.refreshes << " refreshes");
+    fake.withDevice([&](testsupport::FakeDevice& d) {
+      d.modules.clear();
+      for (int n = 1; n <= c.modules; ++n) d.modules << "KEGM " + QByteArray::number(n);
+    });
+    fake.clearRecords();
+    for (int i = 0; i < c.refreshes; ++i) frame->RefreshModuleTree();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !tree.IsListing(); }, 20s));
+    settle();
+    EXPECT_EQ(fake.commands(), c.commands);
+    const QStringList texts = moduleTexts(tree, shell::kDigitalIo);
+    ASSERT_EQ(texts.size(), c.listed);
+    for (int n = 1; n <= c.listed; ++n) EXPECT_EQ(texts[n - 1], shell::ModuleItemText(n, "KEGM " + QString::number(n)));
+  }
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
 TEST_F(ControllerCommandsTest, SerialSearchOfAWxpControllerListsItsModules) {
   fake.setFamily(testsupport::FakeFamily::Wxp);
   fake.withDevice([](testsupport::FakeDevice& d) {

@@ -7,6 +7,8 @@
 #include "shell/ModuleTree.h"
 #include "support/WaitFor.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace shelltest;
@@ -73,6 +75,13 @@ class ModuleTreeTest : public ShellTest {
     ASSERT_NE(tree, nullptr);
   }
   void doubleClick(QTreeWidgetItem* item) { Q_EMIT tree->itemDoubleClicked(item, 0); }
+  // The first click of a double-click presses and releases; the second
+  // comes as the double-click.
+  void doubleClickWithTheMouse(QTreeWidgetItem* item) {
+    const QPoint at = tree->visualItemRect(item).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+  }
 
   CMainFrame* frame = nullptr;
   CMyTreeCtrl* tree = nullptr;
@@ -111,6 +120,25 @@ TEST_F(ModuleTreeTest, RootOpensTheMainModulePanel) {
   ASSERT_TRUE(testsupport::waitFor([&] { return frame->MdiChildren().size() == 1; }));
   EXPECT_EQ(frame->MdiChildren().front()->windowTitle(), "Sorvantix");
   EXPECT_EQ(app->m_nModuleIndex, 7);
+}
+
+TEST_F(ModuleTreeTest, AMouseDoubleClickOnTheRootOpensThePanelAndNothingElse) {
+  tree->AddModule("KEGM 8");
+  tree->EndListing();
+  frame->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  ASSERT_TRUE(tree->isVisible());
+  doubleClickWithTheMouse(tree->Root());
+  ASSERT_TRUE(testsupport::waitFor([&] { return frame->MdiChildren().size() == 1; }));
+  EXPECT_TRUE(tree->Root()->isExpanded());
+  // A category still opens and closes by a double-click.
+  QTreeWidgetItem* digital = tree->Category(kDigitalIo);
+  ASSERT_TRUE(digital->isExpanded());
+  doubleClickWithTheMouse(digital);
+  EXPECT_FALSE(digital->isExpanded());
+  doubleClickWithTheMouse(digital);
+  EXPECT_TRUE(digital->isExpanded());
+  EXPECT_EQ(frame->MdiChildren().size(), 1);
 }
 
 TEST_F(ModuleTreeTest, WithoutALinkNoPanelOpens) {

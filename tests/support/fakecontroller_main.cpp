@@ -1,5 +1,7 @@
 // The fake controller as a program, to try the link by hand:
-//   fake_controller [--family qtv|wxp|zrb] [--address X] [--pty] [--tcp PORT]
+//   fake_controller [--family qtv|wxp|zrb] [--address X] [--pty] [--tcp PORT] [--panels]
+// --panels: it also answers the device panels' commands, with a WXP system
+// of a digital I/O module and a two-axis module to open them on.
 // It prints the pseudo-terminal's device path and/or the TCP port, then
 // answers until its standard input ends (Ctrl+D) or it is interrupted, and
 // prints every frame it received when it ends.
@@ -30,6 +32,21 @@ void printFrames(const FakeController& fake) {
     std::printf("frame: %s\n", frame.toHex(' ').constData());
 }
 
+void withPanels(FakeController& fake) {
+  testsupport::installPanelCommands(fake);
+  testsupport::installStatusPanelCommands(fake);
+  testsupport::installModuleCommands(fake);
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.axes = 2;
+    d.identification = "WXP-4 2.1";
+    d.modules = {"KEGM-8", "VUHM-2"};
+    // The panel numbers axis modules among themselves: the VUHM is module 1.
+    d.moduleAxes = {2};
+    d.stageTypes[1] = "00IA";
+    for (const QByteArray axis : {"1", "2", "1.1", "1.2"}) d.parameters[axis + "P3"] = "500";
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,8 +62,10 @@ int main(int argc, char** argv) {
     else if (arg == QLatin1String("--address")) fake.setAddress(next.toLatin1()), ++i;
     else if (arg == QLatin1String("--tcp")) tcpPort = next.toInt(), ++i;
     else if (arg == QLatin1String("--pty")) pty = true;
+    else if (arg == QLatin1String("--panels")) withPanels(fake);
     else {
-      std::fprintf(stderr, "usage: fake_controller [--family qtv|wxp|zrb] [--address X] [--pty] [--tcp PORT]\n");
+      std::fprintf(stderr,
+                   "usage: fake_controller [--family qtv|wxp|zrb] [--address X] [--pty] [--tcp PORT] [--panels]\n");
       return 2;
     }
   }

@@ -17,7 +17,8 @@
 // Life: the application creates the worker before any window and start()s
 // it; at the end it calls Shutdown(), which marks the application as closing
 // (replies are dropped, a transaction on the wire is given up), posts the
-// quit request and waits up to 10 s for the thread.
+// quit request and waits up to 10 s for the thread. A stop of a moving axis
+// still goes out before the port closes (PostStopJob).
 
 #include "link/ComPort.h"
 #include "link/ControllerQueries.h"
@@ -35,6 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace comlink {
 
@@ -99,6 +101,11 @@ class CComThread : public QThread {
   bool SearchAborted() const { return m_bAbortSearch.load(); }
   // UM_COMTHREAD_JOB: runs the commands in order; replies OnJobReply.
   void PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request);
+  // UM_COMTHREAD_JOB carrying the stop of a moving axis. Handled as any
+  // job; when the worker is shut down before the stop has gone out whole,
+  // it is sent once more after the transaction on the wire was given up and
+  // before the port closes (no reply then).
+  void PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> request);
   // UM_COMTHREAD_QUIT: cancels pending port I/O and ends the thread.
   void PostQuit();
   // UM_COMTHREAD_AXIS_INFO: replies OnAxisInfoReply.
@@ -152,7 +159,8 @@ class CComThread : public QThread {
   // up; nothing waits for the UI thread any more.
   void MarkClosing();
   bool IsClosing() const;
-  // MarkClosing, post the quit request and wait for the thread to end.
+  // MarkClosing, post the quit request and wait for the thread to end; the
+  // stops that did not go out are sent before the port closes.
   bool Shutdown(std::chrono::milliseconds wait = std::chrono::milliseconds(10000));
 
  Q_SIGNALS:
@@ -200,7 +208,9 @@ class CComThread : public QThread {
   void OnOpenPort(const ReplyTarget& target, const QString& portName, const QString& settings);
   void OnSingleCommand(const ReplyTarget& target, const QByteArray& command, const QByteArray& mode);
   JobReply RunCommands(const JobRequest& request, const Transaction& transact);
-  void OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request);
+  // sent: run when the commands are through, before the reply goes out.
+  void OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request,
+             const std::function<void()>& sent = {});
   void OnLongJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request);
   void OnReadInterfaceInfo(const ReplyTarget& target);
   void OnSearchController(const ReplyTarget& target);
@@ -210,6 +220,8 @@ class CComThread : public QThread {
   void OnZrbBiosDownload(std::unique_ptr<ZrbBiosRecord> record);
   void OnDelay(const ReplyTarget& target, unsigned milliseconds);
   void OnQuit();
+  void ForgetStop(quint64 id);
+  void SendPendingStops();
 
   // Bus search (BusSearch.cpp).
   struct SearchHit;
@@ -237,6 +249,14 @@ class CComThread : public QThread {
   std::atomic<unsigned> m_nCurrentRequest{0};
   mutable std::mutex m_stateMutex;
   LinkState m_state;
+  // Stops posted and not yet sent whole while the worker ran normally.
+  struct PendingStop {
+    quint64 id = 0;
+    QStringList commands;
+  };
+  std::mutex m_stopMutex;
+  std::vector<PendingStop> m_pendingStops;
+  quint64 m_nNextStopId = 0;
 };
 
 }  // namespace comlink

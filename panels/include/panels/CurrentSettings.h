@@ -65,7 +65,8 @@ QStringList CurrentReadCommands(const CurrentReadPlan& plan);
 // Values per slot (nullopt for a slot not read or whose answers are missing).
 std::array<std::optional<AxisCurrents>, 2> DecodeCurrentRead(const CurrentReadPlan& plan,
                                                             const QStringList& reply);
-// The "WXP_STROM_SAVE" commands of one axis, "SA" last.
+// The "WXP_STROM_SAVE" commands of one axis (the writes; "SA" follows as a
+// job of its own once every write was acknowledged).
 QStringList CurrentSaveCommands(int module, int axis, const AxisCurrents& values);
 
 }  // namespace panels

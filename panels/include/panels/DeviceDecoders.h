@@ -176,5 +176,9 @@ enum class PasswordCheck { Ok, Empty, Blank, Control };
 // characters: a blank would split the command, a leading one turn "PS"
 // into the delete command.
 PasswordCheck CheckPassword(const QString& password);
+// A word put into a command ("IBS" + autorun name): no blank or other white
+// space, which would make two commands of it, and no control character.
+// Empty is left to the caller.
+PasswordCheck CheckCommandWord(const QString& word);
 
 }  // namespace panels

@@ -38,9 +38,14 @@ class CSubComboBox : public QComboBox {
   void sendRequested();
 
  protected:
+  // Return and keypad Enter send the line. The keyboard delivers them to the
+  // combo box, which has the focus; the filter on its line edit catches
+  // those that go to the line edit itself.
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  static bool IsEnterKey(const QEvent* event);
   void enterLine();
 };
 

@@ -58,6 +58,7 @@ class CFahrBetrieb : public platform::View, public comlink::JobReplyReceiver, pr
   void onInitAx1(const comlink::JobReply& reply);
   void onTick(int timerId);
   void enableAxisControls();
+  bool canMove(int slot) const;
   void chooseAxis(int axis);
   void cycleGroup(int axis);
   void start(int slot);

@@ -4,6 +4,8 @@
 // write: the status report "Version.txt" and the sample file "ADSave1.txt".
 // Plain functions; nothing here touches a widget.
 
+#include "shell/ModuleTree.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QList>
@@ -57,8 +59,9 @@ std::optional<int> DisplayKindOf(const QString& answer);
 // digits with a blank after the fourth ("0000 00FF").
 QString StatusWordText(const QString& answer);
 
-// The commands of a module's axis status (axis module k, `axes` axes); empty
-// for no axes.
+// The commands of a module's axis status (axis module k, `axes` axes): four
+// axes "k.1SE k.2SE k.3SE k.4SE", one axis "k.1SE " with its trailing
+// blank; empty for no axes.
 QString AxisStatusCommand(int axisModule, int axes);
 
 // The status report, written part by part as the chain's replies arrive.
@@ -79,8 +82,8 @@ class StatusReportWriter {
 // The report chain: which job comes next for each reply, and the bytes.
 class StatusReportChain {
  public:
-  // The chain gives up after this many module slots without a NAK.
-  static constexpr int kMaxModules = 64;
+  // The chain gives up after the last module slot without a NAK.
+  static constexpr int kMaxModules = shell::kModuleSlots;
 
   struct Job {
     QString name;
@@ -156,6 +159,10 @@ QString SampleStopCommand(int module, int channel);
 QStringList SampleBlockFields(const QString& answer);
 // The lines of the sample file: each text, CR LF.
 QByteArray SampleFileBytes(const QStringList& samples);
+
+// The path a text file of the panels is saved under: a name typed without
+// an extension gets ".txt" (the report and the sample file are text files).
+QString TextFilePath(const QString& chosen);
 // The plot values of the samples for the channel type they were recorded
 // with: full scale minus each sample.
 struct SamplePlot {
@@ -198,9 +205,13 @@ AnalogReading PidReading(const QString& field, double divisor, const QString& un
 QString PidAnalogCommand(int module, const char* prefix);  // "ADM1.1 ADM1.2 ..." / "TK1.1 ..."
 
 inline constexpr int kPidFields = 17;
-// A controller value as the settings page may send it: a plain decimal
-// number (sign and point allowed), nothing else.
+// A controller value as the settings page may send it: a decimal number
+// (sign, point and exponent allowed, as the controller itself answers them,
+// "  12" or "1.5E2"), with blanks around it only; nothing inside a value
+// that could end the command.
 bool IsPidValue(const QString& text);
+// The value as it goes out: the blanks around it removed.
+QString PidValueText(const QString& text);
 // The box texts of a "PWMSET_GETDATA" answer: its fields, at most 17.
 QStringList PidFieldsOf(const QString& answer);
 QString PidGetCommand(int module);

@@ -53,6 +53,11 @@ QStringList RunCheckCommands(int axes, const QString& prefix = QString());
 // Whether a run-check reply shows a moving axis (an answer "N").
 bool AnyAxisMoving(const QStringList& reply);
 
+// How many of the operation panel's two slots can move an axis: only the
+// axes the controller reported, so that STOP stops every move started (no
+// axes reported, nothing can be moved).
+int OperationMovableSlots(int axes);
+
 // The frequency of a slider position (x 100 Hz; 1 at position 0 on the
 // operation panel).
 int OperationFrequency(int position);

@@ -28,6 +28,11 @@ class JobPoster {
  public:
   virtual ~JobPoster() = default;
   virtual void PostJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) = 0;
+  // The stop of a moving axis: it reaches the wire even when the program
+  // ends right after posting it.
+  virtual void PostStopJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) {
+    PostJob(std::move(target), std::move(request));
+  }
 };
 
 // The worker of the application (nothing is posted without one).
@@ -35,6 +40,7 @@ class WorkerPoster : public JobPoster {
  public:
   explicit WorkerPoster(comlink::CComThread* worker) : m_worker(worker) {}
   void PostJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) override;
+  void PostStopJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) override;
 
  private:
   comlink::CComThread* m_worker;
@@ -63,13 +69,21 @@ class PanelLink {
     if (m_closing) return;
     m_poster.PostJob(comlink::ReplyTarget(window), MakeRequest(job, commands));
   }
+  // Posts the stop of a moving axis (see JobPoster::PostStopJob).
+  template <class Window>
+  void PostStop(Window* window, const QString& job, const QStringList& commands) {
+    if (m_closing) return;
+    m_poster.PostStopJob(comlink::ReplyTarget(window), MakeRequest(job, commands));
+  }
 
   // Called first by every reply handler: true when the handler is to read
   // the reply. Status 255 runs the policy and answers false.
   bool Admit(unsigned char status);
 
   bool IsClosing() const { return m_closing; }
-  // Run once when the frame starts closing (the pages stop their timers).
+  // Run once when the frame starts closing (the pages stop their timers and
+  // release a held jog). They run before the gate shuts, so the stops they
+  // post still go out.
   void OnClosing(std::function<void()> stop) { m_onClosing.push_back(std::move(stop)); }
   // The panel closes for a reason of its own (no message from the gate).
   void Close();
@@ -79,6 +93,7 @@ class PanelLink {
   LinkErrorPolicy m_policy;
   std::function<void()> m_close;
   std::vector<std::function<void()>> m_onClosing;
+  bool m_closeStarted = false;
   bool m_closing = false;
 };
 

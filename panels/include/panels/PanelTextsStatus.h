@@ -14,5 +14,7 @@ inline constexpr unsigned IDS_PASSWORD_CHARACTERS = 19332;
 inline constexpr unsigned IDS_CURRENT_SETTING = 19333;
 // "The power-stage values could not be written; nothing was stored."
 inline constexpr unsigned IDS_STAGE_WRITE_FAILED = 19334;
+// "A program name may not contain blanks or control characters."
+inline constexpr unsigned IDS_PROGRAM_NAME_CHARACTERS = 19335;
 
 }  // namespace panels

@@ -133,8 +133,10 @@ class CWxpFahrStrom : public CPanelPage {
   void OnJobReply(unsigned char status, const comlink::JobReply& reply) override;
   // Reads the shown pair (the page reads whenever it is shown).
   void ReadCurrents();
-  // Saves slot 0 or 1.
+  // Saves slot 0 or 1: only a slot whose values were read, one save at a
+  // time.
   void Save(int slot);
+  bool CanSave(int slot) const;
   // The values of a slot as its controls show them.
   AxisCurrents SlotValues(int slot) const;
   int SlotMax(int slot) const { return m_anMax[std::size_t(slot)]; }
@@ -149,6 +151,8 @@ class CWxpFahrStrom : public CPanelPage {
   void setScales();
   void showSlotValues(int slot, const AxisCurrents& values);
   void updateSpinText(int slot, int row);
+  void saveReplied(const QString& job, bool acknowledged);
+  void updateSaveButtons();
 
   CWxpFahrMain& m_host;
   int m_nAxes = 0;
@@ -159,6 +163,8 @@ class CWxpFahrStrom : public CPanelPage {
   std::array<int, 2> m_anMax{350, 350};
   std::array<QChar, 2> m_model{u'0', u'0'};
   std::array<bool, 2> m_present{false, false};
+  std::array<bool, 2> m_read{false, false};  // the slot shows what the controller answered
+  bool m_bSaving = false;
   std::deque<CurrentReadPlan> m_pendingReads;  // plans of the reads in flight, in order
 };
 

@@ -36,6 +36,10 @@ class CFormViewChild : public platform::MdiChildFrame {
 class CFormViewDoc : public platform::Document {
   Q_OBJECT
  public:
+  // A panel has nothing to save: File > Save and Save As stay disabled
+  // (menu, tool bar and Ctrl+S alike), so no empty file is written and the
+  // panel keeps the title it is found by.
+  CFormViewDoc();
   void SetTitle(const QString& title) override;
   platform::MenuDefinition GetDefaultMenu() override;
   bool SaveModified() override { return true; }

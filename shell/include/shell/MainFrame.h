@@ -142,7 +142,7 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   void onModuleTreeReply(unsigned char status, const QStringList& reply);
   void registerControllerCommands();
   void connectControllerSignals();
-  void handleControllerReply(shell::OwnJob job, unsigned char status, const QStringList& reply);
+  void handleControllerReply(shell::OwnJob job, const QStringList& reply);
   void showAddressButtons();
   void postFrameJob(const QStringList& job);
   void moveChildTo(platform::MdiChildFrame* child, int slot);

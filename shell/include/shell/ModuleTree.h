@@ -8,11 +8,15 @@
 #include <QTreeWidget>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace shell {
 
 inline constexpr int ID_MODULE_TREE = 1424;
+// A WXP system has at most this many module slots: the listing asks no
+// further ("IM1" to "IM64"), and the status report gives up there.
+inline constexpr int kModuleSlots = 64;
 
 enum ModuleCategory { kDigitalIo, kAnalogIo, kAxes, kMeasure, kTemperature, kModuleCategories };
 
@@ -54,6 +58,17 @@ class CMyTreeCtrl : public QTreeWidget {
   // starts afresh.
   void EndListing();
 
+  // A listing ("MAIN_SET_TREE" replies, one in flight at a time). Start
+  // empties the tree and returns the slot to ask first; a listing still
+  // running is replaced: its one reply on the way is dropped when it comes
+  // (the worker answers in the order posted). Reply takes a reply's status
+  // and answer and returns the slot to ask next, or nothing when the
+  // listing has ended (NAK, link error, the last slot) or the reply
+  // belonged to a replaced listing.
+  int StartListing();
+  std::optional<int> ListingReply(unsigned char status, const QString& answer);
+  bool IsListing() const { return m_bListing; }
+
   QTreeWidgetItem* Root() const { return m_root; }
   QTreeWidgetItem* Category(ModuleCategory category) const { return m_categories[category]; }
   // The modules listed under a category, in order.
@@ -72,6 +87,8 @@ class CMyTreeCtrl : public QTreeWidget {
   std::array<QTreeWidgetItem*, kModuleCategories> m_categories{};
   std::array<std::vector<QTreeWidgetItem*>, kModuleCategories> m_modules;
   int m_nNextModule = 2;
+  bool m_bListing = false;
+  int m_nStaleReplies = 0;  // replies of replaced listings still to come
 };
 
 }  // namespace shell
