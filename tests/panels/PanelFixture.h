@@ -34,7 +34,9 @@ class PanelTest : public shelltest::ShellTest {
     namespace settings = platform::settings;
     panels::RegisterPanelClasses();
     testsupport::installPanelCommands(fake);
-    fake.setFamily(controllerType == shell::CONTROLLER_WXP ? FakeFamily::Wxp : FakeFamily::Qtv);
+    fake.setFamily(controllerType == shell::CONTROLLER_WXP   ? FakeFamily::Wxp
+                   : controllerType == shell::CONTROLLER_QTV ? FakeFamily::Qtv
+                                                             : FakeFamily::ZrbYkd);
     const QString port = fake.startPty();
     ASSERT_FALSE(port.isEmpty());
     platform::writeString(settings::ActiveCom, port);
