@@ -41,7 +41,8 @@ void MdiChildFrame::applyStyle() {
   setWindowFlags(flags);
   if (!m_style.sizingBorder) {
     // No sizing border: the frame has the size its view asks for, now and
-    // whenever the view's content changes (see event()).
+    // whenever the view's content changes (see eventFilter()).
+    m_view->installEventFilter(this);
     fitView();
   } else {
     // The view's own size to start with; the view may set its width when it
@@ -71,7 +72,7 @@ void MdiChildFrame::KeepInside(const QSize& area) {
 }
 
 void MdiChildFrame::fitView() {
-  if (!m_view || isMaximized() || isMinimized()) return;
+  if (m_style.sizingBorder || !m_view || isMaximized() || isMinimized()) return;
   const QSize wanted = SmallestSize();
   if (wanted != size() || minimumSize() != maximumSize()) setFixedSize(wanted);
   if (QMdiArea* area = mdiArea()) KeepInside(area->viewport()->size());
@@ -88,7 +89,6 @@ bool MdiChildFrame::event(QEvent* event) {
     return handled;
   }
   switch (event->type()) {
-    case QEvent::LayoutRequest:       // the view's content changed size
     case QEvent::ContentsRectChange:  // title bar and borders came or changed
     case QEvent::Show:
       fitView();
@@ -97,6 +97,15 @@ bool MdiChildFrame::event(QEvent* event) {
       break;
   }
   return handled;
+}
+
+bool MdiChildFrame::eventFilter(QObject* watched, QEvent* event) {
+  // The view's layout has just been redone (a page added, a text grown):
+  // its size hint may be another now.
+  // (QMdiSubWindow watches its view too: a frame with sizing border is left
+  // alone.)
+  if (watched == m_view && event->type() == QEvent::LayoutRequest) fitView();
+  return QMdiSubWindow::eventFilter(watched, event);
 }
 
 void MdiChildFrame::OnUpdateFrameTitle() {

@@ -47,6 +47,7 @@ class MdiChildFrame : public QMdiSubWindow, public CommandTarget {
   virtual bool OnClose();
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void applyStyle();
