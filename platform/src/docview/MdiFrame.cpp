@@ -81,7 +81,9 @@ MdiFrame::MdiFrame(Application& app, QWidget* parent)
     const QList<MdiChildFrame*> children = childrenInOpeningOrder();
     const qsizetype index = ui.id() - cmd::WindowFirstChild;
     ui.Enable(index < children.size());
-    ui.SetCheck(index < children.size() && children[index] == MDIGetActive());
+    // Only the active window carries a mark (the list is made afresh at
+    // every activation).
+    if (index < children.size() && children[index] == MDIGetActive()) ui.SetCheck(true);
   });
   addWindowKeys();
 }
@@ -338,8 +340,9 @@ void MdiFrame::updateWindowList() {
     QAction* action = m_windowMenu->addAction(number + children[n]->windowTitle());
     action->setObjectName(QString::number(id));
     action->setData(id);
-    action->setCheckable(true);
-    action->setChecked(children[n] == MDIGetActive());
+    const bool active = children[n] == MDIGetActive();
+    action->setCheckable(active);
+    action->setChecked(active);
     connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
     m_windowListActions << action;
   }
