@@ -135,6 +135,17 @@ TEST_F(PanelWindowsTest, EveryModulePanelShowsItsWholeViewAndOpensOnce) {
   settle();
   EXPECT_EQ(panelCount(), int(items.size()));
   EXPECT_EQ(frame->MDIGetActive()->windowTitle(), axisModule->text(0));
+
+  // Windows > Tile and Cascade keep every panel whole inside the area and
+  // the main window as it is.
+  const QRect mainWindow = frame->geometry();
+  for (const int command : {platform::cmd::WindowTileHorz, platform::cmd::WindowCascade}) {
+    pickMenu(command);
+    for (platform::MdiChildFrame* child : frame->MdiChildren()) {
+      EXPECT_TRUE(showsItsWholeView(child, area)) << command << " " << child->windowTitle().toStdString();
+    }
+    EXPECT_EQ(frame->geometry(), mainWindow) << command;
+  }
 }
 
 struct MenuPanels {
