@@ -12,8 +12,9 @@
 #include "support/FakeController.h"
 #include "support/WaitFor.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QPointer>
+#include <QTest>
 
 namespace panelstest {
 
@@ -28,15 +29,29 @@ class Marker : public QObject, public comlink::JobReplyReceiver {
   bool done = false;
 };
 
+// A key as the keyboard gives it: the window is shown and active, and the
+// key goes to whatever widget has the focus there.
+inline void pressKeyInActiveWindow(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, key, modifiers);
+}
+
 class PanelTest : public shelltest::ShellTest {
  protected:
   void start(int controllerType) {
+    start(controllerType, controllerType == shell::CONTROLLER_WXP      ? FakeFamily::Wxp
+                          : controllerType == shell::CONTROLLER_ZRB_YKD ? FakeFamily::ZrbYkd
+                                                                        : FakeFamily::Qtv);
+  }
+  void start(int controllerType, FakeFamily family) {
     namespace settings = platform::settings;
     panels::RegisterPanelClasses();
     testsupport::installPanelCommands(fake);
-    fake.setFamily(controllerType == shell::CONTROLLER_WXP   ? FakeFamily::Wxp
-                   : controllerType == shell::CONTROLLER_QTV ? FakeFamily::Qtv
-                                                             : FakeFamily::ZrbYkd);
+    fake.setFamily(family);
     const QString port = fake.startPty();
     ASSERT_FALSE(port.isEmpty());
     platform::writeString(settings::ActiveCom, port);
