@@ -174,7 +174,6 @@ void CStatusErweitert::onInit(const comlink::JobReply& reply) {
   for (int a = 0; a < kExtStatusAxes; ++a) {
     for (int j = 0; j < kExtAxisBits; ++j) control<QWidget>(this, axisLamp(a, j))->setVisible(a < m_nAxes);
   }
-  if (platform::MdiChildFrame* frame = GetParentFrame()) frame->adjustSize();
   if (count.clamped && !m_bClampWarned) {
     m_bClampWarned = true;
     platform::AfxMessageBox(platform::LoadResString(IDS_AXES_CLAMPED).arg(reported).arg(count.shown),

@@ -83,7 +83,6 @@ void CWxpAioMain::OnInitialUpdate() {
   m_nModule = ModuleNumber();
   m_strModuleTitle = ModuleTitle();
   buildPages();
-  fitFrame();
 }
 
 void CWxpAioMain::buildPages() {

@@ -70,7 +70,6 @@ void CWxpFahrMain::buildPages() {
   m_tab->AddPage(m_current, platform::LoadResString(10881));
   m_tab->AddPage(m_status, platform::LoadResString(10882));
   layout()->addWidget(m_tab);
-  if (platform::MdiChildFrame* frame = GetParentFrame()) frame->adjustSize();
 }
 
 void CWxpFahrMain::onFrameActivated() {

@@ -54,10 +54,6 @@ void CModuleView::refreshOnActivation(CPanelTab* tab) {
   });
 }
 
-void CModuleView::fitFrame() {
-  if (platform::MdiChildFrame* frame = GetParentFrame()) frame->adjustSize();
-}
-
 CWxpIo::CWxpIo(JobPoster& poster)
     : CModuleView(poster),
       m_timers([this](int id) { if (id == ID_TIMER_IO_POLL) m_poll.Tick(); }, this),
@@ -104,7 +100,6 @@ CWxpIo::CWxpIo(JobPoster& poster)
 
 void CWxpIo::OnInitialUpdate() {
   m_nModule = ModuleNumber();
-  fitFrame();
   // The poll starts whether or not the link is up yet: a TCP link that
   // connects after the panel opened is polled like any other.
   m_poll.Start();

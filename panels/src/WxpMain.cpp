@@ -82,7 +82,6 @@ CWXPMain::CWXPMain(JobPoster& poster)
 }
 
 void CWXPMain::OnInitialUpdate() {
-  fitFrame();
   m_link.Post(this, QStringLiteral("WXP_MAIN_STAT_INIT"), {QStringLiteral("IPTR"), QStringLiteral("TTR")});
 }
 

@@ -77,7 +77,6 @@ void CWxpPwmMain::buildPages() {
   }
   layout()->addWidget(m_tab);
   refreshOnActivation(m_tab);
-  fitFrame();
 }
 
 // ---------------------------------------------------------------------------

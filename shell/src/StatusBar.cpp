@@ -5,7 +5,38 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace shell {
+namespace {
+
+// A pane of a set width. Where the window is narrower than all panes
+// together (a 1280-pixel screen), a pane gives up its blank room, never its
+// text, so the main window fits the screen.
+class StatusPane : public QLabel {
+ public:
+  using QLabel::QLabel;
+  // 0: the pane takes the width of its text (and stretches where asked).
+  void SetWidth(int width) {
+    m_width = width;
+    setMinimumWidth(0);
+    setMaximumWidth(width > 0 ? width : QWIDGETSIZE_MAX);
+    updateGeometry();
+  }
+  QSize sizeHint() const override {
+    const QSize text = QLabel::sizeHint();
+    return m_width > 0 ? QSize(m_width, text.height()) : text;
+  }
+  QSize minimumSizeHint() const override {
+    const QSize text = QLabel::minimumSizeHint();
+    return m_width > 0 ? QSize(std::min(m_width, QLabel::sizeHint().width()), text.height()) : text;
+  }
+
+ private:
+  int m_width = 0;
+};
+
+}  // namespace
 
 std::array<int, 7> MainPaneWidths(double scaleX) {
   constexpr std::array<int, 7> factors = {285, 197, 100, 0, 180, 70, 200};
@@ -28,7 +59,7 @@ void CStatusBar::SetIndicators(const std::vector<unsigned>& ids) {
   for (const PaneInfo& pane : m_panes) delete pane.label;
   m_panes.clear();
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    auto* label = new QLabel(this);
+    auto* label = new StatusPane(this);
     label->setObjectName(QStringLiteral("pane%1").arg(i));
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setTextFormat(Qt::PlainText);
@@ -45,12 +76,12 @@ void CStatusBar::SetPaneInfo(int index, unsigned id, unsigned style, int width) 
   m_panes[static_cast<std::size_t>(index)].id = id;
   label->setFrameStyle((style & SBPS_NOBORDERS) ? QFrame::NoFrame : QFrame::Panel | QFrame::Sunken);
   removeWidget(label);
+  auto* pane = static_cast<StatusPane*>(label);
   if (style & SBPS_STRETCH) {
-    label->setMinimumWidth(0);
-    label->setMaximumWidth(QWIDGETSIZE_MAX);
+    pane->SetWidth(0);
     insertWidget(index, label, 1);
   } else {
-    label->setFixedWidth(width);
+    pane->SetWidth(width);
     insertWidget(index, label, 0);
   }
   label->show();

@@ -184,6 +184,33 @@ TEST_P(DocumentWindowsTest, TheWindowOpensAtItsSizeWhollyInsideTheAreaCascadedFr
   }
 }
 
+// Windows > Cascade and Tile, picked from the menu: every editor keeps
+// showing rows, inside the area, and the main window keeps its size.
+TEST_P(DocumentWindowsTest, ArrangingKeepsEveryEditorShowingRowsInsideTheArea) {
+  platform::MdiFrame* mainWindow = app->GetMainWnd();
+  const QRect viewport = mainWindow->MdiArea()->viewport()->rect();
+  std::vector<platform::Document*> documents = {openNew(), openNew(), openNew()};
+  // The WXP program editor beside the WXP documents.
+  if (GetParam().controllerType == 2) documents.push_back(app->FindTemplate(103)->OpenDocumentFile({}));
+  const QSize mainSize = mainWindow->size();
+  for (const int command : {platform::cmd::WindowCascade, platform::cmd::WindowTileHorz}) {
+    mainWindow->UpdateMenuStates();
+    QAction* item = platform::findCommandAction(mainWindow->menuBar(), command);
+    ASSERT_TRUE(item && item->isEnabled()) << command;
+    item->trigger();
+    for (platform::Document* document : documents) {
+      ASSERT_TRUE(document);
+      const platform::View* view = document->GetFirstView();
+      const platform::MdiChildFrame* frame = view->GetParentFrame();
+      EXPECT_TRUE(viewport.contains(frame->geometry())) << command;
+      EXPECT_GE(view->width(), view->minimumSizeHint().width()) << command;
+      EXPECT_GE(view->height(), view->minimumSizeHint().height()) << command;
+      EXPECT_GT(view->height(), 100) << command << " " << document->GetTitle().toStdString();
+    }
+    EXPECT_EQ(mainWindow->size(), mainSize);
+  }
+}
+
 TEST_P(DocumentWindowsTest, TheMenuHasTheUsualFileAndEditCommandsEnabledByTheUsualRules) {
   platform::Document* document = openNew();
   grid::CGridCtrl* grid = gridOf(document);

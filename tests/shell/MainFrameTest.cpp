@@ -1,5 +1,7 @@
 #include "FakeShellHooks.h"
 
+#include "platform/Settings.h"
+#include "platform/StringTable.h"
 #include "platform/WindowMessage.h"
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/Document.h"
@@ -134,8 +136,30 @@ TEST_F(MainFrameTest, StatusBarHasItsTenPanes) {
   const int widths[] = {427, 295, 150, -1, 270, 105, 300};
   for (int i = 0; i < 7; ++i) {
     if (widths[i] < 0) continue;
-    EXPECT_EQ(bar->Pane(i)->minimumWidth(), widths[i]) << i;
+    EXPECT_EQ(bar->Pane(i)->sizeHint().width(), widths[i]) << i;
     EXPECT_EQ(bar->Pane(i)->maximumWidth(), widths[i]) << i;
+    // On a narrow screen a pane gives up its blank room, never its text.
+    const int text = bar->Pane(i)->fontMetrics().horizontalAdvance(bar->Pane(i)->text());
+    EXPECT_LE(bar->Pane(i)->minimumSizeHint().width(), widths[i]) << i;
+    EXPECT_GE(bar->Pane(i)->minimumSizeHint().width(), std::min(text, widths[i])) << i;
+  }
+}
+
+// The main window fits a 1280 x 800 screen (laptops, panel PCs at the
+// machine) in every family and both languages.
+TEST_F(MainFrameTest, MainWindowFitsASmallScreen) {
+  for (const int family : {shell::CONTROLLER_ZRB_YKD, shell::CONTROLLER_QTV, shell::CONTROLLER_WXP}) {
+    for (const int language : {platform::LANG_GERMAN, platform::LANG_ENGLISH}) {
+      platform::writeInt(platform::settings::StrgType, family);
+      platform::writeInt(platform::settings::Language, language == platform::LANG_ENGLISH ? 1 : 0);
+      CMainFrame* frame = start();
+      ASSERT_NE(frame, nullptr);
+      QCoreApplication::processEvents();
+      const QSize least = frame->minimumSizeHint().expandedTo(frame->minimumSize());
+      EXPECT_LE(least.width(), 1280) << family << " " << language;
+      EXPECT_LE(least.height(), 800) << family << " " << language;
+      app.reset();
+    }
   }
 }
 
@@ -283,3 +307,4 @@ TEST_F(MainFrameTest, ClosingDuringARunTellsTheWxpEditorViewsFirst) {
 }
 
 #include "MainFrameTest.moc"
+

@@ -31,7 +31,6 @@ class CModuleView : public platform::View, public comlink::JobReplyReceiver {
   // The module title the shell put into the application.
   static QString ModuleTitle();
   void closeFrame();
-  void fitFrame();
   // Activating the frame posts UM_PANEL_REFRESH to the tab host, which
   // passes it to every page.
   void refreshOnActivation(CPanelTab* tab);

@@ -22,6 +22,10 @@ inline constexpr int FileMruFirst = 57616;  // recent file n is FileMruFirst + n
 inline constexpr int WindowArrange = 57649;
 inline constexpr int WindowCascade = 57650;
 inline constexpr int WindowTileHorz = 57651;
+// The open windows listed in the Windows menu: window n (from 1, in the
+// order they were opened) is WindowFirstChild + n - 1.
+inline constexpr int WindowFirstChild = 65280;
+inline constexpr int WindowLastChild = 65535;
 inline constexpr int AppExit = 57665;
 // The standard print and edit commands every document window offers.
 inline constexpr int FilePrintSetup = 57606;

@@ -1,7 +1,9 @@
 #pragma once
 // The main window of the document/view layer: an MDI area for the child
 // frames, a menu bar that shows the active document's menu, command routing
-// and update, and opening of dropped files.
+// and update, and opening of dropped files. The Windows menu (the popup that
+// holds Cascade or Tile) lists the open windows; Ctrl+F4 closes the active
+// window and Ctrl+F6 activates the next one.
 
 #include "platform/docview/Commands.h"
 #include "platform/docview/Menus.h"
@@ -37,6 +39,11 @@ class MdiFrame : public QMainWindow, public CommandTarget {
   // cascaded from the child placed before it.
   void PlaceNewChild(MdiChildFrame* frame);
   void ActivateChild(MdiChildFrame* frame);
+  // Windows > Cascade and Tile. Neither makes a window smaller than its
+  // view's minimum (a panel keeps its size), and neither grows the main
+  // window: a window larger than its place is moved to lie inside the area.
+  void CascadeChildren();
+  void TileChildren();
 
   // The menu shown while no child is active, or while the active child's
   // document and template have none.
@@ -76,10 +83,20 @@ class MdiFrame : public QMainWindow, public CommandTarget {
   std::vector<CommandTarget*> commandRoute() const;
   void onChildActivated(QMdiSubWindow* window);
   void connectMenu(QMenu* menu);
+  // The children in the order they were opened, without the minimised ones.
+  QList<MdiChildFrame*> arrangeableChildren() const;
+  void addWindowKeys();
+  // A child's system menu shows the keys and offers the next window.
+  void useWindowKeysIn(QMenu* systemMenu);
+  // The list of open windows at the end of the Windows menu.
+  void updateWindowList();
+  QList<MdiChildFrame*> childrenInOpeningOrder() const;
 
   Application& m_app;
   QMdiArea* m_mdiArea;
   QPointer<MdiChildFrame> m_lastPlaced;
+  QPointer<QMenu> m_windowMenu;
+  QList<QAction*> m_windowListActions;
   MenuDefinition m_defaultMenu;
   QString m_baseTitle;
 };
