@@ -180,11 +180,13 @@ void CWXPEditorView::ApplySettings() {
 }
 
 // A received program is the first string of the hand-over list (the
-// producer puts the whole text there); the editor starts modified.
-// Otherwise the document's file is read with its sections.
+// producer puts the whole text there); the editor starts modified and the
+// flag goes, so the next new program starts empty. Otherwise the
+// document's file is read with its sections.
 void CWXPEditorView::LoadText() {
   if (app() && app()->m_bProgramReceived) {
     const QByteArray text = platform::toCp1252(app()->m_astrTransfer.value(0));
+    app()->m_bProgramReceived = false;
     m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_SETTEXT, 0UL, text.constData());
     SetModified(true);
     return;

@@ -6,6 +6,7 @@
 #include "DriveModal.h"
 #include "documents/DlgProgName.h"
 #include "documents/ParameterFiles.h"
+#include "documents/RegisterGridView.h"
 #include "documents/RegisterView.h"
 #include "documents/TextRegisterView.h"
 #include "documents/WxpEditorView.h"
@@ -312,31 +313,56 @@ TEST_P(WxpOverLink, TextRegistersAndFlashRegistersGoOut) {
   EXPECT_EQ(commands.at(1).split(';').size(), 37);
   EXPECT_EQ(shownMessages(), QStringList{text(IDS_ALL_REGISTERS_SENT)});
   fake->withDevice([](FakeDevice& device) {
-    EXPECT_EQ(device.flashFiles.value("R:Werte").split(';').size(), 80);
+    EXPECT_EQ(device.flashFiles.value("R:Werte").size(), 3);
+    EXPECT_EQ(device.flashFiles.value("R:Werte").join(';').split(';').size(), 80);
     EXPECT_EQ(device.flashFirst.value("R:Werte"), 101);
   });
 }
 
-TEST_P(WxpOverLink, AFlashFileOpensAtItsFirstRegister) {
-  fake->withDevice([](FakeDevice& device) {
-    QByteArray content;
-    for (int i = 0; i < 60; ++i) content += QByteArray::number(i * 3) + ';';
-    content.chop(1);
-    device.flashFiles["R:W"] = content;
-    device.flashFirst["R:W"] = 20;
-    device.registerNames = {"W"};
-    device.storePieceSize = 50;
-  });
-  chooseAll(1);
-  run(shell::ID_RECEIVE_REGISTER_FLASH);
-  EXPECT_EQ(sent().mid(0, 4), QStringList({"IR1", "IR2", "QRW R", "J"}));
-  EXPECT_EQ(shownMessages(), QStringList{text(IDS_ALL_REGISTERS_RECEIVED)});
-  auto* view = activeView<documents::CRegisterView>();
-  ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->ColumnTexts(0).value(0), QStringLiteral("20"));
-  const QStringList received = view->ColumnTexts(1);
-  ASSERT_GE(received.size(), 60);
-  EXPECT_EQ(received.at(59), QStringLiteral("177"));
+// The controller answers a flash read piece by piece, each piece whole
+// values; the document opens at the file's first register, titled with the
+// file's name, even after a program was sent under another name.
+TEST_P(WxpOverLink, AFlashFileOpensAtItsFirstRegisterUnderItsName) {
+  dialogs.answerFiles({writeFile(QStringLiteral("P1.mpr"), "A=1\r\n")});
+  acceptName();
+  run(shell::ID_SEND_PROGRAM);
+  struct Row {
+    const char* name;
+    int command;
+    QByteArray key;
+    QList<QByteArray> pieces;
+    QStringList values;
+  };
+  const Row rows[] = {
+      {"registers", shell::ID_RECEIVE_REGISTER_FLASH, "R:Werte", {"1;2;3", "4;5;"}, {"1", "2", "3", "4", "5"}},
+      {"text registers", shell::ID_RECEIVE_TEXT_REGISTER_FLASH, "T:Texte", {"eins\r\nzwei\r\n", "drei\r\n"},
+       {"eins", "zwei", "drei"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString name = QString::fromLatin1(row.key.mid(2));
+    fake->withDevice([&](FakeDevice& device) {
+      device.flashFiles[row.key] = row.pieces;
+      device.flashFirst[row.key] = 20;
+      device.registerNames = {row.key.mid(2)};
+      device.textRegisterNames = {row.key.mid(2)};
+    });
+    fake->clearRecords();
+    dialogs.clear();
+    chooseAll(1);
+    run(row.command);
+    const QString read = (row.key.startsWith("T") ? QStringLiteral("QTR") : QStringLiteral("QR")) + name + " R";
+    EXPECT_EQ(sent().mid(2), QStringList({read, "J", "J", "J", "J"})) << sent().join('|').toStdString();
+    EXPECT_EQ(shownMessages(), QStringList{text(IDS_ALL_REGISTERS_RECEIVED)});
+    platform::MdiChildFrame* child = frame->MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetActiveDocument()->GetTitle(), name);
+    auto* grid = qobject_cast<documents::CGridDocumentView*>(child->GetActiveView());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->ColumnTexts(0).value(0), QStringLiteral("20"));
+    EXPECT_EQ(grid->ColumnTexts(1).mid(0, row.values.size()), row.values);
+    EXPECT_EQ(grid->ColumnTexts(1).value(row.values.size()), QString());
+  }
 }
 
 struct AnnouncementCase {
