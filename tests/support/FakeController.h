@@ -273,5 +273,8 @@ void installFirmwareCommands(FakeController& controller, FakeFamily family);
 // "SWA", "SWS", "QPE", "SWBC", "SWBS<n>", "IPZR"/"IPPR", "INZR"/"INPR",
 // "IFR", "IFL", "STC" and the "AZ..."/"EZ..." reads of runValues.
 void installRunCommands(FakeController& controller, FakeFamily family);
+// Starts the stored program name as the run commands do (NAK when it is not
+// stored); the WXP store's "QP<name> A" starts its run through it.
+FakeAnswer startFakeRun(FakeDevice& d, FakeFamily family, const QByteArray& name, bool stepping);
 
 }  // namespace testsupport

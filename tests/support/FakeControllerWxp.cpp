@@ -10,10 +10,10 @@
 // "QTR..." (kept under "R:<name>" / "T:<name>" as the blocks came) and
 // "QR<name> R" answering "O;<first>"; a read hands back one block per "J"
 // (whole values, as the controller does), then an answer that is EOT
-// alone. "QDP", "QDR", "QDTR" delete
-// (NAK for an unknown name). "QP<name> A" runs a stored program (NAK for
-// an unknown name); "QPE QDP<name>" stops the running program and deletes
-// the named one.
+// alone. "QDP", "QDR", "QDTR" delete (NAK for an unknown name).
+// "QP<name> A" runs a stored program (its run as installRunCommands keeps
+// it; NAK for an unknown name); "QPE QDP<name>" stops the running program
+// and deletes the named one.
 //
 // A block is any command with a CR, LF or ";" in it that is no other
 // command here; outside a write it is refused with NAK.
@@ -132,7 +132,7 @@ void installWxpCommands(FakeController& controller) {
     const QByteArray name = m.captured(1).toLatin1();
     if (!d.programs.contains(name)) return nak();
     d.programRunning = name;
-    return ack();
+    return startFakeRun(d, FakeFamily::Wxp, name, false);
   });
   controller.addCommand(QStringLiteral("QPE QDP(\\S+)"), [](const QRegularExpressionMatch& m, FakeDevice& d) {
     d.programRunning.clear();

@@ -73,18 +73,7 @@ class ProgramsOverLink : public testing::TestWithParam<ProgramLinkCase> {
     m_fake = std::make_unique<testsupport::FakeController>(GetParam().family);
     testsupport::installTransferCommands(*m_fake);
     testsupport::installProgramCommands(*m_fake, GetParam().family);
-    if (GetParam().transport == Transport::Pty) {
-      const QString path = m_fake->startPty();
-      ASSERT_FALSE(path.isEmpty());
-      platform::writeString(settings::ActiveCom, path);
-      platform::writeInt(settings::IsEthernet, 0);
-    } else {
-      const quint16 port = m_fake->startTcp();
-      ASSERT_NE(port, 0);
-      platform::writeInt(settings::IsEthernet, 2);
-      platform::writeString(settings::IpAddressStrg, QStringLiteral("127.0.0.1"));
-      platform::writeString(settings::PortStrg, QString::number(port));
-    }
+    ASSERT_TRUE(transfertest::linkSettingsFor(*m_fake, GetParam().transport));
     platform::writeInt(settings::StrgType, GetParam().controllerType);
     platform::writeString(settings::StrgAddr, QString());
     auto hooks = std::make_unique<Hooks>();

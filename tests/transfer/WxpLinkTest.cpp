@@ -4,6 +4,7 @@
 // or on loopback TCP.
 
 #include "DriveModal.h"
+#include "UserInput.h"
 #include "documents/DlgProgName.h"
 #include "documents/ParameterFiles.h"
 #include "documents/RegisterGridView.h"
@@ -58,12 +59,7 @@ QString text(unsigned id) { return platform::LoadResString(id); }
 using transfertest::clearSettingsStore;
 
 // The name dialog is taken as it is proposed.
-void acceptName() {
-  driveModal<CDlgProgName>([](CDlgProgName& dialog) {
-    dialog.OnOK();
-    return true;
-  });
-}
+void acceptName() { transfertest::answerNameDialog(); }
 
 // Every name of the program list is chosen once the list holds count.
 void chooseAll(int count) {
@@ -88,18 +84,7 @@ class WxpOverLink : public testing::TestWithParam<Transport> {
     fake->setFamily(testsupport::FakeFamily::Wxp);
     testsupport::installTransferCommands(*fake);
     testsupport::installWxpCommands(*fake);
-    if (GetParam() == Transport::Pty) {
-      const QString path = fake->startPty();
-      ASSERT_FALSE(path.isEmpty());
-      platform::writeString(settings::ActiveCom, path);
-      platform::writeInt(settings::IsEthernet, 0);
-    } else {
-      const quint16 port = fake->startTcp();
-      ASSERT_NE(port, 0);
-      platform::writeInt(settings::IsEthernet, 2);
-      platform::writeString(settings::IpAddressStrg, QStringLiteral("127.0.0.1"));
-      platform::writeString(settings::PortStrg, QString::number(port));
-    }
+    ASSERT_TRUE(transfertest::linkSettingsFor(*fake, GetParam()));
     platform::writeInt(settings::StrgType, comlink::CONTROLLER_WXP);
     platform::writeString(settings::StrgAddr, QString());
     auto hooks = std::make_unique<WxpHooks>();
