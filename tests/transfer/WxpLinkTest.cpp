@@ -5,6 +5,7 @@
 
 #include "DriveModal.h"
 #include "UserInput.h"
+#include "documents/CodeEditor.h"
 #include "documents/DlgProgName.h"
 #include "documents/ParameterFiles.h"
 #include "documents/RegisterGridView.h"
@@ -13,11 +14,13 @@
 #include "documents/WxpEditorView.h"
 #include "documents/WxpParameterView.h"
 #include "link/ComThread.h"
+#include "panels/PanelClasses.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/docview/Document.h"
 #include "platform/docview/MdiChildFrame.h"
 #include "shell/MainFrame.h"
+#include "shell/ModuleTree.h"
 #include "shell/ShellIds.h"
 #include "shell/TavriloCommApp.h"
 #include "support/FakeController.h"
@@ -35,6 +38,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +91,8 @@ class WxpOverLink : public testing::TestWithParam<Transport> {
     testsupport::installWxpCommands(*fake);
     ASSERT_TRUE(transfertest::linkSettingsFor(*fake, GetParam()));
     platform::writeInt(settings::StrgType, comlink::CONTROLLER_WXP);
+    // The program's device panels, as the program registers them.
+    panels::RegisterPanelClasses();
     platform::writeString(settings::StrgAddr, QString());
     auto hooks = std::make_unique<WxpHooks>();
     m_hooks = hooks.get();
@@ -211,6 +218,44 @@ TEST_P(WxpOverLink, AProgramComesBackIntoANewDocument) {
   EXPECT_TRUE(back.at(3).startsWith(QStringLiteral("A=1\r\nB=2\r\n")));
   EXPECT_EQ(shownMessages().last(), text(IDS_ALL_PROGRAMS_SENT));
   fake->withDevice([&](FakeDevice& device) { EXPECT_EQ(device.programs.value("Demo"), back.at(3).toLatin1()); });
+}
+
+// A received program is handed to its own editor only: the next new
+// program starts empty and unmodified, and a panel opened later carries
+// its module's title.
+TEST_P(WxpOverLink, AReceivedProgramLeavesNothingBehindForLaterWindows) {
+  fake->withDevice([](FakeDevice& device) { device.programs["RUN1"] = "A=1\r\n"; });
+  chooseAll(1);
+  run(shell::ID_RECEIVE_PROGRAM);
+  auto* received = activeView<CWXPEditorView>();
+  ASSERT_NE(received, nullptr);
+  EXPECT_EQ(received->GetDocument()->GetTitle(), QStringLiteral("RUN1"));
+  EXPECT_TRUE(received->GetDocument()->IsModified());
+
+  frame->ExecuteCommand(shell::ID_FILE_NEW_PROGRAM);
+  auto* fresh = activeView<CWXPEditorView>();
+  ASSERT_NE(fresh, nullptr);
+  ASSERT_NE(fresh, received);
+  EXPECT_EQ(fresh->m_wndEditor->GetTextRange(0, 1000), QString());
+  EXPECT_FALSE(fresh->GetDocument()->IsModified());
+  EXPECT_NE(fresh->GetDocument()->GetTitle(), QStringLiteral("RUN1"));
+
+  // The main module's panel, opened from the module tree's root.
+  shell::CMyTreeCtrl* tree = frame->m_wndModuleTree;
+  ASSERT_NE(tree, nullptr);
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  ASSERT_NE(root, nullptr);
+  const QString moduleTitle = root->text(0);
+  ASSERT_FALSE(moduleTitle.isEmpty());
+  // A double click: the first click, then the second one.
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(root).center());
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(root).center());
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    platform::MdiChildFrame* child = frame->MDIGetActive();
+    return child && child->GetActiveView() && child->GetActiveView() != fresh;
+  }, 20s)) << shownMessages().join('|').toStdString();
+  EXPECT_EQ(frame->MDIGetActive()->GetActiveDocument()->GetTitle(), moduleTitle);
+  EXPECT_TRUE(frame->windowTitle().endsWith(moduleTitle)) << frame->windowTitle().toStdString();
 }
 
 TEST_P(WxpOverLink, DeletingRemovesTheChosenPrograms) {
