@@ -9,6 +9,7 @@
 #include "documents/WxpEditorMenus.h"
 #include "documents/WxpEditorText.h"
 #include "documents/WxpProgramFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/Codec.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
@@ -210,7 +211,14 @@ void CWXPEditorView::SetModified(bool modified) {
 bool CWXPEditorView::SaveFile(const QString& path, QString* errorText) {
   SyncBookmarks();
   const QByteArray tail = BuildMprTail(MarkedLines(MARKER_BREAKPOINT), m_anBookmarks);
-  if (!m_wndEditor->SaveFile(path, tail, errorText)) return false;
+  if (m_run->ShowsRunText()) {
+    // A run shows the program without its comments (same lines); the file
+    // gets the full text the stop puts back, or the comments would be lost.
+    if (!platform::saveFileAtomically(path, m_run->m_strRunText + tail, errorText)) return false;
+    SendEditor(Sci::SCI_SETSAVEPOINT);
+  } else if (!m_wndEditor->SaveFile(path, tail, errorText)) {
+    return false;
+  }
   SetModified(false);
   return true;
 }

@@ -518,6 +518,51 @@ TEST_F(RunOverLink, WxpHoverShowsTheValue) {
   EXPECT_TRUE(shownMessages().isEmpty()) << shownMessages().join('|').toStdString();
 }
 
+// Save As while a run shows the program without comments writes the full
+// text; the stop leaves the document modified exactly when it is.
+TEST_F(RunOverLink, SaveAsDuringAWxpRunKeepsTheComments) {
+  start(comlink::CONTROLLER_WXP, FakeFamily::Wxp);
+  for (const bool saveDuringRun : {true, false}) {
+    SCOPED_TRACE(saveDuringRun ? "saved during the run" : "not saved");
+    CWXPEditorView* view = openWxp(kWxpText, saveDuringRun ? QStringLiteral("SAVED") : QStringLiteral("KEPT"));
+    ASSERT_NE(view, nullptr);
+    view->m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_MARKERADD, 3UL, long(documents::MARKER_BREAKPOINT));
+    // An edit before the run: a comment typed at the end.
+    pressKey(view->m_wndEditor->m_pDirect, Qt::Key_End, Qt::ControlModifier);
+    typeKeys(view->m_wndEditor->m_pDirect, QStringLiteral(" // edited"));
+    ASSERT_TRUE(view->GetDocument()->IsModified());
+    const QString full = QString::fromLatin1(kWxpText) + QStringLiteral(" // edited");
+    acceptName();
+    ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
+    ASSERT_TRUE(testsupport::waitFor([&] { return view->m_wndEditor->MarkerGet(3) >> documents::MARKER_CURRENT_LINE & 1; },
+                                     20s));
+    const QString shown = view->m_wndEditor->GetTextRange(0, 1000);
+    ASSERT_FALSE(shown.contains(QStringLiteral("//"))) << shown.toStdString();
+    const QString path = m_dir.filePath(QStringLiteral("copy.mpr"));
+    if (saveDuringRun) {
+      dialogs.answerFile(path);
+      ASSERT_TRUE(frame->ExecuteCommand(platform::cmd::FileSaveAs));
+      QFile saved(path);
+      ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+      const QByteArray bytes = saved.readAll();
+      EXPECT_TRUE(bytes.startsWith(full.toLatin1())) << bytes.toStdString();
+      EXPECT_TRUE(bytes.contains("<BREAKPOINT>\r\n3\r\n")) << bytes.toStdString();
+      EXPECT_FALSE(view->GetDocument()->IsModified());
+      // The run goes on, read-only, with the text it showed.
+      EXPECT_EQ(view->m_wndEditor->GetTextRange(0, 1000), shown);
+    }
+    ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STOP));
+    EXPECT_TRUE(runEnded());
+    EXPECT_EQ(view->m_wndEditor->GetTextRange(0, 1000), full);
+    EXPECT_EQ(view->GetDocument()->IsModified(), !saveDuringRun);
+    // A later edit marks the document modified again.
+    typeKeys(view->m_wndEditor->m_pDirect, QStringLiteral("x"));
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    drainWorker();
+    EXPECT_TRUE(shownMessages().isEmpty()) << shownMessages().join('|').toStdString();
+  }
+}
+
 TEST_F(RunOverLink, ClosingTheMainWindowStopsTheWxpRunOfEveryChild) {
   start(comlink::CONTROLLER_WXP, FakeFamily::Wxp);
   CWXPEditorView* idle = openWxp("R1=1 // idle\r\n", QStringLiteral("IDLE"));
