@@ -27,6 +27,7 @@
 #include "transfer/Zrb.h"
 
 #include "LinkTestHooks.h"
+#include "UserInput.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -383,7 +384,6 @@ TEST_P(ProgramsOverLink, ATimeOutAtEachStepEndsTheChainCleanly) {
     fake().queueFault({FakeFault::NoAnswer});
     m_picker.answers.enqueue(QStringList{"P"});
     dialogs.answerFile(programFile("P.apr", {"A"}));
-    m_app->m_bExecRunning = point.command == shell::ID_SEND_PROGRAM;
     run(point.command);
     EXPECT_EQ(shown().count(text(IDS_INTERFACE_TIMEOUT)), 1) << shown().join('|').toStdString();
     for (const unsigned success : {IDS_ALL_PROGRAMS_SENT, IDS_ALL_PROGRAMS_RECEIVED, IDS_PROGRAMS_DELETED})
@@ -432,12 +432,20 @@ TEST_P(ZrbProgramsOverLink, ALongProgramGoesBothWays) {
 // The source of a send is the active program view when there is one: its
 // rows, trimmed, and its title as the proposed name.
 TEST_P(QtvProgramsOverLink, TheActiveProgramViewIsSent) {
-  m_qt->Services().handOver.OpenReceived(DataKind::Program, {" A ", "B"}, QStringLiteral("VIEWPROG"));
-  ASSERT_NE(programView(), nullptr);
+  ASSERT_TRUE(transfertest::activate(m_frame));
+  m_frame->ExecuteCommand(shell::ID_FILE_NEW_PROGRAM);
+  CTavriloCommView* view = programView();
+  ASSERT_NE(view, nullptr);
+  transfertest::typeKeys(view->m_pGrid, QStringLiteral(" A "));
+  transfertest::pressKey(view->m_pGrid, Qt::Key_Return);
+  transfertest::typeKeys(view->m_pGrid, QStringLiteral("B"));
+  transfertest::pressKey(view->m_pGrid, Qt::Key_Tab);
+  ASSERT_EQ(view->ProgramLines().mid(0, 2), QStringList({" A ", "B"}));
+  const QString title = view->GetDocument()->GetTitle();
   run(shell::ID_SEND_PROGRAM);
   EXPECT_TRUE(dialogs.files().isEmpty());
-  EXPECT_EQ(m_picker.proposedNames, QStringList{"VIEWPROG"});
-  EXPECT_TRUE(store().value("VIEWPROG").startsWith("A\rB\r")) << store().value("VIEWPROG").toStdString();
+  EXPECT_EQ(m_picker.proposedNames, QStringList{title});
+  EXPECT_TRUE(store().value(title.toLatin1()).startsWith("A\rB\r")) << store().value(title.toLatin1()).toStdString();
   EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_SENT)});
   expectClean();
 }
