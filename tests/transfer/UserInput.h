@@ -35,6 +35,8 @@ inline void pressKey(QWidget* fallback, Qt::Key key, Qt::KeyboardModifiers modif
   QTest::keyClick(focused(fallback), key, modifiers);
 }
 
+// The dialog's OK button (of its button box, else its default button)
+// clicked.
 inline void clickOk(QDialog& dialog) {
   for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
     for (QAbstractButton* button : box->buttons()) {
@@ -44,12 +46,20 @@ inline void clickOk(QDialog& dialog) {
       }
     }
   }
+  for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+    if (button->isDefault()) {
+      QTest::mouseClick(button, Qt::LeftButton);
+      return;
+    }
+  }
   ADD_FAILURE() << "the dialog has no OK button";
 }
 
-// The next name dialog: typed (when not empty) replaces the proposal.
-inline void answerNameDialog(const QString& typed = QString()) {
-  driveModal<CDlgProgName>([typed](CDlgProgName& dialog) {
+// The next name dialog: typed (when not empty) replaces the proposal;
+// proposed (when given) gets the name the dialog proposed.
+inline void answerNameDialog(const QString& typed = QString(), QStringList* proposed = nullptr) {
+  driveModal<CDlgProgName>([typed, proposed](CDlgProgName& dialog) {
+    if (proposed) proposed->append(dialog.m_edtName->text());
     if (!typed.isEmpty()) {
       dialog.m_edtName->setFocus();
       QTest::keyClick(dialog.m_edtName, Qt::Key_A, Qt::ControlModifier);
