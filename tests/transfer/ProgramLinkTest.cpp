@@ -276,7 +276,16 @@ TEST_P(QtvProgramsOverLink, ReceiveAndDelete) {
   EXPECT_EQ(commands(), QList<QByteArray>({"QPE", "QPA R", "J", "J", "J", "J"}));
   ASSERT_NE(programView(), nullptr);
   EXPECT_EQ(programView()->ProgramLines().mid(0, 2), QStringList({"x", "y"}));
+  EXPECT_EQ(programView()->GetDocument()->GetTitle(), QStringLiteral("A"));
+  EXPECT_TRUE(programView()->GetDocument()->IsModified());
   EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_RECEIVED)});
+  // The next new program starts empty and unnamed.
+  CTavriloCommView* received = programView();
+  m_frame->ExecuteCommand(shell::ID_FILE_NEW_PROGRAM);
+  ASSERT_NE(programView(), received);
+  EXPECT_EQ(programView()->ProgramLines(), QStringList{QString()});
+  EXPECT_FALSE(programView()->GetDocument()->IsModified());
+  EXPECT_NE(programView()->GetDocument()->GetTitle(), QStringLiteral("A"));
   expectClean();
 
   dialogs.clear();
