@@ -230,6 +230,10 @@ TEST_P(RunStartsTheTypedName, OnTheWire) {
     EXPECT_TRUE(d.programs.contains("QRUN"));
     EXPECT_EQ(d.runProgram, QByteArray("QRUN"));
   });
+  // A single step halts on the first line and shows it.
+  if (row.command == shell::ID_EXEC_STEP) {
+    EXPECT_TRUE(testsupport::waitFor([&] { return view->m_pGrid->IsItemEditing(1, 1); }, 20s));
+  }
   // The typed name is the only one the run used.
   for (const QString& command : commandsFrom(QStringLiteral("QPE")))
     EXPECT_FALSE(command.contains(QStringLiteral(" N1A")) && !command.contains(QStringLiteral("QRUN"))) << command.toStdString();
