@@ -94,6 +94,7 @@ class ProgramRig final : public QObject, public JobReplyReceiver, public JobPost
   bool IsExecutionWaiting() const override { return false; }
   bool NotifyExecutionView(const QString&) override { return false; }
   void EndExecution() override {}
+  void SetProgramName(const QString&) override {}
   std::optional<QStringList> PickNames(unsigned, int) override { return QStringList{QStringLiteral("BENCH")}; }
   std::optional<QString> AskProgramName(const QString& proposed) override { return proposed; }
   int messageBox(QWidget*, const QString&, const QString&, unsigned) override { return platform::IDOK; }

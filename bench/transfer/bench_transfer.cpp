@@ -75,6 +75,7 @@ struct Quiet final : StatusDisplay, SourceLookup, HandOver, ExecutionNotice, Pro
   bool IsExecutionWaiting() const override { return false; }
   bool NotifyExecutionView(const QString&) override { return false; }
   void EndExecution() override {}
+  void SetProgramName(const QString&) override {}
   std::optional<QStringList> PickNames(unsigned, int) override { return std::nullopt; }
   std::optional<QString> AskProgramName(const QString& proposed) override { return proposed; }
 };

@@ -85,6 +85,7 @@ struct Services final : JobPoster, StatusDisplay, SourceLookup, HandOver, Execut
   void OpenReceived(DataKind, const QStringList&, const QString&) override { ++opened; }
   bool IsExecutionWaiting() const override { return false; }
   bool NotifyExecutionView(const QString&) override { return false; }
+  void SetProgramName(const QString&) override {}
   std::optional<QStringList> PickNames(unsigned, int) override { return std::nullopt; }
   std::optional<WxpProgramSource> ActiveProgram(bool) override {
     return WxpProgramSource{QStringLiteral("Bench"), program, false};
@@ -92,7 +93,6 @@ struct Services final : JobPoster, StatusDisplay, SourceLookup, HandOver, Execut
   std::optional<ApmFile> ActiveParameters() override { return std::nullopt; }
   std::optional<RegisterContent> ActiveRegisters(bool) override { return std::nullopt; }
   std::optional<QString> AskName(const QString& proposed, bool) override { return proposed; }
-  void SetProgramName(const QString&) override {}
   void EndExecution() override {}
   int ParametersPerSet() const override { return 64; }
   void SetFirstRegister(int) override {}

@@ -4,6 +4,7 @@
 #include "documents/WxpEditorMenus.h"
 #include "documents/WxpEditorView.h"
 #include "documents/WxpProgramFile.h"
+#include "documents/WxpRun.h"
 #include "platform/Codec.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
@@ -76,7 +77,9 @@ bool CWXPEditorDoc::DoSave(const QString& path) {
 bool CWXPEditorDoc::OnSaveDocument(const QString& path) {
   CWXPEditorView* view = EditorView();
   if (!view) return false;  // the text lives in the view: there is nothing to write
-  if (getComment() && m_bSaveAs && QFileInfo::exists(path)) {
+  // While a run shows the program without comments there is no code to
+  // merge old comments into: the full text is written as it is.
+  if (getComment() && m_bSaveAs && QFileInfo::exists(path) && !view->Run().ShowsRunText()) {
     const QString text =
         QFileInfo(path).fileName() + platform::LoadResString(IDS_TAKE_OVER_COMMENTS);
     const int answer = platform::userDialogs().messageBox(

@@ -9,6 +9,7 @@
 #include "documents/WxpEditorMenus.h"
 #include "documents/WxpEditorText.h"
 #include "documents/WxpProgramFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/Codec.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
@@ -180,11 +181,13 @@ void CWXPEditorView::ApplySettings() {
 }
 
 // A received program is the first string of the hand-over list (the
-// producer puts the whole text there); the editor starts modified.
-// Otherwise the document's file is read with its sections.
+// producer puts the whole text there); the editor starts modified and the
+// flag goes, so the next new program starts empty. Otherwise the
+// document's file is read with its sections.
 void CWXPEditorView::LoadText() {
   if (app() && app()->m_bProgramReceived) {
     const QByteArray text = platform::toCp1252(app()->m_astrTransfer.value(0));
+    app()->m_bProgramReceived = false;
     m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_SETTEXT, 0UL, text.constData());
     SetModified(true);
     return;
@@ -208,7 +211,14 @@ void CWXPEditorView::SetModified(bool modified) {
 bool CWXPEditorView::SaveFile(const QString& path, QString* errorText) {
   SyncBookmarks();
   const QByteArray tail = BuildMprTail(MarkedLines(MARKER_BREAKPOINT), m_anBookmarks);
-  if (!m_wndEditor->SaveFile(path, tail, errorText)) return false;
+  if (m_run->ShowsRunText()) {
+    // A run shows the program without its comments (same lines); the file
+    // gets the full text the stop puts back, or the comments would be lost.
+    if (!platform::saveFileAtomically(path, m_run->m_strRunText + tail, errorText)) return false;
+    SendEditor(Sci::SCI_SETSAVEPOINT);
+  } else if (!m_wndEditor->SaveFile(path, tail, errorText)) {
+    return false;
+  }
   SetModified(false);
   return true;
 }

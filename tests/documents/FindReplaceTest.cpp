@@ -13,9 +13,7 @@ class FindReplaceTest : public ProgramEditorTest {
  protected:
   void SetUp() override {
     ProgramEditorTest::SetUp();
-    app->m_astrTransfer = {"A", "B", "C", "D", "GO key", "F"};
-    app->m_bProgramReceived = true;
-    view = open();
+    view = open(writeFile("find.apr", "A\r\nB\r\nC\r\nD\r\nGO key\r\nF\r\n"));
     ASSERT_TRUE(view);
     view->m_pGrid->SetItemText(3, 2, "the key here");
     view->OnEditFind();

@@ -263,9 +263,7 @@ TEST_F(ProgramEditorTest, RowHeadingClickTogglesBreakpoint) {
 }
 
 TEST_F(ProgramEditorTest, LabelsAreTheTextUpToTheSecondStar) {
-  app->m_astrTransfer = {"*LOOP* MOV 1", "MOV 2", "*END", "*X*Y*"};
-  app->m_bProgramReceived = true;
-  CTavriloCommView* view = open();
+  CTavriloCommView* view = open(writeFile("labels.apr", "*LOOP* MOV 1\r\nMOV 2\r\n*END\r\n*X*Y*\r\n"));
   ASSERT_TRUE(view);
   EXPECT_EQ(view->Labels(), QStringList({"*LOOP*", "", "*X*"}));
   view->RefillLabels();

@@ -201,11 +201,13 @@ TEST_F(WxpEditorTest, ReceivedProgramFillsANamedModifiedEditor) {
   EXPECT_EQ(text(view), "x = 1\r\ny = 2 // two");
   EXPECT_EQ(view->GetProgramText(), "x = 1\r\ny = 2");
   EXPECT_TRUE(view->GetDocument()->IsModified());
+  // The editor took the program: the next new one starts empty.
+  EXPECT_FALSE(app->m_bProgramReceived);
 
-  app->m_astrTransfer.clear();
   CWXPEditorView* empty = openWxp();
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(text(empty), "");
+  EXPECT_FALSE(empty->GetDocument()->IsModified());
 }
 
 TEST_F(WxpEditorTest, TypingMarksModifiedAndUndoingToTheSavePointClearsIt) {

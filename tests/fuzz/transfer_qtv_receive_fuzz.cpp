@@ -41,6 +41,7 @@ class Recorder final : public JobPoster, public StatusDisplay, public SourceLook
   bool IsExecutionWaiting() const override { return false; }
   bool NotifyExecutionView(const QString&) override { return false; }
   void EndExecution() override {}
+  void SetProgramName(const QString&) override {}
   std::optional<QStringList> PickNames(unsigned, int) override { return QStringList{"A", "B"}; }
   std::optional<QString> AskProgramName(const QString& proposed) override { return proposed; }
   int messageBox(QWidget*, const QString&, const QString&, unsigned) override { return platform::IDOK; }

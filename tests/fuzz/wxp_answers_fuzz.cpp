@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (complete) break;
   }
   for (const bool textRegisters : {false, true}) {
-    for (const QString& value : transfer::SplitFlashContent(received.Text(), textRegisters)) {
+    for (const QString& value : transfer::SplitFlashContent(received.Pieces(), textRegisters)) {
       if (!textRegisters && value.contains(QLatin1Char(';'))) std::abort();
       if (textRegisters && value.contains(QStringLiteral("\r\n"))) std::abort();
     }

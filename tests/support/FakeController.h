@@ -89,12 +89,12 @@ struct FakeDevice {
   QByteArray programRunning;                // WXP: started with "QP<name> A" (FakeControllerWxp.cpp)
   // WXP program store, flash files and text registers (FakeControllerWxp.cpp).
   QMap<int, QByteArray> textRegisters;      // "TR<n>=\"...\"", "TR<n>R"
-  QMap<QByteArray, QByteArray> flashFiles;  // "R:<name>" / "T:<name>" -> the blocks joined
+  QMap<QByteArray, QList<QByteArray>> flashFiles;  // "R:<name>" / "T:<name>" -> the blocks as written
   QMap<QByteArray, int> flashFirst;         // same keys -> first register number
   int storeOpens = 0;                       // "IFR"
   int storeCloses = 0;                      // "IFL"
   QByteArray storeAnswer;                   // answers every announcement instead of "O"/"V" ("K", "?")
-  int storePieceSize = 200;                 // characters per "J" answer of a read
+  int storePieceSize = 200;                 // characters per "J" answer of a program read
   QByteArray storeMode;                     // "", "confirm", "write", "read", "end" (kept by the handlers)
   QByteArray storeKey;                      // the program name or flash key in work
   QList<QByteArray> storeOut;               // pieces a read still sends
@@ -273,5 +273,8 @@ void installFirmwareCommands(FakeController& controller, FakeFamily family);
 // "SWA", "SWS", "QPE", "SWBC", "SWBS<n>", "IPZR"/"IPPR", "INZR"/"INPR",
 // "IFR", "IFL", "STC" and the "AZ..."/"EZ..." reads of runValues.
 void installRunCommands(FakeController& controller, FakeFamily family);
+// Starts the stored program name as the run commands do (NAK when it is not
+// stored); the WXP store's "QP<name> A" starts its run through it.
+FakeAnswer startFakeRun(FakeDevice& d, FakeFamily family, const QByteArray& name, bool stepping);
 
 }  // namespace testsupport

@@ -48,15 +48,6 @@ void execute(FakeDevice& d, FakeFamily family) {
   if (d.runState == 1) arriveAt(d, family, d.runLine + 1, false);
 }
 
-std::optional<FakeAnswer> start(FakeDevice& d, FakeFamily family, const QByteArray& name, bool stepping) {
-  if (!d.programs.contains(name)) return nak();
-  d.runProgram = name;
-  d.runError = false;
-  d.runState = 1;
-  arriveAt(d, family, 1, stepping);
-  return ack();
-}
-
 int positionOf(const FakeDevice& d, FakeFamily family, int line, int position) {
   if (family != FakeFamily::Wxp) return position;
   const QList<int> starts = lineStarts(d.programs.value(d.runProgram));
@@ -66,11 +57,20 @@ int positionOf(const FakeDevice& d, FakeFamily family, int line, int position) {
 
 }  // namespace
 
+FakeAnswer startFakeRun(FakeDevice& d, FakeFamily family, const QByteArray& name, bool stepping) {
+  if (!d.programs.contains(name)) return nak();
+  d.runProgram = name;
+  d.runError = false;
+  d.runState = 1;
+  arriveAt(d, family, 1, stepping);
+  return ack();
+}
+
 void installRunCommands(FakeController& controller, FakeFamily family) {
   const QString suffix = family == FakeFamily::Wxp ? QStringLiteral(" A") : QStringLiteral(" N1A");
   controller.addCommand(QStringLiteral("([QU])P(.+)") + suffix,
                         [family](const QRegularExpressionMatch& m, FakeDevice& d) {
-                          return start(d, family, m.captured(2).toLatin1(), m.captured(1) == QStringLiteral("U"));
+                          return startFakeRun(d, family, m.captured(2).toLatin1(), m.captured(1) == QStringLiteral("U"));
                         });
   controller.addCommand(QStringLiteral("QPE"), [](const QRegularExpressionMatch&, FakeDevice& d) {
     d.runState = 0;

@@ -7,11 +7,13 @@
 // "O<size>", then each "J" one piece of storePieceSize characters, the last
 // one followed by EOT, and one more "J" is acknowledged; an unknown name
 // answers "F". Flash files work alike with "QR<name> S<blocks>;<first>" /
-// "QTR..." (kept under "R:<name>" / "T:<name>", register blocks joined with
-// ";") and "QR<name> R" answering "O;<first>". "QDP", "QDR", "QDTR" delete
-// (NAK for an unknown name). "QP<name> A" runs a stored program (NAK for
-// an unknown name); "QPE QDP<name>" stops the running program and deletes
-// the named one.
+// "QTR..." (kept under "R:<name>" / "T:<name>" as the blocks came) and
+// "QR<name> R" answering "O;<first>"; a read hands back one block per "J"
+// (whole values, as the controller does), then an answer that is EOT
+// alone. "QDP", "QDR", "QDTR" delete (NAK for an unknown name).
+// "QP<name> A" runs a stored program (its run as installRunCommands keeps
+// it; NAK for an unknown name); "QPE QDP<name>" stops the running program
+// and deletes the named one.
 //
 // A block is any command with a CR, LF or ";" in it that is no other
 // command here; outside a write it is refused with NAK.
@@ -24,18 +26,26 @@ namespace {
 FakeAnswer ack(const QByteArray& data = {}) { return FakeAnswer{kFakeAck, data}; }
 FakeAnswer nak() { return FakeAnswer{kFakeNak, {}}; }
 
-QByteArray& storedContent(FakeDevice& d) {
-  return d.storeKey.contains(':') ? d.flashFiles[d.storeKey] : d.programs[d.storeKey];
+bool isFlash(const QByteArray& key) { return key.contains(':'); }
+
+void clearStored(FakeDevice& d) {
+  if (isFlash(d.storeKey)) d.flashFiles[d.storeKey].clear();
+  else d.programs[d.storeKey].clear();
+}
+
+void appendStored(FakeDevice& d, const QByteArray& block) {
+  if (isFlash(d.storeKey)) d.flashFiles[d.storeKey].append(block);
+  else d.programs[d.storeKey] += block;
 }
 
 bool storedExists(const FakeDevice& d, const QByteArray& key) {
-  return key.contains(':') ? d.flashFiles.contains(key) : d.programs.contains(key);
+  return isFlash(key) ? d.flashFiles.contains(key) : d.programs.contains(key);
 }
 
 // An announcement of a program or flash file to be written.
 FakeAnswer announce(FakeDevice& d, const QByteArray& key, int first) {
   d.storeKey = key;
-  if (key.contains(':')) d.flashFirst[key] = first;
+  if (isFlash(key)) d.flashFirst[key] = first;
   if (!d.storeAnswer.isEmpty()) {
     d.storeMode.clear();
     return ack(d.storeAnswer);
@@ -45,30 +55,38 @@ FakeAnswer announce(FakeDevice& d, const QByteArray& key, int first) {
     return ack("V");
   }
   d.storeMode = "write";
-  storedContent(d).clear();
+  clearStored(d);
   return ack("O");
 }
 
-// A read of a program or flash file: the pieces go out on "J".
-std::optional<QByteArray> startRead(FakeDevice& d, const QByteArray& key) {
+// A read of a program or flash file: the pieces go out on "J". Returns
+// the program's size.
+std::optional<qsizetype> startRead(FakeDevice& d, const QByteArray& key) {
   if (!storedExists(d, key)) return std::nullopt;
   d.storeKey = key;
   d.storeMode = "read";
+  if (isFlash(key)) {
+    d.storeOut = d.flashFiles.value(key);
+    return 0;
+  }
   d.storeOut.clear();
-  const QByteArray content = storedContent(d);
+  const QByteArray content = d.programs.value(key);
   const int size = std::max(1, d.storePieceSize);
   for (qsizetype at = 0; at < content.size(); at += size) d.storeOut.append(content.mid(at, size));
-  return content;
+  return content.size();
 }
 
 FakeAnswer next(FakeDevice& d) {
   if (d.storeMode == "confirm") {
     d.storeMode = "write";
-    storedContent(d).clear();
+    clearStored(d);
     return ack("O");
   }
   if (d.storeMode == "read") {
-    if (d.storeOut.size() > 1) return ack(d.storeOut.takeFirst());
+    // A program's last piece carries the EOT; a flash file ends with an
+    // answer of its own.
+    const qsizetype last = isFlash(d.storeKey) ? 0 : 1;
+    if (d.storeOut.size() > last) return ack(d.storeOut.takeFirst());
     d.storeMode = "end";
     return ack((d.storeOut.isEmpty() ? QByteArray() : d.storeOut.takeFirst()) + '\x04');
   }
@@ -77,7 +95,7 @@ FakeAnswer next(FakeDevice& d) {
 }
 
 FakeAnswer remove(FakeDevice& d, const QByteArray& key) {
-  const bool removed = key.contains(':') ? d.flashFiles.remove(key) > 0 : d.programs.remove(key) > 0;
+  const bool removed = isFlash(key) ? d.flashFiles.remove(key) > 0 : d.programs.remove(key) > 0;
   return removed ? ack() : nak();
 }
 
@@ -102,8 +120,8 @@ void installWxpCommands(FakeController& controller) {
                           return announce(d, flashKey(m.captured(1), m.captured(2)), m.captured(4).toInt());
                         });
   controller.addCommand(QStringLiteral("QP(\\S+) R"), [](const QRegularExpressionMatch& m, FakeDevice& d) {
-    const std::optional<QByteArray> content = startRead(d, m.captured(1).toLatin1());
-    return content ? ack("O" + QByteArray::number(content->size())) : ack("F");
+    const std::optional<qsizetype> size = startRead(d, m.captured(1).toLatin1());
+    return size ? ack("O" + QByteArray::number(*size)) : ack("F");
   });
   controller.addCommand(QStringLiteral("Q(T?)R(\\S+) R"), [](const QRegularExpressionMatch& m, FakeDevice& d) {
     const QByteArray key = flashKey(m.captured(1), m.captured(2));
@@ -114,7 +132,7 @@ void installWxpCommands(FakeController& controller) {
     const QByteArray name = m.captured(1).toLatin1();
     if (!d.programs.contains(name)) return nak();
     d.programRunning = name;
-    return ack();
+    return startFakeRun(d, FakeFamily::Wxp, name, false);
   });
   controller.addCommand(QStringLiteral("QPE QDP(\\S+)"), [](const QRegularExpressionMatch& m, FakeDevice& d) {
     d.programRunning.clear();
@@ -143,10 +161,7 @@ void installWxpCommands(FakeController& controller) {
   controller.addCommand(QStringLiteral("(?!TR[0-9]+=|Q)(.*[\\r\\n;].*)"),
                         [](const QRegularExpressionMatch& m, FakeDevice& d) {
                           if (d.storeMode != "write") return nak();
-                          QByteArray& content = storedContent(d);
-                          const bool registers = d.storeKey.startsWith("R:");
-                          if (registers && !content.isEmpty()) content += ';';
-                          content += m.captured(1).toLatin1();
+                          appendStored(d, m.captured(1).toLatin1());
                           return ack();
                         });
 }

@@ -100,6 +100,31 @@ TEST(ChainTables, ValueFileEndsAtTheFirstHeader) {
   EXPECT_FALSE(ReadValueFile("/nonexistent/file.apa").has_value());
 }
 
+// A register file ends its values at the comment part or at the closing
+// start block; the block is never a value.
+TEST(ChainTables, RegisterFileValuesEndBeforeTheStartBlock) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    std::optional<QStringList> values;  // nothing: not a register file
+  } rows[] = {
+      {"saved without comments", "10\r\n20\r\n30\r\n<START>\r\n1\r\n</START>", QStringList{"10", "20", "30"}},
+      {"saved with comments", "10\r\n20\r\n$2,1\r\nset point\r\n<START>\r\n1\r\n</START>", QStringList{"10", "20"}},
+      {"no start block", "10\r\n20\r\n", QStringList{"10", "20"}},
+      {"only the start block", "<START>\r\n1\r\n</START>", QStringList{}},
+      {"start block without number", "10\r\n<START>\r\nx\r\n</START>", std::nullopt},
+      {"binary", QByteArray("10\0\x01\x02", 5), std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::optional<ValueFile> file = ParseRegisterValueFile(row.bytes);
+    ASSERT_EQ(file.has_value(), row.values.has_value());
+    if (file) {
+      EXPECT_EQ(file->values, *row.values);
+    }
+  }
+}
+
 TEST(ProgramList, StemsAndCutting) {
   EXPECT_EQ(ListingStem(kListPrograms), "IP");
   EXPECT_EQ(ListingStem(kListRegisters), "IR");

@@ -95,6 +95,8 @@ class FakeExecutionNotice final : public transfer::ExecutionNotice {
     waiting = false;
     ++executionEnds;
   }
+  QString programName;
+  void SetProgramName(const QString& name) override { programName = name; }
 };
 
 class FakeProgramPicker final : public transfer::ProgramPicker {

@@ -19,7 +19,6 @@ class FakeWxpSources final : public transfer::WxpSources {
   int perSet = 64;
   int firstRegister = -1;
   int executionEnds = 0;
-  QString programName;  // the name the last send went under
 
   std::optional<transfer::WxpProgramSource> ActiveProgram(bool ignoreDesigner) override {
     if (program && program->preview && ignoreDesigner) return std::nullopt;
@@ -33,7 +32,6 @@ class FakeWxpSources final : public transfer::WxpSources {
     asked.append(proposed);
     return names.isEmpty() ? std::optional<QString>(proposed) : names.dequeue();
   }
-  void SetProgramName(const QString& name) override { programName = name; }
   void EndExecution() override { ++executionEnds; }
   int ParametersPerSet() const override { return perSet; }
   void SetFirstRegister(int offset) override { firstRegister = offset; }

@@ -1,10 +1,8 @@
 // The QTV and ZRB/YKD program transfers with everything real between the
 // engines and the fake controller's program store: the application's
 // Transmission commands, the main frame routing the replies, the worker
-// thread and the link on a pseudo-terminal or on loopback TCP. Only the two
-// modal dialogs (program list, program name) are scripted.
-
-#include "FakeServices.h"
+// thread and the link on a pseudo-terminal or on loopback TCP. The program
+// list and the name dialog are answered through their widgets.
 
 #include "documents/ProgramView.h"
 #include "link/ComThread.h"
@@ -21,15 +19,19 @@
 #include "transfer/EngineHooks.h"
 #include "transfer/ProgramBlocks.h"
 #include "transfer/ProgramTexts.h"
-#include "transfer/QtEngineServices.h"
+#include "transfer/DlgRecProgram.h"
 #include "transfer/Qtv.h"
 #include "transfer/TransferTexts.h"
 #include "transfer/Zrb.h"
 
+#include "DriveModal.h"
 #include "LinkTestHooks.h"
+#include "UserInput.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QListWidget>
+#include <QTest>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -73,18 +75,7 @@ class ProgramsOverLink : public testing::TestWithParam<ProgramLinkCase> {
     m_fake = std::make_unique<testsupport::FakeController>(GetParam().family);
     testsupport::installTransferCommands(*m_fake);
     testsupport::installProgramCommands(*m_fake, GetParam().family);
-    if (GetParam().transport == Transport::Pty) {
-      const QString path = m_fake->startPty();
-      ASSERT_FALSE(path.isEmpty());
-      platform::writeString(settings::ActiveCom, path);
-      platform::writeInt(settings::IsEthernet, 0);
-    } else {
-      const quint16 port = m_fake->startTcp();
-      ASSERT_NE(port, 0);
-      platform::writeInt(settings::IsEthernet, 2);
-      platform::writeString(settings::IpAddressStrg, QStringLiteral("127.0.0.1"));
-      platform::writeString(settings::PortStrg, QString::number(port));
-    }
+    ASSERT_TRUE(transfertest::linkSettingsFor(*m_fake, GetParam().transport));
     platform::writeInt(settings::StrgType, GetParam().controllerType);
     platform::writeString(settings::StrgAddr, QString());
     auto hooks = std::make_unique<Hooks>();
@@ -99,13 +90,6 @@ class ProgramsOverLink : public testing::TestWithParam<ProgramLinkCase> {
       return GetParam().transport == Transport::Pty ? state.m_bOpen : state.m_bConnected;
     }, 20s));
     platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
-    // The program's own services, with the two modal dialogs scripted.
-    m_qt = std::make_unique<QtEngineServices>(*m_app, m_frame, worker());
-    EngineServices& real = m_qt->Services();
-    m_services = std::make_unique<EngineServices>(EngineServices{real.jobs, real.status, real.sources, real.handOver,
-                                                                 real.execution, m_picker, m_app->m_bTransferBusy});
-    m_app->m_qtv->m_family.Attach(m_services.get());
-    m_app->m_zrb->m_family.Attach(m_services.get());
     QObject::connect(worker(), &comlink::CComThread::progressPosition, m_frame,
                      [this](int position) { m_positions.append(position); });
     dialogs.clear();
@@ -144,6 +128,29 @@ class ProgramsOverLink : public testing::TestWithParam<ProgramLinkCase> {
     fake().withDevice([&](testsupport::FakeDevice& device) { device.programs = programs; });
   }
   QList<QByteArray> commands() { return fake().commands(); }
+  // The program list: once it has listed every program on the controller
+  // (the listing ended with the NAK after the last one), the names are
+  // clicked with Ctrl and OK is clicked. The fake's records then start
+  // afresh, and beforeOk runs (faults queued for the chain itself).
+  void choosePrograms(const QStringList& names, std::function<void()> beforeOk = {}) {
+    transfertest::driveModal<CDlgRecProgram>([this, names, beforeOk](CDlgRecProgram& dialog) {
+      const int listed = static_cast<int>(store().size());
+      if (dialog.m_listNames->count() < listed || !commands().contains("IP" + QByteArray::number(listed + 1)))
+        return false;
+      for (int i = 0; i < dialog.m_listNames->count(); ++i) {
+        QListWidgetItem* item = dialog.m_listNames->item(i);
+        if (!names.contains(item->text())) continue;
+        const QRect rect = dialog.m_listNames->visualItemRect(item);
+        QTest::mouseClick(dialog.m_listNames->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+      }
+      fake().clearRecords();
+      if (beforeOk) beforeOk();
+      transfertest::clickOk(dialog);
+      return true;
+    });
+  }
+  // The name dialog: the proposal is taken (and recorded).
+  void acceptName() { transfertest::answerNameDialog(QString(), &m_proposedNames); }
   CTavriloCommView* programView() const {
     platform::MdiChildFrame* child = m_frame->MDIGetActive();
     return child ? qobject_cast<CTavriloCommView*>(child->GetActiveView()) : nullptr;
@@ -173,11 +180,9 @@ class ProgramsOverLink : public testing::TestWithParam<ProgramLinkCase> {
   }
 
   testsupport::ScriptedDialogs dialogs;
-  transfertest::FakeProgramPicker m_picker;
+  QStringList m_proposedNames;  // what the name dialogs proposed
   std::unique_ptr<testsupport::FakeController> m_fake;
   std::unique_ptr<CTavriloCommApp> m_app;
-  std::unique_ptr<QtEngineServices> m_qt;
-  std::unique_ptr<EngineServices> m_services;
   Hooks* m_hooks = nullptr;
   CMainFrame* m_frame = nullptr;
   QList<int> m_positions;
@@ -196,8 +201,9 @@ QByteArray eots(qsizetype n) { return QByteArray(n, '\x04'); }
 
 TEST_P(QtvProgramsOverLink, ASendGoesOutByteExactInBlocks) {
   dialogs.answerFile(programFile("P1.apr", {"A"}));
+  acceptName();
   run(shell::ID_SEND_PROGRAM);
-  EXPECT_EQ(m_picker.proposedNames, QStringList{"P1"});
+  EXPECT_EQ(m_proposedNames, QStringList{"P1"});
   const QByteArray block = "\x17P1      A\r" + eots(245);
   EXPECT_EQ(commands(), QList<QByteArray>({"IFR", "QPP1 S2", block, "IFL"}));
   EXPECT_EQ(store().value("P1"), "A\r");
@@ -209,6 +215,7 @@ TEST_P(QtvProgramsOverLink, ASendGoesOutByteExactInBlocks) {
   dialogs.clear();
   const QByteArray line(502, 'x');
   dialogs.answerFile(programFile("P2.apr", {line}));
+  acceptName();
   run(shell::ID_SEND_PROGRAM);
   const QList<QByteArray> sent = commands();
   ASSERT_EQ(sent.size(), 6);
@@ -223,6 +230,7 @@ TEST_P(QtvProgramsOverLink, ReplaceKeepsTheOtherProgramsByteExact) {
   setStore({{"P1", "old\r"}, {"Q2", "a  \rb\r"}, {"Q3", "c\r"}});
   dialogs.answerMessage(platform::IDYES);
   dialogs.answerFile(programFile("P1.apr", {"NEW"}));
+  acceptName();
   run(shell::ID_SEND_PROGRAM);
   const QList<QByteArray> expected{
       "IFR", "QPP1 S4", "IP1",    "IP2", "IP3", "IP4", "S",      "QPQ2 R", "J", "J", "J", "J", "S", "QPQ3 R", "J",
@@ -247,6 +255,7 @@ TEST_P(QtvProgramsOverLink, AFailureAfterDeletingAllOpensTheKeptPrograms) {
     fake().queueFault({fault});
     dialogs.answerMessage(platform::IDYES);
     dialogs.answerFile(programFile("P1.apr", {"NEW"}));
+    acceptName();
     run(shell::ID_SEND_PROGRAM);
     ASSERT_GE(commands().size(), kQdpAt + 1);
     EXPECT_EQ(commands().at(kQdpAt), "QDP*.*");
@@ -262,17 +271,26 @@ TEST_P(QtvProgramsOverLink, AFailureAfterDeletingAllOpensTheKeptPrograms) {
 
 TEST_P(QtvProgramsOverLink, ReceiveAndDelete) {
   setStore({{"A", "x  \ry\r"}, {"B", "b\r"}, {"C", "c\r"}});
-  m_picker.answers.enqueue(QStringList{"A"});
+  choosePrograms({"A"});
   run(shell::ID_RECEIVE_PROGRAM);
   EXPECT_EQ(commands(), QList<QByteArray>({"QPE", "QPA R", "J", "J", "J", "J"}));
   ASSERT_NE(programView(), nullptr);
   EXPECT_EQ(programView()->ProgramLines().mid(0, 2), QStringList({"x", "y"}));
+  EXPECT_EQ(programView()->GetDocument()->GetTitle(), QStringLiteral("A"));
+  EXPECT_TRUE(programView()->GetDocument()->IsModified());
   EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_RECEIVED)});
+  // The next new program starts empty and unnamed.
+  CTavriloCommView* received = programView();
+  m_frame->ExecuteCommand(shell::ID_FILE_NEW_PROGRAM);
+  ASSERT_NE(programView(), received);
+  EXPECT_EQ(programView()->ProgramLines(), QStringList{QString()});
+  EXPECT_FALSE(programView()->GetDocument()->IsModified());
+  EXPECT_NE(programView()->GetDocument()->GetTitle(), QStringLiteral("A"));
   expectClean();
 
   dialogs.clear();
   fake().clearRecords();
-  m_picker.answers.enqueue(QStringList{"B"});
+  choosePrograms({"B"});
   run(shell::ID_DELETE_PROGRAM);
   EXPECT_EQ(store(), (QMap<QByteArray, QByteArray>{{"A", "x  \ry\r"}, {"C", "c\r"}}));
   EXPECT_EQ(commands().mid(0, 5), QList<QByteArray>({"QPE", "IP1", "IP2", "IP3", "IP4"}));
@@ -287,6 +305,7 @@ TEST_P(QtvProgramsOverLink, ReceiveAndDelete) {
 TEST_P(ZrbProgramsOverLink, TheSendTextGoesInPiecesWithTheBarMoving) {
   const QByteArray longRow(40, 'L');
   dialogs.answerFile(programFile("P.apr", {"A", longRow}));
+  acceptName();
   run(shell::ID_SEND_PROGRAM);
   const QByteArray sendText = "\x06\x17P       A" + QByteArray(31, ' ') + longRow + "\x04";
   EXPECT_EQ(commands(), QList<QByteArray>({"IFR", "QPP S2", sendText}));
@@ -328,6 +347,7 @@ TEST_P(ZrbProgramsOverLink, AnnouncementAnswers) {
     if (c.exists) setStore({{"P", "old"}});
     if (c.button) dialogs.answerMessage(c.button);
     dialogs.answerFile(programFile("P.apr", {"A"}));
+    acceptName();
     run(shell::ID_SEND_PROGRAM);
     EXPECT_EQ(commands(), QList<QByteArray>({"IFR", "QPP S1"}) + c.tail);
     EXPECT_EQ(shown().last(), c.message);
@@ -338,7 +358,7 @@ TEST_P(ZrbProgramsOverLink, AnnouncementAnswers) {
 
 TEST_P(ZrbProgramsOverLink, ReceiveAndDelete) {
   setStore({{"P", QByteArray("one  ").leftJustified(32, ' ') + "two"}, {"Q", "q"}});
-  m_picker.answers.enqueue(QStringList{"P"});
+  choosePrograms({"P"});
   run(shell::ID_RECEIVE_PROGRAM);
   EXPECT_EQ(commands(), QList<QByteArray>({"QPE", "QPP R", "J"}));
   ASSERT_NE(programView(), nullptr);
@@ -348,10 +368,15 @@ TEST_P(ZrbProgramsOverLink, ReceiveAndDelete) {
 
   dialogs.clear();
   fake().clearRecords();
-  m_picker.answers.enqueue(QStringList{"Q", "X"});
+  // X is listed, but the controller refuses to delete it.
+  fake().withDevice([](testsupport::FakeDevice& device) { device.programs["X"] = "x"; });
+  fake().addCommand(QStringLiteral("QDPX"), [](const QRegularExpressionMatch&, testsupport::FakeDevice&) {
+    return testsupport::FakeAnswer{testsupport::kFakeNak, {}};
+  });
+  choosePrograms({"Q", "X"});
   run(shell::ID_DELETE_PROGRAM);
   EXPECT_EQ(commands(), QList<QByteArray>({"QDPQ", "QDPX"}));
-  EXPECT_EQ(store().keys(), QList<QByteArray>{"P"});
+  EXPECT_EQ(store().keys(), (QList<QByteArray>{"P", "X"}));
   EXPECT_EQ(shown().last(), text(IDS_PROGRAMS_NOT_DELETED).arg("X"));
   expectClean();
 }
@@ -390,11 +415,17 @@ TEST_P(ProgramsOverLink, ATimeOutAtEachStepEndsTheChainCleanly) {
     startLink();
     worker()->SetTimeoutMs(400);
     setStore({{"P", qtv ? QByteArray("x\r") : QByteArray("x")}});
-    for (int k = 0; k < point.commandsBefore; ++k) fake().queueFault({});
-    fake().queueFault({FakeFault::NoAnswer});
-    m_picker.answers.enqueue(QStringList{"P"});
-    dialogs.answerFile(programFile("P.apr", {"A"}));
-    m_app->m_bExecRunning = point.command == shell::ID_SEND_PROGRAM;
+    const auto queueFaults = [this, &point] {
+      for (int k = 0; k < point.commandsBefore; ++k) fake().queueFault({});
+      fake().queueFault({FakeFault::NoAnswer});
+    };
+    if (point.command == shell::ID_SEND_PROGRAM) {
+      queueFaults();
+      dialogs.answerFile(programFile("P.apr", {"A"}));
+      acceptName();
+    } else {
+      choosePrograms({"P"}, queueFaults);
+    }
     run(point.command);
     EXPECT_EQ(shown().count(text(IDS_INTERFACE_TIMEOUT)), 1) << shown().join('|').toStdString();
     for (const unsigned success : {IDS_ALL_PROGRAMS_SENT, IDS_ALL_PROGRAMS_RECEIVED, IDS_PROGRAMS_DELETED})
@@ -432,7 +463,7 @@ TEST_P(ZrbProgramsOverLink, ALongProgramGoesBothWays) {
     expected << QString::fromLatin1(row);
   }
   setStore({{"LONG", body}});
-  m_picker.answers.enqueue(QStringList{"LONG"});
+  choosePrograms({"LONG"});
   run(shell::ID_RECEIVE_PROGRAM);
   EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_RECEIVED)});
   ASSERT_NE(programView(), nullptr);
@@ -443,12 +474,23 @@ TEST_P(ZrbProgramsOverLink, ALongProgramGoesBothWays) {
 // The source of a send is the active program view when there is one: its
 // rows, trimmed, and its title as the proposed name.
 TEST_P(QtvProgramsOverLink, TheActiveProgramViewIsSent) {
-  m_qt->Services().handOver.OpenReceived(DataKind::Program, {" A ", "B"}, QStringLiteral("VIEWPROG"));
-  ASSERT_NE(programView(), nullptr);
+  ASSERT_TRUE(transfertest::activate(m_frame));
+  m_frame->ExecuteCommand(shell::ID_FILE_NEW_PROGRAM);
+  CTavriloCommView* view = programView();
+  ASSERT_NE(view, nullptr);
+  transfertest::typeKeys(view->m_pGrid, QStringLiteral(" A "));
+  transfertest::pressKey(view->m_pGrid, Qt::Key_Return);
+  transfertest::typeKeys(view->m_pGrid, QStringLiteral("B"));
+  transfertest::pressKey(view->m_pGrid, Qt::Key_Tab);
+  ASSERT_EQ(view->ProgramLines().mid(0, 2), QStringList({" A ", "B"}));
+  const QString title = view->GetDocument()->GetTitle();
+  acceptName();
   run(shell::ID_SEND_PROGRAM);
   EXPECT_TRUE(dialogs.files().isEmpty());
-  EXPECT_EQ(m_picker.proposedNames, QStringList{"VIEWPROG"});
-  EXPECT_TRUE(store().value("VIEWPROG").startsWith("A\rB\r")) << store().value("VIEWPROG").toStdString();
+  // The name field takes the 8 characters a QTV program name has.
+  const QByteArray name = title.left(8).toLatin1();
+  EXPECT_EQ(m_proposedNames, QStringList{QString::fromLatin1(name)});
+  EXPECT_TRUE(store().value(name).startsWith("A\rB\r")) << store().value(name).toStdString();
   EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_SENT)});
   expectClean();
 }

@@ -1,12 +1,14 @@
 // Running and debugging programs with everything real between the editors
-// and the fake controller on a pseudo-terminal: the program views, the
-// application's Send Program command, the engines, the main frame, the
-// worker thread and the link. Byte-exact commands, halts, steps, program
-// errors, and time-out, NAK and a vanished peer at each step of a run.
+// and the fake controller on a pseudo-terminal or loopback TCP: the program
+// views, the application's Send Program command, the engines, the main
+// frame, the worker thread and the link. Programs are typed into a new
+// document or opened from a file, names typed into the name dialog; the
+// run state is the program's own. Byte-exact commands, halts, steps,
+// program errors, and time-out, NAK and a vanished peer at each step.
 
 #include "DriveModal.h"
+#include "UserInput.h"
 #include "documents/CodeEditor.h"
-#include "documents/DlgProgName.h"
 #include "documents/ProgramView.h"
 #include "documents/WxpEditorMenus.h"
 #include "documents/WxpEditorView.h"
@@ -14,6 +16,7 @@
 #include "link/ComThread.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
+#include "platform/docview/Commands.h"
 #include "platform/docview/Document.h"
 #include "platform/docview/MdiChildFrame.h"
 #include "shell/MainFrame.h"
@@ -28,15 +31,19 @@
 
 #include "LinkTestHooks.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 using testsupport::FakeDevice;
 using testsupport::FakeFamily;
+using transfertest::Transport;
 using Sci = QsciScintillaBase;
 namespace settings = platform::settings;
 
@@ -58,15 +65,19 @@ const QByteArray kWxpText = "START // first\r\nR1=1\r\n// note\r\nR2=2\r\nEND";
 const QByteArray kWxpShown = "START\r\nR1=1\r\n\r\nR2=2\r\nEND";
 const QString kName = QStringLiteral("RUNTEST");
 
+using transfertest::pressKey;
+using transfertest::typeKeys;
+
 class RunOverLink : public testing::Test {
  protected:
   void TearDown() override {
+    closeDocuments();
     app.reset();
     platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
     clearSettingsStore();
   }
 
-  void start(int controllerType, FakeFamily family) {
+  void start(int controllerType, FakeFamily family, Transport transport = Transport::Pty) {
     clearSettingsStore();
     m_fake = std::make_unique<testsupport::FakeController>();
     fake().setFamily(family);
@@ -75,10 +86,7 @@ class RunOverLink : public testing::Test {
     testsupport::installTransferCommands(fake());
     if (family == FakeFamily::Wxp) testsupport::installWxpCommands(fake());
     else testsupport::installProgramCommands(fake(), family);
-    const QString path = fake().startPty();
-    ASSERT_FALSE(path.isEmpty());
-    platform::writeString(settings::ActiveCom, path);
-    platform::writeInt(settings::IsEthernet, 0);
+    ASSERT_TRUE(transfertest::linkSettingsFor(fake(), transport));
     platform::writeInt(settings::StrgType, controllerType);
     platform::writeString(settings::StrgAddr, QString());
     auto hooks = std::make_unique<TestHooks>();
@@ -88,7 +96,12 @@ class RunOverLink : public testing::Test {
     ASSERT_TRUE(app->InitInstance());
     frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(testsupport::waitFor([&] { return worker()->State().m_bOpen; }, 20s));
+    // The user works in the main window: it has the keyboard.
+    ASSERT_TRUE(transfertest::activate(frame));
+    ASSERT_TRUE(testsupport::waitFor([&] {
+      const comlink::LinkState state = worker()->State();
+      return transport == Transport::Pty ? state.m_bOpen : state.m_bConnected;
+    }, 20s));
     // Quick polls and a short answer time-out keep the runs short.
     worker()->SetPollInterval(40);
     worker()->SetTimeoutMs(1500);
@@ -100,32 +113,54 @@ class RunOverLink : public testing::Test {
   testsupport::FakeController& fake() { return *m_fake; }
   comlink::CComThread* worker() const { return m_hooks->Worker(); }
 
-  CTavriloCommView* openProgram(const QStringList& lines) {
-    app->m_astrTransfer = lines;
-    app->m_strProgramName = kName;
-    app->m_bProgramReceived = true;
-    app->OnFileNewProgram();
-    auto* view = qobject_cast<CTavriloCommView*>(frame->MDIGetActive()->GetActiveView());
-    view->GetDocument()->SetModifiedFlag(false);
+  template <class View>
+  View* activeView() const {
+    platform::MdiChildFrame* child = frame->MDIGetActive();
+    return child ? qobject_cast<View*>(child->GetActiveView()) : nullptr;
+  }
+  // File > New > Program, and the rows typed into its grid, each ended
+  // with Enter (which appends a row after the last one).
+  CTavriloCommView* newProgram(const QStringList& rows) {
+    frame->ExecuteCommand(shell::ID_FILE_NEW_PROGRAM);
+    auto* view = activeView<CTavriloCommView>();
+    if (!view) return nullptr;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+      typeKeys(view->m_pGrid, rows[i]);
+      if (i + 1 < rows.size()) pressKey(view->m_pGrid, Qt::Key_Return);
+    }
+    pressKey(view->m_pGrid, Qt::Key_Tab);
+    QCoreApplication::processEvents();
     return view;
   }
-  CWXPEditorView* openWxp(const QByteArray& text) {
-    app->m_astrTransfer = QStringList{QString::fromLatin1(text)};
-    app->m_strProgramName = kName;
-    app->m_bProgramReceived = true;
-    app->OnFileNewProgram();
-    auto* view = qobject_cast<CWXPEditorView*>(frame->MDIGetActive()->GetActiveView());
-    view->GetDocument()->SetModifiedFlag(false);
-    return view;
+  // File > Open of a file written with these bytes.
+  template <class View>
+  View* openFile(const QString& name, const QByteArray& bytes) {
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    dialogs.answerFile(path);
+    frame->ExecuteCommand(platform::cmd::FileOpen);
+    return activeView<View>();
+  }
+  CTavriloCommView* openProgram(const QStringList& lines, const QString& name = kName) {
+    return openFile<CTavriloCommView>(name + QStringLiteral(".apr"), lines.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
+  }
+  CWXPEditorView* openWxp(const QByteArray& text, const QString& name = kName) {
+    return openFile<CWXPEditorView>(name + QStringLiteral(".mpr"), text);
+  }
+  void closeDocuments() {
+    if (!frame) return;
+    while (platform::MdiChildFrame* child = frame->MDIGetActive()) {
+      if (auto* document = child->GetActiveDocument()) document->SetModifiedFlag(false);
+      child->close();
+      delete child;
+    }
   }
 
-  // The WXP engine sends the program under the name proposed.
-  static void acceptName() {
-    transfertest::driveModal<CDlgProgName>([](CDlgProgName& dialog) {
-      dialog.OnOK();
-      return true;
-    });
-  }
+  // The engine sends the program under the name proposed.
+  static void acceptName() { transfertest::answerNameDialog(); }
   // Waits until the engine has sent the program and the run goes on.
   void awaitWxpSend() {
     ASSERT_TRUE(testsupport::waitFor([&] { return fake().commands().contains("STC"); }, 20s));
@@ -163,7 +198,70 @@ class RunOverLink : public testing::Test {
   std::unique_ptr<CTavriloCommApp> app;
   TestHooks* m_hooks = nullptr;
   CMainFrame* frame = nullptr;
+  QTemporaryDir m_dir;
 };
+
+// --- the program a run starts ------------------------------------------------
+
+struct StartCase {
+  const char* name;
+  int controllerType;
+  FakeFamily family;
+  Transport transport;
+  int command;            // Start or Single Step
+  const char* startCommand;
+};
+
+class RunStartsTheTypedName : public RunOverLink, public testing::WithParamInterface<StartCase> {};
+
+// A new program, never saved, sent under the name typed into the name
+// dialog: the run starts that program.
+TEST_P(RunStartsTheTypedName, OnTheWire) {
+  const StartCase& row = GetParam();
+  start(row.controllerType, row.family, row.transport);
+  CTavriloCommView* view = newProgram({"R1S1", "R2S2", "R3S3"});
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->m_pGrid->GetItemText(3, 1), QStringLiteral("R3S3"));
+  transfertest::answerNameDialog(QStringLiteral("QRUN"));
+  ASSERT_TRUE(frame->ExecuteCommand(row.command));
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake().commands().contains(row.startCommand); }, 20s))
+      << commandsFrom(QStringLiteral("QPE")).join('|').toStdString();
+  fake().withDevice([](FakeDevice& d) {
+    EXPECT_TRUE(d.programs.contains("QRUN"));
+    EXPECT_EQ(d.runProgram, QByteArray("QRUN"));
+  });
+  // A single step halts on the first line and shows it.
+  if (row.command == shell::ID_EXEC_STEP) {
+    EXPECT_TRUE(testsupport::waitFor([&] { return view->m_pGrid->IsItemEditing(1, 1); }, 20s));
+  }
+  // The typed name is the only one the run used.
+  for (const QString& command : commandsFrom(QStringLiteral("QPE")))
+    EXPECT_FALSE(command.contains(QStringLiteral(" N1A")) && !command.contains(QStringLiteral("QRUN"))) << command.toStdString();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STOP));
+  EXPECT_TRUE(runEnded());
+  for (const QString& shown : shownMessages()) EXPECT_FALSE(shown.contains(QStringLiteral("TIMEOUT"))) << shown.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, RunStartsTheTypedName,
+    testing::Values(
+        StartCase{"QtvStartSerial", comlink::CONTROLLER_QTV, FakeFamily::Qtv, Transport::Pty, shell::ID_EXEC_START,
+                  "QPQRUN N1A"},
+        StartCase{"QtvStartTcp", comlink::CONTROLLER_QTV, FakeFamily::Qtv, Transport::Tcp, shell::ID_EXEC_START,
+                  "QPQRUN N1A"},
+        StartCase{"QtvStepSerial", comlink::CONTROLLER_QTV, FakeFamily::Qtv, Transport::Pty, shell::ID_EXEC_STEP,
+                  "UPQRUN N1A"},
+        StartCase{"QtvStepTcp", comlink::CONTROLLER_QTV, FakeFamily::Qtv, Transport::Tcp, shell::ID_EXEC_STEP,
+                  "UPQRUN N1A"},
+        StartCase{"ZrbStartSerial", comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd, Transport::Pty,
+                  shell::ID_EXEC_START, "QPQRUN N1A"},
+        StartCase{"ZrbStartTcp", comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd, Transport::Tcp,
+                  shell::ID_EXEC_START, "QPQRUN N1A"},
+        StartCase{"ZrbStepSerial", comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd, Transport::Pty,
+                  shell::ID_EXEC_STEP, "UPQRUN N1A"},
+        StartCase{"ZrbStepTcp", comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd, Transport::Tcp, shell::ID_EXEC_STEP,
+                  "UPQRUN N1A"}),
+    [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
 // Polls "SB", "SWR" pairs only, as many as there are.
 bool onlyPolls(const QStringList& commands) {
@@ -250,14 +348,13 @@ TEST_F(RunOverLink, QtvSingleStepShowsEachStep) {
 TEST_F(RunOverLink, ClosingTheRunningViewEndsTheProgramAndDropsItsReplies) {
   start(comlink::CONTROLLER_QTV, FakeFamily::Qtv);
   CTavriloCommView* view = openProgram(kQtvLines);
-  CTavriloCommView* other = openProgram({"R1S1"});
+  CTavriloCommView* other = openProgram({"R1S1"}, QStringLiteral("OTHER"));
   frame->ActivateChild(view->GetParentFrame());
   QCoreApplication::processEvents();
   acceptName();
   ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
   ASSERT_TRUE(testsupport::waitFor([&] { return view->Run().IsPolling(); }, 20s));
   QPointer<CTavriloCommView> watched(view);
-  view->GetDocument()->SetModifiedFlag(false);
   fake().clearRecords();
   view->GetParentFrame()->close();
   ASSERT_TRUE(testsupport::waitFor([&] { return watched.isNull(); }, 20s));
@@ -295,7 +392,7 @@ TEST_P(QtvRunFaults, EndTheRunCleanly) {
                     });
   CTavriloCommView* view = openProgram(kQtvLines);
   view->m_pGrid->SetItemBkColour(3, 0, CTavriloCommView::kMarkColour);
-  CTavriloCommView* other = openProgram({"R1S1"});
+  CTavriloCommView* other = openProgram({"R1S1"}, QStringLiteral("OTHER"));
   frame->ActivateChild(view->GetParentFrame());
   QCoreApplication::processEvents();
   // The program goes to the controller unless the fault meets the QPE before.
@@ -390,7 +487,14 @@ TEST_F(RunOverLink, WxpHoverShowsTheValue) {
     d.runValues["AZ1.2"] = "1";
   });
   CWXPEditorView* view = openWxp("R12=R13+1\r\nA1.2=1\r\nEND");
-  app->m_bExecRunning = true;  // values are asked while a run is under way
+  // Values are asked while a run is under way: it halts on line 2.
+  view->m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_MARKERADD, 1UL, long(documents::MARKER_BREAKPOINT));
+  acceptName();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->m_wndEditor->MarkerGet(1) >> documents::MARKER_CURRENT_LINE & 1; },
+                                   20s))
+      << commandsFrom(QStringLiteral("QPE")).join('|').toStdString() << shownMessages().join('|').toStdString();
+  dialogs.clear();
   const struct {
     const char* word;
     long position;
@@ -413,29 +517,75 @@ TEST_F(RunOverLink, WxpHoverShowsTheValue) {
         [&] { return view->m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_CALLTIPACTIVE) != 0; }, 20s));
     EXPECT_EQ(view->Run().m_strDwellWord, QString::fromLatin1(row.tip).section(QStringLiteral(" = "), 0, 0));
   }
-  app->m_bExecRunning = false;
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STOP));
+  EXPECT_TRUE(runEnded());
+  EXPECT_TRUE(shownMessages().isEmpty()) << shownMessages().join('|').toStdString();
+}
+
+// Save As while a run shows the program without comments writes the full
+// text; the stop leaves the document modified exactly when it is.
+TEST_F(RunOverLink, SaveAsDuringAWxpRunKeepsTheComments) {
+  start(comlink::CONTROLLER_WXP, FakeFamily::Wxp);
+  for (const bool saveDuringRun : {true, false}) {
+    SCOPED_TRACE(saveDuringRun ? "saved during the run" : "not saved");
+    CWXPEditorView* view = openWxp(kWxpText, saveDuringRun ? QStringLiteral("SAVED") : QStringLiteral("KEPT"));
+    ASSERT_NE(view, nullptr);
+    view->m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_MARKERADD, 3UL, long(documents::MARKER_BREAKPOINT));
+    // An edit before the run: a comment typed at the end.
+    pressKey(view->m_wndEditor->m_pDirect, Qt::Key_End, Qt::ControlModifier);
+    typeKeys(view->m_wndEditor->m_pDirect, QStringLiteral(" // edited"));
+    ASSERT_TRUE(view->GetDocument()->IsModified());
+    const QString full = QString::fromLatin1(kWxpText) + QStringLiteral(" // edited");
+    acceptName();
+    ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
+    ASSERT_TRUE(testsupport::waitFor([&] { return view->m_wndEditor->MarkerGet(3) >> documents::MARKER_CURRENT_LINE & 1; },
+                                     20s));
+    const QString shown = view->m_wndEditor->GetTextRange(0, 1000);
+    ASSERT_FALSE(shown.contains(QStringLiteral("//"))) << shown.toStdString();
+    const QString path = m_dir.filePath(QStringLiteral("copy.mpr"));
+    if (saveDuringRun) {
+      dialogs.answerFile(path);
+      ASSERT_TRUE(frame->ExecuteCommand(platform::cmd::FileSaveAs));
+      QFile saved(path);
+      ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+      const QByteArray bytes = saved.readAll();
+      EXPECT_TRUE(bytes.startsWith(full.toLatin1())) << bytes.toStdString();
+      EXPECT_TRUE(bytes.contains("<BREAKPOINT>\r\n3\r\n")) << bytes.toStdString();
+      EXPECT_FALSE(view->GetDocument()->IsModified());
+      // The run goes on, read-only, with the text it showed.
+      EXPECT_EQ(view->m_wndEditor->GetTextRange(0, 1000), shown);
+    }
+    ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STOP));
+    EXPECT_TRUE(runEnded());
+    EXPECT_EQ(view->m_wndEditor->GetTextRange(0, 1000), full);
+    EXPECT_EQ(view->GetDocument()->IsModified(), !saveDuringRun);
+    // A later edit marks the document modified again.
+    typeKeys(view->m_wndEditor->m_pDirect, QStringLiteral("x"));
+    EXPECT_TRUE(view->GetDocument()->IsModified());
+    drainWorker();
+    EXPECT_TRUE(shownMessages().isEmpty()) << shownMessages().join('|').toStdString();
+  }
 }
 
 TEST_F(RunOverLink, ClosingTheMainWindowStopsTheWxpRunOfEveryChild) {
   start(comlink::CONTROLLER_WXP, FakeFamily::Wxp);
-  CWXPEditorView* idle = openWxp("R1=1 // idle\r\n");
+  CWXPEditorView* idle = openWxp("R1=1 // idle\r\n", QStringLiteral("IDLE"));
+  // Typed into: the close asks whether to save it, and is cancelled there.
+  pressKey(idle->m_wndEditor->m_pDirect, Qt::Key_End, Qt::ControlModifier);
+  typeKeys(idle->m_wndEditor->m_pDirect, QStringLiteral("x"));
+  ASSERT_TRUE(idle->GetDocument()->IsModified());
   CWXPEditorView* view = openWxp(kWxpText);
   acceptName();
   ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
   awaitWxpSend();
   ASSERT_TRUE(testsupport::waitFor([&] { return view->Run().IsPolling(); }, 20s));
   ASSERT_EQ(view->m_wndEditor->GetTextRange(0, 1000), QString::fromLatin1(kWxpShown));
-  // Keep both documents open: the close is cancelled at the save question.
-  view->GetDocument()->SetModifiedFlag(true);
-  idle->GetDocument()->SetModifiedFlag(true);
   dialogs.answerMessage(platform::IDCANCEL);
   frame->close();
   ASSERT_TRUE(runEnded());
   EXPECT_EQ(view->m_wndEditor->GetTextRange(0, 1000), QString::fromLatin1(kWxpText));
-  EXPECT_EQ(idle->m_wndEditor->GetTextRange(0, 1000), QStringLiteral("R1=1 // idle\r\n"));
+  EXPECT_EQ(idle->m_wndEditor->GetTextRange(0, 1000), QStringLiteral("R1=1 // idle\r\nx"));
   ASSERT_TRUE(testsupport::waitFor([&] { return commandsFrom(QStringLiteral("IFL")).size() == 1; }, 20s));
-  view->GetDocument()->SetModifiedFlag(false);
-  idle->GetDocument()->SetModifiedFlag(false);
 }
 
 }  // namespace

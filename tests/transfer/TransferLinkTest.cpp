@@ -9,6 +9,7 @@
 #include "link/ComThread.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
+#include "platform/docview/Commands.h"
 #include "platform/docview/Document.h"
 #include "platform/docview/MdiChildFrame.h"
 #include "shell/MainFrame.h"
@@ -22,6 +23,7 @@
 #include "transfer/QtEngineServices.h"
 #include "transfer/TransferTexts.h"
 #include "LinkTestHooks.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -77,18 +79,7 @@ class TransferOverLink : public testing::TestWithParam<LinkCase> {
     m_fake = std::make_unique<testsupport::FakeController>();
     fake().setFamily(GetParam().family);
     testsupport::installTransferCommands(fake());
-    if (GetParam().transport == Transport::Pty) {
-      const QString path = fake().startPty();
-      ASSERT_FALSE(path.isEmpty());
-      platform::writeString(settings::ActiveCom, path);
-      platform::writeInt(settings::IsEthernet, 0);
-    } else {
-      const quint16 port = fake().startTcp();
-      ASSERT_NE(port, 0);
-      platform::writeInt(settings::IsEthernet, 2);
-      platform::writeString(settings::IpAddressStrg, QStringLiteral("127.0.0.1"));
-      platform::writeString(settings::PortStrg, QString::number(port));
-    }
+    ASSERT_TRUE(transfertest::linkSettingsFor(fake(), GetParam().transport));
     platform::writeInt(settings::StrgType, GetParam().controllerType);
     platform::writeString(settings::StrgAddr, QString());
     auto hooks = std::make_unique<TestHooks>();
@@ -236,6 +227,52 @@ TEST_P(TransferOverLink, RegisterSendOfA1200ValueFileSaysWhatWasLeftOut) {
   int stored = 0;
   fake().withDevice([&](testsupport::FakeDevice& device) { stored = device.registers.size(); });
   EXPECT_EQ(stored, 1000);
+}
+
+// A register file the register view saved goes out as its values only,
+// with comments or without: neither the closing start block nor a comment
+// becomes a register value.
+TEST_P(TransferOverLink, RegisterSendOfAFileTheRegisterViewSavedSendsOnlyTheValues) {
+  fake().withDevice([](testsupport::FakeDevice& device) {
+    for (int k = 1; k <= 1000; ++k) device.registers[k] = QByteArray::number(k * 10);
+  });
+  QStringList expected;
+  for (int k = 1; k <= 1000; ++k) expected << QStringLiteral("R%1S%2").arg(k).arg(k * 10);
+  ASSERT_TRUE(transfertest::activate(frame));
+  for (const bool commented : {false, true}) {
+    SCOPED_TRACE(commented ? "with a comment" : "without comments");
+    dialogs.clear();
+    run(shell::ID_RECEIVE_REGISTER);
+    auto* view = activeView<documents::CRegisterView>();
+    ASSERT_NE(view, nullptr);
+    if (commented) {
+      // The comment of register 2, typed into its cell.
+      transfertest::pressKey(view->m_pGrid, Qt::Key_Down);
+      transfertest::pressKey(view->m_pGrid, Qt::Key_Right);
+      transfertest::typeKeys(view->m_pGrid, QStringLiteral("set point"));
+      transfertest::pressKey(view->m_pGrid, Qt::Key_Return);
+      ASSERT_EQ(view->ColumnTexts(2).value(1), QStringLiteral("set point"));
+    }
+    const QString path = dir.filePath(commented ? QStringLiteral("commented.are") : QStringLiteral("plain.are"));
+    dialogs.answerFile(path);
+    frame->ExecuteCommand(platform::cmd::FileSaveAs);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    EXPECT_TRUE(bytes.contains("<START>"));
+    EXPECT_EQ(bytes.contains("set point"), commented);
+    frame->ExecuteCommand(platform::cmd::FileClose);
+    ASSERT_EQ(activeView<documents::CRegisterView>(), nullptr);
+
+    fake().clearRecords();
+    dialogs.clear();
+    dialogs.answerFile(path);
+    run(shell::ID_SEND_REGISTER);
+    QStringList sent;
+    for (const QByteArray& command : fake().commands()) sent << QString::fromLatin1(command);
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(shownMessages(), QStringList{text(IDS_ALL_REGISTERS_SENT)});
+  }
 }
 
 // A place in a chain where a fault strikes: the chain's command and the

@@ -4,18 +4,23 @@
 // or on loopback TCP.
 
 #include "DriveModal.h"
+#include "UserInput.h"
+#include "documents/CodeEditor.h"
 #include "documents/DlgProgName.h"
 #include "documents/ParameterFiles.h"
+#include "documents/RegisterGridView.h"
 #include "documents/RegisterView.h"
 #include "documents/TextRegisterView.h"
 #include "documents/WxpEditorView.h"
 #include "documents/WxpParameterView.h"
 #include "link/ComThread.h"
+#include "panels/PanelClasses.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/docview/Document.h"
 #include "platform/docview/MdiChildFrame.h"
 #include "shell/MainFrame.h"
+#include "shell/ModuleTree.h"
 #include "shell/ShellIds.h"
 #include "shell/TavriloCommApp.h"
 #include "support/FakeController.h"
@@ -33,6 +38,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -57,12 +64,7 @@ QString text(unsigned id) { return platform::LoadResString(id); }
 using transfertest::clearSettingsStore;
 
 // The name dialog is taken as it is proposed.
-void acceptName() {
-  driveModal<CDlgProgName>([](CDlgProgName& dialog) {
-    dialog.OnOK();
-    return true;
-  });
-}
+void acceptName() { transfertest::answerNameDialog(); }
 
 // Every name of the program list is chosen once the list holds count.
 void chooseAll(int count) {
@@ -87,19 +89,10 @@ class WxpOverLink : public testing::TestWithParam<Transport> {
     fake->setFamily(testsupport::FakeFamily::Wxp);
     testsupport::installTransferCommands(*fake);
     testsupport::installWxpCommands(*fake);
-    if (GetParam() == Transport::Pty) {
-      const QString path = fake->startPty();
-      ASSERT_FALSE(path.isEmpty());
-      platform::writeString(settings::ActiveCom, path);
-      platform::writeInt(settings::IsEthernet, 0);
-    } else {
-      const quint16 port = fake->startTcp();
-      ASSERT_NE(port, 0);
-      platform::writeInt(settings::IsEthernet, 2);
-      platform::writeString(settings::IpAddressStrg, QStringLiteral("127.0.0.1"));
-      platform::writeString(settings::PortStrg, QString::number(port));
-    }
+    ASSERT_TRUE(transfertest::linkSettingsFor(*fake, GetParam()));
     platform::writeInt(settings::StrgType, comlink::CONTROLLER_WXP);
+    // The program's device panels, as the program registers them.
+    panels::RegisterPanelClasses();
     platform::writeString(settings::StrgAddr, QString());
     auto hooks = std::make_unique<WxpHooks>();
     m_hooks = hooks.get();
@@ -227,6 +220,44 @@ TEST_P(WxpOverLink, AProgramComesBackIntoANewDocument) {
   fake->withDevice([&](FakeDevice& device) { EXPECT_EQ(device.programs.value("Demo"), back.at(3).toLatin1()); });
 }
 
+// A received program is handed to its own editor only: the next new
+// program starts empty and unmodified, and a panel opened later carries
+// its module's title.
+TEST_P(WxpOverLink, AReceivedProgramLeavesNothingBehindForLaterWindows) {
+  fake->withDevice([](FakeDevice& device) { device.programs["RUN1"] = "A=1\r\n"; });
+  chooseAll(1);
+  run(shell::ID_RECEIVE_PROGRAM);
+  auto* received = activeView<CWXPEditorView>();
+  ASSERT_NE(received, nullptr);
+  EXPECT_EQ(received->GetDocument()->GetTitle(), QStringLiteral("RUN1"));
+  EXPECT_TRUE(received->GetDocument()->IsModified());
+
+  frame->ExecuteCommand(shell::ID_FILE_NEW_PROGRAM);
+  auto* fresh = activeView<CWXPEditorView>();
+  ASSERT_NE(fresh, nullptr);
+  ASSERT_NE(fresh, received);
+  EXPECT_EQ(fresh->m_wndEditor->GetTextRange(0, 1000), QString());
+  EXPECT_FALSE(fresh->GetDocument()->IsModified());
+  EXPECT_NE(fresh->GetDocument()->GetTitle(), QStringLiteral("RUN1"));
+
+  // The main module's panel, opened from the module tree's root.
+  shell::CMyTreeCtrl* tree = frame->m_wndModuleTree;
+  ASSERT_NE(tree, nullptr);
+  QTreeWidgetItem* root = tree->topLevelItem(0);
+  ASSERT_NE(root, nullptr);
+  const QString moduleTitle = root->text(0);
+  ASSERT_FALSE(moduleTitle.isEmpty());
+  // A double click: the first click, then the second one.
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(root).center());
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(root).center());
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    platform::MdiChildFrame* child = frame->MDIGetActive();
+    return child && child->GetActiveView() && child->GetActiveView() != fresh;
+  }, 20s)) << shownMessages().join('|').toStdString();
+  EXPECT_EQ(frame->MDIGetActive()->GetActiveDocument()->GetTitle(), moduleTitle);
+  EXPECT_TRUE(frame->windowTitle().endsWith(moduleTitle)) << frame->windowTitle().toStdString();
+}
+
 TEST_P(WxpOverLink, DeletingRemovesTheChosenPrograms) {
   fake->withDevice([](FakeDevice& device) { device.programs = {{"A", "x"}, {"B", "y"}}; });
   chooseAll(2);
@@ -312,31 +343,56 @@ TEST_P(WxpOverLink, TextRegistersAndFlashRegistersGoOut) {
   EXPECT_EQ(commands.at(1).split(';').size(), 37);
   EXPECT_EQ(shownMessages(), QStringList{text(IDS_ALL_REGISTERS_SENT)});
   fake->withDevice([](FakeDevice& device) {
-    EXPECT_EQ(device.flashFiles.value("R:Werte").split(';').size(), 80);
+    EXPECT_EQ(device.flashFiles.value("R:Werte").size(), 3);
+    EXPECT_EQ(device.flashFiles.value("R:Werte").join(';').split(';').size(), 80);
     EXPECT_EQ(device.flashFirst.value("R:Werte"), 101);
   });
 }
 
-TEST_P(WxpOverLink, AFlashFileOpensAtItsFirstRegister) {
-  fake->withDevice([](FakeDevice& device) {
-    QByteArray content;
-    for (int i = 0; i < 60; ++i) content += QByteArray::number(i * 3) + ';';
-    content.chop(1);
-    device.flashFiles["R:W"] = content;
-    device.flashFirst["R:W"] = 20;
-    device.registerNames = {"W"};
-    device.storePieceSize = 50;
-  });
-  chooseAll(1);
-  run(shell::ID_RECEIVE_REGISTER_FLASH);
-  EXPECT_EQ(sent().mid(0, 4), QStringList({"IR1", "IR2", "QRW R", "J"}));
-  EXPECT_EQ(shownMessages(), QStringList{text(IDS_ALL_REGISTERS_RECEIVED)});
-  auto* view = activeView<documents::CRegisterView>();
-  ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->ColumnTexts(0).value(0), QStringLiteral("20"));
-  const QStringList received = view->ColumnTexts(1);
-  ASSERT_GE(received.size(), 60);
-  EXPECT_EQ(received.at(59), QStringLiteral("177"));
+// The controller answers a flash read piece by piece, each piece whole
+// values; the document opens at the file's first register, titled with the
+// file's name, even after a program was sent under another name.
+TEST_P(WxpOverLink, AFlashFileOpensAtItsFirstRegisterUnderItsName) {
+  dialogs.answerFiles({writeFile(QStringLiteral("P1.mpr"), "A=1\r\n")});
+  acceptName();
+  run(shell::ID_SEND_PROGRAM);
+  struct Row {
+    const char* name;
+    int command;
+    QByteArray key;
+    QList<QByteArray> pieces;
+    QStringList values;
+  };
+  const Row rows[] = {
+      {"registers", shell::ID_RECEIVE_REGISTER_FLASH, "R:Werte", {"1;2;3", "4;5;"}, {"1", "2", "3", "4", "5"}},
+      {"text registers", shell::ID_RECEIVE_TEXT_REGISTER_FLASH, "T:Texte", {"eins\r\nzwei\r\n", "drei\r\n"},
+       {"eins", "zwei", "drei"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString name = QString::fromLatin1(row.key.mid(2));
+    fake->withDevice([&](FakeDevice& device) {
+      device.flashFiles[row.key] = row.pieces;
+      device.flashFirst[row.key] = 20;
+      device.registerNames = {row.key.mid(2)};
+      device.textRegisterNames = {row.key.mid(2)};
+    });
+    fake->clearRecords();
+    dialogs.clear();
+    chooseAll(1);
+    run(row.command);
+    const QString read = (row.key.startsWith("T") ? QStringLiteral("QTR") : QStringLiteral("QR")) + name + " R";
+    EXPECT_EQ(sent().mid(2), QStringList({read, "J", "J", "J", "J"})) << sent().join('|').toStdString();
+    EXPECT_EQ(shownMessages(), QStringList{text(IDS_ALL_REGISTERS_RECEIVED)});
+    platform::MdiChildFrame* child = frame->MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetActiveDocument()->GetTitle(), name);
+    auto* grid = qobject_cast<documents::CGridDocumentView*>(child->GetActiveView());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->ColumnTexts(0).value(0), QStringLiteral("20"));
+    EXPECT_EQ(grid->ColumnTexts(1).mid(0, row.values.size()), row.values);
+    EXPECT_EQ(grid->ColumnTexts(1).value(row.values.size()), QString());
+  }
 }
 
 struct AnnouncementCase {

@@ -138,9 +138,32 @@ TEST(WxpTables, FlashBlocksCloseAbove400Characters) {
 TEST(WxpTables, FlashAnswersAndContent) {
   EXPECT_EQ(FlashFirstRegisterOf(QStringLiteral("O;20")), 20);
   EXPECT_EQ(FlashFirstRegisterOf(QStringLiteral("N;20")), std::nullopt);
-  EXPECT_EQ(SplitFlashContent(QStringLiteral("1;2;3;;"), false), QStringList({"1", "2", "3"}));
-  EXPECT_EQ(SplitFlashContent(QStringLiteral("a\r\nb\r\n"), true), QStringList({"a", "b"}));
-  EXPECT_TRUE(SplitFlashContent(QString(), false).isEmpty());
+}
+
+// Each answer of a flash read holds whole values and is split on its own.
+TEST(WxpTables, FlashContentIsSplitPieceByPiece) {
+  const struct {
+    const char* name;
+    QStringList answers;  // as the controller gives them, the last one with EOT
+    bool text;
+    QStringList values;
+  } rows[] = {
+      {"registers in two pieces", {"1;2;3", "4;5", "\x04"}, false, {"1", "2", "3", "4", "5"}},
+      {"trailing separators", {"1;2;3;;", "4;", "\x04"}, false, {"1", "2", "3", "4"}},
+      {"values before the EOT", {"1;2", "3\x04junk"}, false, {"1", "2", "3"}},
+      {"empty value kept in place", {"1;;3", "\x04"}, false, {"1", "", "3"}},
+      {"nothing", {"\x04"}, false, {}},
+      {"text lines in blocks", {"a\r\nb\r\n", "c\r\n", "\x04"}, true, {"a", "b", "c"}},
+      {"empty text line", {"a\r\n\r\n", "\r\n", "\x04"}, true, {"a", "", ""}},
+      {"text without closing line end", {"a\r\nb", "c", "\x04"}, true, {"a", "b", "c"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ReceiveAssembly received;
+    for (const QString& answer : row.answers)
+      if (received.Add(answer)) break;
+    EXPECT_EQ(SplitFlashContent(received.Pieces(), row.text), row.values);
+  }
 }
 
 TEST(WxpTables, RegisterFilesGiveValuesAndTheirFirstNumber) {

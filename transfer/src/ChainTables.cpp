@@ -1,5 +1,6 @@
 #include "transfer/ChainTables.h"
 
+#include "documents/RegisterFiles.h"
 #include "platform/TextLines.h"
 
 #include <QFile>
@@ -102,7 +103,13 @@ ValueFile ParseValueFile(const QByteArray& bytes) {
   return file;
 }
 
-std::optional<ValueFile> ReadValueFile(const QString& path, QString* error) {
+std::optional<ValueFile> ParseRegisterValueFile(const QByteArray& bytes, QString* error) {
+  const std::optional<documents::RegisterFileContent> content = documents::ReadRegisterFile(bytes, QString(), error);
+  if (!content) return std::nullopt;
+  return ValueFile{content->values, 0};
+}
+
+std::optional<ValueFile> ReadValueFile(const QString& path, QString* error, ValueFileKind kind) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     if (error) *error = file.errorString();
@@ -112,7 +119,9 @@ std::optional<ValueFile> ReadValueFile(const QString& path, QString* error) {
     if (error) *error = QStringLiteral("%1: > %2 bytes").arg(path).arg(kMaxValueFileBytes);
     return std::nullopt;
   }
-  return ParseValueFile(file.read(kMaxValueFileBytes + 1).left(kMaxValueFileBytes));
+  const QByteArray bytes = file.read(kMaxValueFileBytes + 1).left(kMaxValueFileBytes);
+  if (kind == ValueFileKind::Registers) return ParseRegisterValueFile(bytes, error);
+  return ParseValueFile(bytes);
 }
 
 }  // namespace transfer

@@ -94,7 +94,8 @@ std::optional<ViewSource> FamilyEngine::sendSource(DataKind kind) {
       nullptr, QString(), QLatin1String(type.initialName), QLatin1String(type.filter));
   if (path.isEmpty()) return std::nullopt;
   QString error;
-  const std::optional<ValueFile> file = ReadValueFile(path, &error);
+  const std::optional<ValueFile> file =
+      ReadValueFile(path, &error, kind == DataKind::Registers ? ValueFileKind::Registers : ValueFileKind::Plain);
   if (!file) {
     platform::AfxMessageBox(platform::LoadResString(IDS_FILE_CANNOT_OPEN).arg(path, error),
                             platform::MB_OK | platform::MB_ICONERROR);

@@ -101,13 +101,13 @@ std::optional<ViewSource> ActiveViewLookup::ActiveView(DataKind kind) {
 
 void AppHandOver::OpenReceived(DataKind kind, const QStringList& lines, const QString& programName) {
   m_app.m_astrTransfer = lines;
+  // The name titles the new document; without one it keeps its default
+  // title, never the name of an earlier program.
+  m_app.m_strProgramName = programName;
   switch (kind) {
     case DataKind::Program:
-      m_app.m_strProgramName = programName;
       m_app.m_bProgramReceived = true;
       m_app.OnFileNewProgram();
-      // The name belongs to the document that just opened.
-      m_app.m_strProgramName.clear();
       break;
     case DataKind::Parameters:
       m_app.m_bParametersReceived = true;
@@ -122,6 +122,13 @@ void AppHandOver::OpenReceived(DataKind kind, const QStringList& lines, const QS
       m_app.OnFileNewTextRegister();
       break;
   }
+  // The data belong to the document that just opened: nothing of them may
+  // reach the next new document or a panel's title.
+  m_app.m_strProgramName.clear();
+  m_app.m_bProgramReceived = false;
+  m_app.m_bParametersReceived = false;
+  m_app.m_bRegistersReceived = false;
+  m_app.m_astrTransfer.clear();
 }
 
 bool AppExecutionNotice::IsExecutionWaiting() const { return m_app.m_bExecRunning && m_app.m_pExecFrame; }
@@ -135,6 +142,8 @@ bool AppExecutionNotice::NotifyExecutionView(const QString& job) {
 }
 
 void AppExecutionNotice::EndExecution() { m_app.m_bExecRunning = false; }
+
+void AppExecutionNotice::SetProgramName(const QString& name) { m_app.m_strProgramName = name; }
 
 std::optional<QStringList> DialogProgramPicker::PickNames(unsigned titleId, int listKind) {
   CDlgRecProgram dialog(m_frame);

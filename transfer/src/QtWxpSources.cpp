@@ -74,8 +74,6 @@ std::optional<QString> QtWxpSources::AskName(const QString& proposed, bool regis
   return dialog.m_strName;
 }
 
-void QtWxpSources::SetProgramName(const QString& name) { m_app.m_strProgramName = name; }
-
 void QtWxpSources::EndExecution() {
   // The running editor shows its program without comments, read-only: it
   // puts its full text back before the run state goes.

@@ -60,6 +60,7 @@ void CQtv::SendPrograms() {
       endPrograms(false);
       return;
     }
+    services->execution.SetProgramName(*name);
     QueueProgram(source->fromView ? QtvTextOfRows(source->rows) : QtvTextOfLines(source->rows), *name);
   }
   m_nSendIndex = 0;

@@ -160,7 +160,7 @@ void CWxp::SendPrograms(bool ignoreScreenDesigner) {
   }
   for (qsizetype i = 0; i < m_astrItems.size(); ++i) QueueProgram(m_astrTexts.at(i), m_astrItems.at(i));
   m_astrSendList[0] = name;
-  m_sources->SetProgramName(name);
+  services()->execution.SetProgramName(name);
   m_nItemIndex = 0;
   post(QStringLiteral("PROG_SEND_1"), {QStringLiteral("IFR")});
 }
@@ -747,7 +747,7 @@ void CWxp::onFlashReceiveReply(const JobReply& reply, unsigned char status, bool
          {QStringLiteral("J")});
   } else if (step == QLatin1String("RCV_3")) {
     services()->handOver.OpenReceived(textRegisters ? DataKind::TextRegisters : DataKind::Registers,
-                                      SplitFlashContent(m_received.Text(), textRegisters), name);
+                                      SplitFlashContent(m_received.Pieces(), textRegisters), name);
     if (m_received.Truncated()) warn(text(IDS_WXP_RECEIVE_CUT_OFF).arg(name).arg(kWxpMaxReceived));
     ++m_nItemIndex;
     if (m_nItemIndex < m_astrItems.size()) {

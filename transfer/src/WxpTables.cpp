@@ -97,12 +97,20 @@ std::optional<qint64> ProgramSizeOf(const QString& answer) {
   return answer.mid(1).trimmed().toLongLong();
 }
 
+void ReceiveAssembly::Clear() {
+  m_pieces.clear();
+  m_nSize = 0;
+  m_bTruncated = false;
+}
+
 bool ReceiveAssembly::Add(const QString& piece) {
   const qsizetype eot = piece.indexOf(kEot);
   const QString data = eot < 0 ? piece : piece.left(eot);
-  const qsizetype room = kWxpMaxReceived - m_text.size();
+  const qsizetype room = kWxpMaxReceived - m_nSize;
   if (data.size() > room) m_bTruncated = true;
-  m_text += data.left(std::max<qsizetype>(0, room));
+  const QString kept = data.left(std::max<qsizetype>(0, room));
+  m_nSize += kept.size();
+  m_pieces.append(kept);
   return eot >= 0;
 }
 
@@ -225,15 +233,28 @@ std::optional<int> FlashFirstRegisterOf(const QString& answer) {
   return fields.value(1).trimmed().toInt();
 }
 
-QStringList SplitFlashContent(const QString& collected, bool textRegisters) {
+namespace {
+
+// One answer of a flash read holds whole values: registers separated by
+// ";" (trailing ones dropped), text lines by CR LF (a closing one dropped;
+// a piece that is one line end is one empty line).
+QStringList splitFlashPiece(const QString& piece, bool textRegisters) {
+  QString text = piece;
   if (textRegisters) {
-    QString text = collected;
+    if (text.isEmpty()) return {};
     if (text.endsWith(kCrLf)) text.chop(2);
-    return text.isEmpty() ? QStringList() : text.split(kCrLf);
+    return text.split(kCrLf);
   }
-  QString text = collected;
   while (text.endsWith(QLatin1Char(';'))) text.chop(1);
   return text.isEmpty() ? QStringList() : text.split(QLatin1Char(';'));
+}
+
+}  // namespace
+
+QStringList SplitFlashContent(const QStringList& pieces, bool textRegisters) {
+  QStringList values;
+  for (const QString& piece : pieces) values += splitFlashPiece(piece, textRegisters);
+  return values;
 }
 
 std::optional<RegisterContent> ParseRegisterContent(const QByteArray& bytes, bool textRegisters, QString* error) {

@@ -57,6 +57,7 @@ void CZrb::SendPrograms() {
     endPrograms(false);
     return;
   }
+  services->execution.SetProgramName(*name);
   m_strSendText = ZrbSendText(*name, source->rows);
   m_bConfirming = false;
   m_family.PostJob(QStringLiteral("PROG_SEND_1"),

@@ -50,6 +50,9 @@ class WxpRunChain : public RunChain {
   void OnExecStop() override;
   void OnRemoveBreakpoints() override;
   bool CanSave() const;
+  // The editor shows the comment-free text of a run; m_strRunText holds
+  // the full one.
+  bool ShowsRunText() const { return m_bRunTextShown; }
 
   // A breakpoint marker was toggled on a line by a margin click.
   void OnBreakpointToggled(int line, bool set);

@@ -67,8 +67,16 @@ struct ValueFile {
   int headerLines = 0;
 };
 ValueFile ParseValueFile(const QByteArray& bytes);
-// Reads and parses a file; nothing (and the reason in error) when it cannot
-// be read or is larger than kMaxValueFileBytes.
-std::optional<ValueFile> ReadValueFile(const QString& path, QString* error = nullptr);
+// A register file as the register view writes it: the values end at the
+// first "$" line or at the "<START>" block that closes the file, so neither
+// the block nor its number is taken for a value. Nothing (and the reason)
+// when the bytes are no text or the block has no number.
+std::optional<ValueFile> ParseRegisterValueFile(const QByteArray& bytes, QString* error = nullptr);
+// Reads and parses a file (a register file as registers are read);
+// nothing (and the reason in error) when it cannot be read, is larger than
+// kMaxValueFileBytes or is no such file.
+enum class ValueFileKind { Plain, Registers };
+std::optional<ValueFile> ReadValueFile(const QString& path, QString* error = nullptr,
+                                       ValueFileKind kind = ValueFileKind::Plain);
 
 }  // namespace transfer

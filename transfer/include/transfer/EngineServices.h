@@ -93,6 +93,10 @@ class ExecutionNotice {
   // The run will not start (its program send failed or was cancelled, or
   // a transfer that is no run begins): the application's run flag goes.
   virtual void EndExecution() = 0;
+  // The name a program send stores the program under (the one typed into
+  // the name dialog): a run started from an editor starts the program by
+  // this name once the send has ended.
+  virtual void SetProgramName(const QString& name) = 0;
 };
 
 // The controller program list (CDlgRecProgram) as the engines use it.

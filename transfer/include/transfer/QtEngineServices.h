@@ -67,6 +67,7 @@ class AppExecutionNotice final : public ExecutionNotice {
   bool IsExecutionWaiting() const override;
   bool NotifyExecutionView(const QString& job) override;
   void EndExecution() override;
+  void SetProgramName(const QString& name) override;
 
  private:
   CTavriloCommApp& m_app;

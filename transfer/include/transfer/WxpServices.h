@@ -47,9 +47,6 @@ class WxpSources {
   virtual std::optional<RegisterContent> ActiveRegisters(bool textRegisters) = 0;
   // The name dialog (program or register wording); nothing on Cancel.
   virtual std::optional<QString> AskName(const QString& proposed, bool registerWording) = 0;
-  // The name a program is sent under (the application's program name,
-  // which a run starts the program by).
-  virtual void SetProgramName(const QString& name) = 0;
   // A program send started for a run ends without the run: the running
   // editor stops (its full text back) and the run state is cleared.
   virtual void EndExecution() = 0;

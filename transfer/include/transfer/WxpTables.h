@@ -73,16 +73,22 @@ std::optional<qint64> ProgramSizeOf(const QString& answer);
 
 // A received program or flash file, piece by piece until the piece that
 // holds EOT. Text before the EOT in that piece is kept; nothing after it.
+// At most kWxpMaxReceived characters are kept in all.
 class ReceiveAssembly {
  public:
-  void Clear() { m_text.clear(); m_bTruncated = false; }
+  void Clear();
   // Adds one answer; true when it held EOT (the file is complete).
   bool Add(const QString& piece);
-  const QString& Text() const { return m_text; }
+  // The pieces joined (a program's text).
+  QString Text() const { return m_pieces.join(QString()); }
+  // What was kept of each answer, in order (a flash file's values are
+  // split piece by piece).
+  const QStringList& Pieces() const { return m_pieces; }
   bool Truncated() const { return m_bTruncated; }
 
  private:
-  QString m_text;
+  QStringList m_pieces;
+  qsizetype m_nSize = 0;
   bool m_bTruncated = false;
 };
 
@@ -140,9 +146,12 @@ QString FlashAnnouncement(bool textRegisters, const QString& name, qsizetype blo
 // ";", the first beginning with "O", the second the number; nothing when
 // the first field does not begin with "O".
 std::optional<int> FlashFirstRegisterOf(const QString& answer);
-// The values of a collected flash file (EOT already cut off): registers
-// split at ";" after trailing ";" went, text registers at CR LF.
-QStringList SplitFlashContent(const QString& collected, bool textRegisters);
+// The values of a collected flash file (EOT already cut off), each piece
+// on its own: the controller answers whole values per piece, so a value
+// never continues into the next piece. Registers are split at ";" after
+// the piece's trailing ";" went, text registers at CR LF after its closing
+// CR LF went.
+QStringList SplitFlashContent(const QStringList& pieces, bool textRegisters);
 
 // The content of a register or text-register file for a send: the values
 // before the first "$" or "<START>" line and the first register number

@@ -1,0 +1,73 @@
+#pragma once
+// What a user does in the link tests: keys typed into the widget that has
+// the focus, and the program-name dialog answered (the proposed name kept,
+// or a name typed over it, then OK clicked).
+
+#include "DriveModal.h"
+#include "documents/DlgProgName.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace transfertest {
+
+// The user works in this window: it gets the keyboard.
+inline bool activate(QWidget* window) {
+  window->activateWindow();
+  return QTest::qWaitForWindowActive(window);
+}
+
+// The widget that has the keyboard, or fallback while no window is active.
+inline QWidget* focused(QWidget* fallback) {
+  return QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
+}
+
+// Keys typed one by one into whatever widget has the focus (an in-place
+// editor the first key opened takes the next ones).
+inline void typeKeys(QWidget* fallback, const QString& text) {
+  for (const QChar c : text) QTest::keyClicks(focused(fallback), QString(c));
+}
+
+inline void pressKey(QWidget* fallback, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(focused(fallback), key, modifiers);
+}
+
+// The dialog's OK button (of its button box, else its default button)
+// clicked.
+inline void clickOk(QDialog& dialog) {
+  for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
+    for (QAbstractButton* button : box->buttons()) {
+      if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+      }
+    }
+  }
+  for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+    if (button->isDefault()) {
+      QTest::mouseClick(button, Qt::LeftButton);
+      return;
+    }
+  }
+  ADD_FAILURE() << "the dialog has no OK button";
+}
+
+// The next name dialog: typed (when not empty) replaces the proposal;
+// proposed (when given) gets the name the dialog proposed.
+inline void answerNameDialog(const QString& typed = QString(), QStringList* proposed = nullptr) {
+  driveModal<CDlgProgName>([typed, proposed](CDlgProgName& dialog) {
+    if (proposed) proposed->append(dialog.m_edtName->text());
+    if (!typed.isEmpty()) {
+      dialog.m_edtName->setFocus();
+      QTest::keyClick(dialog.m_edtName, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(dialog.m_edtName, typed);
+    }
+    clickOk(dialog);
+    return true;
+  });
+}
+
+}  // namespace transfertest
