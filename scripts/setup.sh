@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqscintilla2-qt6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-qpa-plugins qt6-translations-l10n libqt6svg6 poppler-utils
+  qt6-qpa-plugins qt6-wayland qt6-translations-l10n libqt6svg6 poppler-utils
   binutils srecord
 )
 
@@ -19,16 +19,23 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
+# Says what to run as root; nothing is installed.
+cannot_install() {
+  echo "These Debian packages are missing and $1." >&2
+  echo "Run as root:" >&2
+  echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+  exit 1
+}
+
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
-  if ! command -v sudo >/dev/null 2>&1; then
-    echo "These Debian packages are missing and sudo is not available." >&2
-    echo "Run as root:" >&2
-    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
-    exit 1
+  command -v sudo >/dev/null 2>&1 || cannot_install "sudo is not available"
+  # Without a terminal nobody can type a password for sudo.
+  if [ ! -t 0 ] && ! sudo -n true 2>/dev/null; then
+    cannot_install "sudo needs a password that cannot be asked here"
   fi
   sudo="sudo"
 fi
+echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -185,7 +185,9 @@ void CVarWatch::OnModeClicked() {
 void CVarWatch::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
   if (status == comlink::JOB_STATUS_LINK_ERROR) {
     m_bCycleRunning = false;
-    platform::AfxMessageBox(shell::IDS_INTERFACE_TIMEOUT, platform::MB_ICONERROR);
+    // A serial device that went away has been told of once already.
+    if (reply.m_linkLoss == comlink::LinkLoss::None)
+      platform::AfxMessageBox(shell::IDS_INTERFACE_TIMEOUT, platform::MB_ICONERROR);
     return;
   }
   if (reply.isEmpty() || reply.first() != kJobName) return;

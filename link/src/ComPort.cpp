@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include <sys/ioctl.h>
 
@@ -73,6 +74,7 @@ bool CComPort::OpenPort(const QString& portName, const QString& settings, char e
   if (!m_hPort->Open(portName, settings)) return false;
   m_cEventChar = eventChar;
   m_bOpen = true;
+  m_bLost = false;
   return true;
 }
 
@@ -85,6 +87,8 @@ void CComPort::ClosePort() {
 // so at once.
 void CComPort::OnSerialLost() {
   m_bOpen = false;
+  m_bLost = true;
+  ++m_nLosses;
   tell(m_events.serialPortLost);
 }
 
@@ -401,17 +405,21 @@ bool CComPort::TransactRemote(const QByteArray&, QString*, bool) {
 ConnectResult CComPort::ConnectController(const QString& address, const QString& portText) {
   if (m_bOpen) OpenClose({}, {}, false, ETX);
   DisconnectController();
+  m_strControllerAddress = address;
+  m_strControllerPort = portText;
   const ConnectResult result = m_sockController->Connect(
       address, PortNumberFromText(portText), static_cast<int>(m_nTimeoutMs), m_bAbort);
   m_bConnected = result.connected;
+  if (m_bConnected) m_bLost = false;
   tell(m_events.connectionChanged, m_bConnected);
   return result;
 }
 
-// Our own close is not the peer's: nothing is told.
+// Our own close is not the peer's: no message, but the connection pane
+// shows it.
 void CComPort::DisconnectController() {
   m_sockController->Close();
-  m_bConnected = false;
+  if (std::exchange(m_bConnected, false)) tell(m_events.connectionChanged, false);
 }
 
 void CComPort::ReleaseDevices() {

@@ -69,7 +69,7 @@ CComThread::CComThread(QObject* parent)
   m_port.m_events.message = [this](unsigned stringId) { ShowLinkMessage(stringId); };
   m_port.m_events.serialPortLost = [this] {
     PublishState();
-    ShowLinkMessage(text::kSerialPortLost);
+    if (!m_bReceiverReportsLoss) ShowLinkMessage(text::kSerialPortLost);
     Q_EMIT serialPortLost();
   };
 }
@@ -280,6 +280,10 @@ void CComThread::PublishState() {
   now.m_bReadUntilLf = m_port.m_bReadUntilLf;
   now.m_bTimedOut = m_port.m_bTimedOut;
   now.m_bConnected = m_port.m_bConnected;
+  now.m_bLinkLost = m_port.m_bLost;
+  now.m_nLinkLosses = m_port.m_nLosses;
+  now.m_strControllerAddress = m_port.m_strControllerAddress;
+  now.m_strControllerPort = m_port.m_strControllerPort;
   now.m_bRelayServer = m_port.m_bRelayServer;
   now.m_nStatus = m_port.m_nStatus;
   now.m_strPortName = m_port.m_strPortName;
@@ -411,8 +415,20 @@ void CComThread::OnSingleCommand(const ReplyTarget& target, const QByteArray& co
 
 // The commands of a job in order: an empty one is answered empty with the
 // status NONE and sends nothing; the first failed transaction ends the job
-// with the link error, whatever made it fail.
-JobReply CComThread::RunCommands(const JobRequest& request, const Transaction& transact) {
+// with the link error, whatever made it fail. A failure where the serial
+// device went away says when it went (LinkLoss).
+JobReply CComThread::RunCommands(const ReplyTarget& target, const JobRequest& request,
+                                 const Transaction& transact) {
+  const bool lostBefore = m_port.m_bLost;
+  m_bReceiverReportsLoss = target.ReportsLinkLoss();
+  JobReply reply = RunEachCommand(request, transact);
+  m_bReceiverReportsLoss = false;
+  if (reply.size() != request.size() && m_port.m_bLost)
+    reply.m_linkLoss = lostBefore ? LinkLoss::Earlier : LinkLoss::DuringThisJob;
+  return reply;
+}
+
+JobReply CComThread::RunEachCommand(const JobRequest& request, const Transaction& transact) {
   JobReply reply{request.value(0)};
   for (qsizetype i = 1; i < request.size(); ++i) {
     const QString& command = request.at(i);
@@ -437,7 +453,7 @@ void CComThread::OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> re
                        const std::function<void()>& sent) {
   // Once the application closes, nothing more goes out but the stops.
   if (IsClosing()) return;
-  const JobReply reply = RunCommands(*request, [this](const QByteArray& command, QString* answer) {
+  const JobReply reply = RunCommands(target, *request, [this](const QByteArray& command, QString* answer) {
     if (!m_port.Transact(command, answer, true)) return false;
     StepProgress();
     return true;
@@ -453,7 +469,7 @@ void CComThread::OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> re
 // Each command through the long transaction; the answers are the whole
 // received frames.
 void CComThread::OnLongJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request) {
-  JobReply reply = RunCommands(*request, [this](const QByteArray& command, QString* answer) {
+  JobReply reply = RunCommands(target, *request, [this](const QByteArray& command, QString* answer) {
     return m_port.TransactLong(command, answer);
   });
   const unsigned char status = m_port.m_nStatus;

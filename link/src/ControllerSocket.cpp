@@ -67,11 +67,9 @@ QString ConnectStartFailedText(int errorCode) {
   return withNumber(text::kConnectionFailed, errorCode);
 }
 
-QString ControllerConnectionText(bool connected) {
+QString ControllerConnectionText(bool connected, const QString& address, const QString& port) {
   if (!connected) return platform::LoadResString(text::kOffline);
-  return platform::LoadResString(text::kOnline) +
-         platform::readString(platform::settings::IpAddressStrg) + QLatin1Char(':') +
-         platform::readString(platform::settings::PortStrg);
+  return platform::LoadResString(text::kOnline) + address + QLatin1Char(':') + port;
 }
 
 }  // namespace comlink

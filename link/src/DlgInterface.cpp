@@ -5,6 +5,7 @@
 #include "link/InterfaceRules.h"
 #include "link/LinkTexts.h"
 #include "link/LinkUiTexts.h"
+#include "link/SerialMode.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSerialPortInfo>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -135,7 +135,7 @@ void CDlgInterface::OnInitDialog() {
 // system does not list it.
 void CDlgInterface::fillPortList() {
   m_port->clear();
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) m_port->addItem(info.systemLocation());
+  m_port->addItems(SystemSerialPorts());
   if (!m_strPortName.isEmpty() && m_port->findText(m_strPortName) < 0) m_port->insertItem(0, m_strPortName);
   m_port->setCurrentIndex(m_port->findText(m_strPortName));
 }

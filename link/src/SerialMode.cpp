@@ -1,6 +1,9 @@
 #include "link/SerialMode.h"
 
+#include "platform/Settings.h"
+
 #include <QRegularExpression>
+#include <QSerialPortInfo>
 
 namespace comlink {
 namespace {
@@ -49,6 +52,23 @@ QString SerialDeviceName(const QString& portName) {
   const QRegularExpressionMatch match = legacy.match(portName.trimmed());
   if (!match.hasMatch()) return portName;
   return QStringLiteral("/dev/ttyS%1").arg(match.captured(1).toInt() - 1);
+}
+
+QStringList SystemSerialPorts() {
+  QStringList ports;
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) ports.append(info.systemLocation());
+  return ports;
+}
+
+QString StartupPortName(const QStringList& systemPorts) {
+  using namespace platform;
+  if (isStored(settings::ActiveCom) || systemPorts.isEmpty()) return readString(settings::ActiveCom);
+  return systemPorts.front();
+}
+
+QString PortNameForUser(const QString& portName) {
+  const QString device = SerialDeviceName(portName);
+  return device == portName ? portName : QStringLiteral("%1 (%2)").arg(portName, device);
 }
 
 }  // namespace comlink

@@ -7,6 +7,16 @@
 
 namespace panels {
 
+namespace {
+
+// The worker's link as it is now (a default one without a worker).
+comlink::LinkState linkState() {
+  const CTavriloCommApp* app = CTavriloCommApp::instance();
+  return app && app->m_pComThread ? app->m_pComThread->State() : comlink::LinkState{};
+}
+
+}  // namespace
+
 void WorkerPoster::PostJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) {
   if (m_worker) m_worker->PostJob(std::move(target), std::move(request));
 }
@@ -46,11 +56,26 @@ std::unique_ptr<comlink::JobRequest> MakeRequest(const QString& job, const QStri
 }
 
 PanelLink::PanelLink(JobPoster& poster, LinkErrorPolicy policy, std::function<void()> close)
-    : m_poster(poster), m_policy(policy), m_close(std::move(close)) {}
+    : m_poster(poster),
+      m_policy(policy),
+      m_close(std::move(close)),
+      m_nLinkLossesAtStart(linkState().m_nLinkLosses) {}
+
+// The serial device went away while this panel was open, and the user has
+// been told once: the panel closes without a word of its own. A panel
+// opened after the loss still says why it closes.
+bool PanelLink::lossToldWhileOpen() const {
+  const comlink::LinkState link = linkState();
+  return link.m_bLinkLost && link.m_nLinkLosses > m_nLinkLossesAtStart;
+}
 
 bool PanelLink::Admit(unsigned char status) {
   if (m_closing) return false;
   if (status != comlink::JOB_STATUS_LINK_ERROR) return true;
+  if (m_policy != LinkErrorPolicy::StayOpen && lossToldWhileOpen()) {
+    Close();
+    return false;
+  }
   if (m_policy == LinkErrorPolicy::StayOpen) {
     platform::AfxMessageBox(comlink::text::kInterfaceTimeout, platform::MB_OK);
     return false;

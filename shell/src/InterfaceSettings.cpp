@@ -54,6 +54,19 @@ void fillSerialFormat(comlink::CDlgInterface& page, const comlink::SerialMode& m
   page.m_nStopBits = mode.stopBits == QSerialPort::OneAndHalfStop ? 1 : mode.stopBits == QSerialPort::TwoStop ? 2 : 0;
 }
 
+// A closed port (never opened, or its device pulled) shows what is stored,
+// so that OK without changes keeps the port talking as before. Only a
+// stored text that is no mode at all falls back to 9600, 8, n, 1.
+void showStoredSerialSettings(comlink::CDlgInterface& page, const QString& portName) {
+  page.m_strPortName = portName;
+  page.m_nInterval = readInt(settings::Interval);
+  if (const auto stored = comlink::ParseSerialMode(readString(settings::ComParameter))) {
+    fillSerialFormat(page, *stored);
+  } else {
+    page.m_strSettings = QStringLiteral("9600");
+  }
+}
+
 }  // namespace
 
 void CMainFrame::OnInterfaceSettings() {
@@ -62,17 +75,19 @@ void CMainFrame::OnInterfaceSettings() {
   comlink::CInterfaceSheet sheet(*m_pComThread, type, this);
   const comlink::LinkState before = m_pComThread->State();
   comlink::CDlgInterface& serial = sheet.SerialPage();
-  serial.m_strPortName = before.m_strPortName;
-  serial.m_nInterval = before.m_nPollIntervalMs;
   const std::optional<comlink::SerialMode> mode = comlink::ParseSerialMode(before.m_strSettings);
   if (before.m_bOpen && mode) {
+    serial.m_strPortName = before.m_strPortName;
+    serial.m_nInterval = before.m_nPollIntervalMs;
     fillSerialFormat(serial, *mode);
   } else {
     if (before.m_bOpen) {
       AfxMessageBox(comlink::uitext::kDcbNotValid, MB_OK);
       m_pComThread->ClosePort();
     }
-    serial.m_strSettings = QStringLiteral("9600");
+    showStoredSerialSettings(serial, before.m_strPortName.isEmpty()
+                                         ? comlink::StartupPortName(m_theApp.hooks().SystemSerialPorts())
+                                         : before.m_strPortName);
   }
   sheet.Prepare(before.m_nLinkKind == comlink::LINK_CONTROLLER_TCP);
   if (sheet.exec() == QDialog::Accepted)
@@ -96,7 +111,7 @@ void CMainFrame::applyInterfaceSheet(comlink::CInterfaceSheet& sheet) {
     writeString(settings::IpAddressStrg, network->m_strIpAddress);
     writeString(settings::PortStrg, network->m_strPort);
     writeInt(settings::IsEthernet, 2);
-    SetPaneText(shell::STATUS_PANE_CONNECTION, comlink::ControllerConnectionText(m_pComThread->State().m_bConnected));
+    showControllerConnection();
     if (m_pComThread->State().m_strAddress != "0")
       m_theApp.hooks().OnControllerAddress(comlink::ID_CONTROLLER_ADDRESS_0);
     return;

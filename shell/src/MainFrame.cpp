@@ -3,6 +3,8 @@
 #include "ToolBars.h"
 #include "link/ComThread.h"
 #include "link/ControllerSocket.h"
+#include "link/LinkTexts.h"
+#include "link/SerialMode.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
@@ -48,6 +50,7 @@ constexpr unsigned IDS_CONNECTION_FAILED = 19033;
 constexpr unsigned IDS_PORT_OPEN = 19034;
 constexpr unsigned IDS_PORT_CLOSED = 19035;
 constexpr unsigned IDS_WITH_CHECKSUM = 19036;
+constexpr unsigned IDS_PORT_NOT_OPENED_HINT = 19081;
 
 // The class of the WXP code editor's view, which stops its run when its
 // frame's program is closed.
@@ -252,9 +255,8 @@ void CMainFrame::openLink() {
     if (m_wndProgress) m_wndProgress->SetPos(position);
   });
   connect(m_pComThread, &comlink::CComThread::progressRemove, this, &CMainFrame::DestroyProgressBar);
-  connect(m_pComThread, &comlink::CComThread::controllerConnectionChanged, this, [this](bool connected) {
-    SetPaneText(STATUS_PANE_CONNECTION, comlink::ControllerConnectionText(connected));
-  });
+  connect(m_pComThread, &comlink::CComThread::controllerConnectionChanged, this,
+          [this] { showControllerConnection(); });
   connect(m_pComThread, &comlink::CComThread::controllerConnected, this,
           &CMainFrame::onControllerConnected);
   // The worker has closed a serial port whose device went away and told the
@@ -269,7 +271,8 @@ void CMainFrame::openLink() {
   using namespace platform;
   switch (readInt(settings::IsEthernet)) {
     case 0:
-      m_pComThread->PostOpenPort(comlink::ReplyTarget(this), readString(settings::ActiveCom),
+      m_pComThread->PostOpenPort(comlink::ReplyTarget(this),
+                                 comlink::StartupPortName(m_theApp.hooks().SystemSerialPorts()),
                                  readString(settings::ComParameter));
       break;
     case 2: openControllerTcp(); break;
@@ -287,7 +290,14 @@ void CMainFrame::openControllerTcp() {
   m_pComThread->ConnectController(readString(settings::IpAddressStrg),
                                   readString(settings::PortStrg));
   m_pComThread->SetPollInterval(kControllerTcpPollMs);
-  SetPaneText(STATUS_PANE_CONNECTION, comlink::ControllerConnectionText(false));
+  SetPaneText(STATUS_PANE_CONNECTION, comlink::ControllerConnectionText(false, {}, {}));
+}
+
+void CMainFrame::showControllerConnection() {
+  const comlink::LinkState link = m_pComThread->State();
+  SetPaneText(STATUS_PANE_CONNECTION,
+              comlink::ControllerConnectionText(link.m_bConnected, link.m_strControllerAddress,
+                                                link.m_strControllerPort));
 }
 
 void CMainFrame::onControllerConnected(const comlink::ConnectResult& result) {
@@ -313,7 +323,11 @@ void CMainFrame::OnPortOpened(bool success) {
                  link.m_strSettings;
   if (checksum) pane += LoadResString(IDS_WITH_CHECKSUM);
   SetPaneText(STATUS_PANE_CONNECTION, pane);
-  if (!success) AfxMessageBox(IDS_PORT_NOT_OPENED, MB_OK);
+  // The port is named, and where to choose another.
+  if (!success) {
+    const QString port = comlink::PortNameForUser(link.m_strPortName);
+    AfxMessageBox(LoadResString(IDS_PORT_NOT_OPENED) + LoadResString(IDS_PORT_NOT_OPENED_HINT).arg(port), MB_OK);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -332,7 +346,8 @@ void CMainFrame::OnComReply(unsigned char status, const comlink::JobReply& reply
   if (reply.isEmpty()) return;
   m_pCurrentReply = &reply;
   const QString& job = reply.front();
-  if (ShowsTimeoutMessage(job, status)) platform::AfxMessageBox(IDS_INTERFACE_TIMEOUT, platform::MB_OK);
+  if (const unsigned message = LinkFailureMessage(job, status, reply.m_linkLoss))
+    platform::AfxMessageBox(message, platform::MB_OK);
   if (!handleOwnJob(OwnJobOf(job), status)) {
     for (const Engine engine : EnginesFor(job)) m_theApp.hooks().PassJobResult(engine, reply, status);
   }
@@ -342,7 +357,12 @@ void CMainFrame::OnComReply(unsigned char status, const comlink::JobReply& reply
 void CMainFrame::OnRawJobReply(unsigned char status, const comlink::JobReply& reply) {
   if (reply.isEmpty()) return;
   m_pCurrentReply = &reply;
-  if (status == kLinkError) platform::AfxMessageBox(IDS_INTERFACE_TIMEOUT, platform::MB_OK);
+  // No exception for the firmware reset here.
+  if (status == kLinkError && reply.m_linkLoss != comlink::LinkLoss::Earlier) {
+    platform::AfxMessageBox(reply.m_linkLoss == comlink::LinkLoss::None ? IDS_INTERFACE_TIMEOUT
+                                                                          : comlink::text::kSerialPortLost,
+                            platform::MB_OK);
+  }
   if (reply.front().contains(QLatin1String("ZRB_"))) {
     m_theApp.hooks().PassJobResult(Engine::Zrb, reply, status);
   }

@@ -1,5 +1,7 @@
 #include "shell/ReplyRouting.h"
 
+#include "link/LinkTexts.h"
+
 #include <array>
 
 namespace shell {
@@ -25,8 +27,13 @@ OwnJob OwnJobOf(const QString& jobName) {
   return OwnJob::None;
 }
 
-bool ShowsTimeoutMessage(const QString& jobName, unsigned char status) {
-  return status == kLinkError && jobName != QLatin1String("QTV_FW_SYSRESET");
+unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlink::LinkLoss loss) {
+  static const QStringList kReportCutShortThemselves = {"QTV_REG_RCV", "ZRB_REG_RCV", "WXP_REG_RCV",
+                                                         "WXP_TXTREG_RCV"};
+  if (status != kLinkError || loss == comlink::LinkLoss::Earlier) return 0;
+  if (kReportCutShortThemselves.contains(jobName)) return 0;
+  if (loss == comlink::LinkLoss::DuringThisJob) return comlink::text::kSerialPortLost;
+  return jobName != QLatin1String("QTV_FW_SYSRESET") ? comlink::text::kInterfaceTimeout : 0;
 }
 
 std::vector<Engine> EnginesFor(const QString& jobName) {

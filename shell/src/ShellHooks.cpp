@@ -3,6 +3,7 @@
 #include "platform/StringTable.h"
 #include "platform/docview/MdiFrame.h"
 #include "link/ComThread.h"
+#include "link/SerialMode.h"
 #include "shell/FileTypes.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuBitmaps.h"
@@ -46,6 +47,8 @@ std::unique_ptr<platform::MdiFrame> ShellHooks::CreateMainFrame(CTavriloCommApp&
   frame->SetDefaultMenu(MainMenu());
   return frame;
 }
+
+QStringList ShellHooks::SystemSerialPorts() { return comlink::SystemSerialPorts(); }
 
 bool ShellHooks::IsLinkUsable() {
   const CTavriloCommApp* app = CTavriloCommApp::instance();

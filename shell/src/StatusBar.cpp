@@ -12,20 +12,29 @@ namespace {
 
 // A pane of a set width. Where the window is narrower than all panes
 // together (a 1280-pixel screen), a pane gives up its blank room, never its
-// text, so the main window fits the screen.
+// text, so the main window fits the screen. A bordered pane that fits its
+// text asks for its whole text and gets it wherever the bar has room; on a
+// narrow window it gives way down to its set width, so a long port name
+// never makes the main window wider.
 class StatusPane : public QLabel {
  public:
   using QLabel::QLabel;
   // 0: the pane takes the width of its text (and stretches where asked).
-  void SetWidth(int width) {
+  void SetWidth(int width, bool fitsText) {
     m_width = width;
+    m_fitsText = fitsText;
+    FitText();
+  }
+  // After a change of text the width the pane asks for follows it.
+  void FitText() {
     setMinimumWidth(0);
-    setMaximumWidth(width > 0 ? width : QWIDGETSIZE_MAX);
+    setMaximumWidth(m_width > 0 ? std::max(m_width, m_fitsText ? QLabel::sizeHint().width() : 0) : QWIDGETSIZE_MAX);
     updateGeometry();
   }
   QSize sizeHint() const override {
     const QSize text = QLabel::sizeHint();
-    return m_width > 0 ? QSize(m_width, text.height()) : text;
+    if (m_width <= 0) return text;
+    return QSize(m_fitsText ? std::max(m_width, text.width()) : m_width, text.height());
   }
   QSize minimumSizeHint() const override {
     const QSize text = QLabel::minimumSizeHint();
@@ -34,6 +43,7 @@ class StatusPane : public QLabel {
 
  private:
   int m_width = 0;
+  bool m_fitsText = false;
 };
 
 }  // namespace
@@ -78,10 +88,10 @@ void CStatusBar::SetPaneInfo(int index, unsigned id, unsigned style, int width) 
   removeWidget(label);
   auto* pane = static_cast<StatusPane*>(label);
   if (style & SBPS_STRETCH) {
-    pane->SetWidth(0);
+    pane->SetWidth(0, false);
     insertWidget(index, label, 1);
   } else {
-    pane->SetWidth(width);
+    pane->SetWidth(width, !(style & SBPS_NOBORDERS));
     insertWidget(index, label, 0);
   }
   label->show();
@@ -101,6 +111,7 @@ int CStatusBar::CommandToIndex(unsigned id) const {
 void CStatusBar::SetPaneText(int index, const QString& text) {
   if (QLabel* label = Pane(index)) {
     label->setText(text);
+    static_cast<StatusPane*>(label)->FitText();
     // Transfer texts show at once, also while the user-interface thread is
     // busy with the transfer.
     label->repaint();

@@ -126,6 +126,21 @@ TEST_F(VarWatchTest, LinkFailureStopsTheCycleWithOneMessage) {
   EXPECT_TRUE(watch.IsTimerSet());
 }
 
+// A serial device gone during the watch's job or before it has been told of
+// once (by the link): the watch stops without a message of its own.
+TEST_F(VarWatchTest, ALostDeviceStopsTheCycleQuietly) {
+  for (const comlink::LinkLoss loss : {comlink::LinkLoss::DuringThisJob, comlink::LinkLoss::Earlier}) {
+    dialogs.clear();
+    watch.RequestValues();
+    comlink::JobReply reply{QStringLiteral("VAR_WATCH")};
+    reply.m_linkLoss = loss;
+    watch.OnJobReply(comlink::JOB_STATUS_LINK_ERROR, reply);
+    EXPECT_TRUE(dialogs.messages().isEmpty());
+    EXPECT_FALSE(watch.IsCycleRunning());
+    EXPECT_FALSE(watch.IsTimerSet());
+  }
+}
+
 TEST_F(VarWatchTest, OtherRepliesAreIgnored) {
   watch.RequestValues();
   watch.OnJobReply(comlink::JOB_STATUS_ACK, comlink::JobReply{QStringLiteral("OTHER"), QStringLiteral("5")});

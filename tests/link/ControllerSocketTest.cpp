@@ -30,11 +30,9 @@ TEST(ControllerConnectTexts, NamedErrorsAndTheRest) {
   EXPECT_EQ(ConnectStartFailedText(10047), "Connection failed!\r\nError Code: 10047");
 }
 
-TEST(ControllerConnectTexts, PaneShowsTheStoredAddress) {
-  platform::writeString(platform::settings::IpAddressStrg, "192.168.0.20");
-  platform::writeString(platform::settings::PortStrg, "22222");
-  EXPECT_EQ(ControllerConnectionText(true), "Online: 192.168.0.20:22222");
-  EXPECT_EQ(ControllerConnectionText(false), "OFFLINE!");
+TEST(ControllerConnectTexts, PaneShowsTheConnectedAddress) {
+  EXPECT_EQ(ControllerConnectionText(true, "192.168.0.20", "22222"), "Online: 192.168.0.20:22222");
+  EXPECT_EQ(ControllerConnectionText(false, "192.168.0.20", "22222"), "OFFLINE!");
 }
 
 }  // namespace

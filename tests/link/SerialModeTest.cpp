@@ -1,4 +1,7 @@
 #include "link/SerialMode.h"
+#include "platform/Settings.h"
+
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,36 @@ TEST(SerialDevice, LegacyComNamesAreTheSerialPortsFromZero) {
   EXPECT_EQ(SerialDeviceName("/dev/pts/7"), "/dev/pts/7");
   EXPECT_EQ(SerialDeviceName("COM0"), "COM0");
   EXPECT_EQ(SerialDeviceName("COMX"), "COMX");
+}
+
+// The port opened at start: the stored one wins; a fresh profile takes the
+// first port the system lists, and "COM1" only where it lists none.
+TEST(StartupPort, StoredPortThenFirstSystemPortThenComOne) {
+  struct Case {
+    const char* stored;  // nullptr: a fresh profile
+    QStringList systemPorts;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {nullptr, {"/dev/ttyUSB0", "/dev/ttyS0"}, "/dev/ttyUSB0"},
+      {nullptr, {}, "COM1"},
+      {"/dev/ttyACM3", {"/dev/ttyUSB0"}, "/dev/ttyACM3"},
+      {"COM1", {"/dev/ttyUSB0"}, "COM1"},
+  };
+  const auto clearStore = [] {
+    QSettings(QSettings::IniFormat, QSettings::UserScope, platform::kCompanyKey, platform::kApplicationKey).clear();
+  };
+  for (const Case& c : cases) {
+    clearStore();
+    if (c.stored) platform::writeString(platform::settings::ActiveCom, QString::fromLatin1(c.stored));
+    EXPECT_EQ(StartupPortName(c.systemPorts), c.expected) << (c.stored ? c.stored : "fresh");
+  }
+  clearStore();
+}
+
+TEST(SerialDevice, PortNamesForTheUserShowTheDeviceOfALegacyName) {
+  EXPECT_EQ(PortNameForUser("COM2"), "COM2 (/dev/ttyS1)");
+  EXPECT_EQ(PortNameForUser("/dev/ttyUSB0"), "/dev/ttyUSB0");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the real worker.
 
 #include "PanelFixture.h"
+#include "link/LinkTexts.h"
 
 #include "panels/ModulePanels.h"
 #include "panels/WxpAio.h"
@@ -490,7 +491,14 @@ TEST_P(ModuleLinkFailureTest, ClosesEachPanelWithOneMessage) {
   fake.setStandingFault({GetParam(), 0, {}});
   ASSERT_TRUE(testsupport::waitFor([&] { return io.isNull() && main.isNull() && aio.isNull() && pwm.isNull(); }, 30s));
   settle();
-  EXPECT_EQ(timeoutMessages(), 4);
+  if (GetParam() == testsupport::FakeFault::Close) {
+    // A pulled device is told once by the link; the panels close quietly.
+    EXPECT_EQ(timeoutMessages(), 0);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.lastMessage(), platform::LoadResString(comlink::text::kSerialPortLost));
+  } else {
+    EXPECT_EQ(timeoutMessages(), 4);
+  }
   EXPECT_EQ(panelCount(), 0);
 }
 

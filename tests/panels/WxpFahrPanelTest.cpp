@@ -1,6 +1,7 @@
 // The axis-module panel against the fake controller with the real worker.
 
 #include "PanelFixture.h"
+#include "link/LinkTexts.h"
 
 #include "panels/WxpFahr.h"
 
@@ -331,13 +332,12 @@ TEST_P(WxpFahrLinkFailureTest, DuringAPollClosesThePanelWithOneMessage) {
   fake.setStandingFault({GetParam(), 0, {}});
   ASSERT_TRUE(testsupport::waitFor([&] { return view.isNull(); }, 20s));
   settle();
-  // One time-out message from the panel; a pulled device also gets the
-  // link's own notice that the port was closed.
-  const auto& messages = dialogs.messages();
-  EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
-                          [](const testsupport::AskedMessage& m) { return m.text == "Interface TIMEOUT!"; }),
-            1);
-  EXPECT_LE(dialogs.messages().size(), GetParam() == testsupport::FakeFault::Close ? 2 : 1);
+  // One message: the panel's time-out, or for a pulled device the link's
+  // notice that the port was closed, and the panel closes quietly.
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_EQ(dialogs.lastMessage(), GetParam() == testsupport::FakeFault::Close
+                                       ? platform::LoadResString(comlink::text::kSerialPortLost)
+                                       : QStringLiteral("Interface TIMEOUT!"));
   EXPECT_EQ(panelCount(), 0);
 }
 

@@ -19,7 +19,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QElapsedTimer>
@@ -34,9 +36,9 @@ namespace {
 
 class LinkFrameTest : public ShellTest {
  protected:
-  void start(int controllerType) {
+  void start(int controllerType, const QStringList& systemPorts = {}) {
     platform::writeInt(settings::StrgType, controllerType);
-    frame = startProgram(app, m_hooks);
+    frame = startProgram(app, m_hooks, systemPorts);
     ASSERT_NE(frame, nullptr);
   }
   void TearDown() override {
@@ -66,6 +68,29 @@ class LinkFrameTest : public ShellTest {
       user(*sheet);
     });
     frame->ExecuteCommand(shell::ID_INTERFACE_SETTINGS);
+  }
+  // The same with the port closed: the controller cannot be asked, the
+  // user's part runs once the worker is idle again.
+  void runInterfaceSheetPortClosed(const std::function<void(comlink::CInterfaceSheet&)>& user) {
+    QTimer::singleShot(0, [&] {
+      auto* sheet = qobject_cast<comlink::CInterfaceSheet*>(QApplication::activeModalWidget());
+      ASSERT_NE(sheet, nullptr);
+      EXPECT_TRUE(testsupport::waitFor([&] { return m_hooks->worker()->CurrentRequest() == 0; }));
+      QCoreApplication::processEvents();
+      user(*sheet);
+    });
+    frame->ExecuteCommand(shell::ID_INTERFACE_SETTINGS);
+  }
+  // What the serial page shows: port, rate, data bits, parity, stop bits,
+  // interval.
+  static QStringList shownSerialSettings(QWidget& sheet) {
+    using Page = comlink::CDlgInterface;
+    return {control<QComboBox>(sheet, Page::IDC_PORT)->currentText(),
+            control<QComboBox>(sheet, Page::IDC_BAUD)->currentText(),
+            control<QComboBox>(sheet, Page::IDC_DATABITS)->currentText(),
+            control<QComboBox>(sheet, Page::IDC_PARITY)->currentText(),
+            control<QComboBox>(sheet, Page::IDC_STOPBITS)->currentText(),
+            control<QLineEdit>(sheet, Page::IDC_INTERVAL_EDIT)->text()};
   }
   template <class Widget>
   static Widget* control(QWidget& sheet, int id) {
@@ -112,11 +137,57 @@ TEST_F(LinkFrameTest, ChecksumIsShownWhenStoredOrWxp) {
   EXPECT_TRUE(paneBecomes(port + " <Open> 57600, n, 8, 1 + CS"));
 }
 
+// A fresh profile opens the first port the system lists, not a "COM1" the
+// machine may not have.
+TEST_F(LinkFrameTest, FreshProfileOpensTheFirstPortTheSystemLists) {
+  const QString port = fake.startPty();
+  ASSERT_FALSE(port.isEmpty());
+  start(shell::CONTROLLER_QTV, {port, QStringLiteral("/nonexistent/ttyKALVORIN1")});
+  EXPECT_TRUE(paneBecomes(port + " <Open> 115200, n, 8, 1"));
+  EXPECT_TRUE(app->hooks().IsLinkUsable());
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// Where the system lists no port, the stored value's default is tried.
+TEST_F(LinkFrameTest, FreshProfileWithoutSystemPortsTriesComOne) {
+  start(shell::CONTROLLER_QTV, {});
+  EXPECT_TRUE(testsupport::waitFor([&] {
+    QCoreApplication::processEvents();
+    return connectionPane().startsWith("COM1 <");
+  }));
+  if (!dialogs.messages().isEmpty()) {
+    EXPECT_TRUE(dialogs.lastMessage().contains("Port: COM1 (/dev/ttyS0)"));
+  }
+}
+
+// The message names the port and where to choose another, in both languages.
+TEST_F(LinkFrameTest, PortThatCannotOpenSaysWhichAndWhereToSetIt) {
+  struct Case {
+    int language;
+    const char* hint;
+  };
+  for (const Case& c : {Case{0, "Die Schnittstelle stellen Sie unter Optionen > Schnittstellenparameter ein."},
+                        Case{1, "Set up the interface under Options > Interface Parameters."}}) {
+    SCOPED_TRACE(c.language);
+    platform::writeInt(settings::Language, c.language);
+    platform::writeString(settings::ActiveCom, "/nonexistent/ttyKALVORIN");
+    dialogs.clear();
+    start(shell::CONTROLLER_QTV, {QStringLiteral("/nonexistent/ttyKALVORIN2")});
+    EXPECT_TRUE(paneBecomes("/nonexistent/ttyKALVORIN <!CLOSED!> 115200, n, 8, 1"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }));
+    EXPECT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.lastMessage(),
+              QStringLiteral("Port kann nicht geöffnet werden!\n\nPort: /nonexistent/ttyKALVORIN\n") +
+                  QString::fromUtf8(c.hint));
+    app.reset();
+  }
+}
+
 TEST_F(LinkFrameTest, PortThatCannotOpenSaysSo) {
   platform::writeString(settings::ActiveCom, "/nonexistent/ttyKALVORIN");
   start(shell::CONTROLLER_QTV);
   EXPECT_TRUE(paneBecomes("/nonexistent/ttyKALVORIN <!CLOSED!> 115200, n, 8, 1"));
-  EXPECT_EQ(dialogs.lastMessage(), "Port kann nicht geöffnet werden!");
+  EXPECT_TRUE(dialogs.lastMessage().startsWith("Port kann nicht geöffnet werden!"));
   EXPECT_FALSE(app->hooks().IsLinkUsable());
   // Transmission commands then report the closed interface.
   dialogs.clear();
@@ -235,6 +306,45 @@ TEST_F(LinkFrameTest, InterfaceSheetStoresTheSerialSettingsAndReopensThePort) {
   EXPECT_TRUE(fake.lineRates().contains(57600));
 }
 
+// A port that did not open: the sheet shows the stored settings, and a user
+// who only picks another port keeps the stored rate and interval.
+TEST_F(LinkFrameTest, InterfaceSheetWithThePortClosedShowsTheStoredSettings) {
+  const QString port = fake.startPty();
+  platform::writeString(settings::ActiveCom, "/nonexistent/ttyKALVORIN");
+  platform::writeString(settings::ComParameter, "115200, e, 7, 2");
+  platform::writeInt(settings::Interval, 50);
+  start(shell::CONTROLLER_QTV);
+  ASSERT_TRUE(paneBecomes("/nonexistent/ttyKALVORIN <!CLOSED!> 115200, e, 7, 2"));
+  runInterfaceSheetPortClosed([&](comlink::CInterfaceSheet& sheet) {
+    EXPECT_EQ(shownSerialSettings(sheet),
+              QStringList({"/nonexistent/ttyKALVORIN", "115200", "7", "even", "2", "50 ms"}));
+    control<QComboBox>(sheet, comlink::CDlgInterface::IDC_PORT)->setCurrentText(port);
+    sheet.accept();
+  });
+  EXPECT_TRUE(paneBecomes(port + " <Open> 115200, e, 7, 2"));
+  EXPECT_EQ(platform::readString(settings::ActiveCom), port);
+  EXPECT_EQ(platform::readString(settings::ComParameter), "115200, e, 7, 2");
+  EXPECT_EQ(platform::readInt(settings::Interval), 50);
+  EXPECT_EQ(m_hooks->worker()->State().m_nPollIntervalMs, 50);
+}
+
+// A pulled adapter: the sheet shows the port and settings it had.
+TEST_F(LinkFrameTest, InterfaceSheetAfterAPulledAdapterShowsTheStoredSettings) {
+  const QString port = fake.startPty();
+  platform::writeString(settings::ActiveCom, port);
+  platform::writeInt(settings::Interval, 50);
+  start(shell::CONTROLLER_QTV);
+  ASSERT_TRUE(paneBecomes(port + " <Open> 115200, n, 8, 1"));
+  fake.closePty();
+  ASSERT_TRUE(paneBecomes(port + " <!CLOSED!> 115200, n, 8, 1"));
+  runInterfaceSheetPortClosed([&](comlink::CInterfaceSheet& sheet) {
+    EXPECT_EQ(shownSerialSettings(sheet), QStringList({port, "115200", "8", "none", "1", "50 ms"}));
+    sheet.reject();
+  });
+  EXPECT_EQ(platform::readString(settings::ComParameter), "115200, n, 8, 1");
+  EXPECT_EQ(platform::readInt(settings::Interval), 50);
+}
+
 TEST_F(LinkFrameTest, InterfaceSheetCancelPutsTheLinkBack) {
   const QString port = fake.startPty();
   fake.setAddress("0");  // the bus address the program starts with
@@ -254,6 +364,60 @@ TEST_F(LinkFrameTest, InterfaceSheetCancelPutsTheLinkBack) {
   }));
   EXPECT_EQ(platform::readInt(settings::IsEthernet), 0);
   EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// The connection pane shows its whole text, however long the port's name,
+// where the window has room, and never makes the window need more room.
+TEST_F(LinkFrameTest, ConnectionPaneShowsItsWholeText) {
+  const QString longName = QStringLiteral("/nonexistent/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+  platform::writeString(settings::ActiveCom, longName);
+  platform::writeInt(settings::WithChkSum, 1);
+  start(shell::CONTROLLER_QTV);
+  ASSERT_TRUE(paneBecomes(longName + " <!CLOSED!> 115200, n, 8, 1 + CS"));
+  frame->showNormal();
+  frame->resize(2400, 900);
+  QCoreApplication::processEvents();
+  const int minimumWidthWithLongName = frame->minimumSizeHint().width();
+  const QLabel* pane = frame->m_wndStatusBar->Pane(shell::STATUS_PANE_CONNECTION);
+  // A label of the pane's kind without a width of its own needs this much.
+  QLabel needed(pane->text());
+  needed.setFont(pane->font());
+  needed.setFrameStyle(pane->frameStyle());
+  EXPECT_GE(pane->width(), needed.sizeHint().width());
+  EXPECT_GT(pane->width(), shell::MainPaneWidths(app->m_dScaleX)[shell::STATUS_PANE_CONNECTION]);
+  // A short text keeps the pane's own width.
+  frame->SetPaneText(shell::STATUS_PANE_CONNECTION, "OFFLINE!");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pane->width(), shell::MainPaneWidths(app->m_dScaleX)[shell::STATUS_PANE_CONNECTION]);
+  EXPECT_EQ(frame->minimumSizeHint().width(), minimumWidthWithLongName);
+}
+
+// Connect and Disconnect on the network page show in the pane at once, with
+// the address connected to, before the sheet's OK.
+TEST_F(LinkFrameTest, ConnectOnTheNetworkPageShowsInThePaneAtOnce) {
+  const QString port = fake.startPty();
+  const quint16 tcpPort = fake.startTcp();
+  fake.withDevice([](testsupport::FakeDevice& d) { d.interfaceSettings["IT"] = "0"; });
+  platform::writeString(settings::ActiveCom, port);
+  platform::writeString(settings::IpAddressStrg, "192.168.250.1");
+  platform::writeString(settings::PortStrg, "22222");
+  start(shell::CONTROLLER_QTV);
+  ASSERT_TRUE(paneBecomes(port + " <Open> 115200, n, 8, 1"));
+  const QString online = QStringLiteral("Online: 127.0.0.1:%1").arg(tcpPort);
+  runInterfaceSheet([&](comlink::CInterfaceSheet& sheet) {
+    sheet.findChild<QTabWidget*>()->setCurrentIndex(1);
+    control<QLineEdit>(sheet, comlink::CTCPSettingsStrg::IDC_IP_ADDRESS)->setText("127.0.0.1");
+    control<QLineEdit>(sheet, comlink::CTCPSettingsStrg::IDC_PORT)->setText(QString::number(tcpPort));
+    auto* connectButton = control<QPushButton>(sheet, comlink::CTCPSettingsStrg::IDC_CONNECT);
+    connectButton->click();
+    EXPECT_TRUE(paneBecomes(online));
+    connectButton->click();
+    EXPECT_TRUE(paneBecomes("OFFLINE!"));
+    connectButton->click();
+    EXPECT_TRUE(paneBecomes(online));
+    sheet.accept();
+  });
+  EXPECT_EQ(connectionPane(), online);
 }
 
 TEST_F(LinkFrameTest, InterfaceSheetStoresTheControllerAddress) {

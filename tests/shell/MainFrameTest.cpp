@@ -8,6 +8,7 @@
 #include "platform/docview/MdiChildFrame.h"
 #include "shell/ControllerCommands.h"
 #include "shell/ReplyRouting.h"
+#include "link/LinkTexts.h"
 #include "shell/SizingControlBar.h"
 #include "shell/StatusBar.h"
 #include "support/WaitFor.h"
@@ -44,43 +45,60 @@ QString engineCall(shell::Engine engine, const char* job, int status) {
 }  // namespace
 
 TEST_F(MainFrameTest, JobRepliesGoToTheEnginesOfTheirMarkers) {
+  using comlink::LinkLoss;
   using shell::Engine;
   CMainFrame* frame = start();
   ASSERT_NE(frame, nullptr);
+  constexpr unsigned kTimeout = shell::IDS_INTERFACE_TIMEOUT;
+  constexpr unsigned kDeviceGone = comlink::text::kSerialPortLost;
   struct Row {
     const char* job;
     int status;
     std::vector<Engine> engines;
-    bool timeoutBox;
+    unsigned message;  // 0: none
+    LinkLoss loss = LinkLoss::None;
   };
   const Row rows[] = {
-      {"QTV_PAR_RCV_1", 6, {Engine::Qtv}, false},
-      {"QTV_PAR_RCV_2", 255, {Engine::Qtv}, true},
-      {"QTV_FW_SYSRESET", 255, {Engine::Qtv}, false},
-      {"QTV_FW_SYSRESET", 6, {Engine::Qtv}, false},
-      {"WXP_PRG_SEND", 21, {Engine::Wxp}, false},
-      {"ZRB_PRG_RCV", 0, {Engine::Zrb}, false},
-      {"ZRB_PRG_RCV", 255, {Engine::Zrb}, true},
-      {"ZRB_QTV_WXP_MIX", 6, {Engine::Qtv, Engine::Wxp, Engine::Zrb}, false},
-      {"X_WXP_ZRB_", 255, {Engine::Wxp, Engine::Zrb}, true},
-      {"MAIN_GETVER", 255, {}, true},
-      {"MAIN_SET_TREE", 6, {}, false},
-      {"FW_INFO", 255, {}, true},
-      {"CUR_SETTINGS", 255, {}, true},
-      {"DEL_REG", 255, {}, true},
-      {"PANEL_POLL", 255, {}, true},
-      {"qtv_lower", 6, {}, false},
+      {"QTV_PAR_RCV_1", 6, {Engine::Qtv}, 0},
+      {"QTV_PAR_RCV_2", 255, {Engine::Qtv}, kTimeout},
+      {"QTV_FW_SYSRESET", 255, {Engine::Qtv}, 0},
+      {"QTV_FW_SYSRESET", 6, {Engine::Qtv}, 0},
+      {"WXP_PRG_SEND", 21, {Engine::Wxp}, 0},
+      {"ZRB_PRG_RCV", 0, {Engine::Zrb}, 0},
+      {"ZRB_PRG_RCV", 255, {Engine::Zrb}, kTimeout},
+      {"ZRB_QTV_WXP_MIX", 6, {Engine::Qtv, Engine::Wxp, Engine::Zrb}, 0},
+      {"X_WXP_ZRB_", 255, {Engine::Wxp, Engine::Zrb}, kTimeout},
+      {"MAIN_GETVER", 255, {}, kTimeout},
+      {"MAIN_SET_TREE", 6, {}, 0},
+      {"FW_INFO", 255, {}, kTimeout},
+      {"CUR_SETTINGS", 255, {}, kTimeout},
+      {"DEL_REG", 255, {}, kTimeout},
+      {"PANEL_POLL", 255, {}, kTimeout},
+      {"qtv_lower", 6, {}, 0},
+      // A device gone during the job is told once instead of the time-out;
+      // one gone before it is not told again.
+      {"QTV_PAR_RCV_2", 255, {Engine::Qtv}, kDeviceGone, LinkLoss::DuringThisJob},
+      {"QTV_PAR_RCV_2", 255, {Engine::Qtv}, 0, LinkLoss::Earlier},
+      {"DEL_REG", 255, {}, kDeviceGone, LinkLoss::DuringThisJob},
+      // The register receives tell a cut-short list themselves.
+      {"QTV_REG_RCV", 255, {Engine::Qtv}, 0},
+      {"ZRB_REG_RCV", 255, {Engine::Zrb}, 0, LinkLoss::DuringThisJob},
+      {"WXP_REG_RCV", 255, {Engine::Wxp}, 0},
+      {"WXP_TXTREG_RCV", 255, {Engine::Wxp}, 0, LinkLoss::DuringThisJob},
+      {"WXP_REG_SEND", 255, {Engine::Wxp}, kTimeout},
   };
   for (const Row& row : rows) {
     log.calls.clear();
     dialogs.clear();
-    frame->OnComReply(static_cast<unsigned char>(row.status), {row.job, "answer"});
+    comlink::JobReply reply{row.job, "answer"};
+    reply.m_linkLoss = row.loss;
+    frame->OnComReply(static_cast<unsigned char>(row.status), reply);
     QStringList expected;
     for (Engine engine : row.engines) expected << engineCall(engine, row.job, row.status);
     EXPECT_EQ(engineCalls(), expected) << row.job << " " << row.status;
-    ASSERT_EQ(dialogs.messages().size(), row.timeoutBox ? 1 : 0) << row.job << " " << row.status;
-    if (row.timeoutBox) {
-      EXPECT_EQ(dialogs.lastMessage(), CTavriloCommApp::LoadResString(shell::IDS_INTERFACE_TIMEOUT));
+    ASSERT_EQ(dialogs.messages().size(), row.message ? 1 : 0) << row.job << " " << row.status;
+    if (row.message) {
+      EXPECT_EQ(dialogs.lastMessage(), CTavriloCommApp::LoadResString(row.message));
       EXPECT_EQ(dialogs.messages().front().type, platform::MB_OK);
     }
   }

@@ -15,12 +15,17 @@ class ProgramHooks : public shell::MainHooks {
  public:
   void RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>&) override {}
   comlink::CComThread* worker() const { return shell::MainHooks::worker(); }
+  // The machine's own ports never reach a test: it lists these.
+  QStringList SystemSerialPorts() override { return m_systemPorts; }
+  QStringList m_systemPorts;
 };
 
 // Starts the program from the stored settings; its main frame, or null when
 // the start failed.
-inline CMainFrame* startProgram(std::unique_ptr<CTavriloCommApp>& app, ProgramHooks*& hooks) {
+inline CMainFrame* startProgram(std::unique_ptr<CTavriloCommApp>& app, ProgramHooks*& hooks,
+                                const QStringList& systemPorts = {}) {
   auto programHooks = std::make_unique<ProgramHooks>();
+  programHooks->m_systemPorts = systemPorts;
   hooks = programHooks.get();
   app = std::make_unique<CTavriloCommApp>(std::move(programHooks));
   app->SetCommandLine({QStringLiteral("kalvorin")});

@@ -107,6 +107,7 @@ struct FakeController::Impl {
   AnswerChecksum checksumPolicy = AnswerChecksum::LikeCommand;
   std::vector<std::pair<QRegularExpression, Handler>> table;  // tried last to first
   std::deque<FakeFault> queuedFaults;
+  std::map<QByteArray, FakeFault> commandFaults;
   FakeFault standingFault;
   FakeDevice device;
   QList<QByteArray> frames;
@@ -259,6 +260,15 @@ struct FakeController::Impl {
     queueOut(c, fault, fault.kind == FakeFault::Garbage ? fault.bytes : bytes);
   }
 
+  FakeFault takeFault(const QByteArray& command) {
+    if (auto it = commandFaults.find(command); it != commandFaults.end()) {
+      const FakeFault fault = it->second;
+      commandFaults.erase(it);
+      return fault;
+    }
+    return takeFault();
+  }
+
   FakeFault takeFault() {
     if (queuedFaults.empty()) return standingFault;
     FakeFault fault = queuedFaults.front();
@@ -341,7 +351,7 @@ struct FakeController::Impl {
     const ParsedFrame parsed = parseFrame(frame, address);
     if (!heard || parsed.address != address) return;  // another station on the bus
     commands.append(parsed.command);
-    const FakeFault fault = takeFault();
+    const FakeFault fault = takeFault(parsed.command);
     const bool accepted = parsed.checksumValid && (parsed.hadChecksum || !requireChecksum);
     std::optional<FakeAnswer> answer = accepted ? answerFor(parsed.command) : FakeAnswer{kFakeNak, {}};
     const bool checksum = checksumPolicy == AnswerChecksum::Always ||
@@ -680,6 +690,11 @@ void FakeController::closePty() {
 void FakeController::queueFault(FakeFault fault) {
   std::lock_guard lock(m->mutex);
   m->queuedFaults.push_back(std::move(fault));
+}
+
+void FakeController::faultOnCommand(const QByteArray& command, FakeFault fault) {
+  std::lock_guard lock(m->mutex);
+  m->commandFaults[command] = std::move(fault);
 }
 
 void FakeController::setStandingFault(FakeFault fault) {

@@ -213,6 +213,9 @@ class FakeController {
 
   // Faults for the next frames, in order; then the standing fault applies.
   void queueFault(FakeFault fault);
+  // The first frame carrying exactly this command meets the fault, before
+  // any queued one (a pulled adapter at register 500: "R500R", Close).
+  void faultOnCommand(const QByteArray& command, FakeFault fault);
   void setStandingFault(FakeFault fault);
 
   // The device model, changed or read under the controller's lock.

@@ -2,6 +2,7 @@
 // the replies are fed in by hand, as the worker would send them.
 
 #include "FakeServices.h"
+#include "link/LinkTexts.h"
 
 #include "platform/StringTable.h"
 #include "support/ScriptedDialogs.h"
@@ -41,10 +42,13 @@ class FamilyChain : public testing::TestWithParam<FamilyProfile> {
   QString job(const char* step) const { return GetParam().prefix + step; }
   int perSet() const { return GetParam().parametersPerSet; }
   // Answers the last posted job: one ACK answer per command unless given.
-  void answer(unsigned char status, const QStringList& answers, const QByteArray& statuses = {}) {
+  void answer(unsigned char status, const QStringList& answers, const QByteArray& statuses = {},
+              comlink::LinkLoss loss = comlink::LinkLoss::None) {
     ASSERT_FALSE(fake.jobs.posted.isEmpty());
     const QString name = fake.jobs.posted.last().front();
-    engine.OnJobResult(replyOf(name, answers, statuses), status, steps);
+    comlink::JobReply reply = replyOf(name, answers, statuses);
+    reply.m_linkLoss = loss;
+    engine.OnJobResult(reply, status, steps);
   }
   void answerAll(unsigned char status = JOB_STATUS_ACK) {
     answer(status, QStringList(fake.jobs.posted.last().size() - 1, QStringLiteral("0")));
@@ -236,6 +240,9 @@ TEST_P(FamilyChain, EveryEndPathClearsTheBusyFlag) {
   };
   const QString notOpen = text(IDS_INTERFACE_NOT_OPEN);
   const auto refused = [](const char* command) { return text(IDS_COMMAND_REFUSED).arg(command); };
+  const auto cutShort = [](int arrived, const QString& why) {
+    return text(IDS_REGISTER_LIST_INCOMPLETE).arg(arrived).arg(1000).arg(why);
+  };
   const auto parameterView = [this](FamilyChain& t) {
     t.fake.sources.activeKind = DataKind::Parameters;
     t.fake.sources.view = {numbers(perSet()), perSet(), {}};
@@ -275,9 +282,20 @@ TEST_P(FamilyChain, EveryEndPathClearsTheBusyFlag) {
        {refused(QStringLiteral("1P%1S%1").arg(perSet()).toLatin1().constData())}, 0},
       {"PAR_SEND_2 link error", [&](FamilyChain& t) { parameterView(t); t.engine.SendParameters(); t.answerAll(); t.answer(JOB_STATUS_LINK_ERROR, {}); }, {}, 0},
       {"PAR_SEND_2 refused", [&](FamilyChain& t) { parameterView(t); t.engine.SendParameters(); t.answerAll(); t.answer(JOB_STATUS_NAK, {""}, "\x15"); }, {refused("SA")}, 0},
+      // A receive cut short opens nothing and tells how many of how many
+      // arrived, and why, in one message.
       {"REG_RCV link error", [](FamilyChain& t) { t.engine.ReceiveRegisters(); t.answer(JOB_STATUS_LINK_ERROR, numbers(3)); },
-       {text(IDS_REGISTER_LIST_INCOMPLETE).arg(3).arg(1000)}, 1},
-      {"REG_RCV refused", [](FamilyChain& t) { t.engine.ReceiveRegisters(); t.answer(JOB_STATUS_ACK, numbers(2), "\x15\x06"); }, {refused("R1R")}, 1},
+       {cutShort(3, text(IDS_INTERFACE_TIMEOUT))}, 0},
+      {"REG_RCV device lost", [](FamilyChain& t) {
+         t.engine.ReceiveRegisters();
+         t.answer(JOB_STATUS_LINK_ERROR, numbers(499), {}, comlink::LinkLoss::DuringThisJob); },
+       {cutShort(499, text(comlink::text::kSerialPortLost))}, 0},
+      {"REG_RCV refused", [](FamilyChain& t) {
+         t.engine.ReceiveRegisters();
+         QByteArray statuses(1000, 6); statuses[0] = 21;
+         t.answer(JOB_STATUS_ACK, numbers(1000), statuses); }, {cutShort(999, refused("R1R"))}, 0},
+      {"REG_RCV complete", [](FamilyChain& t) { t.engine.ReceiveRegisters(); t.answer(JOB_STATUS_ACK, numbers(1000)); },
+       {text(IDS_ALL_REGISTERS_RECEIVED)}, 1},
       {"REG_SEND link error", [&](FamilyChain& t) { registerView(t); t.engine.SendRegisters(); t.answer(JOB_STATUS_LINK_ERROR, {""}); }, {}, 0},
       {"REG_SEND time-out flag", [&](FamilyChain& t) { registerView(t); t.engine.SendRegisters(); t.fake.jobs.timedOut = true; t.answerAll(); }, {}, 0},
       {"REG_SEND refused", [&](FamilyChain& t) { registerView(t); t.engine.SendRegisters(); t.answer(JOB_STATUS_ACK, {"", "", ""}, "\x06\x15\x06"); }, {refused("R2S2")}, 0},

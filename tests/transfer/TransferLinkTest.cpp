@@ -7,6 +7,8 @@
 #include "documents/ParameterView.h"
 #include "documents/RegisterView.h"
 #include "link/ComThread.h"
+#include "link/LinkTexts.h"
+#include "panels/PanelClasses.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/docview/Commands.h"
@@ -137,6 +139,11 @@ class TransferOverLink : public testing::TestWithParam<LinkCase> {
     return path;
   }
   QStringList runWithFault(const FaultPoint& point, FakeFault::Kind fault);
+  // The start of the one message of a register receive cut short.
+  static QString cutShortText(int arrived) {
+    const QString whole = text(IDS_REGISTER_LIST_INCOMPLETE).arg(arrived).arg(1000);
+    return whole.left(whole.indexOf(QLatin1String("%3")));
+  }
   static QStringList numbered(const char* format, int count) {
     QStringList commands;
     for (int k = 1; k <= count; ++k) commands << QString::asprintf(format, k);
@@ -331,9 +338,17 @@ TEST_P(TransferOverLink, FaultsEndEveryChainCleanly) {
       SCOPED_TRACE(std::string(point.name) + (fault == FakeFault::Nak ? " NAK" : " time-out"));
       const QStringList shown = runWithFault(point, fault);
       const qsizetype matching = std::count_if(shown.begin(), shown.end(), [&](const QString& t) {
-        return t.startsWith(message.left(message.indexOf('%')));
+        return t.contains(message.left(message.indexOf('%')));
       });
       EXPECT_EQ(matching, 1) << shown.join('|').toStdString();
+      if (point.command == shell::ID_RECEIVE_REGISTER) {
+        // A register list cut short: one message with how many arrived and
+        // why, and no document that could pass for the whole list.
+        EXPECT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+        EXPECT_TRUE(shown.value(0).startsWith(cutShortText(fault == FakeFault::Nak ? 999 : 2)))
+            << shown.join('|').toStdString();
+        EXPECT_EQ(activeView<documents::CRegisterView>(), nullptr);
+      }
       // Close the documents a chain opened.
       while (platform::MdiChildFrame* child = frame->MDIGetActive()) {
         if (auto* document = child->GetActiveDocument()) document->SetModifiedFlag(false);
@@ -344,21 +359,72 @@ TEST_P(TransferOverLink, FaultsEndEveryChainCleanly) {
   }
 }
 
-// The peer goes in each job: one "Interface TIMEOUT!", no success, busy flag
-// clear, bar gone.
+// The peer goes in each job: one message, no success, busy flag clear, bar
+// gone. A pulled adapter (the terminal) is told as a device gone, a closed
+// connection as the time-out; a register receive says it in its one message
+// of how many registers arrived.
 TEST_P(TransferOverLink, AVanishedPeerEndsEveryChain) {
+  const QString why = text(GetParam().transport == Transport::Pty ? comlink::text::kSerialPortLost
+                                                                   : IDS_INTERFACE_TIMEOUT);
   for (const FaultPoint& point : kFaultPoints) {
     SCOPED_TRACE(point.name);
     startLink();
     worker()->SetTimeoutMs(1000);
     const QStringList shown = runWithFault(point, FakeFault::Close);
-    EXPECT_EQ(shown.count(text(IDS_INTERFACE_TIMEOUT)), 1) << shown.join('|').toStdString();
-    if (point.command == shell::ID_RECEIVE_REGISTER) {
-      // The answered registers open all the same, said to be incomplete.
-      EXPECT_TRUE(shown.contains(text(IDS_REGISTER_LIST_INCOMPLETE).arg(2).arg(1000)));
-      EXPECT_NE(activeView<documents::CRegisterView>(), nullptr);
-    }
+    ASSERT_TRUE(testsupport::waitFor([&] {
+      QCoreApplication::processEvents();
+      return !shownMessages().isEmpty();
+    }));
+    const QString expected = point.command == shell::ID_RECEIVE_REGISTER
+                                 ? text(IDS_REGISTER_LIST_INCOMPLETE).arg(2).arg(1000).arg(why)
+                                 : why;
+    EXPECT_EQ(shownMessages(), QStringList{expected});
+    EXPECT_EQ(activeView<documents::CRegisterView>(), nullptr);
   }
+}
+
+// The device goes at register 500: one message naming 499 of 1000, nothing
+// opened.
+TEST_P(TransferOverLink, RegisterReceiveCutAtRegister500SaysHowManyArrived) {
+  fake().faultOnCommand("R500R", {FakeFault::Close});
+  worker()->SetTimeoutMs(1000);
+  run(shell::ID_RECEIVE_REGISTER);
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    QCoreApplication::processEvents();
+    return !shownMessages().isEmpty();
+  }));
+  const QString why = text(GetParam().transport == Transport::Pty ? comlink::text::kSerialPortLost
+                                                                   : IDS_INTERFACE_TIMEOUT);
+  EXPECT_EQ(shownMessages(), QStringList{text(IDS_REGISTER_LIST_INCOMPLETE).arg(499).arg(1000).arg(why)});
+  EXPECT_EQ(activeView<documents::CRegisterView>(), nullptr);
+  EXPECT_TRUE(frame->m_wndProgress.isNull());
+}
+
+// A pulled adapter during a transfer with a panel polling: the transfer
+// tells the loss once, the panel closes without a word of its own.
+TEST_P(TransferOverLink, ALostAdapterIsToldOnceAndThePanelsCloseQuietly) {
+  if (GetParam().transport != Transport::Pty) GTEST_SKIP() << "an adapter is a serial device";
+  panels::RegisterPanelClasses();
+  startLink();
+  testsupport::installPanelCommands(fake());
+  frame->ExecuteCommand(shell::ID_IO_MONITOR);
+  ASSERT_TRUE(testsupport::waitFor([&] { return !frame->MdiChildren().empty() && fake().frameCount() > 2; }));
+  fake().faultOnCommand("R500R", {FakeFault::Close});
+  run(shell::ID_RECEIVE_REGISTER);
+  EXPECT_TRUE(testsupport::waitFor([&] { return frame->MdiChildren().empty(); }));
+  // Whatever was queued has been shown by now.
+  QCoreApplication::processEvents();
+  const QString deviceGone = text(comlink::text::kSerialPortLost);
+  EXPECT_EQ(shownMessages(), QStringList{text(IDS_REGISTER_LIST_INCOMPLETE).arg(499).arg(1000).arg(deviceGone)});
+  EXPECT_TRUE(frame->m_wndStatusBar->GetPaneText(shell::STATUS_PANE_CONNECTION).contains(" <!CLOSED!> "));
+  // A panel opened after the loss is told that the interface is not open.
+  dialogs.clear();
+  frame->ExecuteCommand(shell::ID_IO_MONITOR);
+  EXPECT_TRUE(testsupport::waitFor([&] {
+    QCoreApplication::processEvents();
+    return frame->MdiChildren().empty() && !shownMessages().isEmpty();
+  }));
+  EXPECT_EQ(shownMessages(), QStringList{text(IDS_INTERFACE_NOT_OPEN)});
 }
 
 TEST_P(TransferOverLink, ParameterSendTakesTheOpenParameterView) {

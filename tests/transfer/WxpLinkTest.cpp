@@ -14,6 +14,7 @@
 #include "documents/WxpEditorView.h"
 #include "documents/WxpParameterView.h"
 #include "link/ComThread.h"
+#include "link/LinkTexts.h"
 #include "panels/PanelClasses.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
@@ -442,7 +443,8 @@ TEST_P(WxpAnnouncementOverLink, EveryAnswerEndsCleanly) {
 }
 
 // A time-out or a vanished peer at each job of the program send ends with
-// busy clear, no bar and no success.
+// busy clear, no bar and no success, and one message: the time-out, or for
+// a pulled adapter (the terminal gone) that the device went away.
 TEST_P(WxpOverLink, FaultsMidChainEndWithoutSuccess) {
   for (const FakeFault::Kind kind : {FakeFault::NoAnswer, FakeFault::Close}) {
     for (int faultAt = 0; faultAt < 3; ++faultAt) {
@@ -455,7 +457,9 @@ TEST_P(WxpOverLink, FaultsMidChainEndWithoutSuccess) {
       fake->queueFault({kind});
       run(shell::ID_SEND_PROGRAM);
       expectEndedWithoutSuccess();
-      EXPECT_EQ(shownMessages().count(text(IDS_INTERFACE_TIMEOUT)), 1) << shownMessages().join('|').toStdString();
+      const bool adapterPulled = kind == FakeFault::Close && GetParam() == Transport::Pty;
+      const QString told = text(adapterPulled ? comlink::text::kSerialPortLost : IDS_INTERFACE_TIMEOUT);
+      EXPECT_EQ(shownMessages(), QStringList{told}) << shownMessages().join('|').toStdString();
     }
   }
 }

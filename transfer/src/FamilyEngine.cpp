@@ -2,8 +2,10 @@
 
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
+#include "link/LinkTexts.h"
 #include "transfer/TransferTexts.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace transfer {
@@ -250,25 +252,48 @@ void FamilyEngine::OnRegistersSent(const JobReply& reply, unsigned char status) 
 
 namespace {
 
+// The answers the controller gave and accepted.
+qsizetype acceptedAnswers(const JobReply& reply) {
+  const qsizetype answers = reply.size() - 1;
+  if (reply.m_answerStatus.isEmpty()) return answers;
+  return std::count_if(reply.m_answerStatus.begin(), reply.m_answerStatus.end(), [](char status) {
+    const auto byte = static_cast<unsigned char>(status);
+    return byte == comlink::JOB_STATUS_ACK || byte == comlink::JOB_STATUS_NONE;
+  });
+}
+
+// Why a receive was cut short, in the words the user knows from the link.
+QString cutShortReason(const JobReply& reply, const QString& refused) {
+  if (!refused.isEmpty()) return platform::LoadResString(IDS_COMMAND_REFUSED).arg(refused);
+  if (reply.m_linkLoss != comlink::LinkLoss::None)
+    return platform::LoadResString(comlink::text::kSerialPortLost);
+  return platform::LoadResString(IDS_INTERFACE_TIMEOUT);
+}
+
 void registersReceived(EngineServices& services, DataKind kind, const JobReply& reply, unsigned char status,
                        int asked, const QString& refused) {
   services.status.EndProgress();
-  const QStringList values = reply.mid(1);
-  services.handOver.OpenReceived(kind, values);
-  if (!refused.isEmpty()) {
-    ShowRefusal(refused);
-  } else if (status == JOB_STATUS_LINK_ERROR) {
-    // The main frame has said "Interface TIMEOUT!"; the view shows what came.
-    platform::AfxMessageBox(
-        platform::LoadResString(IDS_REGISTER_LIST_INCOMPLETE).arg(values.size()).arg(asked),
-        platform::MB_OK | platform::MB_ICONWARNING);
-  } else if (!services.jobs.LastTransactionTimedOut()) {
-    inform(IDS_ALL_REGISTERS_RECEIVED);
+  const QString cutShort = RegisterReceiveCutShortText(reply, status, asked, refused);
+  if (!cutShort.isEmpty()) {
+    platform::AfxMessageBox(cutShort, platform::MB_OK | platform::MB_ICONWARNING);
+  } else {
+    services.handOver.OpenReceived(kind, reply.mid(1));
+    if (!services.jobs.LastTransactionTimedOut()) inform(IDS_ALL_REGISTERS_RECEIVED);
   }
   services.busy = false;
 }
 
 }  // namespace
+
+QString RegisterReceiveCutShortText(const JobReply& reply, unsigned char status, int asked,
+                                    const QString& refused) {
+  const qsizetype accepted = acceptedAnswers(reply);
+  if (status != JOB_STATUS_LINK_ERROR && refused.isEmpty() && accepted >= asked) return {};
+  return platform::LoadResString(IDS_REGISTER_LIST_INCOMPLETE)
+      .arg(accepted)
+      .arg(asked)
+      .arg(cutShortReason(reply, refused));
+}
 
 void OnRegistersReceived(EngineServices& services, const JobReply& reply, unsigned char status, int asked,
                          const QString& refused) {

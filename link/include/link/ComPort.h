@@ -109,6 +109,10 @@ class CComPort {
   // ---- Fields (the worker thread only) ----
   std::unique_ptr<detail::SerialTransport> m_hPort;
   bool m_bOpen = false;
+  // The serial device went away; cleared when a port opens or the
+  // controller TCP link connects.
+  bool m_bLost = false;
+  unsigned m_nLosses = 0;  // serial devices gone since the start
   bool m_bTimedOut = false;
   unsigned char m_nStatus = 0;
   QByteArray m_strAddress;
@@ -121,6 +125,9 @@ class CComPort {
   int m_nLinkKind = LINK_SERIAL;
   std::unique_ptr<detail::TcpTransport> m_sockController;
   bool m_bConnected = false;
+  // The controller the TCP link was last connected to, as the user gave it.
+  QString m_strControllerAddress;
+  QString m_strControllerPort;
   bool m_bRelayServer = false;
   bool m_bChecksum = false;
 

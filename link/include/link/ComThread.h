@@ -52,6 +52,13 @@ struct LinkState {
   bool m_bReadUntilLf = false;
   bool m_bTimedOut = false;
   bool m_bConnected = false;
+  // The controller the TCP link was last connected to (address and port).
+  QString m_strControllerAddress;
+  QString m_strControllerPort;
+  // The serial device went away and the user has been told (LinkLoss);
+  // how often that happened since the start.
+  bool m_bLinkLost = false;
+  unsigned m_nLinkLosses = 0;
   bool m_bRelayServer = false;
   unsigned char m_nStatus = 0;
   QString m_strPortName;
@@ -207,7 +214,8 @@ class CComThread : public QThread {
 
   void OnOpenPort(const ReplyTarget& target, const QString& portName, const QString& settings);
   void OnSingleCommand(const ReplyTarget& target, const QByteArray& command, const QByteArray& mode);
-  JobReply RunCommands(const JobRequest& request, const Transaction& transact);
+  JobReply RunCommands(const ReplyTarget& target, const JobRequest& request, const Transaction& transact);
+  JobReply RunEachCommand(const JobRequest& request, const Transaction& transact);
   // sent: run when the commands are through, before the reply goes out.
   void OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request,
              const std::function<void()>& sent = {});
@@ -243,6 +251,9 @@ class CComThread : public QThread {
   std::atomic<bool> m_bAbortSearch{false};
   unsigned m_nSearchTimeoutMs = 250;
   bool m_bBusy = false;
+  // The job on the wire answers a receiver that tells the user of a lost
+  // device itself: the worker keeps quiet about it.
+  bool m_bReceiverReportsLoss = false;
   const std::atomic<bool>* m_pTransferBusy = nullptr;
   std::unique_ptr<QObject> m_requests;  // lives in the worker thread: requests are queued to it
   std::shared_ptr<Sync> m_sync;

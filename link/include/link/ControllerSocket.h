@@ -42,9 +42,10 @@ QString ConnectErrorText(int errorCode);
 // The message box text for a connect that could not start
 // ("Connection failed!\r\nError Code: %d").
 QString ConnectStartFailedText(int errorCode);
-// The connection pane: "Online: " + stored address + ":" + stored port while
-// connected, else "OFFLINE!". The stored values (IP-Address-STRG, Port-STRG)
-// are shown, not the address the socket used.
-QString ControllerConnectionText(bool connected);
+// The connection pane: "Online: " + address + ":" + port of the controller
+// the link is connected to, else "OFFLINE!". The address the socket used is
+// shown, so that a connect from the settings page before OK, to an address
+// not yet stored, is shown as it is.
+QString ControllerConnectionText(bool connected, const QString& address, const QString& port);
 
 }  // namespace comlink

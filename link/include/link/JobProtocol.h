@@ -73,6 +73,11 @@ using JobRequest = QStringList;
 // it keeps. Besides the answers it carries the status byte of each answer
 // (the job's status is only that of the last one), so a receiver sees a
 // controller's refusal of any command of the job.
+// Why a failed job failed, where the serial device went away: during this
+// job (the receiver that reports losses tells the user), or before it (the
+// user has been told already).
+enum class LinkLoss { None, DuringThisJob, Earlier };
+
 class JobReply : public QStringList {
  public:
   using QStringList::QStringList;
@@ -87,6 +92,9 @@ class JobReply : public QStringList {
   // JOB_STATUS_NONE for an empty command. A reply built without statuses
   // (by hand, or by a reply kind that has none) has an empty list.
   QByteArray m_answerStatus;
+
+  // Set on a failed job when the serial device is gone (LinkLoss above).
+  LinkLoss m_linkLoss = LinkLoss::None;
 
   // The 0-based index of the first answer whose status is neither ACK nor
   // NONE, or -1 when every answer with a status was acknowledged. (Replies

@@ -46,6 +46,11 @@ class JobReplyReceiver {
   // UM_COMTHREAD_DELAY: the milliseconds waited.
   virtual void OnDelayDone(unsigned milliseconds);
 
+  // Whether this receiver tells the user itself when the serial device goes
+  // away during one of its jobs (the reply's LinkLoss); the worker then
+  // says nothing of its own.
+  virtual bool ReportsLinkLoss() const { return false; }
+
  protected:
   JobReplyReceiver() = default;
   JobReplyReceiver(const JobReplyReceiver&) = default;
@@ -60,16 +65,19 @@ class ReplyTarget {
   template <class Window>
     requires std::derived_from<Window, QObject> && std::derived_from<Window, JobReplyReceiver>
   explicit ReplyTarget(Window* window)
-      : m_object(window), m_receiver(window) {}
+      : m_object(window), m_receiver(window), m_bReportsLinkLoss(window && window->ReportsLinkLoss()) {}
 
   // Only on the receiver's own thread: the receiver, or nullptr when the
   // window is gone.
   JobReplyReceiver* Receiver() const { return m_object ? m_receiver : nullptr; }
   bool IsSet() const { return m_receiver != nullptr; }
+  // Asked when the target was made, on the receiver's thread.
+  bool ReportsLinkLoss() const { return m_bReportsLinkLoss; }
 
  private:
   QPointer<QObject> m_object;
   JobReplyReceiver* m_receiver = nullptr;
+  bool m_bReportsLinkLoss = false;
 };
 
 }  // namespace comlink

@@ -4,6 +4,7 @@
 
 #include <QSerialPort>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -26,5 +27,17 @@ std::optional<SerialMode> ParseSerialMode(const QString& text);
 // n-th legacy serial port /dev/ttyS(n-1); any other name is a device name
 // ("ttyUSB0", found under /dev) or a full device path, used as it is.
 QString SerialDeviceName(const QString& portName);
+
+// The serial ports the system lists, as device paths, in its order.
+QStringList SystemSerialPorts();
+
+// The port the link opens at start: the stored one; on a fresh profile the
+// first port the system lists, and the stored value's default ("COM1") only
+// where it lists none.
+QString StartupPortName(const QStringList& systemPorts);
+
+// A port name as the user is told it: the name, and for a legacy "COMn"
+// name the device it stands for ("COM1 (/dev/ttyS0)").
+QString PortNameForUser(const QString& portName);
 
 }  // namespace comlink

@@ -5,7 +5,9 @@
 // policy: on status 255 it shows "Interface TIMEOUT!" once for the whole
 // frame and closes the frame (or cancels the dialog, or lets the panel stay
 // open); once a frame is closing, no reply of any of its windows is looked
-// at any more.
+// at any more. When the serial device went away while the panel was open
+// (the user has been told once), a frame or dialog that closes on a link
+// error closes quietly.
 
 #include "link/JobProtocol.h"
 #include "link/JobReplyReceiver.h"
@@ -89,12 +91,15 @@ class PanelLink {
   void Close();
 
  private:
+  bool lossToldWhileOpen() const;
+
   JobPoster& m_poster;
   LinkErrorPolicy m_policy;
   std::function<void()> m_close;
   std::vector<std::function<void()>> m_onClosing;
   bool m_closeStarted = false;
   bool m_closing = false;
+  unsigned m_nLinkLossesAtStart = 0;
 };
 
 }  // namespace panels

@@ -55,6 +55,9 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   void OnLongJobReply(unsigned char status, const comlink::JobReply& reply) override;
   // UM_PORT_OPENED.
   void OnPortOpened(bool success) override;
+  // A device lost during one of the frame's jobs is told by the frame (or
+  // the engine the reply goes to), once.
+  bool ReportsLinkLoss() const override { return true; }
 
   // Options > Interface Parameters: the settings sheet; OK stores the link
   // the user left and reopens it, Cancel puts the link back.
@@ -131,6 +134,8 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   void dockToolBars();
   void openLink();
   void openControllerTcp();
+  // Pane 6 for the controller TCP link as the worker has it now.
+  void showControllerConnection();
   void onControllerConnected(const comlink::ConnectResult& result);
   void applyInterfaceSheet(comlink::CInterfaceSheet& sheet);
   void cancelInterfaceSheet(const comlink::LinkState& before);

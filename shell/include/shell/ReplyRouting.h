@@ -3,6 +3,8 @@
 // own jobs (by exact name) and the transfer engines (by the family marker
 // anywhere in the job name).
 
+#include "link/JobProtocol.h"
+
 #include <QString>
 
 #include <vector>
@@ -17,9 +19,13 @@ enum class OwnJob { None, SetTree, GetVersion, FirmwareInfo, CurrentSettings, De
 // "MAIN_SET_TREE", "MAIN_GETVER", "FW_INFO", "CUR_SETTINGS", "DEL_REG".
 OwnJob OwnJobOf(const QString& jobName);
 
-// A link error shows "Interface TIMEOUT!" once, except for the firmware
-// reset, whose controller goes silent on purpose.
-bool ShowsTimeoutMessage(const QString& jobName, unsigned char status);
+// The message the frame shows for a reply (a string id), or 0 for none. A
+// link error shows "Interface TIMEOUT!" once, except for the firmware
+// reset, whose controller goes silent on purpose. A serial device that went
+// away during the job is told once instead, and a failure on a device gone
+// before it is not told again. The register receives report a cut-short
+// list themselves, with its reason, in one message.
+unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlink::LinkLoss loss);
 
 // The engines a reply goes to, in the order QTV, WXP, ZRB; each marker
 // ("QTV_", "WXP_", "ZRB_") is tested on its own.

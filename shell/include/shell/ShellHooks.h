@@ -88,6 +88,10 @@ class ShellHooks {
   // has no such dialog.
   virtual bool RunFirmwareDialog() { return false; }
 
+  // The serial ports the system lists (device paths); the first is the
+  // port of a fresh profile.
+  virtual QStringList SystemSerialPorts();
+
   // Whether a command can go out: the worker's serial port is open or its
   // link is not serial.
   virtual bool IsLinkUsable();

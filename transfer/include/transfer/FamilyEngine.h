@@ -108,9 +108,10 @@ class FamilyEngine {
 // says how the chain went and clears the busy flag. asked is the number of
 // registers the job asked for, refused the first refused command ("" when
 // none was).
-//   received: the values open in a new document of the kind; after a link
-//             error what was answered opens all the same, with a message
-//             that the list is incomplete.
+//   received: the values open in a new document of the kind. A receive
+//             cut short (time-out, refusal, vanished device) opens nothing
+//             and says in one message how many of how many arrived and why,
+//             so that a partial list is never taken for the whole.
 //   sent:     success only without a refusal or failure; leftOut values
 //             beyond register 1000 are counted in a message.
 void OnRegistersReceived(EngineServices& services, const comlink::JobReply& reply, unsigned char status,
@@ -118,6 +119,11 @@ void OnRegistersReceived(EngineServices& services, const comlink::JobReply& repl
 void OnTextRegistersReceived(EngineServices& services, const comlink::JobReply& reply,
                              unsigned char status, int asked, const QString& refused);
 void OnRegistersSent(EngineServices& services, unsigned char status, const QString& refused, int leftOut);
+
+// The one message of a register receive cut short, or "" when the reply is
+// complete: all asked values answered and accepted.
+QString RegisterReceiveCutShortText(const comlink::JobReply& reply, unsigned char status, int asked,
+                                    const QString& refused);
 
 // The end of a successful program send started for execution: delivers job
 // ("AUSF_START_PROG_SEND", "WXP_AUSF_START_PROG_SEND", ...) to the running
