@@ -1,0 +1,114 @@
+#include "support/CutTexts.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace testsupport {
+namespace {
+
+QString nameOf(const QWidget* widget, const QString& text) {
+  QString name = QString::fromLatin1(widget->metaObject()->className());
+  if (!widget->objectName().isEmpty()) name += QLatin1Char('#') + widget->objectName();
+  return name + QStringLiteral(" \"") + text + QLatin1Char('"');
+}
+
+QString shortOf(int need, int have) {
+  return QStringLiteral(": needs %1 px, has %2").arg(need).arg(have);
+}
+
+void checkLabel(const QLabel* label, QStringList& found) {
+  if (label->text().isEmpty() || label->textFormat() == Qt::RichText) return;
+  if (label->wordWrap()) {
+    const int need = label->heightForWidth(label->width());
+    if (need > label->height()) found << nameOf(label, label->text()) + shortOf(need, label->height()) + " high";
+    return;
+  }
+  const int need = label->sizeHint().width();
+  if (need > label->width()) found << nameOf(label, label->text()) + shortOf(need, label->width());
+}
+
+void checkButton(const QAbstractButton* button, QStringList& found) {
+  if (button->text().isEmpty()) return;
+  const int need = button->sizeHint().width();
+  if (need > button->width()) found << nameOf(button, button->text()) + shortOf(need, button->width());
+}
+
+void checkGroupBox(const QGroupBox* box, QStringList& found) {
+  if (box->title().isEmpty()) return;
+  QStyleOptionGroupBox option;
+  option.initFrom(box);
+  option.text = box->title();
+  option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+  if (box->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
+  const QRect label =
+      box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+  const int need = box->fontMetrics().horizontalAdvance(box->title());
+  if (label.width() < need || label.right() > box->width())
+    found << nameOf(box, box->title()) + shortOf(need, std::min(label.width(), box->width() - label.left()));
+}
+
+void checkTreeItems(const QTreeView* tree, const QModelIndex& parent, QStringList& found) {
+  const QAbstractItemModel* model = tree->model();
+  const int viewWidth = tree->viewport()->width();
+  const bool scrolls = tree->horizontalScrollBar()->maximum() > 0;
+  for (int row = 0; row < model->rowCount(parent); ++row) {
+    for (int column = 0; column < model->columnCount(parent); ++column) {
+      if (tree->isColumnHidden(column)) continue;
+      const QModelIndex index = model->index(row, column, parent);
+      const QRect rect = tree->visualRect(index);
+      if (rect.isEmpty()) continue;
+      QStyleOptionViewItem option;
+      option.initFrom(tree);
+      option.rect = rect;
+      option.features |= QStyleOptionViewItem::HasDisplay;
+      const int need = tree->itemDelegateForIndex(index)->sizeHint(option, index).width();
+      const int have = scrolls ? rect.width() : std::min(rect.width(), viewWidth - rect.left());
+      if (need > have)
+        found << nameOf(tree, index.data().toString()) + shortOf(need, have);
+    }
+    const QModelIndex first = model->index(row, 0, parent);
+    if (tree->isExpanded(first)) checkTreeItems(tree, first, found);
+  }
+}
+
+void checkWindow(const QWidget* window, QStringList& found) {
+  const QSize minimum = window->minimumSizeHint();
+  if (minimum.isValid() && (window->width() < minimum.width() || window->height() < minimum.height()))
+    found << nameOf(window, window->windowTitle()) +
+                 QStringLiteral(": %1x%2, smaller than its minimum %3x%4")
+                     .arg(window->width()).arg(window->height()).arg(minimum.width()).arg(minimum.height());
+  const QWidget* parent = window->parentWidget();
+  if (parent && !window->isWindow() && !parent->rect().contains(window->geometry()))
+    found << nameOf(window, window->windowTitle()) + QStringLiteral(": lies outside its parent's area");
+}
+
+}  // namespace
+
+QStringList CutTexts(const QWidget* window) {
+  QStringList found;
+  checkWindow(window, found);
+  const auto children = window->findChildren<QWidget*>();
+  for (const QWidget* widget : children) {
+    if (!widget->isVisibleTo(window) || widget->width() <= 0) continue;
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) checkLabel(label, found);
+    else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) checkButton(button, found);
+    else if (const auto* box = qobject_cast<const QGroupBox*>(widget)) checkGroupBox(box, found);
+    else if (const auto* tree = qobject_cast<const QTreeView*>(widget); tree && tree->model())
+      checkTreeItems(tree, QModelIndex(), found);
+  }
+  return found;
+}
+
+}  // namespace testsupport
