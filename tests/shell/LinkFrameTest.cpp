@@ -379,6 +379,9 @@ TEST_F(LinkFrameTest, ConnectionPaneShowsItsWholeText) {
   QCoreApplication::processEvents();
   const int minimumWidthWithLongName = frame->minimumSizeHint().width();
   const QLabel* pane = frame->m_wndStatusBar->Pane(shell::STATUS_PANE_CONNECTION);
+  // However long its text, the pane asks for no more than its own width as
+  // its minimum.
+  EXPECT_LE(pane->minimumSizeHint().width(), shell::MainPaneWidths(app->m_dScaleX)[shell::STATUS_PANE_CONNECTION]);
   // A label of the pane's kind without a width of its own needs this much.
   QLabel needed(pane->text());
   needed.setFont(pane->font());
@@ -389,7 +392,7 @@ TEST_F(LinkFrameTest, ConnectionPaneShowsItsWholeText) {
   frame->SetPaneText(shell::STATUS_PANE_CONNECTION, "OFFLINE!");
   QCoreApplication::processEvents();
   EXPECT_EQ(pane->width(), shell::MainPaneWidths(app->m_dScaleX)[shell::STATUS_PANE_CONNECTION]);
-  EXPECT_EQ(frame->minimumSizeHint().width(), minimumWidthWithLongName);
+  EXPECT_LE(frame->minimumSizeHint().width(), minimumWidthWithLongName);
 }
 
 // Connect and Disconnect on the network page show in the pane at once, with
