@@ -23,6 +23,9 @@ using namespace controls;
 
 namespace {
 
+// The width of the widest label of a speed slider's scale.
+int scaleLabelWidth(const QFontMetrics& metrics) { return metrics.horizontalAdvance(QStringLiteral("40k")) + 4; }
+
 constexpr int kJog1Plus = 1036, kJog1Minus = 1037, kJog2Plus = 1045, kJog2Minus = 1046;
 constexpr int kStart1 = 1038, kStart2 = 1047;
 constexpr int kM0P1Minus = 1039, kM0P1Plus = 1040, kM0P2Minus = 1043, kM0P2Plus = 1044;
@@ -108,10 +111,10 @@ void CFahrBetrieb::buildControls() {
 
   auto* frequency = named(new QGroupBox(this), 1112);
   auto* frequencyLayout = new QGridLayout(frequency);
-  // Room for the scale drawn under each slider.
+  // Room for the scale drawn under each slider, its last label included.
   const int scaleHeight = fontMetrics().height();
   frequencyLayout->setVerticalSpacing(scaleHeight + 2);
-  frequencyLayout->setContentsMargins(9, 9, 9, scaleHeight + 8);
+  frequencyLayout->setContentsMargins(9, 9, 9 + scaleLabelWidth(fontMetrics()) / 2, scaleHeight + 8);
   for (int slot = 0; slot < 2; ++slot) {
     frequencyLayout->addWidget(label(frequency, 1115 + slot, QString()), slot, 0);
     QSlider* s = speedSlider(frequency, slot == 0 ? kSlider1 : kSlider2, this, [this, slot] { sendFrequency(slot); });
@@ -421,7 +424,7 @@ void CFahrBetrieb::paintEvent(QPaintEvent* event) {
     option.maximum = s->maximum();
     const QRect groove = s->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, s);
     const QPoint origin = s->mapTo(this, QPoint(0, 0));
-    const int labelWidth = painter.fontMetrics().horizontalAdvance(QStringLiteral("40k")) + 4;
+    const int labelWidth = scaleLabelWidth(painter.fontMetrics());
     const int labelHeight = painter.fontMetrics().height();
     const int step = FrequencyScaleStep(groove.width(), labelWidth);
     for (int value = 0; value <= 400; value += step) {
