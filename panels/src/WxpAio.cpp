@@ -166,6 +166,8 @@ CWxpAioAD::CWxpAioAD(PanelLink& link, CWxpAioMain& host) : CAioPage(link, host, 
     m_link.Post(this, QStringLiteral("NUVM_AD_STATUS_RESET"), {QStringLiteral("SAIOC%1").arg(m_nModule)});
   });
   grid->addWidget(status, 1, 0);
+  // A taller neighbouring page leaves room below the groups, not inside them.
+  grid->setRowStretch(2, 1);
 }
 
 void CWxpAioAD::StartReading() {

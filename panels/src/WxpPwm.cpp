@@ -268,6 +268,8 @@ CWxpPwmSettings::CWxpPwmSettings(PanelLink& link, CWxpPwmMain& host) : CPanelPag
   auto* group = new QGroupBox(QStringLiteral("Einstellungen Regler"), this);
   auto* outer = new QVBoxLayout(this);
   outer->addWidget(group);
+  // A taller neighbouring page leaves room below the group, not between its rows.
+  outer->addStretch(1);
   auto* grid = new QGridLayout(group);
   QFont header(QStringLiteral("Consolas"));
   header.setBold(true);
