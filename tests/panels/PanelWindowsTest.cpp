@@ -93,29 +93,39 @@ class PanelWindowsTest : public PanelTest {
     testsupport::waitFor([&] { return bool(showsItsWholeView(child, area)); }, 5s);
     EXPECT_TRUE(showsItsWholeView(child, area)) << what.toStdString();
   }
+  // A WXP system of one module of every kind, the main module first.
+  void fitOneModuleOfEveryKind() {
+    fake.withDevice([](testsupport::FakeDevice& d) {
+      d.identification = "WXP V3";
+      d.moduleVersions[0] = d.identification;  // the search asks the main module's version
+      d.modules = {"KEGM 8", "NUVM 4", "JOZ 2", "QEH 1", "VUHM-4", "HAGM 2", "L9XM 1"};
+      d.moduleAxes = {2};
+    });
+  }
+  // Controller > Search: the module tree's items once the listing is in,
+  // the root first.
+  std::vector<QTreeWidgetItem*> searchModules() {
+    pickMenu(shell::ID_SEARCH_CONTROLLER);
+    if (!testsupport::waitFor([&] { return fake.commands().contains("IM8"); }, 30s)) return {};
+    settle();
+    shell::CMyTreeCtrl* tree = frame->m_wndModuleTree;
+    if (!tree) return {};
+    std::vector<QTreeWidgetItem*> items = {tree->Root()};
+    for (int c = 0; c < shell::kModuleCategories; ++c) {
+      for (QTreeWidgetItem* item : tree->Modules(static_cast<shell::ModuleCategory>(c))) items.push_back(item);
+    }
+    return items;
+  }
 
   QMdiArea* area = nullptr;
 };
 
 TEST_F(PanelWindowsTest, EveryModulePanelShowsItsWholeViewAndOpensOnce) {
-  fake.withDevice([](testsupport::FakeDevice& d) {
-    d.identification = "WXP V3";
-    d.moduleVersions[0] = d.identification;  // the search asks the main module's version
-    d.modules = {"KEGM 8", "NUVM 4", "JOZ 2", "QEH 1", "VUHM-4", "HAGM 2", "L9XM 1"};
-    d.moduleAxes = {2};
-  });
+  fitOneModuleOfEveryKind();
   startFamily(shell::CONTROLLER_WXP);
-  pickMenu(shell::ID_SEARCH_CONTROLLER);
-  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("IM8"); }, 30s));
-  settle();
-  shell::CMyTreeCtrl* tree = frame->m_wndModuleTree;
-  ASSERT_NE(tree, nullptr);
-
-  std::vector<QTreeWidgetItem*> items = {tree->Root()};
-  for (int c = 0; c < shell::kModuleCategories; ++c) {
-    for (QTreeWidgetItem* item : tree->Modules(static_cast<shell::ModuleCategory>(c))) items.push_back(item);
-  }
+  const std::vector<QTreeWidgetItem*> items = searchModules();
   ASSERT_EQ(items.size(), 8u);
+  shell::CMyTreeCtrl* tree = frame->m_wndModuleTree;
   for (QTreeWidgetItem* item : items) {
     const int before = panelCount();
     doubleClick(item);
@@ -201,14 +211,7 @@ class PanelTextsTest : public PanelWindowsTest, public testing::WithParamInterfa
  protected:
   void SetUp() override {
     PanelWindowsTest::SetUp();
-    if (GetParam().controllerType == shell::CONTROLLER_WXP) {
-      fake.withDevice([](testsupport::FakeDevice& d) {
-        d.identification = "WXP V3";
-        d.moduleVersions[0] = d.identification;
-        d.modules = {"KEGM 8", "NUVM 4", "JOZ 2", "QEH 1", "VUHM-4", "HAGM 2", "L9XM 1"};
-        d.moduleAxes = {2};
-      });
-    }
+    if (GetParam().controllerType == shell::CONTROLLER_WXP) fitOneModuleOfEveryKind();
     startFamily(GetParam().controllerType);
     platform::StringTable::instance().setLanguage(GetParam().language);
   }
@@ -263,14 +266,7 @@ class PanelTextsTest : public PanelWindowsTest, public testing::WithParamInterfa
 TEST_P(PanelTextsTest, EveryPanelShowsEveryTextWhole) {
   const int family = GetParam().controllerType;
   if (family == shell::CONTROLLER_WXP) {
-    pickMenu(shell::ID_SEARCH_CONTROLLER);
-    ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("IM8"); }, 30s));
-    settle();
-    shell::CMyTreeCtrl* tree = frame->m_wndModuleTree;
-    std::vector<QTreeWidgetItem*> items = {tree->Root()};
-    for (int c = 0; c < shell::kModuleCategories; ++c) {
-      for (QTreeWidgetItem* item : tree->Modules(static_cast<shell::ModuleCategory>(c))) items.push_back(item);
-    }
+    const std::vector<QTreeWidgetItem*> items = searchModules();
     ASSERT_EQ(items.size(), 8u);
     for (QTreeWidgetItem* item : items) {
       const int before = panelCount();
