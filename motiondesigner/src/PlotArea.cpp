@@ -1,12 +1,14 @@
 #include "motiondesigner/PlotArea.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace motiondesigner {
 
@@ -174,26 +176,50 @@ void CPlotArea::paintGrid(QPainter& painter) {
   const QColor text = Colour(kAxisGrey);
   const QColor grid = Colour(kGridGrey);
 
+  const QFontMetrics metrics(font);
+  // Long values would run into each other: a column label without room
+  // beside the one before it is left out (its grid line stays), and the row
+  // labels' band widens to its widest label, so no label is cut.
   const int c0 = FirstLabelColumn(m_nOffsetX);
+  std::vector<QString> columnLabels;
+  std::vector<int> centres, columnWidths;
   for (int i = 0; i < m_nCols; ++i) {
     const int c = c0 + i * kCellWidth;
-    const QString label = QString::asprintf("%0.2f", ColumnLabelValue(frame, c));
-    painter.setPen(text);
-    painter.drawText(QRect(left + c + 1 - 40, bottom - 13, 80, 13), Qt::AlignHCenter | Qt::AlignTop, label);
+    columnLabels.push_back(QString::asprintf("%0.2f", ColumnLabelValue(frame, c)));
+    centres.push_back(left + c + 1);
+    columnWidths.push_back(metrics.horizontalAdvance(columnLabels.back()));
+  }
+  const std::vector<bool> drawn = ColumnLabelsDrawn(centres, columnWidths);
+  for (int i = 0; i < m_nCols; ++i) {
+    const std::size_t k = std::size_t(i);
+    const int c = c0 + i * kCellWidth;
+    if (drawn[k]) {
+      const int half = std::max(40, (columnWidths[k] + 1) / 2);
+      painter.setPen(text);
+      painter.drawText(QRect(centres[k] - half, bottom - 13, 2 * half, 13), Qt::AlignHCenter | Qt::AlignTop,
+                       columnLabels[k]);
+    }
     if (left + c != xAxis) {
       painter.setPen(grid);
       painter.drawLine(left + c, top + 2, left + c, bottom - 15);
     }
   }
   const int r0 = FirstLabelRow(m_nOffsetY);
+  std::vector<QString> rowLabels;
+  std::vector<int> rowWidths;
+  for (int i = 0; i < m_nRows; ++i) {
+    rowLabels.push_back(QString::asprintf("%0.2f", RowLabelValue(frame, r0 + i * kCellHeight)));
+    rowWidths.push_back(metrics.horizontalAdvance(rowLabels.back()));
+  }
+  const int band = RowLabelBand(rowWidths);
   for (int i = 0; i < m_nRows; ++i) {
     const int r = r0 + i * kCellHeight;
-    const QString label = QString::asprintf("%0.2f", RowLabelValue(frame, r));
     painter.setPen(text);
-    painter.drawText(QRect(left + 2, top + r - 5, 41, 13), Qt::AlignHCenter | Qt::AlignTop, label);
+    painter.drawText(QRect(left + 2, top + r - 5, band, 13), Qt::AlignHCenter | Qt::AlignTop,
+                     rowLabels[std::size_t(i)]);
     if (r >= kCellHeight && top + r != yAxis) {
       painter.setPen(grid);
-      painter.drawLine(left + 42, top + r, right - 2, top + r);
+      painter.drawLine(left + band + 1, top + r, right - 2, top + r);
     }
   }
   painter.setBackgroundMode(Qt::TransparentMode);

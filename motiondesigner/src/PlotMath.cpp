@@ -87,6 +87,26 @@ int FirstLabelColumn(int offsetX) { return FirstLabel(offsetX, kCellWidth, offse
 
 int FirstLabelRow(int offsetY) { return FirstLabel(offsetY, kCellHeight, offsetY > 0 ? 26 : 1); }
 
+std::vector<bool> ColumnLabelsDrawn(const std::vector<int>& centres, const std::vector<int>& widths) {
+  std::vector<bool> drawn(centres.size(), false);
+  bool any = false;
+  int end = 0;  // right end of the last label drawn
+  for (std::size_t i = 0; i < centres.size() && i < widths.size(); ++i) {
+    const int half = (widths[i] + 1) / 2;
+    if (any && centres[i] - half < end + kLabelGap) continue;
+    drawn[i] = true;
+    any = true;
+    end = centres[i] + half;
+  }
+  return drawn;
+}
+
+int RowLabelBand(const std::vector<int>& widths) {
+  int band = 41;
+  for (const int width : widths) band = std::max(band, width + 2);
+  return band;
+}
+
 double ColumnLabelValue(const PlotFrame& frame, int column) {
   const double fromAxis = double(frame.plot.left()) + column - double(AxisOffsetX(frame));
   return frame.unitX * frame.stepX * fromAxis / kCellWidth;

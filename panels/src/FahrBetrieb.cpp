@@ -23,6 +23,9 @@ using namespace controls;
 
 namespace {
 
+// The width of the widest label of a speed slider's scale.
+int scaleLabelWidth(const QFontMetrics& metrics) { return metrics.horizontalAdvance(QStringLiteral("40k")) + 4; }
+
 constexpr int kJog1Plus = 1036, kJog1Minus = 1037, kJog2Plus = 1045, kJog2Minus = 1046;
 constexpr int kStart1 = 1038, kStart2 = 1047;
 constexpr int kM0P1Minus = 1039, kM0P1Plus = 1040, kM0P2Minus = 1043, kM0P2Plus = 1044;
@@ -108,9 +111,10 @@ void CFahrBetrieb::buildControls() {
 
   auto* frequency = named(new QGroupBox(this), 1112);
   auto* frequencyLayout = new QGridLayout(frequency);
-  // Room for the scale drawn under each slider.
-  frequencyLayout->setVerticalSpacing(16);
-  frequencyLayout->setContentsMargins(9, 9, 9, 22);
+  // Room for the scale drawn under each slider, its last label included.
+  const int scaleHeight = fontMetrics().height();
+  frequencyLayout->setVerticalSpacing(scaleHeight + 2);
+  frequencyLayout->setContentsMargins(9, 9, 9 + scaleLabelWidth(fontMetrics()) / 2, scaleHeight + 8);
   for (int slot = 0; slot < 2; ++slot) {
     frequencyLayout->addWidget(label(frequency, 1115 + slot, QString()), slot, 0);
     QSlider* s = speedSlider(frequency, slot == 0 ? kSlider1 : kSlider2, this, [this, slot] { sendFrequency(slot); });
@@ -377,6 +381,14 @@ void CFahrBetrieb::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange && !isEnabled()) EndJog();
 }
 
+int FrequencyScaleStep(int grooveWidth, int labelWidth) {
+  for (const int step : {40, 80, 100, 200}) {
+    // Two neighbouring labels lie step / 400 of the groove apart.
+    if (grooveWidth * step >= labelWidth * 400) return step;
+  }
+  return 400;
+}
+
 // ---------------------------------------------------------------------------
 // Drawing: the brackets that join the members of each group beside their
 // lamps (group 1 black, group 2 blue), and the scales under the sliders.
@@ -412,10 +424,14 @@ void CFahrBetrieb::paintEvent(QPaintEvent* event) {
     option.maximum = s->maximum();
     const QRect groove = s->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, s);
     const QPoint origin = s->mapTo(this, QPoint(0, 0));
-    for (int value = 0; value <= 400; value += 40) {
+    const int labelWidth = scaleLabelWidth(painter.fontMetrics());
+    const int labelHeight = painter.fontMetrics().height();
+    const int step = FrequencyScaleStep(groove.width(), labelWidth);
+    for (int value = 0; value <= 400; value += step) {
       const int x = groove.left() + QStyle::sliderPositionFromValue(0, 400, value, groove.width());
       const QString text = value == 0 ? QStringLiteral("0") : QStringLiteral("%1k").arg(value / 10);
-      painter.drawText(QRect(origin.x() + x - 12, origin.y() + s->height(), 24, 14), Qt::AlignCenter, text);
+      painter.drawText(QRect(origin.x() + x - labelWidth / 2, origin.y() + s->height(), labelWidth, labelHeight),
+                       Qt::AlignCenter, text);
     }
   }
 }

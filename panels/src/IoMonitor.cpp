@@ -77,7 +77,8 @@ void CIoMonitor::buildControls() {
     connect(lamp, &CLamp::clicked, this, [this, k] { ClickOutput(k + 1); });
   }
   QPushButton* reset = button(control<QWidget>(this, 1076), kReset, QStringLiteral("Reset"));
-  control<QWidget>(this, 1076)->layout()->addWidget(reset);
+  // Under both columns, so the lamps' column stays as narrow as a lamp.
+  static_cast<QGridLayout*>(control<QWidget>(this, 1076)->layout())->addWidget(reset, 8, 0, 1, 2, Qt::AlignLeft);
   connect(reset, &QPushButton::clicked, this, [this] { m_status.Reset(); });
 
   auto* limits = named(new QGroupBox(text(10204), this), 1077);

@@ -45,6 +45,9 @@ QSize ScaledLampSize(int side) {
 
 CLamp::CLamp(LampColour colour, int controlId, QWidget* parent) : QLabel(parent), m_colour(colour) {
   setObjectName(QString::number(controlId));
+  // A lamp keeps its picture's size: the room a layout has to spare goes to
+  // the texts beside it, so a label stays next to its lamp.
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   SetIcon(LampIcon(colour, false));
   m_changes = 0;
 }

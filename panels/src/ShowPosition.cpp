@@ -20,7 +20,9 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace panels {
 
@@ -155,7 +157,15 @@ CShowPosition::CShowPosition(JobPoster& poster)
 
 CShowPosition::~CShowPosition() = default;
 
-QSize CShowPosition::sizeHint() const { return QSize(860, 480); }
+int CShowPosition::stripWidth() const {
+  const std::vector<StripColumn> columns = stripColumns();
+  return columns.empty() ? 0 : columns.back().left;
+}
+
+// Wide enough for the whole strip with a margin on its left.
+QSize CShowPosition::sizeHint() const { return QSize(std::max(860, stripWidth() + 40), 480); }
+
+QSize CShowPosition::minimumSizeHint() const { return QSize(stripWidth() + 40, kStripHeight + 60); }
 
 void CShowPosition::buildControls() {
   auto named = [this](QWidget* widget, int id) {
@@ -212,11 +222,48 @@ void CShowPosition::setTexts() {
   }
 }
 
-void CShowPosition::layoutControls() {
+std::vector<CShowPosition::StripColumn> CShowPosition::stripColumns() const {
+  // The strip's columns from the right edge: the anchors sharing a distance
+  // from the right form one column, as wide as its widest text needs, and
+  // the gaps between the columns stay as drawn.
+  std::vector<StripColumn> columns;
   for (const Anchor& anchor : kAnchors) {
-    if (auto* control = findChild<QWidget*>(QString::number(anchor.id), Qt::FindDirectChildrenOnly)) {
-      control->setGeometry(width() - anchor.fromRight, height() - anchor.fromBottom, anchor.width, anchor.height);
+    auto it = std::find_if(columns.begin(), columns.end(),
+                           [&](const StripColumn& c) { return c.fromRight == anchor.fromRight; });
+    if (it == columns.end()) it = columns.insert(columns.end(), StripColumn{anchor.fromRight, anchor.width, 0, 0});
+    if (const auto* control = findChild<QWidget*>(QString::number(anchor.id), Qt::FindDirectChildrenOnly)) {
+      it->width = std::max(it->width, control->sizeHint().width());
     }
+  }
+  std::sort(columns.begin(), columns.end(),
+            [](const StripColumn& a, const StripColumn& b) { return a.fromRight < b.fromRight; });
+  int edge = 0;       // distance of the last column's left side from the right edge
+  int drawnEdge = 0;  // the same as drawn
+  for (StripColumn& column : columns) {
+    const int gap = column.fromRight - anchorWidth(column.fromRight) - drawnEdge;
+    drawnEdge = column.fromRight;
+    column.right = edge + gap;
+    column.left = column.right + column.width;
+    edge = column.left;
+  }
+  return columns;
+}
+
+int CShowPosition::anchorWidth(int fromRight) {
+  for (const Anchor& anchor : kAnchors) {
+    if (anchor.fromRight == fromRight) return anchor.width;
+  }
+  return 0;
+}
+
+void CShowPosition::layoutControls() {
+  const std::vector<StripColumn> columns = stripColumns();
+  for (const Anchor& anchor : kAnchors) {
+    auto* control = findChild<QWidget*>(QString::number(anchor.id), Qt::FindDirectChildrenOnly);
+    if (!control) continue;
+    const auto column = std::find_if(columns.begin(), columns.end(),
+                                     [&](const StripColumn& c) { return c.fromRight == anchor.fromRight; });
+    control->setGeometry(width() - column->left, height() - anchor.fromBottom, column->width, anchor.height);
   }
 }
 

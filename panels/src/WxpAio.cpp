@@ -166,6 +166,8 @@ CWxpAioAD::CWxpAioAD(PanelLink& link, CWxpAioMain& host) : CAioPage(link, host, 
     m_link.Post(this, QStringLiteral("NUVM_AD_STATUS_RESET"), {QStringLiteral("SAIOC%1").arg(m_nModule)});
   });
   grid->addWidget(status, 1, 0);
+  // A taller neighbouring page leaves room below the groups, not inside them.
+  grid->setRowStretch(2, 1);
 }
 
 void CWxpAioAD::StartReading() {
@@ -243,6 +245,7 @@ CWxpAioDA::CWxpAioDA(PanelLink& link, CWxpAioMain& host) : CAioPage(link, host, 
     m_link.Post(this, QStringLiteral("NUVM_DA_STATUS_RESET"), {QStringLiteral("SAIOC%1").arg(m_nModule)});
   });
   grid->addWidget(status, 1, 0);
+  grid->setRowStretch(2, 1);  // room to spare below the groups
 }
 
 void CWxpAioDA::StartReading() {
@@ -340,6 +343,8 @@ CWxpAioSettings::CWxpAioSettings(PanelLink& link, CWxpAioMain& host, shell::Anal
     group->setVisible(inputs ? type != shell::AnalogModuleType::Qeh : type != shell::AnalogModuleType::Joz);
     layout->addWidget(group);
   }
+  // A taller neighbouring page leaves room below the groups, not inside them.
+  layout->addStretch(1);
 }
 
 QRadioButton* CWxpAioSettings::TypeButton(bool analogInputs, int c, int t) const {

@@ -59,6 +59,8 @@ void CWxpFahrStatus::buildControls() {
     grid->addWidget(label(this, kFirstRowLabel + row, platform::LoadResString(kAxisStatusRows[std::size_t(row)].labelId)),
                     row + 1, std::max(m_nAxes, 1));
   }
+  // The room to spare goes to the row labels, so each stays by its lamps.
+  grid->setColumnStretch(std::max(m_nAxes, 1), 1);
   auto addTemperatures = [&](int groupId, unsigned titleId, int firstBar, int firstText, int firstLabel,
                              bool motor, int column) {
     auto* group = named(new QGroupBox(platform::LoadResString(titleId), this), groupId);

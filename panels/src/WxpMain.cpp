@@ -18,8 +18,8 @@ namespace {
 
 constexpr int kFirstLamp = 1751, kFirstLabel = 1767;
 constexpr int kStatusReset = 1783, kReport = 1784, kStatusGroup = 1785, kMoreGroup = 1786;
-constexpr int kLanguage = 1787, kLanguageLabel = 1788, kDisplay = 2495;
-constexpr unsigned kFirstText = 10900;
+constexpr int kLanguage = 1787, kLanguageLabel = 1788, kDisplay = 2495, kDisplayLabel = 2496;
+constexpr unsigned kFirstText = 10900, kDisplayText = 10926;
 constexpr std::array<LampColour, kMainStatusLamps> kColours = {
     LampColour::Green, LampColour::Yellow, LampColour::Red,    LampColour::Red, LampColour::Red,
     LampColour::Yellow, LampColour::Yellow, LampColour::Green, LampColour::Red, LampColour::Red,
@@ -73,7 +73,11 @@ CWXPMain::CWXPMain(JobPoster& poster)
   connect(m_comboDisplay, &QComboBox::activated, this, [this](int index) {
     m_link.Post(this, QStringLiteral("WXP_MAIN_STAT_SETDISP"), {DisplayKindCommand(index)});
   });
-  moreGrid->addWidget(m_comboDisplay, 2, 0, 1, 2);
+  // The list is named beside it: before the first reply it shows no choice.
+  QLabel* displayLabel = label(more, kDisplayLabel, text(kDisplayText));
+  displayLabel->setBuddy(m_comboDisplay);
+  moreGrid->addWidget(displayLabel, 2, 0);
+  moreGrid->addWidget(m_comboDisplay, 2, 1);
   layout->addWidget(more);
   m_link.OnClosing([this] {
     m_poll.Stop();

@@ -156,10 +156,10 @@ CWxpPwmMonitor::CWxpPwmMonitor(PanelLink& link, CWxpPwmMain& host)
     m_lamps[std::size_t(6 + k)] = input;
     m_lamps[std::size_t(10 + k)] = output;
     connect(output, &CLamp::clicked, this, [this, k] { ClickOutput(k + 1); });
-    ioGrid->addWidget(input, 0, k);
-    ioGrid->addWidget(label(io, 2525 + k, QStringLiteral("I%1").arg(k + 1)), 1, k);
-    ioGrid->addWidget(output, 2, k);
-    ioGrid->addWidget(label(io, 2529 + k, QStringLiteral("O%1").arg(k + 1)), 3, k);
+    ioGrid->addWidget(input, 0, k, Qt::AlignCenter);
+    ioGrid->addWidget(label(io, 2525 + k, QStringLiteral("I%1").arg(k + 1)), 1, k, Qt::AlignCenter);
+    ioGrid->addWidget(output, 2, k, Qt::AlignCenter);
+    ioGrid->addWidget(label(io, 2529 + k, QStringLiteral("O%1").arg(k + 1)), 3, k, Qt::AlignCenter);
   }
   io->setVisible(m_bPid);
   grid->addWidget(io, 1, 1);
@@ -268,6 +268,8 @@ CWxpPwmSettings::CWxpPwmSettings(PanelLink& link, CWxpPwmMain& host) : CPanelPag
   auto* group = new QGroupBox(QStringLiteral("Einstellungen Regler"), this);
   auto* outer = new QVBoxLayout(this);
   outer->addWidget(group);
+  // A taller neighbouring page leaves room below the group, not between its rows.
+  outer->addStretch(1);
   auto* grid = new QGridLayout(group);
   QFont header(QStringLiteral("Consolas"));
   header.setBold(true);

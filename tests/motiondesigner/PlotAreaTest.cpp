@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace motiondesigner;
 
@@ -44,6 +45,42 @@ TEST(PlotMath, FirstLabelColumnAndRow) {
   EXPECT_EQ(FirstLabelRow(10), 35);
   EXPECT_EQ(FirstLabelRow(25), 50);
   EXPECT_EQ(FirstLabelRow(-5), 20);
+}
+
+// Column labels 50 pixels apart: short ones are all drawn, long ones every
+// second or third, never two that touch.
+TEST(PlotMath, ColumnLabelsThatWouldTouchAreLeftOut) {
+  struct Case {
+    std::vector<int> widths;
+    std::vector<bool> drawn;
+  } cases[] = {
+      {{30, 30, 30, 30}, {true, true, true, true}},
+      {{46, 46, 46}, {true, true, true}},
+      {{47, 47, 47}, {true, false, true}},
+      {{60, 60, 60, 60, 60}, {true, false, true, false, true}},
+      {{110, 110, 110, 110}, {true, false, false, true}},
+      {{20, 90, 20, 20}, {true, false, true, true}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> centres;
+    for (std::size_t i = 0; i < c.widths.size(); ++i) centres.push_back(100 + 50 * int(i));
+    const std::vector<bool> drawn = ColumnLabelsDrawn(centres, c.widths);
+    EXPECT_EQ(drawn, c.drawn) << c.widths.size();
+    int end = std::numeric_limits<int>::min() / 2;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      if (!drawn[i]) continue;
+      EXPECT_GE(centres[i] - (c.widths[i] + 1) / 2, end + kLabelGap) << i;
+      end = centres[i] + (c.widths[i] + 1) / 2;
+    }
+  }
+}
+
+TEST(PlotMath, RowLabelBandHoldsTheWidestLabel) {
+  EXPECT_EQ(RowLabelBand({}), 41);
+  EXPECT_EQ(RowLabelBand({20, 39}), 41);
+  EXPECT_EQ(RowLabelBand({20, 40}), 42);
+  EXPECT_EQ(RowLabelBand({55, 20}), 57);
 }
 
 TEST(PlotMath, InitialFrameLabelsAndAxis) {

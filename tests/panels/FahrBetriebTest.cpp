@@ -148,4 +148,24 @@ TEST_F(FahrBetriebTest, AnAddressChangeReinitialisesAtTheNextCounterTick) {
   EXPECT_FALSE(app->m_bAddressChanged);
 }
 
+// The frequency scale labels only as many marks as its labels have room
+// for: neighbouring labels never overlap, and a wide groove gets one every
+// 4 kHz.
+TEST(FrequencyScale, LabelsStandApart) {
+  struct Case {
+    int groove;
+    int label;
+    int step;
+  } cases[] = {{400, 30, 40}, {300, 30, 40}, {299, 30, 80}, {200, 30, 80}, {150, 30, 80},
+               {149, 30, 100}, {120, 30, 100}, {119, 30, 200}, {60, 30, 200}, {59, 30, 400},
+               {0, 30, 400}, {1000, 0, 40}};
+  for (const Case& c : cases) {
+    const int step = panels::FrequencyScaleStep(c.groove, c.label);
+    EXPECT_EQ(step, c.step) << c.groove << " " << c.label;
+    if (step < 400) {
+      EXPECT_GE(c.groove * step / 400, c.label) << c.groove;
+    }
+  }
+}
+
 }  // namespace

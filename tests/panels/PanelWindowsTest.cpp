@@ -10,12 +10,15 @@
 #include "platform/docview/View.h"
 #include "shell/ModuleTree.h"
 #include "shell/ShellIds.h"
+#include "support/CutTexts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -90,29 +93,39 @@ class PanelWindowsTest : public PanelTest {
     testsupport::waitFor([&] { return bool(showsItsWholeView(child, area)); }, 5s);
     EXPECT_TRUE(showsItsWholeView(child, area)) << what.toStdString();
   }
+  // A WXP system of one module of every kind, the main module first.
+  void fitOneModuleOfEveryKind() {
+    fake.withDevice([](testsupport::FakeDevice& d) {
+      d.identification = "WXP V3";
+      d.moduleVersions[0] = d.identification;  // the search asks the main module's version
+      d.modules = {"KEGM 8", "NUVM 4", "JOZ 2", "QEH 1", "VUHM-4", "HAGM 2", "L9XM 1"};
+      d.moduleAxes = {2};
+    });
+  }
+  // Controller > Search: the module tree's items once the listing is in,
+  // the root first.
+  std::vector<QTreeWidgetItem*> searchModules() {
+    pickMenu(shell::ID_SEARCH_CONTROLLER);
+    if (!testsupport::waitFor([&] { return fake.commands().contains("IM8"); }, 30s)) return {};
+    settle();
+    shell::CMyTreeCtrl* tree = frame->m_wndModuleTree;
+    if (!tree) return {};
+    std::vector<QTreeWidgetItem*> items = {tree->Root()};
+    for (int c = 0; c < shell::kModuleCategories; ++c) {
+      for (QTreeWidgetItem* item : tree->Modules(static_cast<shell::ModuleCategory>(c))) items.push_back(item);
+    }
+    return items;
+  }
 
   QMdiArea* area = nullptr;
 };
 
 TEST_F(PanelWindowsTest, EveryModulePanelShowsItsWholeViewAndOpensOnce) {
-  fake.withDevice([](testsupport::FakeDevice& d) {
-    d.identification = "WXP V3";
-    d.moduleVersions[0] = d.identification;  // the search asks the main module's version
-    d.modules = {"KEGM 8", "NUVM 4", "JOZ 2", "QEH 1", "VUHM-4", "HAGM 2", "L9XM 1"};
-    d.moduleAxes = {2};
-  });
+  fitOneModuleOfEveryKind();
   startFamily(shell::CONTROLLER_WXP);
-  pickMenu(shell::ID_SEARCH_CONTROLLER);
-  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("IM8"); }, 30s));
-  settle();
-  shell::CMyTreeCtrl* tree = frame->m_wndModuleTree;
-  ASSERT_NE(tree, nullptr);
-
-  std::vector<QTreeWidgetItem*> items = {tree->Root()};
-  for (int c = 0; c < shell::kModuleCategories; ++c) {
-    for (QTreeWidgetItem* item : tree->Modules(static_cast<shell::ModuleCategory>(c))) items.push_back(item);
-  }
+  const std::vector<QTreeWidgetItem*> items = searchModules();
   ASSERT_EQ(items.size(), 8u);
+  shell::CMyTreeCtrl* tree = frame->m_wndModuleTree;
   for (QTreeWidgetItem* item : items) {
     const int before = panelCount();
     doubleClick(item);
@@ -179,5 +192,109 @@ INSTANTIATE_TEST_SUITE_P(
                                 shell::ID_DIRECT_MODE, shell::ID_SHOW_POSITION}},
                     MenuPanels{shell::CONTROLLER_ZRB_YKD, {shell::ID_IO_MONITOR}},
                     MenuPanels{shell::CONTROLLER_WXP, {shell::ID_DIRECT_MODE, shell::ID_SHOW_POSITION}}));
+
+// Every text of every panel readable whole, in both languages: each panel
+// opened as the user opens it, every page of its tabs shown in turn.
+struct TextCase {
+  int controllerType;
+  int language;
+};
+
+std::string caseName(const testing::TestParamInfo<TextCase>& info) {
+  const char* family = info.param.controllerType == shell::CONTROLLER_WXP      ? "Wxp"
+                       : info.param.controllerType == shell::CONTROLLER_QTV ? "Qtv"
+                                                                              : "ZrbYkd";
+  return std::string(family) + (info.param.language == platform::LANG_GERMAN ? "German" : "English");
+}
+
+class PanelTextsTest : public PanelWindowsTest, public testing::WithParamInterface<TextCase> {
+ protected:
+  void SetUp() override {
+    PanelWindowsTest::SetUp();
+    if (GetParam().controllerType == shell::CONTROLLER_WXP) fitOneModuleOfEveryKind();
+    startFamily(GetParam().controllerType);
+    platform::StringTable::instance().setLanguage(GetParam().language);
+  }
+  // What the window shows cut, with every page of its tabs shown in turn.
+  QStringList cutTexts(QWidget* window) {
+    QStringList found = testsupport::CutTexts(window);
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+      const int shown = tabs->currentIndex();
+      for (int page = 0; page < tabs->count(); ++page) {
+        if (page == shown) continue;
+        tabs->setCurrentIndex(page);
+        settle();
+        for (const QString& cut : testsupport::CutTexts(window)) {
+          found << tabs->tabText(page) + QStringLiteral(": ") + cut;
+        }
+      }
+      tabs->setCurrentIndex(shown);
+      settle();
+    }
+    return found;
+  }
+  void expectWhole(platform::MdiChildFrame* child, const QString& what) {
+    expectFits(child, what);
+    if (!child) return;
+    const QStringList cut = cutTexts(child);
+    EXPECT_TRUE(cut.isEmpty()) << what.toStdString() << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
+  }
+  // A dialog of the menu (shown at once or after a reply): looked at once
+  // it has its replies, then closed.
+  void expectDialogWhole(int command) {
+    QStringList cut;
+    bool seen = false;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, frame, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (!dialog || seen) return;
+      seen = true;
+      look.stop();
+      settle();
+      settle();
+      cut = cutTexts(dialog);
+      QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    });
+    look.start();
+    pickMenu(command);
+    EXPECT_TRUE(testsupport::waitFor([&] { return seen && !QApplication::activeModalWidget(); }, 15s)) << command;
+    EXPECT_TRUE(cut.isEmpty()) << command << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
+  }
+};
+
+TEST_P(PanelTextsTest, EveryPanelShowsEveryTextWhole) {
+  const int family = GetParam().controllerType;
+  if (family == shell::CONTROLLER_WXP) {
+    const std::vector<QTreeWidgetItem*> items = searchModules();
+    ASSERT_EQ(items.size(), 8u);
+    for (QTreeWidgetItem* item : items) {
+      const int before = panelCount();
+      doubleClick(item);
+      expectWhole(awaitNewFrame(before), item->text(0));
+    }
+  }
+  std::vector<int> commands = {shell::ID_DIRECT_MODE, shell::ID_SHOW_POSITION};
+  if (family != shell::CONTROLLER_WXP) {
+    commands.insert(commands.end(), {shell::ID_OPERATION, shell::ID_IO_MONITOR, shell::ID_STATUS_MONITOR});
+  }
+  for (const int command : commands) {
+    const int before = panelCount();
+    pickMenu(command);
+    expectWhole(awaitNewFrame(before), QString::number(command));
+  }
+  if (family != shell::CONTROLLER_ZRB_YKD) expectDialogWhole(shell::ID_PASSWORD);
+  if (family != shell::CONTROLLER_WXP) expectDialogWhole(shell::ID_CURRENT_SETTINGS);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FamiliesAndLanguages, PanelTextsTest,
+    testing::Values(TextCase{shell::CONTROLLER_WXP, platform::LANG_GERMAN},
+                    TextCase{shell::CONTROLLER_WXP, platform::LANG_ENGLISH},
+                    TextCase{shell::CONTROLLER_QTV, platform::LANG_GERMAN},
+                    TextCase{shell::CONTROLLER_QTV, platform::LANG_ENGLISH},
+                    TextCase{shell::CONTROLLER_ZRB_YKD, platform::LANG_GERMAN},
+                    TextCase{shell::CONTROLLER_ZRB_YKD, platform::LANG_ENGLISH}),
+    caseName);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The fake controller as a program, to try the link by hand:
 //   fake_controller [--family qtv|wxp|zrb] [--address X] [--pty] [--tcp PORT] [--panels]
 // --panels: it also answers the device panels' commands, with a WXP system
-// of a digital I/O module and a two-axis module to open them on.
+// of one module of every kind (digital I/O, two-axis, analog, PID/PWM,
+// temperature) to open them on.
 // It prints the pseudo-terminal's device path and/or the TCP port, then
 // answers until its standard input ends (Ctrl+D) or it is interrupted, and
 // prints every frame it received when it ends.
@@ -39,7 +40,8 @@ void withPanels(FakeController& fake) {
   fake.withDevice([](testsupport::FakeDevice& d) {
     d.axes = 2;
     d.identification = "WXP-4 2.1";
-    d.modules = {"KEGM-8", "VUHM-2"};
+    d.moduleVersions[0] = d.identification;
+    d.modules = {"KEGM-8", "VUHM-2", "NUVM 4", "JOZ 2", "QEH 1", "HAGM 2", "L9XM 1"};
     // The panel numbers axis modules among themselves: the VUHM is module 1.
     d.moduleAxes = {2};
     d.stageTypes[1] = "00IA";

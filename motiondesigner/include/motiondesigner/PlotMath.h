@@ -13,6 +13,8 @@
 #include <QPoint>
 #include <QRect>
 
+#include <vector>
+
 namespace motiondesigner {
 
 inline constexpr int kCellWidth = 50;   // pixels per grid column
@@ -69,6 +71,13 @@ CDoublePoint PixelToWorld(const PlotFrame& frame, const PlotScale& scale, int px
 // least 1, at least 26 when the offset is positive.
 int FirstLabelColumn(int offsetX);
 int FirstLabelRow(int offsetY);
+// Which column labels are drawn, given their centres (left to right) and
+// widths in pixels: each that keeps kLabelGap pixels from the last one drawn.
+inline constexpr int kLabelGap = 3;
+std::vector<bool> ColumnLabelsDrawn(const std::vector<int>& centres, const std::vector<int>& widths);
+// The width of the row labels' band: at least 41 pixels, and room for the
+// widest label.
+int RowLabelBand(const std::vector<int>& widths);
 // The label values of a column or row position (pixels from left or top).
 double ColumnLabelValue(const PlotFrame& frame, int column);
 double RowLabelValue(const PlotFrame& frame, int row);

@@ -14,6 +14,11 @@ class QAbstractButton;
 
 namespace panels {
 
+// The step between two labelled marks of a speed slider's scale (0 to 400,
+// x 100 Hz): the smallest of 40, 80, 100, 200, 400 whose labels, each
+// labelWidth pixels wide, stand apart on a groove of grooveWidth pixels.
+int FrequencyScaleStep(int grooveWidth, int labelWidth);
+
 inline constexpr int ID_TIMER_OP_FREE_RUN = 10;
 inline constexpr int ID_TIMER_OP_COUNTERS = 20;
 inline constexpr int ID_TIMER_OP_RUN_CHECK = 21;

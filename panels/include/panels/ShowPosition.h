@@ -20,6 +20,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -79,6 +80,7 @@ class CShowPosition : public platform::View, public comlink::JobReplyReceiver {
   const PollTimer& Poll() const { return m_poll; }
   bool IsPlotActive() const { return m_bPlotActive; }
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
   motiondesigner::CPlotArea m_plot;
   int m_nAxes = 0;
@@ -101,6 +103,16 @@ class CShowPosition : public platform::View, public comlink::JobReplyReceiver {
  private:
   void buildControls();
   void setTexts();
+  // A column of the control strip, distances from the right edge.
+  struct StripColumn {
+    int fromRight;  // as drawn
+    int width;      // as its widest text needs, at least as drawn
+    int right;
+    int left;
+  };
+  std::vector<StripColumn> stripColumns() const;
+  static int anchorWidth(int fromRight);
+  int stripWidth() const;
   void layoutControls();
   void applyConfiguration(const PositionPlotConfig& config);
   void postPositions();
