@@ -261,7 +261,6 @@ TEST_F(QtvPrograms, AFailureAfterDeletingAllRescuesTheQueue) {
   };
   const Case cases[] = {
       {"link error on QDP*.*", -1, LinkError, {"P1", "Q2"}},
-      {"NAK on QDP*.*", -1, Nak, {"P1", "Q2"}},
       {"link error on the new program's block", 1, LinkError, {"P1", "Q2"}},
       {"NAK on the kept program's announcement", 3, Nak, {"Q2"}},
   };
@@ -338,6 +337,61 @@ TEST_F(QtvPrograms, ReceiveOfAMissingProgramOrACancelledList) {
   EXPECT_EQ(shown(), QStringList{text(IDS_PROGRAM_NOT_AVAILABLE)});
   EXPECT_TRUE(fake.handOver.opened.isEmpty());
   expectEnded();
+}
+
+// A refused "QDP*.*" deleted nothing: the refusal is told, no program is
+// said to be deleted or rescued, and nothing opens.
+TEST_F(QtvPrograms, ARefusedDeleteAllDeletesNothing) {
+  enum Flow { Replacement, DeletionKeepingOne, DeletionOfAll };
+  const struct {
+    const char* what;
+    Flow flow;
+  } cases[] = {{"replacing a program", Replacement},
+               {"deleting one of two", DeletionKeepingOne},
+               {"deleting every program", DeletionOfAll}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.clear();
+    fake.handOver.opened.clear();
+    fake.jobs.posted.clear();
+    if (c.flow == Replacement) {
+      viewWithRows({"NEW"}, "P1");
+      dialogs.answerMessage(platform::IDYES);
+      engine.SendPrograms();
+      answer("");
+      answer("E");
+      answer("Q2");
+    } else {
+      fake.picker.answers.enqueue(QStringList{"A"});
+      engine.DeletePrograms();
+      answer("");
+      answer("A");
+      if (c.flow == DeletionKeepingOne) answer("B");
+    }
+    answerNak();
+    if (c.flow == DeletionOfAll) {
+      engine.OnJobResult(replyOf(lastJob(), {}), JOB_STATUS_NAK);
+    } else {
+      if (c.flow == DeletionKeepingOne) engine.OnJobResult(replyOf(lastJob(), {}), JOB_STATUS_NAK);
+      else answer("");
+      answer("O1");
+      answer("kept");
+      answer(QString(kEot));
+      answer("");
+    }
+    ASSERT_EQ(lastCommands(), QStringList{"QDP*.*"});
+    answerNak();
+    EXPECT_EQ(shown().last(), text(IDS_COMMAND_REFUSED).arg("QDP*.*"));
+    for (const QString& message : shown()) {
+      EXPECT_FALSE(message.startsWith(text(IDS_PROGRAMS_RESCUED).section("%1", 0, 0))) << message.toStdString();
+      EXPECT_NE(message, text(IDS_PROGRAMS_DELETED));
+      EXPECT_NE(message, text(IDS_ALL_PROGRAMS_SENT));
+    }
+    EXPECT_TRUE(fake.handOver.opened.isEmpty());
+    EXPECT_TRUE(engine.m_astrSendList.isEmpty());
+    EXPECT_FALSE(engine.m_bQtvDeleteMode);
+    expectEnded();
+  }
 }
 
 TEST_F(QtvPrograms, DeleteKeepsTheOthersAndReportsOnlyWhatWasDeleted) {

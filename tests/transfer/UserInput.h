@@ -55,6 +55,27 @@ inline void clickOk(QDialog& dialog) {
   ADD_FAILURE() << "the dialog has no OK button";
 }
 
+// The dialog's Cancel button (the reject role of its button box) clicked.
+inline void clickCancel(QDialog& dialog) {
+  for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
+    for (QAbstractButton* button : box->buttons()) {
+      if (box->buttonRole(button) == QDialogButtonBox::RejectRole) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        return;
+      }
+    }
+  }
+  ADD_FAILURE() << "the dialog has no Cancel button";
+}
+
+// The next name dialog is cancelled.
+inline void cancelNameDialog() {
+  driveModal<CDlgProgName>([](CDlgProgName& dialog) {
+    clickCancel(dialog);
+    return true;
+  });
+}
+
 // The next name dialog: typed (when not empty) replaces the proposal;
 // proposed (when given) gets the name the dialog proposed.
 inline void answerNameDialog(const QString& typed = QString(), QStringList* proposed = nullptr) {
