@@ -53,6 +53,18 @@ class ProgramChain : public testing::Test {
     fake.sources.activeKind = DataKind::Program;
     fake.sources.view = ViewSource{rows, 0, title};
   }
+  // P1 sent over its copy on the controller, which also holds Q2: Q2 read
+  // back ("kept "), up to the "QDP*.*" that deletes both.
+  void replaceUpToDeleteAll() {
+    viewWithRows({"NEW"}, "P1");
+    dialogs.answerMessage(platform::IDYES);
+    engine.SendPrograms();
+    for (const char* one : {"", "E", "Q2"}) answer(QString::fromLatin1(one));
+    answerNak();
+    for (const QString& one : {QString(), QStringLiteral("O1"), QStringLiteral("kept "), QString(kEot), QString()})
+      answer(one);
+    ASSERT_EQ(lastCommands(), QStringList{"QDP*.*"});
+  }
   // The chain has ended: busy clear, the progress bar gone.
   void expectEnded() {
     EXPECT_FALSE(fake.busy);
@@ -268,19 +280,7 @@ TEST_F(QtvPrograms, AFailureAfterDeletingAllRescuesTheQueue) {
     SCOPED_TRACE(c.what);
     dialogs.clear();
     fake.handOver.opened.clear();
-    viewWithRows({"NEW"}, "P1");
-    dialogs.answerMessage(platform::IDYES);
-    engine.SendPrograms();
-    answer("");
-    answer("E");
-    answer("Q2");
-    answerNak();
-    answer("");
-    answer("O1");
-    answer("kept ");
-    answer(QString(kEot));
-    answer("");
-    ASSERT_EQ(lastCommands(), QStringList{"QDP*.*"});
+    replaceUpToDeleteAll();
     const QStringList script{"", "O", "", ""};
     for (int k = 0; k <= c.okAfterQdp; ++k) answer(script.at(k));
     if (c.fault == LinkError) linkError();
@@ -355,31 +355,21 @@ TEST_F(QtvPrograms, ARefusedDeleteAllDeletesNothing) {
     fake.handOver.opened.clear();
     fake.jobs.posted.clear();
     if (c.flow == Replacement) {
-      viewWithRows({"NEW"}, "P1");
-      dialogs.answerMessage(platform::IDYES);
-      engine.SendPrograms();
-      answer("");
-      answer("E");
-      answer("Q2");
+      replaceUpToDeleteAll();
     } else {
       fake.picker.answers.enqueue(QStringList{"A"});
       engine.DeletePrograms();
       answer("");
       answer("A");
       if (c.flow == DeletionKeepingOne) answer("B");
-    }
-    answerNak();
-    if (c.flow == DeletionOfAll) {
+      answerNak();
+      // The listing's end: the kept program (if any) is read back.
       engine.OnJobResult(replyOf(lastJob(), {}), JOB_STATUS_NAK);
-    } else {
-      if (c.flow == DeletionKeepingOne) engine.OnJobResult(replyOf(lastJob(), {}), JOB_STATUS_NAK);
-      else answer("");
-      answer("O1");
-      answer("kept");
-      answer(QString(kEot));
-      answer("");
+      if (c.flow == DeletionKeepingOne) {
+        for (const QString& one : {QStringLiteral("O1"), QStringLiteral("kept"), QString(kEot), QString()}) answer(one);
+      }
+      ASSERT_EQ(lastCommands(), QStringList{"QDP*.*"});
     }
-    ASSERT_EQ(lastCommands(), QStringList{"QDP*.*"});
     answerNak();
     EXPECT_EQ(shown().last(), text(IDS_COMMAND_REFUSED).arg("QDP*.*"));
     for (const QString& message : shown()) {
