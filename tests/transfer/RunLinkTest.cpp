@@ -414,18 +414,22 @@ TEST_P(RunEndsFully, StartWorksEverywhereAfterwards) {
   QCoreApplication::processEvents();
   switch (row.ender) {
     case RunEnder::CancelNameAtStart:
-    case RunEnder::CancelNameAtStep:
-      transfertest::cancelNameDialog();
+    case RunEnder::CancelNameAtStep: {
+      auto cancelled = std::make_shared<bool>(false);
+      transfertest::cancelNameDialog(cancelled);
       ASSERT_TRUE(frame->ExecuteCommand(row.ender == RunEnder::CancelNameAtStart ? shell::ID_EXEC_START
                                                                                   : shell::ID_EXEC_STEP));
-      ASSERT_TRUE(testsupport::waitFor([&] { return runEnded(); }, 20s));
+      ASSERT_TRUE(testsupport::waitFor([&] { return *cancelled && runEnded(); }, 20s));
       EXPECT_FALSE(fake().commands().contains("IFR"));
       break;
+    }
     case RunEnder::ReceiveDuringRun:
     case RunEnder::DeleteDuringRun: {
+      // A single step halts on the first line; the run stays there.
       acceptName();
-      ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
-      ASSERT_TRUE(testsupport::waitFor([&] { return view->Run().IsPolling(); }, 20s));
+      ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STEP));
+      ASSERT_TRUE(testsupport::waitFor([&] { return view->m_pGrid->IsItemEditing(1, 1); }, 20s));
+      ASSERT_TRUE(app->m_bExecRunning);
       const bool receive = row.ender == RunEnder::ReceiveDuringRun;
       pickProgram(kName);
       if (!receive) dialogs.answerMessage(platform::IDOK);  // deleted programs cannot be undeleted

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
+
 namespace transfertest {
 
 // The user works in this window: it gets the keyboard.
@@ -67,10 +69,11 @@ inline void clickCancel(QDialog& dialog) {
   if (!clickRole(dialog, QDialogButtonBox::RejectRole)) ADD_FAILURE() << "the dialog has no Cancel button";
 }
 
-// The next name dialog is cancelled.
-inline void cancelNameDialog() {
-  driveModal<CDlgProgName>([](CDlgProgName& dialog) {
+// The next name dialog is cancelled; cancelled (when given) is set then.
+inline void cancelNameDialog(std::shared_ptr<bool> cancelled = {}) {
+  driveModal<CDlgProgName>([cancelled](CDlgProgName& dialog) {
     clickCancel(dialog);
+    if (cancelled) *cancelled = true;
     return true;
   });
 }
