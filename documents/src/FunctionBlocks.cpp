@@ -151,7 +151,9 @@ Condition AddTerm(Condition condition, bool textBoxEmpty, DigitalFunction functi
     condition.addEnabled = false;
     return condition;
   }
-  if (textBoxEmpty) {
+  // A frame chosen before the first term fills the box with an empty
+  // frame: the condition still has to start with its prefix.
+  if (textBoxEmpty || condition.text.isEmpty()) {
     switch (function) {
       case DigitalFunction::And: condition.text = QStringLiteral("E^"); break;
       case DigitalFunction::Or: condition.text = QStringLiteral("Ev"); break;

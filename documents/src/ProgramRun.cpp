@@ -82,7 +82,11 @@ void ProgramRunChain::OnRemoveBreakpoints() {
   m_editor.ClearBreakpoints();
 }
 
-void ProgramRunChain::OnBreakpointToggled() { sendBreakpoints(QString()); }
+void ProgramRunChain::OnBreakpointToggled() {
+  if (m_services.Flags().running && !holdBreakpointChange()) sendBreakpoints(QString());
+}
+
+void ProgramRunChain::sendHeldBreakpoints() { sendBreakpoints(QString()); }
 
 // ---------------------------------------------------------------------------
 // Jobs
@@ -110,8 +114,12 @@ void ProgramRunChain::onStep(const QString& job, const comlink::JobReply& reply)
   } else if (job == kStart2 || job == kSingle2) {
     onSendProgram();
   } else if (job == kProgSend) {
-    if (!flags.running) OnExecStop();
-    else sendBreakpoints(flags.mode == 1 ? kSingleBp : kStartBp);
+    if (!flags.running) {
+      OnExecStop();
+      return;
+    }
+    programSent();
+    sendBreakpoints(flags.mode == 1 ? kSingleBp : kStartBp);
   } else if (job == kStartBp) {
     post({kStartTimer, QStringLiteral("ST"), QStringLiteral("IFR"),
           QStringLiteral("QP%1 N1A").arg(m_services.ProgramName())});

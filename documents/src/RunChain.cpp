@@ -34,6 +34,10 @@ bool RunChain::SwallowsSingleStepKey() const { return m_services.Flags().running
 void RunChain::OnTimer() {
   if (m_services.TransferBusy()) return;
   m_services.KillPollTimer();
+  if (m_bBreakpointsHeld) {
+    m_bBreakpointsHeld = false;
+    sendHeldBreakpoints();
+  }
   post(m_pollJob);
 }
 
@@ -72,13 +76,29 @@ void RunChain::clearRunState() {
   flags.paused = false;
   flags.mode = 0;
   m_bHaltShown = true;
+  m_bProgramSent = false;
+  m_bBreakpointsHeld = false;
   m_services.KillPollTimer();
   m_services.ReleaseRun();
 }
 
 void RunChain::postClearBreakpoints() {
   const ExecFlags flags = m_services.Flags();
-  if (flags.running || flags.paused) post({m_clearJob, QStringLiteral("SWBC")});
+  if ((flags.running || flags.paused) && !holdBreakpointChange()) post({m_clearJob, QStringLiteral("SWBC")});
+}
+
+void RunChain::programSent() {
+  m_bProgramSent = true;
+  // The send's breakpoint job carries the whole set.
+  m_bBreakpointsHeld = false;
+}
+
+bool RunChain::holdsRunJobs() const { return !m_bProgramSent || m_services.TransferBusy(); }
+
+bool RunChain::holdBreakpointChange() {
+  if (!holdsRunJobs()) return false;
+  m_bBreakpointsHeld = true;
+  return true;
 }
 
 bool RunChain::HandledBeforeSteps(unsigned char status, bool belongsToRun) {

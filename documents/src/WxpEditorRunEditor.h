@@ -43,7 +43,10 @@ class CWXPEditorView::RunEditor : public documents::WxpRunEditor {
   }
   void RemoveMarkers(int marker) override { send(QsciScintillaBase::SCI_MARKERDELETEALL, static_cast<unsigned long>(marker)); }
   void MoveMarker(int line, int marker) override { editor()->ShowMarker(line, true, marker); }
-  void SetReadOnly(bool readOnly) override { send(QsciScintillaBase::SCI_SETREADONLY, readOnly ? 1 : 0); }
+  void SetReadOnly(bool readOnly) override {
+    send(QsciScintillaBase::SCI_SETREADONLY, readOnly ? 1 : 0);
+    m_view.OnTextReadOnly(readOnly);
+  }
   void CollapseSelection() override {
     send(QsciScintillaBase::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(send(QsciScintillaBase::SCI_GETSELECTIONSTART)));
   }

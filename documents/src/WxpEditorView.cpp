@@ -516,6 +516,12 @@ void CWXPEditorView::OnFind() {
   m_pFindDialog->activateWindow();
 }
 
+bool CWXPEditorView::TextReadOnly() const { return SendEditor(Sci::SCI_GETREADONLY) != 0; }
+
+void CWXPEditorView::OnTextReadOnly(bool readOnly) {
+  if (m_pFindDialog && m_pFindDialog->IsFindOnly() != readOnly) m_pFindDialog->SetFindOnly(readOnly);
+}
+
 void CWXPEditorView::ShowEndOfFile() {
   m_nSearchPos = 0;
   m_strLastFind.clear();
@@ -536,6 +542,9 @@ void CWXPEditorView::OnFindReplace(const WxpFindRequest& request) {
     return;
   }
   if (request.findText.isEmpty()) return;  // would match everywhere
+  // A window opened before the run may still have asked: the read-only
+  // text would refuse every replacement with a message of its own.
+  if (request.action != WxpFindRequest::FindNext && TextReadOnly()) return;
   if (request.findText != m_strLastFind) m_nSearchPos = 0;
   m_strLastFind = request.findText;
   if (request.action == WxpFindRequest::ReplaceAll) {
@@ -570,8 +579,14 @@ void CWXPEditorView::ReplaceAll(const WxpFindRequest& request) {
   for (;;) {
     const long found = m_wndEditor->FindNext(request.findText, m_nSearchPos, request.wholeWord, request.matchCase);
     if (found < 0) break;
+    const long lengthBefore = SendEditor(Sci::SCI_GETLENGTH);
     m_wndEditor->SetTarget(found, found + findLength);
     m_wndEditor->ReplaceTarget(request.replaceText);
+    // A replacement the editor did not take counts for nothing and ends the
+    // walk: searching on from the same match would never end.
+    if (SendEditor(Sci::SCI_GETLENGTH) != lengthBefore - findLength + replaceLength ||
+        m_wndEditor->GetTextRange(found, found + replaceLength) != request.replaceText)
+      break;
     m_nSearchPos = found + replaceLength;
     ++count;
   }

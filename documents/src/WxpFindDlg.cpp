@@ -36,7 +36,6 @@ CWXPFindDialog::CWXPFindDialog(QWidget* parent, const QString& findText, bool fi
   using platform::LoadResString;
   setAttribute(Qt::WA_DeleteOnClose);
   setModal(false);
-  setWindowTitle(LoadResString(findOnly ? IDS_FIND_CAPTION : IDS_REPLACE_CAPTION));
   m_edtFind = named(new QLineEdit(findText, this), IDC_FIND_TEXT, LoadResString(IDS_FIND_WHAT));
   m_edtReplace = named(new QLineEdit(this), IDC_REPLACE_TEXT, LoadResString(IDS_REPLACE_WITH));
   m_chkWholeWord = named(new QCheckBox(LoadResString(IDS_WHOLE_WORD), this), IDC_WHOLE_WORD,
@@ -71,9 +70,8 @@ CWXPFindDialog::CWXPFindDialog(QWidget* parent, const QString& findText, bool fi
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(fields, 1);
   layout->addLayout(buttons);
-  for (QWidget* replacing : std::initializer_list<QWidget*>{replaceLabel, m_edtReplace,
-                                                            m_btnReplace, m_btnReplaceAll})
-    replacing->setVisible(!findOnly);
+  m_replacing = {replaceLabel, m_edtReplace, m_btnReplace, m_btnReplaceAll};
+  SetFindOnly(findOnly);
 
   connect(m_edtFind, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
   connect(m_btnFindNext, &QPushButton::clicked, this, [this] { Send(WxpFindRequest::FindNext); });
@@ -82,10 +80,16 @@ CWXPFindDialog::CWXPFindDialog(QWidget* parent, const QString& findText, bool fi
           [this] { Send(WxpFindRequest::ReplaceAll); });
   connect(m_btnClose, &QPushButton::clicked, this, &QDialog::close);
   connect(this, &QDialog::finished, this, [this] { Send(WxpFindRequest::Closing); });
-  UpdateButtons();
 }
 
 CWXPFindDialog::~CWXPFindDialog() { Send(WxpFindRequest::Closing); }
+
+void CWXPFindDialog::SetFindOnly(bool findOnly) {
+  m_bFindOnly = findOnly;
+  setWindowTitle(platform::LoadResString(findOnly ? IDS_FIND_CAPTION : IDS_REPLACE_CAPTION));
+  for (QWidget* replacing : m_replacing) replacing->setVisible(!findOnly);
+  UpdateButtons();
+}
 
 // An empty search text would match nowhere and everywhere: Replace All
 // would never end.

@@ -116,8 +116,10 @@ void WxpRunChain::OnBreakpointToggled(int line, bool set) {
   if (!m_services.Flags().running) return;
   if (set) m_anBreakpoints.append(line);
   else m_anBreakpoints.removeOne(line);
-  sendBreakpoints(kBpMargin);
+  if (!holdBreakpointChange()) sendBreakpoints(kBpMargin);
 }
+
+void WxpRunChain::sendHeldBreakpoints() { sendBreakpoints(kBpMargin); }
 
 void WxpRunChain::OnFrameClosing() {
   if (m_services.Flags().running && m_services.OwnsRun()) OnExecStop();
@@ -199,8 +201,12 @@ void WxpRunChain::onStep(const QString& job, const comlink::JobReply& reply) {
   } else if (job == kStart2 || job == kSingle1) {
     onSendProgram();
   } else if (job == kProgSend) {
-    if (!flags.running) OnExecStop();
-    else sendBreakpoints(flags.mode == 0 ? kBp : kSingleBp);
+    if (!flags.running) {
+      OnExecStop();
+      return;
+    }
+    programSent();
+    sendBreakpoints(flags.mode == 0 ? kBp : kSingleBp);
   } else if (job == kBp || job == kSingleBp) {
     m_editor.SetReadOnly(true);
     const bool single = job == kSingleBp;
@@ -280,7 +286,9 @@ void WxpRunChain::showPosition(const comlink::JobReply& reply, bool error) {
 // Values on hover
 
 void WxpRunChain::RequestDwellValue(const QString& word, long position) {
-  if (!m_services.Flags().running) return;
+  // Nothing to read before the program is on the controller; and a read
+  // never goes in the middle of a transfer.
+  if (!m_services.Flags().running || holdsRunJobs()) return;
   const std::optional<DwellRequest> request = DwellRequestFor(word);
   if (!request) return;
   m_strDwellWord = request->name;

@@ -537,7 +537,7 @@ void CComThread::OnAxisInfo(const ReplyTarget& target) {
         if (!m_port.Transact(command.toLatin1(), &answer, true)) return false;
         if (m_port.m_nStatus == JOB_STATUS_NAK || module > kMaxModules) break;
         items.append(command + ';' + answer);
-        if (module == 1) moduleOneAxes = AnswerCount(answer);
+        if (module == 1) moduleOneAxes = ModuleAxisCount(answer);
       }
       first = QStringLiteral("1.1");
       second = moduleOneAxes > 1 ? QStringLiteral("1.2") : QStringLiteral("2.1");

@@ -29,4 +29,6 @@ int AnswerCount(const QString& answer) {
   return static_cast<std::int8_t>(static_cast<unsigned char>(value & 0xFF));
 }
 
+int ModuleAxisCount(const QString& answer) { return static_cast<unsigned char>(AnswerCount(answer)); }
+
 }  // namespace comlink

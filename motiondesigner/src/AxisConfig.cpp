@@ -82,7 +82,7 @@ AxisConfig ParseAxisConfig(const QStringList& reply, int family) {
     config.interpolation = true;
     qsizetype index = 1;
     for (; index < items.size() && StartsWithIa(items[index]); ++index) {
-      const int axes = std::min<int>(static_cast<unsigned char>(comlink::AnswerCount(ItemAnswer(items[index]))),
+      const int axes = std::min<int>(comlink::ModuleAxisCount(ItemAnswer(items[index])),
                                      kMaxAxes);
       for (int axis = 1; axis <= axes; ++axis) {
         config.axisNames.append(QStringLiteral("%1.%2").arg(index).arg(axis));

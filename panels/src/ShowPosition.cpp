@@ -94,7 +94,7 @@ PositionPlotConfig ParsePositionPlotConfig(const QStringList& items, int family)
   qsizetype first = 1;
   if (family == comlink::CONTROLLER_WXP) {
     for (; first < items.size() && items[first].startsWith(QLatin1String("IA")); ++first) {
-      const int axes = std::min(int(static_cast<unsigned char>(comlink::AnswerCount(answer(first)))), 127);
+      const int axes = std::min(comlink::ModuleAxisCount(answer(first)), 127);
       for (int axis = 1; axis <= axes; ++axis) {
         const QString name = QStringLiteral("%1.%2").arg(first).arg(axis);
         if (twoAxes) {

@@ -1,6 +1,7 @@
 #include "panels/WxpFahr.h"
 
 #include "panels/AnswerDecoders.h"
+#include "link/ControllerQueries.h"
 #include "panels/MoveCommands.h"
 #include "panels/PanelTexts.h"
 #include "platform/StringTable.h"
@@ -43,7 +44,7 @@ void CWxpFahrMain::OnInitialUpdate() {
 void CWxpFahrMain::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
   if (!m_link.Admit(status)) return;
   if (reply.value(0) != QStringLiteral("WXP_FAHR_MAIN") || m_tab) return;
-  const int reported = quint8(DecimalInt(AnswerAt(reply, 1)));
+  const int reported = comlink::ModuleAxisCount(AnswerAt(reply, 1));
   if (reported == 0) {
     m_link.Close();
     platform::AfxMessageBox(IDS_NO_POWER_STAGE, platform::MB_OK | platform::MB_ICONERROR);

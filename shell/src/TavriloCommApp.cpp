@@ -306,6 +306,8 @@ void CTavriloCommApp::OnSendProgram() { OnTransmission(shell::ID_SEND_PROGRAM); 
 void CTavriloCommApp::OnTransmission(int commandId) {
   if (shell::NeedsLinkTest(commandId) && !TestLink()) return;
   if (const auto job = shell::DeleteJobFor(commandId)) {
+    // Its job would land between the commands of a running transfer.
+    if (m_hooks->RefuseWhileTransferRuns()) return;
     const int answer = platform::AfxMessageBox(shell::IDS_DELETE_ALL_REGISTERS,
                                                platform::MB_YESNO);
     if (answer == platform::IDYES) m_hooks->PostFrameJob({job->name, job->command});

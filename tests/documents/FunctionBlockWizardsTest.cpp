@@ -406,6 +406,49 @@ TEST_F(WizardInsertTest, EachWizardInsertsAtTheCaretAndCancelInsertsNothing) {
   }
 }
 
+// A frame chosen before the first "Add" leaves the condition its prefix.
+TEST_F(WizardInsertTest, AFrameChosenBeforeTheFirstTermKeepsThePrefix) {
+  CWXPEditorView* view = openWxp();
+  ASSERT_NE(view, nullptr);
+  struct Step {
+    int function;            // -1: unchanged
+    int frame;               // -1: unchanged
+    int input;               // -1: no "Add"; else the input's index
+    bool on;
+  };
+  const struct {
+    const char* what;
+    std::vector<Step> steps;
+    QByteArray inserted;
+  } rows[] = {
+      {"AND in an if", {{0, 0, 0, false}}, "if (E^1.1R)\r\n{\r\n\r\n}\r\n"},
+      {"OR in a while", {{1, 1, 0, true}}, "while (Ev1.1S)\r\n{\r\n\r\n}\r\n"},
+      {"AND of two in a do-while", {{0, 2, 0, false}, {-1, -1, 1, true}},
+       "do\r\n{\r\n\r\n} while (E^1.1R1.2S)\r\n"},
+      {"frame chosen, then command only", {{0, 0, -1, false}, {-1, 3, 2, true}}, "E^1.3S\r\n"},
+      {"query in an if", {{2, 0, 3, true}}, "if (E1.4==S)\r\n{\r\n\r\n}\r\n"},
+      {"frame chosen, then waiting for status", {{0, 0, -1, false}, {3, -1, 0, false}}, "E1.1R\r\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    setText(view, "");
+    onModal([&row](QDialog* sheet) {
+      auto* page = pageOf<CFBDigitalIn>(sheet);
+      for (const Step& step : row.steps) {
+        if (step.function >= 0) page->m_cbFunction->setCurrentIndex(step.function);
+        if (step.frame >= 0) page->m_rbFrame[step.frame]->click();
+        if (step.input < 0) continue;
+        page->m_cbInput->setCurrentIndex(step.input);
+        (step.on ? page->m_rbOn : page->m_rbOff)->click();
+        page->m_btnAdd->click();
+      }
+      sheet->accept();
+    });
+    ASSERT_TRUE(view->Commands().execute(ID_FB_INPUTS));
+    EXPECT_EQ(text(view), row.inserted);
+  }
+}
+
 TEST_F(WizardInsertTest, TheLastPageShownGivesTheText) {
   CWXPEditorView* view = openWxp();
   ASSERT_NE(view, nullptr);

@@ -279,14 +279,31 @@ TEST_F(ProgramRunTest, BreakpointsDuringARunGoOutWholeAndRemovalClearsThem) {
   chain.OnRemoveBreakpoints();
   EXPECT_TRUE(services.posted.isEmpty());
   EXPECT_TRUE(grid.breakpoints.isEmpty());
-  services.running = true;
-  services.runFrame = 1;
+  chain.OnExecStart();
+  chain.OnJobReply(6, replyOf("AUSF_START_2", {""}));
+  services.posted.clear();
+  // While the program is being sent a click sends nothing: the send's own
+  // breakpoint job carries the set.
   grid.breakpoints = {2, 5};
   chain.OnBreakpointToggled();
-  EXPECT_EQ(services.lastJob(), (QStringList{"", "SWBC", "SWBS2", "SWBS5"}));
+  EXPECT_TRUE(services.posted.isEmpty());
+  chain.OnJobReply(0, synthetic("AUSF_START_PROG_SEND"));
+  EXPECT_EQ(services.posted, (QList<QStringList>{{"AUSF_START_BP", "SWBC", "SWBS2", "SWBS5"}}));
+  grid.breakpoints = {5};
+  chain.OnBreakpointToggled();
+  EXPECT_EQ(services.lastJob(), (QStringList{"", "SWBC", "SWBS5"}));
+  // During another transfer the change waits for the next poll tick.
+  services.busy = true;
+  services.posted.clear();
+  chain.OnRemoveBreakpoints();
+  EXPECT_TRUE(services.posted.isEmpty());
+  EXPECT_TRUE(grid.breakpoints.isEmpty());
+  services.busy = false;
+  chain.OnTimer();
+  EXPECT_EQ(services.posted, (QList<QStringList>{{"", "SWBC"}, {"AUSF_START_TIMER", "SB", "SWR"}}));
+  services.posted.clear();
   chain.OnRemoveBreakpoints();
   EXPECT_EQ(services.lastJob(), (QStringList{"AUSF_CLEAR_BP", "SWBC"}));
-  EXPECT_TRUE(grid.breakpoints.isEmpty());
 }
 
 TEST_F(ProgramRunTest, PauseAndSingleStepKeys) {

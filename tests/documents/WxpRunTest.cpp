@@ -297,6 +297,7 @@ TEST_F(WxpRunTest, BreakpointsDuringARunAndTheirRemoval) {
   WxpRunChain chain{services, editor};
   chain.OnExecStart();
   chain.OnJobReply(6, replyOf("WXP_AUSF_START_2", {""}));
+  chain.OnJobReply(0, synthetic("WXP_AUSF_START_PROG_SEND"));
   services.posted.clear();
   editor.markers[MARKER_BREAKPOINT] = {0, 1, 3};
   chain.OnBreakpointToggled(0, true);
@@ -312,7 +313,10 @@ TEST_F(WxpRunTest, HoverAsksWhileRunningAndShowsOnlyTheNewestAnswer) {
   WxpRunChain chain{services, editor};
   chain.RequestDwellValue(QStringLiteral("R12=R13+1"), 4);
   EXPECT_TRUE(services.posted.isEmpty());  // no run
-  services.running = true;
+  chain.OnExecStart();
+  chain.OnJobReply(6, replyOf("WXP_AUSF_START_2", {""}));
+  chain.OnJobReply(0, synthetic("WXP_AUSF_START_PROG_SEND"));
+  services.posted.clear();
   chain.RequestDwellValue(QStringLiteral("EG1"), 4);
   EXPECT_TRUE(services.posted.isEmpty());
   chain.RequestDwellValue(QStringLiteral("R12=R13+1"), 4);
@@ -333,6 +337,71 @@ TEST_F(WxpRunTest, HoverAsksWhileRunningAndShowsOnlyTheNewestAnswer) {
   chain.OnJobReply(21, replyOf("WXP_AUSF_SHOW_DBGVAL", {""}, st({kNak})));
   EXPECT_EQ(editor.tips.size(), 2);
   EXPECT_TRUE(services.messages.isEmpty());
+}
+
+// Hover reads and breakpoint changes wait while the program is being sent
+// (or another transfer runs), as the poll does: the send's own breakpoint
+// job or the next poll tick carries the whole set; a hover asks nothing.
+TEST_F(WxpRunTest, JobsOutsideTheChainWaitForTheSend) {
+  enum class Phase { Sending, SentButBusy, Sent };
+  enum class Action { Hover, MarginClick, RemoveAll };
+  const QStringList newSet{"SWBC", "SWBS1", "SWBS8", "SWBS19"};
+  const QStringList poll{"WXP_AUSF_START_TIMER", "ST", "SWR"};
+  const QStringList bpJob = QStringList{"WXP_AUSF_BP"};
+  const QStringList marginJob = QStringList{"WXP_AUSF_BP_MARGIN"};
+  const struct {
+    const char* name;
+    Phase phase;
+    Action action;
+    QList<QStringList> now;    // posted by the action
+    QList<QStringList> later;  // posted once the send has ended / the next tick
+  } rows[] = {
+      {"hover while sending", Phase::Sending, Action::Hover, {}, {bpJob + QStringList{"SWBC", "SWBS8", "SWBS19"}}},
+      {"hover during another transfer", Phase::SentButBusy, Action::Hover, {}, {poll}},
+      {"hover after the send", Phase::Sent, Action::Hover, {{"WXP_AUSF_SHOW_DBGVAL", "R12R"}}, {}},
+      {"margin click while sending", Phase::Sending, Action::MarginClick, {}, {bpJob + newSet}},
+      {"margin click during another transfer", Phase::SentButBusy, Action::MarginClick, {}, {marginJob + newSet, poll}},
+      {"margin click after the send", Phase::Sent, Action::MarginClick, {marginJob + newSet}, {}},
+      {"remove all while sending", Phase::Sending, Action::RemoveAll, {}, {bpJob + QStringList{"SWBC"}}},
+      {"remove all during another transfer", Phase::SentButBusy, Action::RemoveAll, {},
+       {marginJob + QStringList{"SWBC"}, poll}},
+      {"remove all after the send", Phase::Sent, Action::RemoveAll, {{"WXP_AUSF_CLEAR_BP", "SWBC"}}, {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeRunServices services;
+    FakeCodeEditor editor;
+    WxpRunChain chain{services, editor};
+    chain.OnExecStart();
+    chain.OnJobReply(6, replyOf("WXP_AUSF_START_2", {""}));
+    if (row.phase != Phase::Sending) {
+      chain.OnJobReply(0, synthetic("WXP_AUSF_START_PROG_SEND"));
+      chain.OnJobReply(6, replyOf("WXP_AUSF_BP", {"", "", ""}));
+      chain.OnJobReply(6, replyOf("WXP_AUSF_START_TIMER", {"", "", ""}));
+      ASSERT_TRUE(services.timerSet);
+    }
+    // A transfer runs: the send for this run, or another one.
+    services.busy = row.phase != Phase::Sent;
+    services.posted.clear();
+    switch (row.action) {
+      case Action::Hover: chain.RequestDwellValue(QStringLiteral("R12=R13+1"), 4); break;
+      case Action::MarginClick:
+        editor.markers[MARKER_BREAKPOINT] = {0, 1, 3};
+        chain.OnBreakpointToggled(0, true);
+        break;
+      case Action::RemoveAll: chain.OnRemoveBreakpoints(); break;
+    }
+    EXPECT_EQ(services.posted, row.now);
+    if (services.busy) {
+      chain.OnTimer();  // a tick while busy sends nothing
+      EXPECT_EQ(services.posted, row.now);
+    }
+    services.posted.clear();
+    services.busy = false;
+    if (row.phase == Phase::Sending) chain.OnJobReply(0, synthetic("WXP_AUSF_START_PROG_SEND"));
+    else if (row.phase == Phase::SentButBusy) chain.OnTimer();
+    EXPECT_EQ(services.posted, row.later);
+  }
 }
 
 TEST_F(WxpRunTest, EnablingAndKeys) {

@@ -2,8 +2,10 @@
 // it over: items "command;answer". The first byte picks the family, the rest
 // are the items, one per line.
 // Properties: the parse ends with a bounded list of axis names, a format of
-// at most 15 decimals, and names of the WXP form "module.axis".
+// at most 15 decimals, and names of the WXP form "module.axis"; every item
+// read as a module's axis count gives 0 to 255.
 
+#include "link/ControllerQueries.h"
 #include "link/JobProtocol.h"
 #include "motiondesigner/AxisConfig.h"
 #include "motiondesigner/MotionProgram.h"
@@ -20,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (config.decimals < 0 || config.decimals > 15) std::abort();
   if (config.axisNames.size() > 127 * (items.size() + 4)) std::abort();
   if (config.axisCount >= 2 && config.axisNames.isEmpty()) std::abort();
+  for (const QString& item : items) {
+    const int axes = comlink::ModuleAxisCount(item.section(QLatin1Char(';'), 1));
+    if (axes < 0 || axes > 255) std::abort();
+  }
   for (const QString& name : config.axisNames) {
     if (family == comlink::CONTROLLER_WXP && !motiondesigner::AxisHasModule(name)) std::abort();
   }

@@ -53,6 +53,18 @@ class ProgramChain : public testing::Test {
     fake.sources.activeKind = DataKind::Program;
     fake.sources.view = ViewSource{rows, 0, title};
   }
+  // P1 sent over its copy on the controller, which also holds Q2: Q2 read
+  // back ("kept "), up to the "QDP*.*" that deletes both.
+  void replaceUpToDeleteAll() {
+    viewWithRows({"NEW"}, "P1");
+    dialogs.answerMessage(platform::IDYES);
+    engine.SendPrograms();
+    for (const char* one : {"", "E", "Q2"}) answer(QString::fromLatin1(one));
+    answerNak();
+    for (const QString& one : {QString(), QStringLiteral("O1"), QStringLiteral("kept "), QString(kEot), QString()})
+      answer(one);
+    ASSERT_EQ(lastCommands(), QStringList{"QDP*.*"});
+  }
   // The chain has ended: busy clear, the progress bar gone.
   void expectEnded() {
     EXPECT_FALSE(fake.busy);
@@ -261,7 +273,6 @@ TEST_F(QtvPrograms, AFailureAfterDeletingAllRescuesTheQueue) {
   };
   const Case cases[] = {
       {"link error on QDP*.*", -1, LinkError, {"P1", "Q2"}},
-      {"NAK on QDP*.*", -1, Nak, {"P1", "Q2"}},
       {"link error on the new program's block", 1, LinkError, {"P1", "Q2"}},
       {"NAK on the kept program's announcement", 3, Nak, {"Q2"}},
   };
@@ -269,19 +280,7 @@ TEST_F(QtvPrograms, AFailureAfterDeletingAllRescuesTheQueue) {
     SCOPED_TRACE(c.what);
     dialogs.clear();
     fake.handOver.opened.clear();
-    viewWithRows({"NEW"}, "P1");
-    dialogs.answerMessage(platform::IDYES);
-    engine.SendPrograms();
-    answer("");
-    answer("E");
-    answer("Q2");
-    answerNak();
-    answer("");
-    answer("O1");
-    answer("kept ");
-    answer(QString(kEot));
-    answer("");
-    ASSERT_EQ(lastCommands(), QStringList{"QDP*.*"});
+    replaceUpToDeleteAll();
     const QStringList script{"", "O", "", ""};
     for (int k = 0; k <= c.okAfterQdp; ++k) answer(script.at(k));
     if (c.fault == LinkError) linkError();
@@ -338,6 +337,51 @@ TEST_F(QtvPrograms, ReceiveOfAMissingProgramOrACancelledList) {
   EXPECT_EQ(shown(), QStringList{text(IDS_PROGRAM_NOT_AVAILABLE)});
   EXPECT_TRUE(fake.handOver.opened.isEmpty());
   expectEnded();
+}
+
+// A refused "QDP*.*" deleted nothing: the refusal is told, no program is
+// said to be deleted or rescued, and nothing opens.
+TEST_F(QtvPrograms, ARefusedDeleteAllDeletesNothing) {
+  enum Flow { Replacement, DeletionKeepingOne, DeletionOfAll };
+  const struct {
+    const char* what;
+    Flow flow;
+  } cases[] = {{"replacing a program", Replacement},
+               {"deleting one of two", DeletionKeepingOne},
+               {"deleting every program", DeletionOfAll}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.clear();
+    fake.handOver.opened.clear();
+    fake.jobs.posted.clear();
+    if (c.flow == Replacement) {
+      replaceUpToDeleteAll();
+    } else {
+      fake.picker.answers.enqueue(QStringList{"A"});
+      engine.DeletePrograms();
+      answer("");
+      answer("A");
+      if (c.flow == DeletionKeepingOne) answer("B");
+      answerNak();
+      // The listing's end: the kept program (if any) is read back.
+      engine.OnJobResult(replyOf(lastJob(), {}), JOB_STATUS_NAK);
+      if (c.flow == DeletionKeepingOne) {
+        for (const QString& one : {QStringLiteral("O1"), QStringLiteral("kept"), QString(kEot), QString()}) answer(one);
+      }
+      ASSERT_EQ(lastCommands(), QStringList{"QDP*.*"});
+    }
+    answerNak();
+    EXPECT_EQ(shown().last(), text(IDS_COMMAND_REFUSED).arg("QDP*.*"));
+    for (const QString& message : shown()) {
+      EXPECT_FALSE(message.startsWith(text(IDS_PROGRAMS_RESCUED).section("%1", 0, 0))) << message.toStdString();
+      EXPECT_NE(message, text(IDS_PROGRAMS_DELETED));
+      EXPECT_NE(message, text(IDS_ALL_PROGRAMS_SENT));
+    }
+    EXPECT_TRUE(fake.handOver.opened.isEmpty());
+    EXPECT_TRUE(engine.m_astrSendList.isEmpty());
+    EXPECT_FALSE(engine.m_bQtvDeleteMode);
+    expectEnded();
+  }
 }
 
 TEST_F(QtvPrograms, DeleteKeepsTheOthersAndReportsOnlyWhatWasDeleted) {

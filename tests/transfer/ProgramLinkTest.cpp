@@ -242,12 +242,14 @@ TEST_P(QtvProgramsOverLink, ReplaceKeepsTheOtherProgramsByteExact) {
   expectClean();
 }
 
-// Right after "QDP*.*" the peer vanishes or refuses: every program not sent
-// back opens in an editor and the message names them.
+// Right after "QDP*.*" the peer vanishes: every program not sent back
+// opens in an editor and the message names them. A refused "QDP*.*"
+// deleted nothing: it is told as refused, and nothing opens.
 TEST_P(QtvProgramsOverLink, AFailureAfterDeletingAllOpensTheKeptPrograms) {
   constexpr int kQdpAt = 17;  // commands before "QDP*.*" in this replacement
   for (const FakeFault::Kind fault : {FakeFault::Nak, FakeFault::Close}) {
     SCOPED_TRACE(fault == FakeFault::Nak ? "NAK" : "vanished");
+    const bool refused = fault == FakeFault::Nak;
     startLink();
     worker()->SetTimeoutMs(1000);
     setStore({{"P1", "old\r"}, {"Q2", "a  \rb\r"}, {"Q3", "c\r"}});
@@ -259,11 +261,17 @@ TEST_P(QtvProgramsOverLink, AFailureAfterDeletingAllOpensTheKeptPrograms) {
     run(shell::ID_SEND_PROGRAM);
     ASSERT_GE(commands().size(), kQdpAt + 1);
     EXPECT_EQ(commands().at(kQdpAt), "QDP*.*");
-    EXPECT_TRUE(shown().contains(text(IDS_PROGRAMS_RESCUED).arg("P1, Q2, Q3"))) << shown().join('|').toStdString();
     EXPECT_FALSE(shown().contains(text(IDS_ALL_PROGRAMS_SENT)));
-    EXPECT_EQ(programViews(), 3);
-    ASSERT_NE(programView(), nullptr);
-    EXPECT_EQ(programView()->ProgramLines().value(0), "c");
+    if (refused) {
+      EXPECT_EQ(shown().last(), text(IDS_COMMAND_REFUSED).arg("QDP*.*"));
+      EXPECT_FALSE(shown().contains(text(IDS_PROGRAMS_RESCUED).arg("P1, Q2, Q3")));
+      EXPECT_EQ(programViews(), 0);
+    } else {
+      EXPECT_TRUE(shown().contains(text(IDS_PROGRAMS_RESCUED).arg("P1, Q2, Q3"))) << shown().join('|').toStdString();
+      EXPECT_EQ(programViews(), 3);
+      ASSERT_NE(programView(), nullptr);
+      EXPECT_EQ(programView()->ProgramLines().value(0), "c");
+    }
     expectClean();
     closeDocuments();
   }

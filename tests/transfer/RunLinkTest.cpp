@@ -10,10 +10,12 @@
 #include "UserInput.h"
 #include "documents/CodeEditor.h"
 #include "documents/ProgramView.h"
+#include "documents/WxpFindDlg.h"
 #include "documents/WxpEditorMenus.h"
 #include "documents/WxpEditorView.h"
 #include "grid/GridCtrl.h"
 #include "link/ComThread.h"
+#include "link/LinkTexts.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/docview/Commands.h"
@@ -25,7 +27,9 @@
 #include "support/FakeController.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaitFor.h"
+#include "transfer/DlgRecProgram.h"
 #include "transfer/EngineHooks.h"
+#include "transfer/ProgramTexts.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -34,6 +38,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QListWidget>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -367,6 +373,116 @@ TEST_F(RunOverLink, ClosingTheRunningViewEndsTheProgramAndDropsItsReplies) {
   EXPECT_TRUE(other->Run().CanStart());
 }
 
+// --- a run that ends from the engine's side ----------------------------------
+
+// What ends the run: the name question of its send cancelled, or a receive
+// or a deletion of programs (which stop the controller's program) started
+// while it runs.
+enum class RunEnder { CancelNameAtStart, CancelNameAtStep, ReceiveDuringRun, DeleteDuringRun };
+
+struct EndCase {
+  const char* name;
+  int controllerType;
+  FakeFamily family;
+  RunEnder ender;
+};
+
+class RunEndsFully : public RunOverLink, public testing::WithParamInterface<EndCase> {
+ protected:
+  // Picks one name in the controller's program list once it is listed.
+  static void pickProgram(const QString& name) {
+    transfertest::driveModal<CDlgRecProgram>([name](CDlgRecProgram& dialog) {
+      const QList<QListWidgetItem*> items = dialog.m_listNames->findItems(name, Qt::MatchExactly);
+      if (items.isEmpty()) return false;
+      const QRect rect = dialog.m_listNames->visualItemRect(items.first());
+      QTest::mouseClick(dialog.m_listNames->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+      transfertest::clickOk(dialog);
+      return true;
+    });
+  }
+};
+
+// Whatever ends it, the run ends as Stop ends it: no exec frame left behind,
+// no poll, and Start works again here and in every other editor.
+TEST_P(RunEndsFully, StartWorksEverywhereAfterwards) {
+  const EndCase& row = GetParam();
+  start(row.controllerType, row.family);
+  CTavriloCommView* view = openProgram(kQtvLines);
+  ASSERT_NE(view, nullptr);
+  CTavriloCommView* other = openProgram({"R1S1"}, QStringLiteral("OTHER"));
+  frame->ActivateChild(view->GetParentFrame());
+  QCoreApplication::processEvents();
+  switch (row.ender) {
+    case RunEnder::CancelNameAtStart:
+    case RunEnder::CancelNameAtStep: {
+      auto cancelled = std::make_shared<bool>(false);
+      transfertest::cancelNameDialog(cancelled);
+      ASSERT_TRUE(frame->ExecuteCommand(row.ender == RunEnder::CancelNameAtStart ? shell::ID_EXEC_START
+                                                                                  : shell::ID_EXEC_STEP));
+      ASSERT_TRUE(testsupport::waitFor([&] { return *cancelled && runEnded(); }, 20s));
+      EXPECT_FALSE(fake().commands().contains("IFR"));
+      break;
+    }
+    case RunEnder::ReceiveDuringRun:
+    case RunEnder::DeleteDuringRun: {
+      // A single step halts on the first line; the run stays there.
+      acceptName();
+      ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STEP));
+      ASSERT_TRUE(testsupport::waitFor([&] { return view->m_pGrid->IsItemEditing(1, 1); }, 20s));
+      ASSERT_TRUE(app->m_bExecRunning);
+      const bool receive = row.ender == RunEnder::ReceiveDuringRun;
+      pickProgram(kName);
+      if (!receive) dialogs.answerMessage(platform::IDOK);  // deleted programs cannot be undeleted
+      ASSERT_TRUE(frame->ExecuteCommand(receive ? shell::ID_RECEIVE_PROGRAM : shell::ID_DELETE_PROGRAM));
+      ASSERT_TRUE(testsupport::waitFor([&] { return !app->m_bTransferBusy && runEnded(); }, 20s))
+          << shownMessages().join('|').toStdString();
+      drainWorker();
+      const QString done = platform::LoadResString(receive ? transfer::IDS_ALL_PROGRAMS_RECEIVED : transfer::IDS_PROGRAMS_DELETED);
+      EXPECT_TRUE(shownMessages().contains(done)) << shownMessages().join('|').toStdString();
+      fake().withDevice([&](FakeDevice& d) { EXPECT_EQ(d.programs.contains(kName.toLatin1()), receive); });
+      if (receive) {
+        auto* received = activeView<CTavriloCommView>();
+        ASSERT_NE(received, nullptr);
+        EXPECT_EQ(received->GetDocument()->GetTitle(), kName);
+      }
+      break;
+    }
+  }
+  EXPECT_FALSE(view->Run().IsPolling());
+  EXPECT_FALSE(view->Run().SwallowsSingleStepKey());
+  for (const QString& shown : shownMessages()) EXPECT_FALSE(shown.contains(QStringLiteral("TIMEOUT"))) << shown.toStdString();
+
+  // Another editor starts its own program.
+  dialogs.clear();
+  frame->ActivateChild(other->GetParentFrame());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(other->Run().CanStart());
+  acceptName();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake().commands().contains("QPOTHER N1A"); }, 20s))
+      << commandsFrom(QStringLiteral("QPE")).join('|').toStdString();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STOP));
+  EXPECT_TRUE(runEnded());
+  frame->ActivateChild(view->GetParentFrame());
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(view->Run().CanStart());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Enders, RunEndsFully,
+    testing::Values(
+        EndCase{"QtvNameCancelledAtStart", comlink::CONTROLLER_QTV, FakeFamily::Qtv, RunEnder::CancelNameAtStart},
+        EndCase{"QtvNameCancelledAtStep", comlink::CONTROLLER_QTV, FakeFamily::Qtv, RunEnder::CancelNameAtStep},
+        EndCase{"QtvReceiveDuringRun", comlink::CONTROLLER_QTV, FakeFamily::Qtv, RunEnder::ReceiveDuringRun},
+        EndCase{"QtvDeleteDuringRun", comlink::CONTROLLER_QTV, FakeFamily::Qtv, RunEnder::DeleteDuringRun},
+        EndCase{"ZrbNameCancelledAtStart", comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd,
+                RunEnder::CancelNameAtStart},
+        EndCase{"ZrbNameCancelledAtStep", comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd,
+                RunEnder::CancelNameAtStep},
+        EndCase{"ZrbReceiveDuringRun", comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd, RunEnder::ReceiveDuringRun},
+        EndCase{"ZrbDeleteDuringRun", comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd, RunEnder::DeleteDuringRun}),
+    [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
 // --- faults at each step of a QTV run --------------------------------------
 
 enum class Fault { NoAnswer, Nak, Vanish };
@@ -405,9 +521,16 @@ TEST_P(QtvRunFaults, EndTheRunCleanly) {
   // The stop job (if any) has had its answer or time-out.
   drainWorker();
   QStringList messages = shownMessages();
-  // A vanished device is also reported by the main frame, as the port closes.
-  if (row.fault == Fault::Vanish) messages.removeIf([](const QString& m) { return !m.contains("TIMEOUT"); });
-  EXPECT_EQ(messages.size(), 1) << shownMessages().join('|').toStdString();
+  if (row.fault == Fault::Vanish) {
+    // The main frame tells the vanished device once, as the port closes;
+    // a run under way says besides that its job got no answer.
+    EXPECT_EQ(messages.removeAll(platform::LoadResString(comlink::text::kSerialPortLost)), 1)
+        << shownMessages().join('|').toStdString();
+    EXPECT_LE(messages.size(), 1) << shownMessages().join('|').toStdString();
+    for (const QString& message : messages) EXPECT_TRUE(message.contains("TIMEOUT")) << message.toStdString();
+  } else {
+    EXPECT_EQ(messages.size(), 1) << shownMessages().join('|').toStdString();
+  }
   EXPECT_FALSE(view->Run().IsPolling());
   EXPECT_FALSE(view->Run().SwallowsSingleStepKey());
   EXPECT_TRUE(view->Run().CanStart());
@@ -423,6 +546,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultRow{"BreakpointTimeOut", "SWBS3", Fault::NoAnswer},
                     FaultRow{"BreakpointNak", "SWBS3", Fault::Nak},
                     FaultRow{"BreakpointVanish", "SWBS3", Fault::Vanish},
+                    FaultRow{"SendOpenTimeOut", "IFR", Fault::NoAnswer},
+                    FaultRow{"SendAnnouncementTimeOut", "QPRUNTEST S[0-9]+", Fault::NoAnswer},
+                    FaultRow{"SendAnnouncementVanish", "QPRUNTEST S[0-9]+", Fault::Vanish},
+                    FaultRow{"SendBlockTimeOut", "\\x17RUNTEST[\\s\\S]*", Fault::NoAnswer},
+                    FaultRow{"SendBlockVanish", "\\x17RUNTEST[\\s\\S]*", Fault::Vanish},
                     FaultRow{"StartTimeOut", "QPRUNTEST N1A", Fault::NoAnswer},
                     FaultRow{"StartNak", "QPRUNTEST N1A", Fault::Nak},
                     FaultRow{"PollTimeOut", "SB", Fault::NoAnswer}, FaultRow{"PollNak", "SB", Fault::Nak},
@@ -565,6 +693,59 @@ TEST_F(RunOverLink, SaveAsDuringAWxpRunKeepsTheComments) {
     drainWorker();
     EXPECT_TRUE(shownMessages().isEmpty()) << shownMessages().join('|').toStdString();
   }
+}
+
+// The find window opened before a run offers no replacing once the run has
+// started, and its buttons change nothing; after the stop it replaces again,
+// and Replace All with an empty replacement ends and counts what it did.
+TEST_F(RunOverLink, TheFindWindowReplacesNothingDuringAWxpRun) {
+  start(comlink::CONTROLLER_WXP, FakeFamily::Wxp);
+  CWXPEditorView* view = openWxp(kWxpText);
+  ASSERT_NE(view, nullptr);
+  view->m_wndEditor->m_pDirect->SendScintilla(Sci::SCI_MARKERADD, 3UL, long(documents::MARKER_BREAKPOINT));
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EDIT_FIND));
+  auto* find = view->findChild<CWXPFindDialog*>();
+  ASSERT_NE(find, nullptr);
+  ASSERT_TRUE(find->isVisible());
+  EXPECT_TRUE(find->m_btnReplaceAll->isVisible());
+  QTest::keyClicks(find->m_edtFind, QStringLiteral("="));
+  QTest::keyClicks(find->m_edtReplace, QStringLiteral("=="));
+  EXPECT_TRUE(find->m_btnReplaceAll->isEnabled());
+
+  acceptName();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
+  ASSERT_TRUE(testsupport::waitFor([&] { return view->m_wndEditor->MarkerGet(3) >> documents::MARKER_CURRENT_LINE & 1; },
+                                   20s));
+  const QString shown = view->m_wndEditor->GetTextRange(0, 1000);
+  ASSERT_EQ(shown, QString::fromLatin1(kWxpShown));
+  EXPECT_TRUE(find->IsFindOnly());
+  for (QWidget* replacing : std::initializer_list<QWidget*>{find->m_edtReplace, find->m_btnReplace, find->m_btnReplaceAll}) {
+    EXPECT_FALSE(replacing->isVisible());
+    EXPECT_FALSE(replacing->isEnabled() && replacing != find->m_edtReplace);
+  }
+  dialogs.clear();
+  for (QPushButton* button : {find->m_btnReplace, find->m_btnReplaceAll}) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    button->click();
+  }
+  EXPECT_EQ(view->m_wndEditor->GetTextRange(0, 1000), shown);
+  EXPECT_TRUE(shownMessages().isEmpty()) << shownMessages().join('|').toStdString();
+  // Finding still works.
+  QTest::mouseClick(find->m_btnFindNext, Qt::LeftButton);
+  EXPECT_EQ(view->m_wndEditor->GetSelText(), QStringLiteral("="));
+  EXPECT_TRUE(shownMessages().isEmpty());
+
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STOP));
+  ASSERT_TRUE(runEnded());
+  EXPECT_EQ(view->m_wndEditor->GetTextRange(0, 1000), QString::fromLatin1(kWxpText));
+  EXPECT_FALSE(find->IsFindOnly());
+  EXPECT_TRUE(find->m_btnReplaceAll->isVisible());
+  EXPECT_TRUE(find->m_btnReplaceAll->isEnabled());
+  find->m_edtReplace->clear();
+  QTest::mouseClick(find->m_btnReplaceAll, Qt::LeftButton);
+  EXPECT_EQ(view->m_wndEditor->GetTextRange(0, 1000), QStringLiteral("START // first\r\nR11\r\n// note\r\nR22\r\nEND"));
+  EXPECT_EQ(shownMessages(), QStringList{QStringLiteral("End of file was reached\r\n2 occurrences replaced")});
+  drainWorker();
 }
 
 TEST_F(RunOverLink, ClosingTheMainWindowStopsTheWxpRunOfEveryChild) {

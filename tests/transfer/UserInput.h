@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
+
 namespace transfertest {
 
 // The user works in this window: it gets the keyboard.
@@ -35,17 +37,24 @@ inline void pressKey(QWidget* fallback, Qt::Key key, Qt::KeyboardModifiers modif
   QTest::keyClick(focused(fallback), key, modifiers);
 }
 
-// The dialog's OK button (of its button box, else its default button)
-// clicked.
-inline void clickOk(QDialog& dialog) {
+// The button of this role in the dialog's button box clicked; false when
+// there is none.
+inline bool clickRole(QDialog& dialog, QDialogButtonBox::ButtonRole role) {
   for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
     for (QAbstractButton* button : box->buttons()) {
-      if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+      if (box->buttonRole(button) == role) {
         QTest::mouseClick(button, Qt::LeftButton);
-        return;
+        return true;
       }
     }
   }
+  return false;
+}
+
+// The dialog's OK button (of its button box, else its default button)
+// clicked.
+inline void clickOk(QDialog& dialog) {
+  if (clickRole(dialog, QDialogButtonBox::AcceptRole)) return;
   for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
     if (button->isDefault()) {
       QTest::mouseClick(button, Qt::LeftButton);
@@ -53,6 +62,20 @@ inline void clickOk(QDialog& dialog) {
     }
   }
   ADD_FAILURE() << "the dialog has no OK button";
+}
+
+// The dialog's Cancel button (the reject role of its button box) clicked.
+inline void clickCancel(QDialog& dialog) {
+  if (!clickRole(dialog, QDialogButtonBox::RejectRole)) ADD_FAILURE() << "the dialog has no Cancel button";
+}
+
+// The next name dialog is cancelled; cancelled (when given) is set then.
+inline void cancelNameDialog(std::shared_ptr<bool> cancelled = {}) {
+  driveModal<CDlgProgName>([cancelled](CDlgProgName& dialog) {
+    clickCancel(dialog);
+    if (cancelled) *cancelled = true;
+    return true;
+  });
 }
 
 // The next name dialog: typed (when not empty) replaces the proposal;

@@ -4,6 +4,7 @@
 #include "FakeServices.h"
 #include "FakeWxpSources.h"
 
+#include "link/ControllerQueries.h"
 #include "platform/StringTable.h"
 #include "support/ScriptedDialogs.h"
 #include "transfer/TransferTexts.h"
@@ -346,6 +347,29 @@ TEST_F(WxpChain, ParameterReceiveWalksTheModulesThenReadsEveryAxis) {
   EXPECT_EQ(fake.handOver.opened[0].kind, DataKind::Parameters);
   EXPECT_EQ(dialogs.lastMessage(), text(IDS_ALL_PARAMETERS_RECEIVED));
   expectEnded();
+}
+
+// An "IA" answer is read one way everywhere: its leading number as a byte.
+// With two axis sets, a module 1 of one axis puts the second set on module 2.
+TEST_F(WxpChain, ModuleAxisAnswersReadAsTheWorkerReadsThem) {
+  sources.perSet = 1;
+  const struct {
+    const char* answer;
+    int axes;
+  } rows[] = {{"1", 1},    {" 1 ", 1}, {"1 axis", 1}, {"+1", 1},   {"257", 1}, {"2", 2},
+              {"2 axes", 2}, {"0", 0}, {"", 0},        {"x1", 0}, {"-1", 255}, {"300", 44}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.answer);
+    EXPECT_EQ(comlink::ModuleAxisCount(QString::fromLatin1(row.answer)), row.axes);
+    fake.jobs.posted.clear();
+    wxp.ReceiveParameters();
+    answer({"2"});
+    answer({QString::fromLatin1(row.answer)});
+    answer({""}, JOB_STATUS_NAK);
+    ASSERT_EQ(last(), JobRequest({"WXP_PAR_RCV_3", "1.1P1R", row.axes == 1 ? "2.1P1R" : "1.2P1R"}));
+    answer({"5", "6"});
+    expectEnded();
+  }
 }
 
 TEST_F(WxpChain, ParameterReceiveTellsNoAxesTooManyModulesAndRefusedReads) {

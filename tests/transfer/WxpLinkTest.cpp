@@ -325,6 +325,40 @@ TEST_P(WxpOverLink, TextRegistersComeIntoATextRegisterView) {
   EXPECT_EQ(shownMessages(), QStringList{text(IDS_ALL_REGISTERS_RECEIVED)});
 }
 
+// While a transfer runs, the commands whose jobs would land between its
+// commands are refused with one message and send nothing.
+TEST_P(WxpOverLink, CommandsDuringARunningTransferAreRefused) {
+  const struct {
+    const char* what;
+    int command;
+    const char* wire;
+  } rows[] = {{"Delete > Register", shell::ID_DELETE_REGISTER, "QDR"},
+              {"Delete > Text Register", shell::ID_DELETE_TEXT_REGISTER, "QDTR*.*"},
+              {"Controller > Autorun program", shell::ID_AUTORUN, "IBR"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    dialogs.clear();
+    fake->clearRecords();
+    // The second text register is answered late: the receive is under way.
+    fake->faultOnCommand("TR2R", {FakeFault::Late, 1500});
+    ASSERT_TRUE(frame->ExecuteCommand(shell::ID_RECEIVE_TEXT_REGISTER));
+    ASSERT_TRUE(testsupport::waitFor([&] { return sent().contains(QStringLiteral("TR2R")); }, 20s));
+    ASSERT_TRUE(app->m_bTransferBusy);
+    frame->ExecuteCommand(row.command);
+    EXPECT_EQ(shownMessages(), QStringList{text(IDS_TRANSFER_RUNNING)});
+    ASSERT_TRUE(testsupport::waitFor([&] { return !app->m_bTransferBusy && !app->m_wxp->JobInFlight(); }, 60s));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sent().contains(QString::fromLatin1(row.wire))) << sent().join('|').toStdString();
+    EXPECT_EQ(sent().size(), 100);
+    EXPECT_EQ(shownMessages().last(), text(IDS_ALL_REGISTERS_RECEIVED));
+    while (platform::MdiChildFrame* child = frame->MDIGetActive()) {
+      if (auto* document = child->GetActiveDocument()) document->SetModifiedFlag(false);
+      child->close();
+      delete child;
+    }
+  }
+}
+
 TEST_P(WxpOverLink, TextRegistersAndFlashRegistersGoOut) {
   dialogs.answerFile(writeFile(QStringLiteral("texts.art"), "first line\r\nsecond\r\n"));
   run(shell::ID_SEND_TEXT_REGISTER);

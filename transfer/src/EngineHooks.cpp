@@ -54,12 +54,16 @@ void AttachEngines(EngineServices* services, CQtv& qtv, CZrb& zrb) {
   zrb.m_family.Attach(services);
 }
 
+bool RefuseWhileTransferRuns(const CQtv& qtv, const CZrb& zrb, const CWxp& wxp, const std::atomic<bool>* busy) {
+  if (!(busy && *busy) && !qtv.m_family.JobInFlight() && !zrb.m_family.JobInFlight() && !wxp.JobInFlight())
+    return false;
+  platform::AfxMessageBox(IDS_TRANSFER_RUNNING, platform::MB_OK | platform::MB_ICONINFORMATION);
+  return true;
+}
+
 void RunTransferCall(const shell::TransferCall& call, CQtv& qtv, CZrb& zrb, CWxp& wxp,
                      const std::atomic<bool>* busy) {
-  if ((busy && *busy) || qtv.m_family.JobInFlight() || zrb.m_family.JobInFlight() || wxp.JobInFlight()) {
-    platform::AfxMessageBox(IDS_TRANSFER_RUNNING, platform::MB_OK | platform::MB_ICONINFORMATION);
-    return;
-  }
+  if (RefuseWhileTransferRuns(qtv, zrb, wxp, busy)) return;
   switch (call.engine) {
     case shell::Engine::Qtv: runFamilyCall(qtv, call.op); break;
     case shell::Engine::Zrb: runFamilyCall(zrb, call.op); break;
@@ -92,7 +96,14 @@ void EngineHooks::RunTransfer(const shell::TransferCall& call) {
   RunTransferCall(call, m_qtv, m_zrb, m_wxp, app ? &app->m_bTransferBusy : nullptr);
 }
 
+bool EngineHooks::RefuseWhileTransferRuns() {
+  const CTavriloCommApp* app = CTavriloCommApp::instance();
+  return transfer::RefuseWhileTransferRuns(m_qtv, m_zrb, m_wxp, app ? &app->m_bTransferBusy : nullptr);
+}
+
 bool EngineHooks::RunAutorunDialog() {
+  // The dialog lists and sets programs at once: never inside a transfer.
+  if (RefuseWhileTransferRuns()) return true;
   CDlgRecProgram dialog(m_qtv.m_pFrame);
   dialog.m_strTitle = platform::LoadResString(IDS_AUTORUN_TITLE);
   dialog.m_bAutorunMode = true;
@@ -103,10 +114,7 @@ bool EngineHooks::RunAutorunDialog() {
 bool EngineHooks::RunFirmwareDialog() {
   CTavriloCommApp* app = CTavriloCommApp::instance();
   if (!app) return false;
-  if (app->m_bTransferBusy) {
-    platform::AfxMessageBox(IDS_TRANSFER_RUNNING, platform::MB_OK | platform::MB_ICONINFORMATION);
-    return true;
-  }
+  if (RefuseWhileTransferRuns()) return true;
   CDlgFWUpdate dialog(m_qtv.m_pFrame, {m_qtv, m_zrb, m_wxp}, app->m_pComThread, app->m_nControllerType,
                       &app->m_bTransferBusy);
   dialog.DoModal();

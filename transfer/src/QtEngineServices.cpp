@@ -4,6 +4,7 @@
 #include "documents/ParameterView.h"
 #include "documents/ProgramView.h"
 #include "documents/RegisterView.h"
+#include "documents/RunServices.h"
 #include "documents/TextRegisterView.h"
 #include "grid/GridCtrl.h"
 #include "link/ComThread.h"
@@ -141,7 +142,7 @@ bool AppExecutionNotice::NotifyExecutionView(const QString& job) {
   return true;
 }
 
-void AppExecutionNotice::EndExecution() { m_app.m_bExecRunning = false; }
+void AppExecutionNotice::EndExecution() { documents::StopRunUnderWay(); }
 
 void AppExecutionNotice::SetProgramName(const QString& name) { m_app.m_strProgramName = name; }
 

@@ -2,6 +2,7 @@
 
 #include "documents/DlgProgName.h"
 #include "documents/RegisterView.h"
+#include "documents/RunServices.h"
 #include "documents/TextRegisterView.h"
 #include "documents/WxpEditorView.h"
 #include "documents/WxpParameterView.h"
@@ -74,14 +75,7 @@ std::optional<QString> QtWxpSources::AskName(const QString& proposed, bool regis
   return dialog.m_strName;
 }
 
-void QtWxpSources::EndExecution() {
-  // The running editor shows its program without comments, read-only: it
-  // puts its full text back before the run state goes.
-  platform::MdiChildFrame* running = m_app.m_pExecFrame;
-  auto* editor = running ? qobject_cast<CWXPEditorView*>(running->GetActiveView()) : nullptr;
-  if (editor && m_app.m_bExecRunning) editor->OnExecStop();
-  m_app.m_bExecRunning = false;
-}
+void QtWxpSources::EndExecution() { documents::StopRunUnderWay(); }
 
 int QtWxpSources::ParametersPerSet() const { return m_app.m_nParametersPerSet; }
 

@@ -29,6 +29,7 @@ using namespace transfer;
 namespace {
 
 const QString kStartForRun = QStringLiteral("AUSF_START_PROG_SEND");
+constexpr char kDeleteAll[] = "QDP*.*";
 
 bool is(const JobReply& reply, const char* job) { return reply.front() == QLatin1String(job); }
 
@@ -116,7 +117,11 @@ void CQtv::endPrograms(bool closeTransfer) {
   services->execution.EndExecution();
   m_bQtvDeleteMode = false;
   m_keep.clear();
-  if (!m_bAllDeleted) return;
+  if (!m_bAllDeleted) {
+    // The programs queued are in their editors or still on the controller.
+    m_astrSendList.clear();
+    return;
+  }
   // The programs not yet sent back exist nowhere else now.
   m_bAllDeleted = false;
   QStringList rescued;
@@ -151,6 +156,9 @@ void CQtv::OnProgramSendReply(const JobReply& reply, unsigned char status) {
   if (is(reply, "QTV_PROG_SEND_1")) {
     // "IFR", "S" or "QDP*.*": a refusal ends the transfer here.
     if (const QString refused = m_family.RefusedCommand(reply); !refused.isEmpty()) {
+      // A refused "QDP*.*" deleted nothing: the kept programs are still on
+      // the controller and need no rescue.
+      if (refused == QLatin1String(kDeleteAll)) m_bAllDeleted = false;
       failPrograms(platform::LoadResString(IDS_COMMAND_REFUSED).arg(refused), true);
       return;
     }
@@ -237,7 +245,7 @@ void CQtv::onKeepListing(const JobReply& reply, unsigned char status) {
 void CQtv::deleteAllAndResend() {
   m_nSendIndex = 0;
   m_bAllDeleted = true;
-  postProgramJob("SEND_1", {QStringLiteral("QDP*.*")});
+  postProgramJob("SEND_1", {QLatin1String(kDeleteAll)});
 }
 
 void CQtv::sendProgramsDone() {
@@ -275,7 +283,7 @@ void CQtv::OnProgramReceiveReply(const JobReply& reply, unsigned char status) {
       // A deletion where no program stays.
       if (m_bQtvDeleteMode) {
         m_bAllDeleted = false;
-        postProgramJob("DEL_2", {QStringLiteral("QDP*.*")});
+        postProgramJob("DEL_2", {QLatin1String(kDeleteAll)});
       } else {
         endPrograms(false);
       }
@@ -378,7 +386,7 @@ void CQtv::OnProgramDeleteReply(const JobReply& reply, unsigned char status) {
   } else if (is(reply, "QTV_PROG_DEL_2")) {
     // Only what was deleted is reported as deleted.
     if (const QString refused = m_family.RefusedCommand(reply); !refused.isEmpty() || status == JOB_STATUS_NAK) {
-      failPrograms(platform::LoadResString(IDS_COMMAND_REFUSED).arg(QStringLiteral("QDP*.*")), false);
+      failPrograms(platform::LoadResString(IDS_COMMAND_REFUSED).arg(QLatin1String(kDeleteAll)), false);
       return;
     }
     InformUser(IDS_PROGRAMS_DELETED);

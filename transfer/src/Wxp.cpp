@@ -1,5 +1,6 @@
 #include "transfer/Wxp.h"
 
+#include "link/ControllerQueries.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "transfer/TransferTexts.h"
@@ -417,7 +418,7 @@ void CWxp::OnParameterReceiveReply(const JobReply& reply, unsigned char status) 
       readParameters();
       return;
     }
-    m_anModuleAxes.append(std::clamp(reply.value(1).trimmed().toInt(), 0, 255));
+    m_anModuleAxes.append(comlink::ModuleAxisCount(reply.value(1)));
     post(QStringLiteral("PAR_RCV_2"), {QStringLiteral("IA%1").arg(m_anModuleAxes.size() + 1)});
   } else if (job == QLatin1String("WXP_PAR_RCV_3")) {
     for (qsizetype i = 0; i < m_aParams.size(); ++i) m_aParams[i].value = reply.value(i + 1);

@@ -138,7 +138,8 @@ struct Condition {
 };
 
 // "Add": a term m "." n ("S" on / "R" off) appended to the condition, which
-// starts anew with its prefix ("E^", "Ev", "E") when the text box is empty;
+// starts anew with its prefix ("E^", "Ev", "E") when the text box or the
+// kept condition is empty;
 // a query replaces the condition by "E" m "." n "==" x and disables "Add".
 Condition AddTerm(Condition condition, bool textBoxEmpty, DigitalFunction function,
                   const QString& module, const QString& input, bool on);

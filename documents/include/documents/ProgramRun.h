@@ -55,6 +55,7 @@ class ProgramRunChain : public RunChain {
 
  private:
   void sendBreakpoints(const QString& jobName);
+  void sendHeldBreakpoints() override;
   bool showHalt(const comlink::JobReply& reply, bool keepOpenEditor);
   void onStep(const QString& job, const comlink::JobReply& reply) override;
   void onPoll(const comlink::JobReply& reply) override;

@@ -54,8 +54,22 @@ class RunChain {
   // Running, paused and mode cleared, the halt counted as shown, timer 25
   // killed, no running frame.
   void clearRunState();
-  // During a run the controller forgets every breakpoint.
+  // During a run the controller forgets every breakpoint (held, as a
+  // breakpoint change, while the program is being sent).
   void postClearBreakpoints();
+  // The engine's notice came: the program is on the controller, and jobs
+  // of the run may go out from here on.
+  void programSent();
+  // Jobs outside the run's own chain (breakpoint changes, values on hover)
+  // wait while the program is still being sent or another transfer runs:
+  // they would land between the transfer's commands.
+  bool holdsRunJobs() const;
+  // A breakpoint change during a run: false when it may go out now; true
+  // when it is held (the send's own breakpoint job or the next poll tick
+  // carries the whole set).
+  bool holdBreakpointChange();
+  // Sends the whole breakpoint set of a run (a change that was held).
+  virtual void sendHeldBreakpoints() = 0;
   // What every reply meets first: a link failure (message, and the stop of
   // a run) and a reply of a run that has stopped meanwhile. True when the
   // reply has been dealt with.
@@ -71,6 +85,8 @@ class RunChain {
  private:
   QStringList m_pollJob;
   QString m_clearJob;
+  bool m_bProgramSent = false;
+  bool m_bBreakpointsHeld = false;
   // The commands last posted under each job name (to name a refused one).
   QHash<QString, QStringList> m_posted;
 };

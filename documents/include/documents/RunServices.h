@@ -116,6 +116,11 @@ class AppRunServices : public RunServices {
   int m_dummyMode = 0;
 };
 
+// Ends the run under way, if any, as Execute > Stop ends it in the running
+// editor (a WXP editor gets its full text back); the application's run flag
+// goes in any case.
+void StopRunUnderWay();
+
 // Posts a job to the worker with the window as reply target; nothing without
 // a worker.
 void PostToWorker(const comlink::ReplyTarget& target, const QStringList& job);

@@ -184,6 +184,11 @@ class CWXPEditorView : public platform::View, public comlink::JobReplyReceiver {
   void ReplaceSelectionBy(const QString& text);
   void ShowEndOfFile();
   void ReplaceAll(const WxpFindRequest& request);
+  // The text is read-only (a program runs from it): nothing is replaced.
+  bool TextReadOnly() const;
+  // The run made the text read-only or writable again: the find window
+  // offers replacing only while the text can take it.
+  void OnTextReadOnly(bool readOnly);
   std::unique_ptr<documents::CScintillaWnd> PrintCopy(const QByteArray& text) const;
 
   void RegisterRunCommands();

@@ -4,9 +4,10 @@
 // and Close. Modeless; it deletes itself when it closes. Each button press
 // reaches the owner as one request (the owner does the searching). Find and
 // replace stay disabled while the search text is empty; a find-only window
-// hides the replacing controls.
+// hides and disables the replacing controls.
 
 #include <QDialog>
+#include <QList>
 
 class QCheckBox;
 class QLineEdit;
@@ -38,6 +39,9 @@ class CWXPFindDialog : public QDialog {
   ~CWXPFindDialog() override;
 
   bool IsFindOnly() const { return m_bFindOnly; }
+  // Offers find only (a program runs: its text is read-only) or find and
+  // replace again.
+  void SetFindOnly(bool findOnly);
 
   QLineEdit* m_edtFind = nullptr;
   QLineEdit* m_edtReplace = nullptr;
@@ -57,4 +61,6 @@ class CWXPFindDialog : public QDialog {
 
   bool m_bFindOnly = false;
   bool m_bClosingSent = false;
+  // The replacement's label and field, Replace and Replace All.
+  QList<QWidget*> m_replacing;
 };

@@ -79,6 +79,7 @@ class WxpRunChain : public RunChain {
   void prepareRun();
   void restoreText();
   void sendBreakpoints(const QString& jobName);
+  void sendHeldBreakpoints() override;
   void requestPosition(bool halt);
   void onStep(const QString& job, const comlink::JobReply& reply) override;
   void onSendProgram();

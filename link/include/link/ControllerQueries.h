@@ -17,6 +17,10 @@ bool ContainsFamilyMark(const QString& answer);
 // A count in an answer: its leading signed decimal number (0 when there is
 // none), taken as a signed byte.
 int AnswerCount(const QString& answer);
+// The answer to "IA" + module: that module's number of axes, the leading
+// decimal number of the answer as a byte (0 to 255; 0 when there is none).
+// Every reader of these answers reads them this way.
+int ModuleAxisCount(const QString& answer);
 
 // Bus-address command ids: 32800 + address 0..15; -1 clears the address.
 inline constexpr int ID_CONTROLLER_ADDRESS_0 = 32800;

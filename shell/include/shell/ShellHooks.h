@@ -74,6 +74,10 @@ class ShellHooks {
   virtual QList<QPair<QString, QString>> ReceivedWxpParameters() const { return {}; }
   // Runs one engine operation (a Transmission command).
   virtual void RunTransfer(const TransferCall& call) { (void)call; }
+  // A transfer runs (the busy flag is set or an engine awaits a reply): the
+  // user is told so and true comes back; a command whose jobs would land in
+  // the middle of that transfer then does nothing.
+  virtual bool RefuseWhileTransferRuns() { return false; }
   // Passes a job reply to an engine; the reply is valid only during the call.
   // The reply carries each answer's status byte besides the answers.
   virtual void PassJobResult(Engine engine, const comlink::JobReply& reply, unsigned char status) {

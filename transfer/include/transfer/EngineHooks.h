@@ -28,6 +28,7 @@ class EngineHooks : public shell::MainHooks {
   void AttachEnginesToFrame(platform::MdiFrame& frame) override;
   QList<QPair<QString, QString>> ReceivedWxpParameters() const override;
   void RunTransfer(const shell::TransferCall& call) override;
+  bool RefuseWhileTransferRuns() override;
   void PassJobResult(shell::Engine engine, const comlink::JobReply& reply, unsigned char status) override;
   bool RunAutorunDialog() override;
   bool RunFirmwareDialog() override;
@@ -44,6 +45,10 @@ class EngineHooks : public shell::MainHooks {
 
 // Hands the services to the engines (nullptr: detached).
 void AttachEngines(EngineServices* services, CQtv& qtv, CZrb& zrb);
+
+// A chain runs (the busy flag is set or a job of an engine awaits its
+// reply): the user is told so, and true comes back.
+bool RefuseWhileTransferRuns(const CQtv& qtv, const CZrb& zrb, const CWxp& wxp, const std::atomic<bool>* busy);
 
 // Runs one operation on the engines. While a chain runs (the busy flag is
 // set or a job of the QTV or ZRB/YKD engine awaits its reply) a second
