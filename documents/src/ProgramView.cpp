@@ -283,16 +283,8 @@ void CTavriloCommView::SetComment(int row, const QString& text) {
 }
 
 void CTavriloCommView::RenumberHeadings(int fromRow) {
-  // One record for all rows: a program may have many.
-  GV_ITEM heading;
-  heading.col = 0;
-  heading.mask = GVIF_TEXT | GVIF_FORMAT;
-  heading.nFormat = kHeadingFormat;
-  for (int row = std::max(fromRow, 1); row < m_pGrid->GetRowCount(); ++row) {
-    heading.row = row;
-    heading.strText = QString::number(row);
-    m_pGrid->SetItem(&heading);
-  }
+  // The numbers are kept without a string per row: a program may have many.
+  m_pGrid->NumberRows(0, std::max(fromRow, 1), 0, kHeadingFormat);
 }
 
 void CTavriloCommView::ShiftCommentsDown(int row) {

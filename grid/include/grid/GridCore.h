@@ -5,6 +5,7 @@
 // the visible cells onto any QPainter. CGridCtrl puts it on the screen; tests
 // and benchmarks use it directly, with a client area of their choosing.
 
+#include "grid/CellSlot.h"
 #include "grid/GridCell.h"
 #include "grid/GridPolicy.h"
 #include "grid/GridTypes.h"
@@ -51,7 +52,6 @@ class GridCore {
  public:
   // Supplies the cells of a grid in virtual mode.
   using CellCallback = std::function<bool(GV_DISPINFO* info, LPARAM arg)>;
-  using GridRow = std::vector<std::unique_ptr<CGridCellBase>>;
 
   explicit GridCore(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0);
   GridCore(const GridCore&) = delete;
@@ -116,6 +116,10 @@ class GridCore {
   COLORREF GetItemBkColour(int row, int col) const;
   bool SetItemBkColour(int row, int col, COLORREF colour);
   void SetModified(bool modified = true, int row = -1, int col = -1);
+  // The rows from fromRow on are numbered in a column: each cell's text is
+  // its row plus offset, with the format, marked modified (as SetItem with
+  // text and format would); the numbers are kept without strings.
+  void NumberRows(int col, int fromRow, std::int64_t offset, unsigned format);
   bool IsValid(int row, int col) const { return row >= 0 && row < m_nRows && col >= 0 && col < m_nCols; }
   bool IsValid(const CCellID& cell) const { return IsValid(cell.row, cell.col); }
   bool IsValid(const CCellRange& range) const;
@@ -345,7 +349,15 @@ class GridCore {
   void ResetSizesToDefaultCell();
   void InvalidateBelowFixedRows();
   void ScrollBy(int bar, int request, int trackPos);
-  GridRow* RowAt(int row) const;
+  // The cell as drawing, measuring and printing read it: its object when it
+  // has one, else a stand-in of its class loaded with its text, state,
+  // format and margin, valid until the next stand-in of that class and bank
+  // (two banks for comparing two cells). Null without a cell.
+  CGridCellBase* CellView(int row, int col, int bank = 0) const;
+  // A stand-in whose margin measuring held to 4 hands it back to its slot.
+  void KeepMeasuredMargin(int row, int col, const CGridCellBase* view);
+  // The class of a cell; null without a cell.
+  const GridCellClass* ClassOf(int row, int col) const;
   static std::uint64_t SelectionKey(int row, int col);
   // Every selected cell, the selected range's too.
   std::unordered_map<std::uint64_t, CCellID> Selection() const;
@@ -393,9 +405,8 @@ class GridCore {
   void InsertPastedRow(int row);
   void RenumberRowHeadings(int fromRow);
   CCellID ClampedToGrid(CCellID cell) const;
-  // Starts fetching the cells (and their texts) of rows after row, in the
-  // columns cols.
-  void PrefetchRowTexts(int row, std::span<const int> cols, bool texts = true) const;
+  // Starts fetching the texts of rows after row, in the columns cols.
+  void PrefetchRowTexts(int row, std::span<const int> cols) const;
   // The text a length limit lets into a cell.
   QString LimitedText(int row, int col, const QString& text) const;
   // The first non-fixed row at or after (before) a row with a height.
@@ -415,6 +426,19 @@ class GridCore {
   void InvalidateVisiblePart(const CCellRange& range, const CCellRange& visible, const CCellRange& except);
   CGridCellBase* VirtualCell(int row, int col) const;
   void DestroyRowCells(int row);
+  // The slots of the cells (none in virtual mode or outside the grid).
+  CellSlot* SlotAt(int row, int col) const;
+  // A new cell as CreateCell makes it, kept as a slot while its class is a
+  // plain cell's.
+  CellSlot NewSlot(int row, int col);
+  // The index slots name a class by; kNoClass for a class whose cells are
+  // always objects.
+  std::uint8_t ClassIndexOf(const GridCellClass& cellClass);
+  // The object of a slot's cell, made now when it has none.
+  CGridCellBase* Materialise(CellSlot& slot, int row, int col) const;
+  // The state a cell keeps (without the selected range's bit), and setting it.
+  unsigned StoredState(int row, int col) const;
+  void StoreState(int row, int col, unsigned state);
 
   COLORREF m_crSysWindowText = 0;
   COLORREF m_crSysWindow = 0;
@@ -442,7 +466,12 @@ class GridCore {
   mutable CGridDefaultCell m_defFixedColCell;
   mutable CGridDefaultCell m_defFixedRowCell;
   mutable CGridDefaultCell m_defCornerCell;
-  std::vector<GridRow> m_rows;  // the cells, row by row (none in virtual mode)
+  // The cells column by column, one slot per row (none in virtual mode).
+  mutable std::vector<std::vector<CellSlot>> m_cells;
+  // The classes the slots name by index.
+  std::vector<const GridCellClass*> m_cellClasses;
+  // Stand-ins of the cells without objects, per bank and class index.
+  mutable std::vector<std::unique_ptr<CGridCellBase>> m_cellViews[2];
   CCellID m_cellTopLeft;
   // The selection: a rectangle kept as a range (select all, a dragged block,
   // rows, columns), plus single cells outside it. A cell of the range does
