@@ -44,6 +44,12 @@ void CRegisterView::OnInitialUpdate() {
       RenumberRegisterRows(1);
       for (int row = 1; row < m_pGrid->GetRowCount(); ++row) SetCell(row, 1, values.at(row - 1), kFormatRight);
       ShowComments(CommentsByRow(document->m_astrComments));
+      // The grid holds the registers from now on and the document writes
+      // them from there: what it read is not kept twice.
+      if (!received) {
+        document->m_astrValues.clear();
+        document->m_astrComments.clear();
+      }
     }
     // An empty hand-over is consumed too, so that it cannot title or fill
     // a later document.
