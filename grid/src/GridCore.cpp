@@ -71,9 +71,66 @@ int GridCore::ScrollBarExtent() const { return gdi::SystemScrollBarExtent(); }
 
 CellSlot* GridCore::SlotAt(int row, int col) const {
   if (m_bVirtual || row < 0 || col < 0 || col >= static_cast<int>(m_cells.size())) return nullptr;
+  if (InTail(row, col)) ExpandTail(col);
   std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
   if (row >= static_cast<int>(column.size())) return nullptr;
   return &column[static_cast<size_t>(row)];
+}
+
+const CellSlot* GridCore::ReadSlotAt(int row, int col) const {
+  if (m_bVirtual || row < 0 || col < 0 || col >= static_cast<int>(m_cells.size())) return nullptr;
+  if (InTail(row, col)) return &m_tails[static_cast<size_t>(col)].like;
+  const std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
+  if (row >= static_cast<int>(column.size())) return nullptr;
+  return &column[static_cast<size_t>(row)];
+}
+
+QString GridCore::SlotText(int row, int col, const CellSlot& slot) const {
+  if (InTail(row, col)) return QString::number(row + m_tails[static_cast<size_t>(col)].offset);
+  return slot.Text();
+}
+
+GridCore::NumberedTail* GridCore::TailOf(int col) const {
+  if (col < 0 || col >= static_cast<int>(m_tails.size())) return nullptr;
+  NumberedTail& tail = m_tails[static_cast<size_t>(col)];
+  return tail.from >= 0 ? &tail : nullptr;
+}
+
+bool GridCore::InTail(int row, int col) const {
+  const NumberedTail* tail = TailOf(col);
+  return tail != nullptr && row >= tail->from && row < m_nRows;
+}
+
+void GridCore::ExpandTail(int col) const {
+  NumberedTail* tail = TailOf(col);
+  if (tail == nullptr) return;
+  std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
+  column.reserve(static_cast<size_t>(m_nRows));
+  for (int row = tail->from; row < m_nRows; ++row) {
+    CellSlot slot;
+    slot.SetClassIndex(tail->like.ClassIndex());
+    slot.SetFormat(tail->like.Format());
+    slot.SetMargin(tail->like.Margin());
+    slot.SetState(tail->like.State());
+    slot.SetNumber(row + tail->offset);
+    column.push_back(std::move(slot));
+  }
+  tail->from = -1;
+}
+
+void GridCore::ExpandTails() const {
+  for (int col = 0; col < static_cast<int>(m_tails.size()); ++col) ExpandTail(col);
+}
+
+bool GridCore::CanFormTail(int col, int fromRow) const {
+  const std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
+  if (TailOf(col) != nullptr || fromRow >= static_cast<int>(column.size())) return false;
+  const CellSlot& first = column[static_cast<size_t>(fromRow)];
+  const auto alike = [&first](const CellSlot& slot) {
+    return !slot.HasObject() && slot.HasCell() && slot.ClassIndex() == first.ClassIndex() &&
+           slot.Margin() == first.Margin() && (slot.State() | GVIS_MODIFIED) == (first.State() | GVIS_MODIFIED);
+  };
+  return std::all_of(column.begin() + fromRow, column.end(), alike);
 }
 
 std::uint64_t GridCore::SelectionKey(int row, int col) {
@@ -102,7 +159,12 @@ bool GridCore::SetRowCount(int count) {
     if (m_selRange.GetMaxRow() >= count) MaterializeSelectedRange();
     if (!m_bVirtual) {
       for (int row = count; row < m_nRows; ++row) DestroyRowCells(row);
-      for (std::vector<CellSlot>& column : m_cells) column.resize(static_cast<size_t>(count));
+      for (int col = 0; col < static_cast<int>(m_cells.size()); ++col) {
+        NumberedTail* tail = TailOf(col);
+        if (tail != nullptr && tail->from < count) continue;  // the tail only gets shorter
+        if (tail != nullptr) tail->from = -1;
+        m_cells[static_cast<size_t>(col)].resize(static_cast<size_t>(count));
+      }
     }
     m_nRows = count;
     m_anRowHeight.Resize(count, 0);
@@ -111,6 +173,7 @@ bool GridCore::SetRowCount(int count) {
     m_nRows = count;
   } else {
     try {
+      ExpandTails();
       for (std::vector<CellSlot>& column : m_cells) column.reserve(static_cast<size_t>(count));
       while (m_nRows < count) {
         const int row = m_nRows;
@@ -150,6 +213,7 @@ bool GridCore::SetColumnCount(int count) {
     m_anColWidth.Resize(count, m_defFixedColCell.GetWidth());
     if (!m_bVirtual) {
       m_cells.resize(static_cast<size_t>(count));
+      m_tails.resize(static_cast<size_t>(count));
       for (int col = oldCount; col < count; ++col) {
         std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
         column.reserve(static_cast<size_t>(m_nRows));
@@ -159,7 +223,10 @@ bool GridCore::SetColumnCount(int count) {
   } catch (const std::bad_alloc&) {
     // Back to the old column count everywhere, so counts and arrays agree.
     m_anColWidth.Resize(oldCount, m_defFixedColCell.GetWidth());
-    if (!m_bVirtual) m_cells.resize(static_cast<size_t>(std::min(oldCount, static_cast<int>(m_cells.size()))));
+    if (!m_bVirtual) {
+      m_cells.resize(static_cast<size_t>(std::min(oldCount, static_cast<int>(m_cells.size()))));
+      m_tails.resize(m_cells.size());
+    }
     count = oldCount;
     ok = false;
   }
@@ -277,6 +344,7 @@ int GridCore::InsertRow(const QString& heading, int row) {
   if (append) row = m_nRows;
   int inserted = 0;
   try {
+    ExpandTails();
     if (!m_bVirtual) {
       for (; inserted < m_nCols; ++inserted) {
         std::vector<CellSlot>& column = m_cells[static_cast<size_t>(inserted)];
@@ -310,6 +378,7 @@ bool GridCore::DeleteRow(int row) {
   if (row < 0 || row >= m_nRows) return false;
   ClearSelectionAndFocus();
   if (!m_bVirtual) {
+    ExpandTails();
     DestroyRowCells(row);
     for (std::vector<CellSlot>& column : m_cells)
       if (row < static_cast<int>(column.size())) column.erase(column.begin() + row);
@@ -330,6 +399,7 @@ bool GridCore::DeleteAllItems() {
   if (!m_bVirtual) {
     for (int row = 0; row < m_nRows; ++row) DestroyRowCells(row);
     m_cells.clear();
+    m_tails.clear();
   }
   m_nRows = m_nCols = m_nFixedRows = m_nFixedCols = 0;
   m_cellTopLeft = CCellID();
@@ -400,7 +470,7 @@ CGridCellBase* GridCore::Materialise(CellSlot& slot, int row, int col) const {
 
 CGridCellBase* GridCore::CellView(int row, int col, int bank) const {
   if (m_bVirtual) return IsValid(row, col) ? VirtualCell(row, col) : nullptr;
-  CellSlot* slot = SlotAt(row, col);
+  const CellSlot* slot = ReadSlotAt(row, col);
   if (slot == nullptr || row >= m_nRows || col >= m_nCols || !slot->HasCell()) return nullptr;
   if (CGridCellBase* object = slot->Object()) return object;
   std::vector<std::unique_ptr<CGridCellBase>>& views = m_cellViews[bank];
@@ -414,12 +484,21 @@ CGridCellBase* GridCore::CellView(int row, int col, int bank) const {
   auto* cell = static_cast<CGridCell*>(view.get());
   cell->SetCoords(row, col);
   cell->SetState(slot->State());
-  cell->SetText(slot->Text());
+  cell->SetText(SlotText(row, col, *slot));
   cell->SetStored(slot->Format(), slot->Margin());
   return cell;
 }
 
-void GridCore::KeepMeasuredMargin(int row, int col, const CGridCellBase* view) {
+void GridCore::KeepMeasuredMargin(int row, int col, const CGridCellBase* view, bool wholeTail) {
+  const CellSlot* read = ReadSlotAt(row, col);
+  if (read == nullptr || view == nullptr || read->HasObject() ||
+      read->Margin() == static_cast<const CGridCell*>(view)->StoredMargin()) {
+    return;
+  }
+  if (wholeTail && InTail(row, col)) {
+    m_tails[static_cast<size_t>(col)].like.SetMargin(static_cast<const CGridCell*>(view)->StoredMargin());
+    return;
+  }
   CellSlot* slot = SlotAt(row, col);
   if (slot == nullptr || view == nullptr || slot->HasObject() || !slot->HasCell()) return;
   slot->SetMargin(static_cast<const CGridCell*>(view)->StoredMargin());
@@ -430,7 +509,7 @@ const GridCellClass* GridCore::ClassOf(int row, int col) const {
     const CGridCellBase* cell = IsValid(row, col) ? VirtualCell(row, col) : nullptr;
     return cell != nullptr ? &cell->GetRuntimeClass() : nullptr;
   }
-  const CellSlot* slot = SlotAt(row, col);
+  const CellSlot* slot = ReadSlotAt(row, col);
   if (slot == nullptr || !slot->HasCell()) return nullptr;
   if (const CGridCellBase* object = slot->Object()) return &object->GetRuntimeClass();
   return m_cellClasses[slot->ClassIndex()];
@@ -467,6 +546,12 @@ std::unique_ptr<CGridCellBase> GridCore::CreateCell(int row, int col) {
 }
 
 void GridCore::DestroyCell(int row, int col) {
+  if (InTail(row, col)) {
+    // Goes with its tail; a cell of a tail has no entry of its own in the
+    // selection (selecting one gives it a slot).
+    m_selection.erase(SelectionKey(row, col));
+    return;
+  }
   CellSlot* slot = SlotAt(row, col);
   if (slot == nullptr) return;
   // Through SetItemState, so the cell leaves the selection map too.
@@ -559,8 +644,8 @@ QString GridCore::GetItemText(int row, int col) const {
     const CGridCellBase* cell = GetCell(row, col);
     return cell != nullptr ? cell->GetText() : QString();
   }
-  const CellSlot* slot = IsValid(row, col) ? SlotAt(row, col) : nullptr;
-  return slot != nullptr && slot->HasCell() ? slot->Text() : QString();
+  const CellSlot* slot = IsValid(row, col) ? ReadSlotAt(row, col) : nullptr;
+  return slot != nullptr && slot->HasCell() ? SlotText(row, col, *slot) : QString();
 }
 
 bool GridCore::SetItemText(int row, int col, const QString& text) {
@@ -575,8 +660,25 @@ bool GridCore::SetItemText(int row, int col, const QString& text) {
 void GridCore::NumberRows(int col, int fromRow, std::int64_t offset, unsigned format) {
   if (m_bVirtual || col < 0 || col >= m_nCols) return;
   if (col == m_nSortCol) SetSortColumn(-1);
+  fromRow = std::max(fromRow, 0);
+  ExpandTail(col);
   std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
-  for (int row = std::max(fromRow, 0); row < m_nRows; ++row) {
+  if (CanFormTail(col, fromRow)) {
+    // The numbers of rows alike are made when read: no slot per row.
+    NumberedTail& tail = m_tails[static_cast<size_t>(col)];
+    const CellSlot& first = column[static_cast<size_t>(fromRow)];
+    tail.like.SetClassIndex(first.ClassIndex());
+    tail.like.SetMargin(first.Margin());
+    tail.like.SetState(static_cast<std::uint8_t>(first.State() | GVIS_MODIFIED));
+    tail.like.SetFormat(CGridCell::Format16(format));
+    tail.offset = offset;
+    tail.from = fromRow;
+    column.resize(static_cast<size_t>(fromRow));
+    if (column.capacity() > 2 * column.size() + 64) column.shrink_to_fit();
+    m_bModified = true;
+    return;
+  }
+  for (int row = fromRow; row < m_nRows; ++row) {
     CellSlot& slot = column[static_cast<size_t>(row)];
     if (!slot.HasCell()) continue;
     slot.SetNumber(row + offset);
@@ -596,13 +698,14 @@ unsigned GridCore::StoredState(int row, int col) const {
     const CGridCellBase* cell = GetCell(row, col);
     return cell != nullptr ? cell->GetState() : 0;
   }
-  const CellSlot* slot = SlotAt(row, col);
+  const CellSlot* slot = ReadSlotAt(row, col);
   if (slot == nullptr || !slot->HasCell()) return 0;
   if (const CGridCellBase* cell = slot->Object()) return cell->GetState();
   return slot->State();
 }
 
 void GridCore::StoreState(int row, int col, unsigned state) {
+  if (InTail(row, col) && state == m_tails[static_cast<size_t>(col)].like.State()) return;
   CellSlot* slot = SlotAt(row, col);
   if (slot == nullptr || !slot->HasCell()) return;
   if (!slot->HasObject() && state <= 0xFFu) {
@@ -615,7 +718,7 @@ void GridCore::StoreState(int row, int col, unsigned state) {
 
 unsigned GridCore::GetItemState(int row, int col) const {
   if (!IsValid(row, col)) return 0;
-  const CellSlot* slot = SlotAt(row, col);
+  const CellSlot* slot = ReadSlotAt(row, col);
   if (!m_bVirtual && (slot == nullptr || !slot->HasCell())) return 0;
   if (m_bVirtual && GetCell(row, col) == nullptr) return 0;
   return StoredState(row, col) | (m_selRange.InRange(row, col) ? GVIS_SELECTED : 0u);
@@ -623,7 +726,7 @@ unsigned GridCore::GetItemState(int row, int col) const {
 
 bool GridCore::SetItemState(int row, int col, unsigned state) {
   const auto hasCell = [&] {
-    const CellSlot* slot = IsValid(row, col) ? SlotAt(row, col) : nullptr;
+    const CellSlot* slot = IsValid(row, col) ? ReadSlotAt(row, col) : nullptr;
     return slot != nullptr && slot->HasCell();
   };
   if (m_selRange.InRange(row, col)) {
@@ -652,7 +755,7 @@ COLORREF GridCore::GetItemBkColour(int row, int col) const {
     const CGridCellBase* cell = GetCell(row, col);
     return cell != nullptr ? cell->GetBackClr() : 0;
   }
-  const CellSlot* slot = IsValid(row, col) ? SlotAt(row, col) : nullptr;
+  const CellSlot* slot = IsValid(row, col) ? ReadSlotAt(row, col) : nullptr;
   if (slot == nullptr || !slot->HasCell()) return 0;
   const CGridCellBase* cell = slot->Object();
   return cell != nullptr ? cell->GetBackClr() : CLR_DEFAULT;
@@ -679,6 +782,8 @@ void GridCore::SetModified(bool modified, int row, int col) {
     m_bModified = modified;
   }
   if (m_bModified || m_bVirtual) return;
+  for (NumberedTail& tail : m_tails)
+    tail.like.SetState(static_cast<std::uint8_t>(tail.like.State() & ~GVIS_MODIFIED));
   for (std::vector<CellSlot>& column : m_cells) {
     for (CellSlot& slot : column) {
       if (CGridCellBase* cell = slot.Object())
@@ -703,7 +808,7 @@ bool GridCore::IsItemEditing(int row, int col) const {
     return cell != nullptr && cell->IsEditing();
   }
   // Only an object has an editor.
-  const CellSlot* slot = IsValid(row, col) ? SlotAt(row, col) : nullptr;
+  const CellSlot* slot = IsValid(row, col) ? ReadSlotAt(row, col) : nullptr;
   const CGridCellBase* cell = slot != nullptr ? slot->Object() : nullptr;
   return cell != nullptr && cell->IsEditing();
 }
@@ -722,7 +827,7 @@ void GridCore::EndEditing() {
     if (CGridCellBase* cell = GetCell(m_cellFocus.row, m_cellFocus.col)) cell->EndEdit();
     return;
   }
-  const CellSlot* slot = SlotAt(m_cellFocus.row, m_cellFocus.col);
+  const CellSlot* slot = ReadSlotAt(m_cellFocus.row, m_cellFocus.col);
   if (CGridCellBase* cell = slot != nullptr ? slot->Object() : nullptr) cell->EndEdit();
 }
 
@@ -1538,12 +1643,12 @@ int GridCore::CellHeight(CGridCellBase* cell, int col, std::vector<PlainFontMetr
   return metrics->lineHeight + 2 * margin;
 }
 
-int GridCore::RowHeightOf(int row, std::vector<PlainFontMetrics>& known) {
+int GridCore::RowHeightOf(int row, std::vector<PlainFontMetrics>& known, const std::vector<char>* wholeTails) {
   int height = 0;
   for (int col = 0; col < m_nCols; ++col) {
     if (CGridCellBase* cell = CellView(row, col)) {
       height = std::max(height, CellHeight(cell, col, known));
-      KeepMeasuredMargin(row, col, cell);
+      KeepMeasuredMargin(row, col, cell, wholeTails != nullptr && (*wholeTails)[static_cast<size_t>(col)] != 0);
     }
   }
   return height;
@@ -1567,11 +1672,20 @@ void GridCore::AutoSizeRows() {
   }
   std::vector<PlainFontMetrics> known;
   std::vector<int> heights(static_cast<size_t>(m_nRows));
+  // A numbered tail whose every row is measured takes a measured margin as
+  // a whole.
+  std::vector<char> wholeTails(static_cast<size_t>(m_nCols), 0);
+  for (int col = 0; col < m_nCols; ++col) {
+    const NumberedTail* tail = TailOf(col);
+    bool shown = tail != nullptr;
+    for (int row = shown ? tail->from : m_nRows; shown && row < m_nRows; ++row) shown = GetRowHeight(row) > 0;
+    wholeTails[static_cast<size_t>(col)] = shown ? 1 : 0;
+  }
   for (int row = 0; row < m_nRows; ++row) {
     heights[static_cast<size_t>(row)] = GetRowHeight(row);
     if (heights[static_cast<size_t>(row)] <= 0) continue;
     if (m_bVirtual) SendCacheHintToParent(CCellRange(row, 0, row, m_nCols - 1));
-    heights[static_cast<size_t>(row)] = RowHeightOf(row, known);
+    heights[static_cast<size_t>(row)] = RowHeightOf(row, known, &wholeTails);
   }
   m_anRowHeight.SetSizes(0, heights);
   if (m_bVirtual) SendCacheHintToParent(CCellRange(-1, -1, -1, -1));
@@ -1585,10 +1699,12 @@ bool GridCore::AutoSizeColumn(int col, unsigned autoSizeStyle, bool resetScroll)
   const int endRow = (autoSizeStyle & AUTOSIZE_DATA) ? m_nRows - 1 : m_nFixedRows - 1;
   if (m_bVirtual) SendCacheHintToParent(CCellRange(startRow, col, endRow, col));
   int width = 0;
+  const NumberedTail* tail = TailOf(col);
+  const bool wholeTail = tail != nullptr && startRow <= tail->from && endRow == m_nRows - 1;
   for (int row = startRow; row <= endRow; ++row) {
     if (CGridCellBase* cell = CellView(row, col)) {
       width = std::max(width, MeasureCell(cell, col).width());
-      KeepMeasuredMargin(row, col, cell);
+      KeepMeasuredMargin(row, col, cell, wholeTail);
     }
   }
   if (m_bVirtual) SendCacheHintToParent(CCellRange(-1, -1, -1, -1));

@@ -136,11 +136,11 @@ std::optional<QString> GridCore::CopyTextFromGrid() {
       }
       if (m_bVirtual) {
         if (const CGridCellBase* cell = GetCell(row, col)) text += cell->GetText();
-      } else if (const CellSlot* slot = SlotAt(row, col); slot != nullptr && slot->HasCell()) {
-        if (const QString* stored = slot->StoredText())
+      } else if (const CellSlot* slot = ReadSlotAt(row, col); slot != nullptr && slot->HasCell()) {
+        if (const QString* stored = InTail(row, col) ? nullptr : slot->StoredText())
           text += *stored;
         else
-          text += slot->Text();
+          text += SlotText(row, col, *slot);
       }
       if (col != lastCol) text += u'\t';
     }
@@ -158,7 +158,7 @@ void GridCore::PrefetchRowTexts(int row, std::span<const int> cols) const {
   // texts some rows on are fetched while this row is read.
   constexpr int kTextsAhead = 24;
   for (const int col : cols) {
-    const CellSlot* slot = SlotAt(row + kTextsAhead, col);
+    const CellSlot* slot = InTail(row + kTextsAhead, col) ? nullptr : ReadSlotAt(row + kTextsAhead, col);
     if (const QString* stored = slot != nullptr ? slot->StoredText() : nullptr) __builtin_prefetch(stored->constData());
   }
 }

@@ -36,13 +36,13 @@ std::vector<int> GridCore::SortedOrder(PFNLVCOMPARE compare, int col, bool ascen
     keys.reserve(order.size());
     for (int row = low; row <= high; ++row) {
       PrefetchRowTexts(row, std::span<const int>(&col, 1));
-      const CellSlot* slot = SlotAt(row, col);
+      const CellSlot* slot = ReadSlotAt(row, col);
       const bool hasCell = slot != nullptr && slot->HasCell();
-      const QString* text = hasCell ? slot->StoredText() : nullptr;
+      const QString* text = hasCell && !InTail(row, col) ? slot->StoredText() : nullptr;
       const CGridCellBase* virtualCell = m_bVirtual ? CellView(row, col) : nullptr;
       if (text == nullptr && (hasCell || virtualCell != nullptr)) {
         if (madeUp.empty()) madeUp.reserve(order.size());
-        madeUp.push_back(hasCell ? slot->Text() : virtualCell->GetText());
+        madeUp.push_back(hasCell ? SlotText(row, col, *slot) : virtualCell->GetText());
         text = &madeUp.back();
       }
       keys.emplace_back(text != nullptr ? QStringView(*text) : QStringView(), row);
@@ -75,6 +75,7 @@ bool GridCore::SortItems(PFNLVCOMPARE compare, int col, bool ascending, LPARAM d
   const bool selectionMoves = SelectionTouchesRows(low, high);
   if (selectionMoves) MaterializeSelectedRange();
 
+  ExpandTails();
   std::vector<int> heights;
   heights.reserve(order.size());
   for (const int from : order) heights.push_back(GetRowHeight(from));

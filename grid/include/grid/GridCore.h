@@ -354,8 +354,9 @@ class GridCore {
   // format and margin, valid until the next stand-in of that class and bank
   // (two banks for comparing two cells). Null without a cell.
   CGridCellBase* CellView(int row, int col, int bank = 0) const;
-  // A stand-in whose margin measuring held to 4 hands it back to its slot.
-  void KeepMeasuredMargin(int row, int col, const CGridCellBase* view);
+  // A stand-in whose margin measuring held to 4 hands it back to its slot,
+  // or to its whole numbered tail when every cell of it is measured alike.
+  void KeepMeasuredMargin(int row, int col, const CGridCellBase* view, bool wholeTail = false);
   // The class of a cell; null without a cell.
   const GridCellClass* ClassOf(int row, int col) const;
   static std::uint64_t SelectionKey(int row, int col);
@@ -373,7 +374,9 @@ class GridCore {
   struct PlainFontMetrics;
   PlainFontMetrics* MetricsOfDefaultCell(const CGridDefaultCell* def, std::vector<PlainFontMetrics>& known) const;
   int CellHeight(CGridCellBase* cell, int col, std::vector<PlainFontMetrics>& known);
-  int RowHeightOf(int row, std::vector<PlainFontMetrics>& known);
+  // wholeTails: per column, whether every row of its numbered tail is
+  // measured in this pass (AutoSizeRows).
+  int RowHeightOf(int row, std::vector<PlainFontMetrics>& known, const std::vector<char>* wholeTails = nullptr);
 
   // Mouse and drag state, kept for the mouse, keyboard and editing handlers.
   int m_nMouseMode = MOUSE_IDLE;
@@ -426,8 +429,27 @@ class GridCore {
   void InvalidateVisiblePart(const CCellRange& range, const CCellRange& visible, const CCellRange& except);
   CGridCellBase* VirtualCell(int row, int col) const;
   void DestroyRowCells(int row);
-  // The slots of the cells (none in virtual mode or outside the grid).
+  // The slot of a cell to change (none in virtual mode or outside the
+  // grid); a cell of a numbered tail gets a slot of its own first.
   CellSlot* SlotAt(int row, int col) const;
+  // The slot of a cell to read: for a cell of a numbered tail the one slot
+  // that stands for all of them (its text is SlotText's).
+  const CellSlot* ReadSlotAt(int row, int col) const;
+  QString SlotText(int row, int col, const CellSlot& slot) const;
+  // Numbered tails: the rows of a column from some row on that NumberRows
+  // numbered and that are alike otherwise are kept as one slot, the number
+  // of each made from its row when read. Any other change of one of them
+  // gives them slots of their own again.
+  struct NumberedTail {
+    int from = -1;  // first row of the tail; -1 for none
+    std::int64_t offset = 0;
+    CellSlot like;  // class, state, format and margin of every cell of it
+  };
+  NumberedTail* TailOf(int col) const;
+  bool InTail(int row, int col) const;
+  void ExpandTail(int col) const;
+  void ExpandTails() const;
+  bool CanFormTail(int col, int fromRow) const;
   // A new cell as CreateCell makes it, kept as a slot while its class is a
   // plain cell's.
   CellSlot NewSlot(int row, int col);
@@ -468,6 +490,7 @@ class GridCore {
   mutable CGridDefaultCell m_defCornerCell;
   // The cells column by column, one slot per row (none in virtual mode).
   mutable std::vector<std::vector<CellSlot>> m_cells;
+  mutable std::vector<NumberedTail> m_tails;  // one per column
   // The classes the slots name by index.
   std::vector<const GridCellClass*> m_cellClasses;
   // Stand-ins of the cells without objects, per bank and class index.
