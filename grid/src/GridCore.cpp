@@ -86,35 +86,47 @@ const CellSlot* GridCore::ReadSlotAt(int row, int col) const {
 }
 
 QString GridCore::SlotText(int row, int col, const CellSlot& slot) const {
-  if (InTail(row, col)) return QString::number(row + m_tails[static_cast<size_t>(col)].offset);
-  return slot.Text();
+  if (!InTail(row, col)) return slot.Text();
+  const ColumnTail& tail = m_tails[static_cast<size_t>(col)];
+  return tail.numbered ? QString::number(row + tail.offset) : tail.like.Text();
 }
 
-GridCore::NumberedTail* GridCore::TailOf(int col) const {
+GridCore::ColumnTail* GridCore::TailOf(int col) const {
   if (col < 0 || col >= static_cast<int>(m_tails.size())) return nullptr;
-  NumberedTail& tail = m_tails[static_cast<size_t>(col)];
+  ColumnTail& tail = m_tails[static_cast<size_t>(col)];
   return tail.from >= 0 ? &tail : nullptr;
 }
 
 bool GridCore::InTail(int row, int col) const {
-  const NumberedTail* tail = TailOf(col);
+  const ColumnTail* tail = TailOf(col);
   return tail != nullptr && row >= tail->from && row < m_nRows;
 }
 
-void GridCore::ExpandTail(int col) const {
-  NumberedTail* tail = TailOf(col);
+void GridCore::ExpandTailUpTo(int col, int end) const {
+  ColumnTail* tail = TailOf(col);
   if (tail == nullptr) return;
+  end = std::min(end, m_nRows);
   std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
-  column.reserve(static_cast<size_t>(m_nRows));
-  for (int row = tail->from; row < m_nRows; ++row) {
+  column.reserve(static_cast<size_t>(std::max(end, 0)));
+  for (int row = tail->from; row < end; ++row) {
     CellSlot slot;
     slot.SetClassIndex(tail->like.ClassIndex());
     slot.SetFormat(tail->like.Format());
     slot.SetMargin(tail->like.Margin());
     slot.SetState(tail->like.State());
-    slot.SetNumber(row + tail->offset);
+    if (tail->numbered)
+      slot.SetNumber(row + tail->offset);
+    else
+      slot.SetText(tail->like.Text());
     column.push_back(std::move(slot));
   }
+  tail->from = std::max(tail->from, end);
+}
+
+void GridCore::ExpandTail(int col) const {
+  ColumnTail* tail = TailOf(col);
+  if (tail == nullptr) return;
+  ExpandTailUpTo(col, m_nRows);
   tail->from = -1;
 }
 
@@ -122,15 +134,40 @@ void GridCore::ExpandTails() const {
   for (int col = 0; col < static_cast<int>(m_tails.size()); ++col) ExpandTail(col);
 }
 
-bool GridCore::CanFormTail(int col, int fromRow) const {
+bool GridCore::SlotsAlike(int col, int from, int to, const CellSlot& like) const {
   const std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
-  if (TailOf(col) != nullptr || fromRow >= static_cast<int>(column.size())) return false;
-  const CellSlot& first = column[static_cast<size_t>(fromRow)];
-  const auto alike = [&first](const CellSlot& slot) {
-    return !slot.HasObject() && slot.HasCell() && slot.ClassIndex() == first.ClassIndex() &&
-           slot.Margin() == first.Margin() && (slot.State() | GVIS_MODIFIED) == (first.State() | GVIS_MODIFIED);
+  if (from < 0 || to > static_cast<int>(column.size())) return false;
+  const auto alike = [&like](const CellSlot& slot) {
+    return !slot.HasObject() && slot.HasCell() && slot.ClassIndex() == like.ClassIndex() &&
+           slot.Margin() == like.Margin() && (slot.State() | GVIS_MODIFIED) == (like.State() | GVIS_MODIFIED);
   };
-  return std::all_of(column.begin() + fromRow, column.end(), alike);
+  return std::all_of(column.begin() + from, column.begin() + to, alike);
+}
+
+void GridCore::AppendRows(int count) {
+  const int first = m_nRows;
+  for (int col = 0; col < m_nCols; ++col) {
+    std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
+    CellSlot fresh = first >= m_nFixedRows ? NewSlot(first, col) : CellSlot();
+    const bool alike = first >= m_nFixedRows && fresh.HasCell() && !fresh.HasObject();
+    ColumnTail* tail = TailOf(col);
+    if (alike && tail != nullptr && !tail->numbered && tail->like.StoredText() != nullptr &&
+        tail->like.StoredText()->isEmpty() && tail->like.ClassIndex() == fresh.ClassIndex() &&
+        tail->like.Format() == fresh.Format() && tail->like.Margin() == fresh.Margin() &&
+        tail->like.State() == fresh.State()) {
+      continue;  // the tail grows with the row count
+    }
+    ExpandTail(col);
+    if (alike) {
+      ColumnTail& made = m_tails[static_cast<size_t>(col)];
+      made.from = first;
+      made.numbered = false;
+      made.like = std::move(fresh);
+      continue;
+    }
+    column.reserve(static_cast<size_t>(count));
+    for (int row = first; row < count; ++row) column.push_back(NewSlot(row, col));
+  }
 }
 
 std::uint64_t GridCore::SelectionKey(int row, int col) {
@@ -160,7 +197,7 @@ bool GridCore::SetRowCount(int count) {
     if (!m_bVirtual) {
       for (int row = count; row < m_nRows; ++row) DestroyRowCells(row);
       for (int col = 0; col < static_cast<int>(m_cells.size()); ++col) {
-        NumberedTail* tail = TailOf(col);
+        ColumnTail* tail = TailOf(col);
         if (tail != nullptr && tail->from < count) continue;  // the tail only gets shorter
         if (tail != nullptr) tail->from = -1;
         m_cells[static_cast<size_t>(col)].resize(static_cast<size_t>(count));
@@ -173,17 +210,18 @@ bool GridCore::SetRowCount(int count) {
     m_nRows = count;
   } else {
     try {
-      ExpandTails();
-      for (std::vector<CellSlot>& column : m_cells) column.reserve(static_cast<size_t>(count));
-      while (m_nRows < count) {
-        const int row = m_nRows;
-        for (int col = 0; col < m_nCols; ++col) m_cells[static_cast<size_t>(col)].push_back(NewSlot(row, col));
-        ++m_nRows;
-      }
+      // New rows below the fixed ones are alike: a tail in each column, no
+      // slot per cell until one of them changes.
+      AppendRows(count);
+      m_nRows = count;
       m_anRowHeight.Resize(count, m_defCell.GetHeight());
     } catch (const std::bad_alloc&) {
-      // Growth stops where it is; counts and arrays stay in step.
-      for (std::vector<CellSlot>& column : m_cells) column.resize(static_cast<size_t>(m_nRows));
+      // No rows are added; counts and arrays stay in step.
+      for (int col = 0; col < static_cast<int>(m_cells.size()); ++col) {
+        ColumnTail* tail = TailOf(col);
+        if (tail != nullptr && tail->from >= m_nRows) tail->from = -1;
+        if (tail == nullptr || tail->from < 0) m_cells[static_cast<size_t>(col)].resize(static_cast<size_t>(m_nRows));
+      }
       m_anRowHeight.Resize(m_nRows, m_defCell.GetHeight());
       ok = false;
     }
@@ -661,19 +699,33 @@ void GridCore::NumberRows(int col, int fromRow, std::int64_t offset, unsigned fo
   if (m_bVirtual || col < 0 || col >= m_nCols) return;
   if (col == m_nSortCol) SetSortColumn(-1);
   fromRow = std::max(fromRow, 0);
-  ExpandTail(col);
+  if (fromRow >= m_nRows) return;
   std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
-  if (CanFormTail(col, fromRow)) {
-    // The numbers of rows alike are made when read: no slot per row.
-    NumberedTail& tail = m_tails[static_cast<size_t>(col)];
-    const CellSlot& first = column[static_cast<size_t>(fromRow)];
+  ColumnTail& tail = m_tails[static_cast<size_t>(col)];
+  // The rows numbered become the column's tail where they are alike: the
+  // numbers are made when read, no slot per row.
+  if (TailOf(col) != nullptr) {
+    if (fromRow >= tail.from)
+      ExpandTailUpTo(col, fromRow);
+    else if (SlotsAlike(col, fromRow, tail.from, tail.like))
+      column.resize(static_cast<size_t>(fromRow));
+    else
+      ExpandTail(col);
+  } else if (static_cast<int>(column.size()) > fromRow &&
+             SlotsAlike(col, fromRow, static_cast<int>(column.size()), column[static_cast<size_t>(fromRow)])) {
+    CellSlot& first = column[static_cast<size_t>(fromRow)];
     tail.like.SetClassIndex(first.ClassIndex());
     tail.like.SetMargin(first.Margin());
-    tail.like.SetState(static_cast<std::uint8_t>(first.State() | GVIS_MODIFIED));
-    tail.like.SetFormat(CGridCell::Format16(format));
-    tail.offset = offset;
-    tail.from = fromRow;
+    tail.like.SetState(first.State());
     column.resize(static_cast<size_t>(fromRow));
+  }
+  if (TailOf(col) != nullptr || static_cast<int>(column.size()) == fromRow) {
+    tail.from = fromRow;
+    tail.numbered = true;
+    tail.offset = offset;
+    tail.like.SetText(QString());
+    tail.like.SetState(static_cast<std::uint8_t>(tail.like.State() | GVIS_MODIFIED));
+    tail.like.SetFormat(CGridCell::Format16(format));
     if (column.capacity() > 2 * column.size() + 64) column.shrink_to_fit();
     m_bModified = true;
     return;
@@ -782,7 +834,7 @@ void GridCore::SetModified(bool modified, int row, int col) {
     m_bModified = modified;
   }
   if (m_bModified || m_bVirtual) return;
-  for (NumberedTail& tail : m_tails)
+  for (ColumnTail& tail : m_tails)
     tail.like.SetState(static_cast<std::uint8_t>(tail.like.State() & ~GVIS_MODIFIED));
   for (std::vector<CellSlot>& column : m_cells) {
     for (CellSlot& slot : column) {
@@ -1676,7 +1728,7 @@ void GridCore::AutoSizeRows() {
   // a whole.
   std::vector<char> wholeTails(static_cast<size_t>(m_nCols), 0);
   for (int col = 0; col < m_nCols; ++col) {
-    const NumberedTail* tail = TailOf(col);
+    const ColumnTail* tail = TailOf(col);
     bool shown = tail != nullptr;
     for (int row = shown ? tail->from : m_nRows; shown && row < m_nRows; ++row) shown = GetRowHeight(row) > 0;
     wholeTails[static_cast<size_t>(col)] = shown ? 1 : 0;
@@ -1699,7 +1751,7 @@ bool GridCore::AutoSizeColumn(int col, unsigned autoSizeStyle, bool resetScroll)
   const int endRow = (autoSizeStyle & AUTOSIZE_DATA) ? m_nRows - 1 : m_nFixedRows - 1;
   if (m_bVirtual) SendCacheHintToParent(CCellRange(startRow, col, endRow, col));
   int width = 0;
-  const NumberedTail* tail = TailOf(col);
+  const ColumnTail* tail = TailOf(col);
   const bool wholeTail = tail != nullptr && startRow <= tail->from && endRow == m_nRows - 1;
   for (int row = startRow; row <= endRow; ++row) {
     if (CGridCellBase* cell = CellView(row, col)) {

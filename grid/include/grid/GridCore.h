@@ -436,20 +436,27 @@ class GridCore {
   // that stands for all of them (its text is SlotText's).
   const CellSlot* ReadSlotAt(int row, int col) const;
   QString SlotText(int row, int col, const CellSlot& slot) const;
-  // Numbered tails: the rows of a column from some row on that NumberRows
-  // numbered and that are alike otherwise are kept as one slot, the number
-  // of each made from its row when read. Any other change of one of them
-  // gives them slots of their own again.
-  struct NumberedTail {
+  // Column tails: the rows of a column from some row on that are alike are
+  // kept as one slot: new empty cells, or cells NumberRows numbered (the
+  // number of each made from its row when read). Any other change of one of
+  // them gives them slots of their own again.
+  struct ColumnTail {
     int from = -1;  // first row of the tail; -1 for none
+    bool numbered = false;
     std::int64_t offset = 0;
-    CellSlot like;  // class, state, format and margin of every cell of it
+    CellSlot like;  // text (unless numbered), class, state, format and margin of every cell of it
   };
-  NumberedTail* TailOf(int col) const;
+  ColumnTail* TailOf(int col) const;
   bool InTail(int row, int col) const;
+  // Slots of their own for the tail's rows before row (all of them).
+  void ExpandTailUpTo(int col, int row) const;
   void ExpandTail(int col) const;
   void ExpandTails() const;
-  bool CanFormTail(int col, int fromRow) const;
+  // Whether the slots of rows from..to-1 of a column could be cells of a
+  // tail like this slot (their text and format aside).
+  bool SlotsAlike(int col, int from, int to, const CellSlot& like) const;
+  // New rows from m_nRows to count, as a tail where they can be one.
+  void AppendRows(int count);
   // A new cell as CreateCell makes it, kept as a slot while its class is a
   // plain cell's.
   CellSlot NewSlot(int row, int col);
@@ -490,7 +497,7 @@ class GridCore {
   mutable CGridDefaultCell m_defCornerCell;
   // The cells column by column, one slot per row (none in virtual mode).
   mutable std::vector<std::vector<CellSlot>> m_cells;
-  mutable std::vector<NumberedTail> m_tails;  // one per column
+  mutable std::vector<ColumnTail> m_tails;  // one per column
   // The classes the slots name by index.
   std::vector<const GridCellClass*> m_cellClasses;
   // Stand-ins of the cells without objects, per bank and class index.
