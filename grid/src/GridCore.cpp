@@ -71,7 +71,7 @@ int GridCore::ScrollBarExtent() const { return gdi::SystemScrollBarExtent(); }
 
 CellSlot* GridCore::SlotAt(int row, int col) const {
   if (m_bVirtual || row < 0 || col < 0 || col >= static_cast<int>(m_cells.size())) return nullptr;
-  if (InTail(row, col)) ExpandTail(col);
+  if (InTail(row, col)) return ChangedTailSlot(row, col);
   std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
   if (row >= static_cast<int>(column.size())) return nullptr;
   return &column[static_cast<size_t>(row)];
@@ -79,16 +79,49 @@ CellSlot* GridCore::SlotAt(int row, int col) const {
 
 const CellSlot* GridCore::ReadSlotAt(int row, int col) const {
   if (m_bVirtual || row < 0 || col < 0 || col >= static_cast<int>(m_cells.size())) return nullptr;
-  if (InTail(row, col)) return &m_tails[static_cast<size_t>(col)].like;
+  if (InTail(row, col)) {
+    const ColumnTail& tail = m_tails[static_cast<size_t>(col)];
+    const auto changed = tail.changed.find(row);
+    return changed != tail.changed.end() ? &changed->second : &tail.like;
+  }
   const std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
   if (row >= static_cast<int>(column.size())) return nullptr;
   return &column[static_cast<size_t>(row)];
 }
 
 QString GridCore::SlotText(int row, int col, const CellSlot& slot) const {
-  if (!InTail(row, col)) return slot.Text();
+  if (!InTail(row, col) || &slot != &m_tails[static_cast<size_t>(col)].like) return slot.Text();
   const ColumnTail& tail = m_tails[static_cast<size_t>(col)];
   return tail.numbered ? QString::number(row + tail.offset) : tail.like.Text();
+}
+
+namespace {
+
+// The slot of its own of one cell of a tail.
+CellSlot slotOfTailRow(const CellSlot& like, bool numbered, std::int64_t number) {
+  CellSlot slot;
+  slot.SetClassIndex(like.ClassIndex());
+  slot.SetFormat(like.Format());
+  slot.SetMargin(like.Margin());
+  slot.SetState(like.State());
+  if (numbered)
+    slot.SetNumber(number);
+  else
+    slot.SetText(like.Text());
+  return slot;
+}
+
+}  // namespace
+
+CellSlot* GridCore::ChangedTailSlot(int row, int col) const {
+  ColumnTail& tail = m_tails[static_cast<size_t>(col)];
+  if (const auto changed = tail.changed.find(row); changed != tail.changed.end()) return &changed->second;
+  // Past a few, the cells of the tail become slots like any others.
+  if (tail.changed.size() >= static_cast<size_t>(m_nRows - tail.from) / 8 + 64) {
+    ExpandTail(col);
+    return &m_cells[static_cast<size_t>(col)][static_cast<size_t>(row)];
+  }
+  return &tail.changed.emplace(row, slotOfTailRow(tail.like, tail.numbered, row + tail.offset)).first->second;
 }
 
 GridCore::ColumnTail* GridCore::TailOf(int col) const {
@@ -108,17 +141,14 @@ void GridCore::ExpandTailUpTo(int col, int end) const {
   end = std::min(end, m_nRows);
   std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
   column.reserve(static_cast<size_t>(std::max(end, 0)));
+  auto changed = tail->changed.begin();
   for (int row = tail->from; row < end; ++row) {
-    CellSlot slot;
-    slot.SetClassIndex(tail->like.ClassIndex());
-    slot.SetFormat(tail->like.Format());
-    slot.SetMargin(tail->like.Margin());
-    slot.SetState(tail->like.State());
-    if (tail->numbered)
-      slot.SetNumber(row + tail->offset);
-    else
-      slot.SetText(tail->like.Text());
-    column.push_back(std::move(slot));
+    if (changed != tail->changed.end() && changed->first == row) {
+      column.push_back(std::move(changed->second));
+      changed = tail->changed.erase(changed);
+      continue;
+    }
+    column.push_back(slotOfTailRow(tail->like, tail->numbered, row + tail->offset));
   }
   tail->from = std::max(tail->from, end);
 }
@@ -127,6 +157,7 @@ void GridCore::ExpandTail(int col) const {
   ColumnTail* tail = TailOf(col);
   if (tail == nullptr) return;
   ExpandTailUpTo(col, m_nRows);
+  tail->changed.clear();
   tail->from = -1;
 }
 
@@ -324,6 +355,7 @@ void GridCore::SetFixedStates(bool rows, int oldCount, int newCount) {
   const int lines = rows ? m_nRows : m_nCols;        // along the changing count
   const int across = rows ? m_nCols : m_nRows;       // the other way
   const int otherFixed = rows ? m_nFixedCols : m_nFixedRows;
+  ExpandTails();
   auto slotAt = [&](int line, int other) { return rows ? SlotAt(line, other) : SlotAt(other, line); };
   auto changeState = [&](int line, int other, unsigned add, unsigned remove) {
     const int row = rows ? line : other;
@@ -533,7 +565,7 @@ void GridCore::KeepMeasuredMargin(int row, int col, const CGridCellBase* view, b
       read->Margin() == static_cast<const CGridCell*>(view)->StoredMargin()) {
     return;
   }
-  if (wholeTail && InTail(row, col)) {
+  if (wholeTail && InTail(row, col) && read == &m_tails[static_cast<size_t>(col)].like) {
     m_tails[static_cast<size_t>(col)].like.SetMargin(static_cast<const CGridCell*>(view)->StoredMargin());
     return;
   }
@@ -585,8 +617,13 @@ std::unique_ptr<CGridCellBase> GridCore::CreateCell(int row, int col) {
 
 void GridCore::DestroyCell(int row, int col) {
   if (InTail(row, col)) {
-    // Goes with its tail; a cell of a tail has no entry of its own in the
-    // selection (selecting one gives it a slot).
+    ColumnTail& tail = m_tails[static_cast<size_t>(col)];
+    if (tail.changed.count(row) != 0) {
+      SetItemState(row, col, 0);
+      tail.changed.erase(row);
+    }
+    // The others go with their tail: a cell of it has no entry of its own in
+    // the selection (selecting one gives it a slot).
     m_selection.erase(SelectionKey(row, col));
     return;
   }
@@ -695,6 +732,23 @@ bool GridCore::SetItemText(int row, int col, const QString& text) {
   return true;
 }
 
+namespace {
+
+// A cell's text becomes the number, with the format; the cell is marked
+// modified.
+void NumberSlot(CellSlot& slot, std::int64_t number, unsigned format) {
+  slot.SetNumber(number);
+  if (CGridCellBase* cell = slot.Object()) {
+    cell->SetFormat(format);
+    cell->SetState(cell->GetState() | GVIS_MODIFIED);
+  } else {
+    slot.SetFormat(CGridCell::Format16(format));
+    slot.SetState(static_cast<std::uint8_t>(slot.State() | GVIS_MODIFIED));
+  }
+}
+
+}  // namespace
+
 void GridCore::NumberRows(int col, int fromRow, std::int64_t offset, unsigned format) {
   if (m_bVirtual || col < 0 || col >= m_nCols) return;
   if (col == m_nSortCol) SetSortColumn(-1);
@@ -726,6 +780,7 @@ void GridCore::NumberRows(int col, int fromRow, std::int64_t offset, unsigned fo
     tail.like.SetText(QString());
     tail.like.SetState(static_cast<std::uint8_t>(tail.like.State() | GVIS_MODIFIED));
     tail.like.SetFormat(CGridCell::Format16(format));
+    for (auto& [row, slot] : tail.changed) NumberSlot(slot, row + offset, format);
     if (column.capacity() > 2 * column.size() + 64) column.shrink_to_fit();
     m_bModified = true;
     return;
@@ -733,14 +788,7 @@ void GridCore::NumberRows(int col, int fromRow, std::int64_t offset, unsigned fo
   for (int row = fromRow; row < m_nRows; ++row) {
     CellSlot& slot = column[static_cast<size_t>(row)];
     if (!slot.HasCell()) continue;
-    slot.SetNumber(row + offset);
-    if (CGridCellBase* cell = slot.Object()) {
-      cell->SetFormat(format);
-      cell->SetState(cell->GetState() | GVIS_MODIFIED);
-    } else {
-      slot.SetFormat(CGridCell::Format16(format));
-      slot.SetState(static_cast<std::uint8_t>(slot.State() | GVIS_MODIFIED));
-    }
+    NumberSlot(slot, row + offset, format);
     m_bModified = true;
   }
 }
@@ -757,7 +805,10 @@ unsigned GridCore::StoredState(int row, int col) const {
 }
 
 void GridCore::StoreState(int row, int col, unsigned state) {
-  if (InTail(row, col) && state == m_tails[static_cast<size_t>(col)].like.State()) return;
+  if (InTail(row, col) && ReadSlotAt(row, col) == &m_tails[static_cast<size_t>(col)].like &&
+      state == m_tails[static_cast<size_t>(col)].like.State()) {
+    return;
+  }
   CellSlot* slot = SlotAt(row, col);
   if (slot == nullptr || !slot->HasCell()) return;
   if (!slot->HasObject() && state <= 0xFFu) {
@@ -834,16 +885,18 @@ void GridCore::SetModified(bool modified, int row, int col) {
     m_bModified = modified;
   }
   if (m_bModified || m_bVirtual) return;
-  for (ColumnTail& tail : m_tails)
-    tail.like.SetState(static_cast<std::uint8_t>(tail.like.State() & ~GVIS_MODIFIED));
-  for (std::vector<CellSlot>& column : m_cells) {
-    for (CellSlot& slot : column) {
-      if (CGridCellBase* cell = slot.Object())
-        cell->SetState(cell->GetState() & ~GVIS_MODIFIED);
-      else
-        slot.SetState(static_cast<std::uint8_t>(slot.State() & ~GVIS_MODIFIED));
-    }
+  const auto unmark = [](CellSlot& slot) {
+    if (CGridCellBase* cell = slot.Object())
+      cell->SetState(cell->GetState() & ~GVIS_MODIFIED);
+    else
+      slot.SetState(static_cast<std::uint8_t>(slot.State() & ~GVIS_MODIFIED));
+  };
+  for (ColumnTail& tail : m_tails) {
+    unmark(tail.like);
+    for (auto& [row, slot] : tail.changed) unmark(slot);
   }
+  for (std::vector<CellSlot>& column : m_cells)
+    for (CellSlot& slot : column) unmark(slot);
 }
 
 bool GridCore::IsValid(const CCellRange& range) const {

@@ -12,6 +12,7 @@
 #include "grid/SizeAxis.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -438,13 +439,15 @@ class GridCore {
   QString SlotText(int row, int col, const CellSlot& slot) const;
   // Column tails: the rows of a column from some row on that are alike are
   // kept as one slot: new empty cells, or cells NumberRows numbered (the
-  // number of each made from its row when read). Any other change of one of
-  // them gives them slots of their own again.
+  // number of each made from its row when read). A cell of the tail that
+  // changes gets a slot of its own beside it; when many do, or rows move,
+  // every cell of the tail does.
   struct ColumnTail {
     int from = -1;  // first row of the tail; -1 for none
     bool numbered = false;
     std::int64_t offset = 0;
     CellSlot like;  // text (unless numbered), class, state, format and margin of every cell of it
+    std::map<int, CellSlot> changed;  // the cells with slots of their own, by row
   };
   ColumnTail* TailOf(int col) const;
   bool InTail(int row, int col) const;
@@ -457,6 +460,9 @@ class GridCore {
   bool SlotsAlike(int col, int from, int to, const CellSlot& like) const;
   // New rows from m_nRows to count, as a tail where they can be one.
   void AppendRows(int count);
+  // The slot of its own of a cell of a tail, made from the tail's when it
+  // has none (or every cell of the tail gets one, when many have).
+  CellSlot* ChangedTailSlot(int row, int col) const;
   // A new cell as CreateCell makes it, kept as a slot while its class is a
   // plain cell's.
   CellSlot NewSlot(int row, int col);
