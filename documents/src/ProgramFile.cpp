@@ -39,7 +39,10 @@ ProgramFileContent ParseProgramFile(const QByteArray& bytes) {
   ProgramFileContent content;
   const QStringList lines = platform::splitTextLines(bytes);
   qsizetype i = 0;
-  for (; i < lines.size() && !isHeader(lines[i]); ++i) content.lines << trimBlanks(lines[i]);
+  while (i < lines.size() && !isHeader(lines[i])) ++i;
+  content.lines.reserve(i);
+  for (qsizetype line = 0; line < i; ++line) content.lines << trimBlanks(lines[line]);
+  content.comments.reserve(lines.size() - i);
   for (; i < lines.size(); ++i) content.comments << lines[i];
   return content;
 }

@@ -26,6 +26,7 @@
 #include <QPrinter>
 
 #include <functional>
+#include <utility>
 
 using namespace grid;
 using namespace documents;
@@ -237,7 +238,10 @@ bool CTavriloCommView::IsZrb() const { return app() && app()->m_nControllerType 
 
 void CTavriloCommView::FillLines() {
   const bool received = app() && app()->m_bProgramReceived;
-  const QStringList lines = received ? app()->m_astrTransfer : (m_pDoc ? m_pDoc->m_astrLines : QStringList());
+  // The grid holds the program from now on and the document writes it from
+  // there: the lines it read are not kept twice.
+  const QStringList lines =
+      received ? app()->m_astrTransfer : (m_pDoc ? std::exchange(m_pDoc->m_astrLines, {}) : QStringList());
   if (lines.isEmpty()) return;
   if (received && m_pDoc && !m_pDoc->IsModified()) m_pDoc->SetModifiedFlag(true);
   if (lines.size() >= 2) InsertRows(int(lines.size()) - 1, 0, -1, false);
@@ -254,7 +258,7 @@ void CTavriloCommView::FillLines() {
 
 void CTavriloCommView::FillComments() {
   if (!m_pDoc) return;
-  const QMap<int, QString> comments = documents::DecodeCommentBlocks(m_pDoc->m_astrComments);
+  const QMap<int, QString> comments = documents::DecodeCommentBlocks(std::exchange(m_pDoc->m_astrComments, {}));
   for (auto it = comments.cbegin(); it != comments.cend(); ++it) {
     // A block for a row the file has no line for is kept, in order, on a
     // new row after the last one (never on a far-away row the header names).
@@ -283,16 +287,8 @@ void CTavriloCommView::SetComment(int row, const QString& text) {
 }
 
 void CTavriloCommView::RenumberHeadings(int fromRow) {
-  // One record for all rows: a program may have many.
-  GV_ITEM heading;
-  heading.col = 0;
-  heading.mask = GVIF_TEXT | GVIF_FORMAT;
-  heading.nFormat = kHeadingFormat;
-  for (int row = std::max(fromRow, 1); row < m_pGrid->GetRowCount(); ++row) {
-    heading.row = row;
-    heading.strText = QString::number(row);
-    m_pGrid->SetItem(&heading);
-  }
+  // The numbers are kept without a string per row: a program may have many.
+  m_pGrid->NumberRows(0, std::max(fromRow, 1), 0, kHeadingFormat);
 }
 
 void CTavriloCommView::ShiftCommentsDown(int row) {

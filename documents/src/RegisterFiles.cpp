@@ -83,8 +83,11 @@ std::optional<RegisterFileContent> readRegisterLines(const QByteArray& bytes, bo
   RegisterFileContent content;
   const auto endsPart = [&](const QString& line) { return hasStartBlock && isStart(line); };
   qsizetype i = 0;
-  for (; i < lines.size() && !isHeader(lines.at(i)) && !endsPart(lines.at(i)); ++i)
-    content.values << TrimBlanks(lines.at(i));
+  while (i < lines.size() && !isHeader(lines.at(i)) && !endsPart(lines.at(i))) ++i;
+  // Sized once: a large file would otherwise leave the list's outgrown
+  // copies behind.
+  content.values.reserve(i);
+  for (qsizetype value = 0; value < i; ++value) content.values << TrimBlanks(lines.at(value));
   for (; i < lines.size() && !endsPart(lines.at(i)); ++i)
     content.comments << (keepCommentBlanks ? lines.at(i) : trimmedCommentLine(lines.at(i), hasStartBlock));
   if (i < lines.size() && hasStartBlock) {

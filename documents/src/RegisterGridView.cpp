@@ -110,8 +110,8 @@ QString CGridDocumentView::RegisterNumber(int row) {
 }
 
 void CGridDocumentView::RenumberRegisterRows(int from) {
-  for (int row = std::max(from, 1); row < m_pGrid->GetRowCount(); ++row)
-    SetCell(row, 0, RegisterNumber(row), kFormatRight);
+  const CTavriloCommApp* app = CTavriloCommApp::instance();
+  m_pGrid->NumberRows(0, std::max(from, 1), app ? app->m_nFirstRegister : 0, kFormatRight);
 }
 
 void CGridDocumentView::InsertRegisterRows(int count, int row, bool moveToEnd) {

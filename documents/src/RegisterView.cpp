@@ -41,11 +41,15 @@ void CRegisterView::OnInitialUpdate() {
     if (!values.isEmpty()) {
       if (received && !document->IsModified()) document->SetModifiedFlag(true);
       m_pGrid->SetRowCount(1 + static_cast<int>(values.size()));
-      for (int row = 1; row < m_pGrid->GetRowCount(); ++row) {
-        SetCell(row, 0, RegisterNumber(row), kFormatRight);
-        SetCell(row, 1, values.at(row - 1), kFormatRight);
-      }
+      RenumberRegisterRows(1);
+      for (int row = 1; row < m_pGrid->GetRowCount(); ++row) SetCell(row, 1, values.at(row - 1), kFormatRight);
       ShowComments(CommentsByRow(document->m_astrComments));
+      // The grid holds the registers from now on and the document writes
+      // them from there: what it read is not kept twice.
+      if (!received) {
+        document->m_astrValues.clear();
+        document->m_astrComments.clear();
+      }
     }
     // An empty hand-over is consumed too, so that it cannot title or fill
     // a later document.

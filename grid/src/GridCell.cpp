@@ -317,14 +317,18 @@ void CGridCell::SetBackClr(COLORREF colour) {
   if (m_pExtras || colour != CLR_DEFAULT) Extras().backColour = colour;
 }
 
-void CGridCell::SetFormat(unsigned format) {
+std::uint16_t CGridCell::Format16(unsigned format) {
   // Every DT_ flag lies in the low 16 bits (no format sets them all).
-  m_nFormat = format == CELL_USE_DEFAULT ? kUseDefault16 : static_cast<std::uint16_t>(format & 0xFFFFu);
+  return format == CELL_USE_DEFAULT ? kUseDefault16 : static_cast<std::uint16_t>(format & 0xFFFFu);
 }
 
-void CGridCell::SetMargin(unsigned margin) {
-  m_nMargin = margin == CELL_USE_DEFAULT ? kUseDefault16 : static_cast<std::uint16_t>(std::min(margin, 0xFFFEu));
+std::uint16_t CGridCell::Margin16(unsigned margin) {
+  return margin == CELL_USE_DEFAULT ? kUseDefault16 : static_cast<std::uint16_t>(std::min(margin, 0xFFFEu));
 }
+
+void CGridCell::SetFormat(unsigned format) { m_nFormat = Format16(format); }
+
+void CGridCell::SetMargin(unsigned margin) { m_nMargin = Margin16(margin); }
 
 void CGridCell::SetFont(const LOGFONT* font) {
   if (font == nullptr) {

@@ -1,6 +1,7 @@
 #include "grid/GridCore.h"
 
 #include "Gdi.h"
+#include "grid/GridCellCombo.h"
 #include "grid/GridCellMultiLine.h"
 
 #include <QApplication>
@@ -68,9 +69,136 @@ void GridCore::SetWindowSize(QSize size) {
 
 int GridCore::ScrollBarExtent() const { return gdi::SystemScrollBarExtent(); }
 
-GridCore::GridRow* GridCore::RowAt(int row) const {
-  if (row < 0 || row >= static_cast<int>(m_rows.size())) return nullptr;
-  return const_cast<GridRow*>(&m_rows[static_cast<size_t>(row)]);
+CellSlot* GridCore::SlotAt(int row, int col) const {
+  if (m_bVirtual || row < 0 || col < 0 || col >= static_cast<int>(m_cells.size())) return nullptr;
+  if (InTail(row, col)) return ChangedTailSlot(row, col);
+  std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
+  if (row >= static_cast<int>(column.size())) return nullptr;
+  return &column[static_cast<size_t>(row)];
+}
+
+const CellSlot* GridCore::ReadSlotAt(int row, int col) const {
+  if (m_bVirtual || row < 0 || col < 0 || col >= static_cast<int>(m_cells.size())) return nullptr;
+  if (InTail(row, col)) {
+    const ColumnTail& tail = m_tails[static_cast<size_t>(col)];
+    const auto changed = tail.changed.find(row);
+    return changed != tail.changed.end() ? &changed->second : &tail.like;
+  }
+  const std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
+  if (row >= static_cast<int>(column.size())) return nullptr;
+  return &column[static_cast<size_t>(row)];
+}
+
+QString GridCore::SlotText(int row, int col, const CellSlot& slot) const {
+  if (!InTail(row, col) || &slot != &m_tails[static_cast<size_t>(col)].like) return slot.Text();
+  const ColumnTail& tail = m_tails[static_cast<size_t>(col)];
+  return tail.numbered ? QString::number(row + tail.offset) : tail.like.Text();
+}
+
+namespace {
+
+// The slot of its own of one cell of a tail.
+CellSlot slotOfTailRow(const CellSlot& like, bool numbered, std::int64_t number) {
+  CellSlot slot;
+  slot.SetClassIndex(like.ClassIndex());
+  slot.SetFormat(like.Format());
+  slot.SetMargin(like.Margin());
+  slot.SetState(like.State());
+  if (numbered)
+    slot.SetNumber(number);
+  else
+    slot.SetText(like.Text());
+  return slot;
+}
+
+}  // namespace
+
+CellSlot* GridCore::ChangedTailSlot(int row, int col) const {
+  ColumnTail& tail = m_tails[static_cast<size_t>(col)];
+  if (const auto changed = tail.changed.find(row); changed != tail.changed.end()) return &changed->second;
+  // Past a few, the cells of the tail become slots like any others.
+  if (tail.changed.size() >= static_cast<size_t>(m_nRows - tail.from) / 8 + 64) {
+    ExpandTail(col);
+    return &m_cells[static_cast<size_t>(col)][static_cast<size_t>(row)];
+  }
+  return &tail.changed.emplace(row, slotOfTailRow(tail.like, tail.numbered, row + tail.offset)).first->second;
+}
+
+GridCore::ColumnTail* GridCore::TailOf(int col) const {
+  if (col < 0 || col >= static_cast<int>(m_tails.size())) return nullptr;
+  ColumnTail& tail = m_tails[static_cast<size_t>(col)];
+  return tail.from >= 0 ? &tail : nullptr;
+}
+
+bool GridCore::InTail(int row, int col) const {
+  const ColumnTail* tail = TailOf(col);
+  return tail != nullptr && row >= tail->from && row < m_nRows;
+}
+
+void GridCore::ExpandTailUpTo(int col, int end) const {
+  ColumnTail* tail = TailOf(col);
+  if (tail == nullptr) return;
+  end = std::min(end, m_nRows);
+  std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
+  column.reserve(static_cast<size_t>(std::max(end, 0)));
+  auto changed = tail->changed.begin();
+  for (int row = tail->from; row < end; ++row) {
+    if (changed != tail->changed.end() && changed->first == row) {
+      column.push_back(std::move(changed->second));
+      changed = tail->changed.erase(changed);
+      continue;
+    }
+    column.push_back(slotOfTailRow(tail->like, tail->numbered, row + tail->offset));
+  }
+  tail->from = std::max(tail->from, end);
+}
+
+void GridCore::ExpandTail(int col) const {
+  ColumnTail* tail = TailOf(col);
+  if (tail == nullptr) return;
+  ExpandTailUpTo(col, m_nRows);
+  tail->changed.clear();
+  tail->from = -1;
+}
+
+void GridCore::ExpandTails() const {
+  for (int col = 0; col < static_cast<int>(m_tails.size()); ++col) ExpandTail(col);
+}
+
+bool GridCore::SlotsAlike(int col, int from, int to, const CellSlot& like) const {
+  const std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
+  if (from < 0 || to > static_cast<int>(column.size())) return false;
+  const auto alike = [&like](const CellSlot& slot) {
+    return !slot.HasObject() && slot.HasCell() && slot.ClassIndex() == like.ClassIndex() &&
+           slot.Margin() == like.Margin() && (slot.State() | GVIS_MODIFIED) == (like.State() | GVIS_MODIFIED);
+  };
+  return std::all_of(column.begin() + from, column.begin() + to, alike);
+}
+
+void GridCore::AppendRows(int count) {
+  const int first = m_nRows;
+  for (int col = 0; col < m_nCols; ++col) {
+    std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
+    CellSlot fresh = first >= m_nFixedRows ? NewSlot(first, col) : CellSlot();
+    const bool alike = first >= m_nFixedRows && fresh.HasCell() && !fresh.HasObject();
+    ColumnTail* tail = TailOf(col);
+    if (alike && tail != nullptr && !tail->numbered && tail->like.StoredText() != nullptr &&
+        tail->like.StoredText()->isEmpty() && tail->like.ClassIndex() == fresh.ClassIndex() &&
+        tail->like.Format() == fresh.Format() && tail->like.Margin() == fresh.Margin() &&
+        tail->like.State() == fresh.State()) {
+      continue;  // the tail grows with the row count
+    }
+    ExpandTail(col);
+    if (alike) {
+      ColumnTail& made = m_tails[static_cast<size_t>(col)];
+      made.from = first;
+      made.numbered = false;
+      made.like = std::move(fresh);
+      continue;
+    }
+    column.reserve(static_cast<size_t>(count));
+    for (int row = first; row < count; ++row) column.push_back(NewSlot(row, col));
+  }
 }
 
 std::uint64_t GridCore::SelectionKey(int row, int col) {
@@ -78,6 +206,8 @@ std::uint64_t GridCore::SelectionKey(int row, int col) {
   // however large the grid.
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(col)) << 32) | static_cast<std::uint32_t>(row);
 }
+
+// ====================================================================== rows, columns
 
 // ====================================================================== rows, columns
 
@@ -97,7 +227,12 @@ bool GridCore::SetRowCount(int count) {
     if (m_selRange.GetMaxRow() >= count) MaterializeSelectedRange();
     if (!m_bVirtual) {
       for (int row = count; row < m_nRows; ++row) DestroyRowCells(row);
-      m_rows.resize(static_cast<size_t>(count));
+      for (int col = 0; col < static_cast<int>(m_cells.size()); ++col) {
+        ColumnTail* tail = TailOf(col);
+        if (tail != nullptr && tail->from < count) continue;  // the tail only gets shorter
+        if (tail != nullptr) tail->from = -1;
+        m_cells[static_cast<size_t>(col)].resize(static_cast<size_t>(count));
+      }
     }
     m_nRows = count;
     m_anRowHeight.Resize(count, 0);
@@ -106,19 +241,19 @@ bool GridCore::SetRowCount(int count) {
     m_nRows = count;
   } else {
     try {
-      m_rows.reserve(static_cast<size_t>(count));
-      while (m_nRows < count) {
-        GridRow cells(static_cast<size_t>(m_nCols));
-        const int row = m_nRows;
-        for (int col = 0; col < m_nCols; ++col) cells[static_cast<size_t>(col)] = CreateCell(row, col);
-        m_rows.push_back(std::move(cells));
-        m_anRowHeight.Append(m_defCell.GetHeight());
-        ++m_nRows;
-      }
+      // New rows below the fixed ones are alike: a tail in each column, no
+      // slot per cell until one of them changes.
+      AppendRows(count);
+      m_nRows = count;
+      m_anRowHeight.Resize(count, m_defCell.GetHeight());
     } catch (const std::bad_alloc&) {
-      // Growth stops where it is; counts and arrays stay in step.
-      m_rows.resize(static_cast<size_t>(m_nRows));
-      m_anRowHeight.Resize(m_nRows, 0);
+      // No rows are added; counts and arrays stay in step.
+      for (int col = 0; col < static_cast<int>(m_cells.size()); ++col) {
+        ColumnTail* tail = TailOf(col);
+        if (tail != nullptr && tail->from >= m_nRows) tail->from = -1;
+        if (tail == nullptr || tail->from < 0) m_cells[static_cast<size_t>(col)].resize(static_cast<size_t>(m_nRows));
+      }
+      m_anRowHeight.Resize(m_nRows, m_defCell.GetHeight());
       ok = false;
     }
   }
@@ -146,16 +281,21 @@ bool GridCore::SetColumnCount(int count) {
   try {
     m_anColWidth.Resize(count, m_defFixedColCell.GetWidth());
     if (!m_bVirtual) {
-      for (int row = 0; row < m_nRows; ++row) {
-        GridRow& cells = m_rows[static_cast<size_t>(row)];
-        cells.resize(static_cast<size_t>(count));
-        for (int col = oldCount; col < count; ++col) cells[static_cast<size_t>(col)] = CreateCell(row, col);
+      m_cells.resize(static_cast<size_t>(count));
+      m_tails.resize(static_cast<size_t>(count));
+      for (int col = oldCount; col < count; ++col) {
+        std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
+        column.reserve(static_cast<size_t>(m_nRows));
+        for (int row = 0; row < m_nRows; ++row) column.push_back(NewSlot(row, col));
       }
     }
   } catch (const std::bad_alloc&) {
     // Back to the old column count everywhere, so counts and arrays agree.
     m_anColWidth.Resize(oldCount, m_defFixedColCell.GetWidth());
-    for (auto& cells : m_rows) cells.resize(std::min(cells.size(), static_cast<size_t>(oldCount)));
+    if (!m_bVirtual) {
+      m_cells.resize(static_cast<size_t>(std::min(oldCount, static_cast<int>(m_cells.size()))));
+      m_tails.resize(m_cells.size());
+    }
     count = oldCount;
     ok = false;
   }
@@ -199,9 +339,13 @@ bool GridCore::SetFixedColumnCount(int count) {
 
 namespace {
 
-void makeDefaultColours(CGridCellBase& cell) {
-  cell.SetTextClr(CLR_DEFAULT);
-  cell.SetBackClr(CLR_DEFAULT);
+// A cell that becomes fixed, or stops being fixed, takes the default cell's
+// colours (a slot without object has them already).
+void makeDefaultColours(CellSlot& slot) {
+  if (CGridCellBase* cell = slot.Object()) {
+    cell->SetTextClr(CLR_DEFAULT);
+    cell->SetBackClr(CLR_DEFAULT);
+  }
 }
 
 }  // namespace
@@ -211,24 +355,30 @@ void GridCore::SetFixedStates(bool rows, int oldCount, int newCount) {
   const int lines = rows ? m_nRows : m_nCols;        // along the changing count
   const int across = rows ? m_nCols : m_nRows;       // the other way
   const int otherFixed = rows ? m_nFixedCols : m_nFixedRows;
-  auto cellAt = [&](int line, int other) { return rows ? GetCell(line, other) : GetCell(other, line); };
+  ExpandTails();
+  auto slotAt = [&](int line, int other) { return rows ? SlotAt(line, other) : SlotAt(other, line); };
+  auto changeState = [&](int line, int other, unsigned add, unsigned remove) {
+    const int row = rows ? line : other;
+    const int col = rows ? other : line;
+    StoreState(row, col, (StoredState(row, col) | add) & ~remove);
+  };
   for (int line = oldCount; line < newCount; ++line) {
     for (int other = 0; other < across; ++other) {
-      if (CGridCellBase* cell = cellAt(line, other)) {
-        cell->SetState(cell->GetState() | GVIS_FIXED | fixedBit);
-        makeDefaultColours(*cell);
-      }
+      CellSlot* slot = slotAt(line, other);
+      if (slot == nullptr || !slot->HasCell()) continue;
+      changeState(line, other, GVIS_FIXED | fixedBit, 0);
+      makeDefaultColours(*slot);
     }
   }
   for (int line = newCount; line < oldCount && line < lines; ++line) {
     for (int other = 0; other < across; ++other) {
-      CGridCellBase* cell = cellAt(line, other);
-      if (cell == nullptr) continue;
+      CellSlot* slot = slotAt(line, other);
+      if (slot == nullptr || !slot->HasCell()) continue;
       if (other < otherFixed) {
-        cell->SetState(cell->GetState() & ~fixedBit);  // still fixed the other way
+        changeState(line, other, 0, fixedBit);  // still fixed the other way
       } else {
-        cell->SetState(cell->GetState() & ~(GVIS_FIXED | fixedBit));
-        makeDefaultColours(*cell);
+        changeState(line, other, 0, GVIS_FIXED | fixedBit);
+        makeDefaultColours(*slot);
       }
     }
   }
@@ -262,27 +412,31 @@ int GridCore::InsertRow(const QString& heading, int row) {
 
   const bool append = row < 0;
   if (append) row = m_nRows;
+  int inserted = 0;
   try {
+    ExpandTails();
     if (!m_bVirtual) {
-      m_rows.insert(m_rows.begin() + row, GridRow(static_cast<size_t>(m_nCols)));
+      for (; inserted < m_nCols; ++inserted) {
+        std::vector<CellSlot>& column = m_cells[static_cast<size_t>(inserted)];
+        column.insert(column.begin() + row, NewSlot(row, inserted));
+      }
     }
     m_anRowHeight.Insert(row, 0);
   } catch (const std::bad_alloc&) {
-    if (!m_bVirtual && static_cast<int>(m_rows.size()) > m_nRows) m_rows.erase(m_rows.begin() + row);
+    for (int col = 0; col < inserted; ++col) {
+      std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
+      column.erase(column.begin() + row);
+    }
     return -1;
   }
   ++m_nRows;
-
-  if (!m_bVirtual) {
-    GridRow& cells = m_rows[static_cast<size_t>(row)];
-    for (int col = 0; col < m_nCols; ++col) cells[static_cast<size_t>(col)] = CreateCell(row, col);
-    SetItemText(row, 0, heading);
-  }
+  if (!m_bVirtual) SetItemText(row, 0, heading);
 
   int height = m_defFixedRowCell.GetHeight();
   if (!heading.isEmpty()) {
-    CGridCellBase* cell = GetCell(row, 0);
+    CGridCellBase* cell = CellView(row, 0);
     height = cell != nullptr ? cell->GetTextExtent(heading).height() : 0;
+    KeepMeasuredMargin(row, 0, cell);
   }
   m_anRowHeight.SetSize(row, height);
   ResetScrollBars();
@@ -294,9 +448,10 @@ bool GridCore::DeleteRow(int row) {
   if (row < 0 || row >= m_nRows) return false;
   ClearSelectionAndFocus();
   if (!m_bVirtual) {
-    if (RowAt(row) == nullptr) return false;
+    ExpandTails();
     DestroyRowCells(row);
-    m_rows.erase(m_rows.begin() + row);
+    for (std::vector<CellSlot>& column : m_cells)
+      if (row < static_cast<int>(column.size())) column.erase(column.begin() + row);
   }
   m_anRowHeight.Erase(row);
   --m_nRows;
@@ -313,7 +468,8 @@ bool GridCore::DeleteAllItems() {
   m_anColWidth.Clear();
   if (!m_bVirtual) {
     for (int row = 0; row < m_nRows; ++row) DestroyRowCells(row);
-    m_rows.clear();
+    m_cells.clear();
+    m_tails.clear();
   }
   m_nRows = m_nCols = m_nFixedRows = m_nFixedCols = 0;
   m_cellTopLeft = CCellID();
@@ -324,12 +480,116 @@ bool GridCore::DeleteAllItems() {
 
 // ====================================================================== cells
 
+namespace {
+
+// The grid's own cell classes, whose cells without data, image, colours,
+// font or editor behave as their slot says; a class made elsewhere may do
+// more and keeps its cells as objects.
+bool keptAsSlot(const GridCellClass& cellClass) {
+  return &cellClass == &CGridCell::Class() || &cellClass == &CGridCellMultiLine::Class() ||
+         &cellClass == &CGridCellCombo::Class();
+}
+
+}  // namespace
+
+std::uint8_t GridCore::ClassIndexOf(const GridCellClass& cellClass) {
+  if (!keptAsSlot(cellClass)) return CellSlot::kNoClass;
+  for (size_t i = 0; i < m_cellClasses.size(); ++i)
+    if (m_cellClasses[i] == &cellClass) return static_cast<std::uint8_t>(i);
+  if (m_cellClasses.size() >= CellSlot::kNoClass) return CellSlot::kNoClass;
+  m_cellClasses.push_back(&cellClass);
+  return static_cast<std::uint8_t>(m_cellClasses.size() - 1);
+}
+
+CellSlot GridCore::NewSlot(int row, int col) {
+  CellSlot slot;
+  const GridCellClass* cellClass = m_pCellClass;
+  const std::uint8_t index = cellClass != nullptr ? ClassIndexOf(*cellClass) : CellSlot::kNoClass;
+  if (index == CellSlot::kNoClass) {
+    // A class of its own kind keeps its cells as objects from the start.
+    std::unique_ptr<CGridCellBase> cell = CreateCell(row, col);
+    if (cell)
+      slot.SetObject(cell.release());
+    else
+      slot.Clear();
+    return slot;
+  }
+  slot.SetClassIndex(index);
+  const bool fixedRow = row < m_nFixedRows;
+  const bool fixedCol = col < m_nFixedCols;
+  unsigned state = 0;
+  if (fixedCol) state |= GVIS_FIXED | GVIS_FIXEDCOL;
+  if (fixedRow) state |= GVIS_FIXED | GVIS_FIXEDROW;
+  slot.SetState(static_cast<std::uint8_t>(state));
+  slot.SetFormat(CGridCell::Format16(GetDefaultCell(fixedRow, fixedCol)->GetFormat()));
+  return slot;
+}
+
+CGridCellBase* GridCore::Materialise(CellSlot& slot, int row, int col) const {
+  if (slot.HasObject() || !slot.HasCell()) return slot.Object();
+  std::unique_ptr<CGridCellBase> made = m_cellClasses[slot.ClassIndex()]->create();
+  auto* cell = static_cast<CGridCell*>(made.get());
+  cell->SetGrid(const_cast<GridCore*>(this));
+  cell->SetCoords(row, col);
+  cell->SetState(slot.State());
+  cell->SetText(slot.Text());
+  cell->SetStored(slot.Format(), slot.Margin());
+  slot.SetObject(made.release());
+  return cell;
+}
+
+CGridCellBase* GridCore::CellView(int row, int col, int bank) const {
+  if (m_bVirtual) return IsValid(row, col) ? VirtualCell(row, col) : nullptr;
+  const CellSlot* slot = ReadSlotAt(row, col);
+  if (slot == nullptr || row >= m_nRows || col >= m_nCols || !slot->HasCell()) return nullptr;
+  if (CGridCellBase* object = slot->Object()) return object;
+  std::vector<std::unique_ptr<CGridCellBase>>& views = m_cellViews[bank];
+  const size_t index = slot->ClassIndex();
+  if (views.size() <= index) views.resize(index + 1);
+  std::unique_ptr<CGridCellBase>& view = views[index];
+  if (!view) {
+    view = m_cellClasses[index]->create();
+    view->SetGrid(const_cast<GridCore*>(this));
+  }
+  auto* cell = static_cast<CGridCell*>(view.get());
+  cell->SetCoords(row, col);
+  cell->SetState(slot->State());
+  cell->SetText(SlotText(row, col, *slot));
+  cell->SetStored(slot->Format(), slot->Margin());
+  return cell;
+}
+
+void GridCore::KeepMeasuredMargin(int row, int col, const CGridCellBase* view, bool wholeTail) {
+  const CellSlot* read = ReadSlotAt(row, col);
+  if (read == nullptr || view == nullptr || read->HasObject() ||
+      read->Margin() == static_cast<const CGridCell*>(view)->StoredMargin()) {
+    return;
+  }
+  if (wholeTail && InTail(row, col) && read == &m_tails[static_cast<size_t>(col)].like) {
+    m_tails[static_cast<size_t>(col)].like.SetMargin(static_cast<const CGridCell*>(view)->StoredMargin());
+    return;
+  }
+  CellSlot* slot = SlotAt(row, col);
+  if (slot == nullptr || view == nullptr || slot->HasObject() || !slot->HasCell()) return;
+  slot->SetMargin(static_cast<const CGridCell*>(view)->StoredMargin());
+}
+
+const GridCellClass* GridCore::ClassOf(int row, int col) const {
+  if (m_bVirtual) {
+    const CGridCellBase* cell = IsValid(row, col) ? VirtualCell(row, col) : nullptr;
+    return cell != nullptr ? &cell->GetRuntimeClass() : nullptr;
+  }
+  const CellSlot* slot = ReadSlotAt(row, col);
+  if (slot == nullptr || !slot->HasCell()) return nullptr;
+  if (const CGridCellBase* object = slot->Object()) return &object->GetRuntimeClass();
+  return m_cellClasses[slot->ClassIndex()];
+}
+
 CGridCellBase* GridCore::GetCell(int row, int col) const {
   if (!IsValid(row, col)) return nullptr;
   if (m_bVirtual) return VirtualCell(row, col);
-  const GridRow* cells = RowAt(row);
-  if (cells == nullptr || col >= static_cast<int>(cells->size())) return nullptr;
-  return (*cells)[static_cast<size_t>(col)].get();
+  CellSlot* slot = SlotAt(row, col);
+  return slot != nullptr ? Materialise(*slot, row, col) : nullptr;
 }
 
 CGridDefaultCell* GridCore::GetDefaultCell(bool fixedRow, bool fixedCol) const {
@@ -356,34 +616,60 @@ std::unique_ptr<CGridCellBase> GridCore::CreateCell(int row, int col) {
 }
 
 void GridCore::DestroyCell(int row, int col) {
-  GridRow* cells = RowAt(row);
-  if (cells == nullptr || col < 0 || col >= static_cast<int>(cells->size())) return;
+  if (InTail(row, col)) {
+    ColumnTail& tail = m_tails[static_cast<size_t>(col)];
+    if (tail.changed.count(row) != 0) {
+      SetItemState(row, col, 0);
+      tail.changed.erase(row);
+    }
+    // The others go with their tail: a cell of it has no entry of its own in
+    // the selection (selecting one gives it a slot).
+    m_selection.erase(SelectionKey(row, col));
+    return;
+  }
+  CellSlot* slot = SlotAt(row, col);
+  if (slot == nullptr) return;
   // Through SetItemState, so the cell leaves the selection map too.
   SetItemState(row, col, 0);
-  (*cells)[static_cast<size_t>(col)].reset();
+  slot->Clear();
 }
 
 bool GridCore::SetCellType(int row, int col, const GridCellClass& cellClass) {
   if (m_bVirtual || !IsValid(row, col)) return false;
   if (cellClass.create == nullptr || !cellClass.IsDerivedFrom(CGridCellBase::Class())) return false;
-  GridRow* cells = RowAt(row);
-  if (cells == nullptr) return false;
+  CellSlot* slot = SlotAt(row, col);
+  if (slot == nullptr) return false;
+  const std::uint8_t index = slot->HasObject() ? CellSlot::kNoClass : ClassIndexOf(cellClass);
+  if (index != CellSlot::kNoClass) {
+    // A plain cell's copy keeps text and state and takes the format and
+    // margin it showed as its own.
+    if (!slot->HasCell()) {
+      slot->SetClassIndex(index);
+      return true;
+    }
+    const CGridCellBase* view = CellView(row, col);
+    const std::uint16_t format = CGridCell::Format16(view->GetFormat());
+    const std::uint16_t margin = CGridCell::Margin16(view->GetMargin());
+    slot->SetFormat(format);
+    slot->SetMargin(margin);
+    slot->SetClassIndex(index);
+    return true;
+  }
   std::unique_ptr<CGridCellBase> newCell = cellClass.create();
-  auto& slot = (*cells)[static_cast<size_t>(col)];
-  if (slot)
-    *newCell = *slot;
+  if (CGridCellBase* old = slot->HasCell() ? Materialise(*slot, row, col) : nullptr)
+    *newCell = *old;
   else
     newCell->SetGrid(this);
   newCell->SetCoords(row, col);
-  slot = std::move(newCell);
+  slot->SetObject(newCell.release());
   return true;
 }
 
 bool GridCore::GetItem(GV_ITEM* item) const {
   if (item == nullptr) return false;
-  const CGridCellBase* cell = GetCell(item->row, item->col);
+  const CGridCellBase* cell = CellView(item->row, item->col);
   if (cell == nullptr) return false;
-  if (item->mask & GVIF_TEXT) item->strText = GetItemText(item->row, item->col);
+  if (item->mask & GVIF_TEXT) item->strText = cell->GetText();
   if (item->mask & GVIF_PARAM) item->lParam = cell->GetData();
   if (item->mask & GVIF_IMAGE) item->iImage = cell->GetImage();
   if (item->mask & GVIF_STATE) item->nState = cell->GetState();
@@ -398,50 +684,159 @@ bool GridCore::GetItem(GV_ITEM* item) const {
 }
 
 bool GridCore::SetItem(const GV_ITEM* item) {
-  if (item == nullptr || m_bVirtual) return false;
-  CGridCellBase* cell = GetCell(item->row, item->col);
-  if (cell == nullptr) return false;
+  if (item == nullptr || m_bVirtual || !IsValid(item->row, item->col)) return false;
+  CellSlot* slot = SlotAt(item->row, item->col);
+  if (slot == nullptr || !slot->HasCell()) return false;
+  // Text, state, format and margin fit a slot; anything else makes the
+  // cell an object.
+  constexpr unsigned kSlotFields = GVIF_TEXT | GVIF_STATE | GVIF_FORMAT | GVIF_MARGIN;
+  CGridCellBase* cell = (item->mask & ~kSlotFields) != 0 ? Materialise(*slot, item->row, item->col) : slot->Object();
   SetModified(true, item->row, item->col);
-  if (item->mask & GVIF_TEXT) cell->SetText(item->strText);
+  if (item->mask & GVIF_TEXT) slot->SetText(item->strText);
   if (item->mask & GVIF_PARAM) cell->SetData(item->lParam);
   if (item->mask & GVIF_IMAGE) cell->SetImage(item->iImage);
   if (item->mask & GVIF_STATE) SetItemState(item->row, item->col, item->nState);
-  if (item->mask & GVIF_FORMAT) cell->SetFormat(item->nFormat);
+  if (item->mask & GVIF_FORMAT) {
+    if (cell != nullptr)
+      cell->SetFormat(item->nFormat);
+    else
+      slot->SetFormat(CGridCell::Format16(item->nFormat));
+  }
   if (item->mask & GVIF_BKCLR) cell->SetBackClr(item->crBkClr);
   if (item->mask & GVIF_FGCLR) cell->SetTextClr(item->crFgClr);
   if (item->mask & GVIF_FONT) cell->SetFont(&item->lfFont);
-  if (item->mask & GVIF_MARGIN) cell->SetMargin(item->nMargin);
+  if (item->mask & GVIF_MARGIN) {
+    if (cell != nullptr)
+      cell->SetMargin(item->nMargin);
+    else
+      slot->SetMargin(CGridCell::Margin16(item->nMargin));
+  }
   return true;
 }
 
 QString GridCore::GetItemText(int row, int col) const {
-  const CGridCellBase* cell = GetCell(row, col);
-  return cell != nullptr ? cell->GetText() : QString();
+  if (m_bVirtual) {
+    const CGridCellBase* cell = GetCell(row, col);
+    return cell != nullptr ? cell->GetText() : QString();
+  }
+  const CellSlot* slot = IsValid(row, col) ? ReadSlotAt(row, col) : nullptr;
+  return slot != nullptr && slot->HasCell() ? SlotText(row, col, *slot) : QString();
 }
 
 bool GridCore::SetItemText(int row, int col, const QString& text) {
-  if (m_bVirtual) return false;
-  CGridCellBase* cell = GetCell(row, col);
-  if (cell == nullptr) return false;
-  cell->SetText(text);
+  if (m_bVirtual || !IsValid(row, col)) return false;
+  CellSlot* slot = SlotAt(row, col);
+  if (slot == nullptr || !slot->HasCell()) return false;
+  slot->SetText(text);
   SetModified(true, row, col);
   return true;
 }
 
+namespace {
+
+// A cell's text becomes the number, with the format; the cell is marked
+// modified.
+void NumberSlot(CellSlot& slot, std::int64_t number, unsigned format) {
+  slot.SetNumber(number);
+  if (CGridCellBase* cell = slot.Object()) {
+    cell->SetFormat(format);
+    cell->SetState(cell->GetState() | GVIS_MODIFIED);
+  } else {
+    slot.SetFormat(CGridCell::Format16(format));
+    slot.SetState(static_cast<std::uint8_t>(slot.State() | GVIS_MODIFIED));
+  }
+}
+
+}  // namespace
+
+void GridCore::NumberRows(int col, int fromRow, std::int64_t offset, unsigned format) {
+  if (m_bVirtual || col < 0 || col >= m_nCols) return;
+  if (col == m_nSortCol) SetSortColumn(-1);
+  fromRow = std::max(fromRow, 0);
+  if (fromRow >= m_nRows) return;
+  std::vector<CellSlot>& column = m_cells[static_cast<size_t>(col)];
+  ColumnTail& tail = m_tails[static_cast<size_t>(col)];
+  // The rows numbered become the column's tail where they are alike: the
+  // numbers are made when read, no slot per row.
+  if (TailOf(col) != nullptr) {
+    if (fromRow >= tail.from)
+      ExpandTailUpTo(col, fromRow);
+    else if (SlotsAlike(col, fromRow, tail.from, tail.like))
+      column.resize(static_cast<size_t>(fromRow));
+    else
+      ExpandTail(col);
+  } else if (static_cast<int>(column.size()) > fromRow &&
+             SlotsAlike(col, fromRow, static_cast<int>(column.size()), column[static_cast<size_t>(fromRow)])) {
+    CellSlot& first = column[static_cast<size_t>(fromRow)];
+    tail.like.SetClassIndex(first.ClassIndex());
+    tail.like.SetMargin(first.Margin());
+    tail.like.SetState(first.State());
+    column.resize(static_cast<size_t>(fromRow));
+  }
+  if (TailOf(col) != nullptr || static_cast<int>(column.size()) == fromRow) {
+    tail.from = fromRow;
+    tail.numbered = true;
+    tail.offset = offset;
+    tail.like.SetText(QString());
+    tail.like.SetState(static_cast<std::uint8_t>(tail.like.State() | GVIS_MODIFIED));
+    tail.like.SetFormat(CGridCell::Format16(format));
+    for (auto& [row, slot] : tail.changed) NumberSlot(slot, row + offset, format);
+    if (column.capacity() > 2 * column.size() + 64) column.shrink_to_fit();
+    m_bModified = true;
+    return;
+  }
+  for (int row = fromRow; row < m_nRows; ++row) {
+    CellSlot& slot = column[static_cast<size_t>(row)];
+    if (!slot.HasCell()) continue;
+    NumberSlot(slot, row + offset, format);
+    m_bModified = true;
+  }
+}
+
+unsigned GridCore::StoredState(int row, int col) const {
+  if (m_bVirtual) {
+    const CGridCellBase* cell = GetCell(row, col);
+    return cell != nullptr ? cell->GetState() : 0;
+  }
+  const CellSlot* slot = ReadSlotAt(row, col);
+  if (slot == nullptr || !slot->HasCell()) return 0;
+  if (const CGridCellBase* cell = slot->Object()) return cell->GetState();
+  return slot->State();
+}
+
+void GridCore::StoreState(int row, int col, unsigned state) {
+  if (InTail(row, col) && ReadSlotAt(row, col) == &m_tails[static_cast<size_t>(col)].like &&
+      state == m_tails[static_cast<size_t>(col)].like.State()) {
+    return;
+  }
+  CellSlot* slot = SlotAt(row, col);
+  if (slot == nullptr || !slot->HasCell()) return;
+  if (!slot->HasObject() && state <= 0xFFu) {
+    slot->SetState(static_cast<std::uint8_t>(state));
+    return;
+  }
+  // Bits beyond the grid's own are kept by the cell's object.
+  Materialise(*slot, row, col)->SetState(state);
+}
+
 unsigned GridCore::GetItemState(int row, int col) const {
-  const CGridCellBase* cell = GetCell(row, col);
-  if (cell == nullptr) return 0;
-  return cell->GetState() | (m_selRange.InRange(row, col) ? GVIS_SELECTED : 0u);
+  if (!IsValid(row, col)) return 0;
+  const CellSlot* slot = ReadSlotAt(row, col);
+  if (!m_bVirtual && (slot == nullptr || !slot->HasCell())) return 0;
+  if (m_bVirtual && GetCell(row, col) == nullptr) return 0;
+  return StoredState(row, col) | (m_selRange.InRange(row, col) ? GVIS_SELECTED : 0u);
 }
 
 bool GridCore::SetItemState(int row, int col, unsigned state) {
+  const auto hasCell = [&] {
+    const CellSlot* slot = IsValid(row, col) ? ReadSlotAt(row, col) : nullptr;
+    return slot != nullptr && slot->HasCell();
+  };
   if (m_selRange.InRange(row, col)) {
     // A cell of the selected range: the range says it is selected.
     if (state & GVIS_SELECTED) {
-      if (m_bVirtual) return false;
-      CGridCellBase* cell = GetCell(row, col);
-      if (cell == nullptr) return false;
-      cell->SetState(state & ~GVIS_SELECTED);
+      if (m_bVirtual || !hasCell()) return false;
+      StoreState(row, col, state & ~GVIS_SELECTED);
       return true;
     }
     // Leaving the range: the range becomes single cells.
@@ -453,16 +848,20 @@ bool GridCore::SetItemState(int row, int col, unsigned state) {
   } else if (!selectedNow && (state & GVIS_SELECTED)) {
     m_selection[SelectionKey(row, col)] = CCellID(row, col);
   }
-  if (m_bVirtual) return false;
-  CGridCellBase* cell = GetCell(row, col);
-  if (cell == nullptr) return false;
-  cell->SetState(state);
+  if (m_bVirtual || !hasCell()) return false;
+  StoreState(row, col, state);
   return true;
 }
 
 COLORREF GridCore::GetItemBkColour(int row, int col) const {
-  const CGridCellBase* cell = GetCell(row, col);
-  return cell != nullptr ? cell->GetBackClr() : 0;
+  if (m_bVirtual) {
+    const CGridCellBase* cell = GetCell(row, col);
+    return cell != nullptr ? cell->GetBackClr() : 0;
+  }
+  const CellSlot* slot = IsValid(row, col) ? ReadSlotAt(row, col) : nullptr;
+  if (slot == nullptr || !slot->HasCell()) return 0;
+  const CGridCellBase* cell = slot->Object();
+  return cell != nullptr ? cell->GetBackClr() : CLR_DEFAULT;
 }
 
 bool GridCore::SetItemBkColour(int row, int col, COLORREF colour) {
@@ -486,11 +885,18 @@ void GridCore::SetModified(bool modified, int row, int col) {
     m_bModified = modified;
   }
   if (m_bModified || m_bVirtual) return;
-  for (int r = 0; r < m_nRows; ++r) {
-    for (int c = 0; c < m_nCols; ++c) {
-      if (CGridCellBase* cell = GetCell(r, c)) cell->SetState(cell->GetState() & ~GVIS_MODIFIED);
-    }
+  const auto unmark = [](CellSlot& slot) {
+    if (CGridCellBase* cell = slot.Object())
+      cell->SetState(cell->GetState() & ~GVIS_MODIFIED);
+    else
+      slot.SetState(static_cast<std::uint8_t>(slot.State() & ~GVIS_MODIFIED));
+  };
+  for (ColumnTail& tail : m_tails) {
+    unmark(tail.like);
+    for (auto& [row, slot] : tail.changed) unmark(slot);
   }
+  for (std::vector<CellSlot>& column : m_cells)
+    for (CellSlot& slot : column) unmark(slot);
 }
 
 bool GridCore::IsValid(const CCellRange& range) const {
@@ -502,7 +908,13 @@ bool GridCore::IsCellEditable(int row, int col) const {
 }
 
 bool GridCore::IsItemEditing(int row, int col) const {
-  const CGridCellBase* cell = GetCell(row, col);
+  if (m_bVirtual) {
+    const CGridCellBase* cell = GetCell(row, col);
+    return cell != nullptr && cell->IsEditing();
+  }
+  // Only an object has an editor.
+  const CellSlot* slot = IsValid(row, col) ? ReadSlotAt(row, col) : nullptr;
+  const CGridCellBase* cell = slot != nullptr ? slot->Object() : nullptr;
   return cell != nullptr && cell->IsEditing();
 }
 
@@ -510,13 +922,18 @@ bool GridCore::IsCellSelected(int row, int col) const {
   if (!m_bSelectable) return false;
   if (m_selRange.InRange(row, col)) return IsValid(row, col);
   if (m_bVirtual) return m_selection.count(SelectionKey(row, col)) != 0;
-  const CGridCellBase* cell = GetCell(row, col);
-  return cell != nullptr && cell->IsSelected();
+  if (!IsValid(row, col)) return false;
+  return (StoredState(row, col) & GVIS_SELECTED) != 0;
 }
 
 void GridCore::EndEditing() {
   if (!IsValid(m_cellFocus)) return;
-  if (CGridCellBase* cell = GetCell(m_cellFocus.row, m_cellFocus.col)) cell->EndEdit();
+  if (m_bVirtual) {
+    if (CGridCellBase* cell = GetCell(m_cellFocus.row, m_cellFocus.col)) cell->EndEdit();
+    return;
+  }
+  const CellSlot* slot = ReadSlotAt(m_cellFocus.row, m_cellFocus.col);
+  if (CGridCellBase* cell = slot != nullptr ? slot->Object() : nullptr) cell->EndEdit();
 }
 
 void GridCore::SetVirtualMode(bool virtualMode) {
@@ -689,7 +1106,7 @@ void GridCore::MaterializeSelectedRange() {
   for (int row = range.GetMinRow(); row <= std::min(range.GetMaxRow(), m_nRows - 1); ++row) {
     for (int col = range.GetMinCol(); col <= std::min(range.GetMaxCol(), m_nCols - 1); ++col) {
       m_selection[SelectionKey(row, col)] = CCellID(row, col);
-      if (CGridCellBase* cell = m_bVirtual ? nullptr : GetCell(row, col)) cell->SetState(cell->GetState() | GVIS_SELECTED);
+      if (!m_bVirtual) StoreState(row, col, StoredState(row, col) | GVIS_SELECTED);
     }
   }
 }
@@ -1068,7 +1485,7 @@ bool GridCore::RedrawCell(int row, int col, QPainter* dc) {
     InvalidateRect(&area);
     return true;
   }
-  CGridCellBase* cell = GetCell(row, col);
+  CGridCellBase* cell = CellView(row, col);
   bool result = true;
   if (cell != nullptr) result = cell->Draw(dc, row, col, rect, true);
   if (row >= m_nFixedRows && col >= m_nFixedCols) {
@@ -1167,7 +1584,7 @@ void GridCore::DrawCells(QPainter* dc, const CRect& clipBox, int rowFrom, int ro
         if (rect.left >= clipBox.right) break;
         if (rect.right < clipBox.left) continue;
       }
-      if (CGridCellBase* cell = GetCell(row, col)) {
+      if (CGridCellBase* cell = CellView(row, col)) {
         cell->SetCoords(row, col);
         // A cell of the selected range draws as selected for this pass.
         const bool inRange = m_selRange.InRange(row, col) && !m_bVirtual;
@@ -1331,10 +1748,13 @@ int GridCore::CellHeight(CGridCellBase* cell, int col, std::vector<PlainFontMetr
   return metrics->lineHeight + 2 * margin;
 }
 
-int GridCore::RowHeightOf(int row, std::vector<PlainFontMetrics>& known) {
+int GridCore::RowHeightOf(int row, std::vector<PlainFontMetrics>& known, const std::vector<char>* wholeTails) {
   int height = 0;
   for (int col = 0; col < m_nCols; ++col) {
-    if (CGridCellBase* cell = GetCell(row, col)) height = std::max(height, CellHeight(cell, col, known));
+    if (CGridCellBase* cell = CellView(row, col)) {
+      height = std::max(height, CellHeight(cell, col, known));
+      KeepMeasuredMargin(row, col, cell, wholeTails != nullptr && (*wholeTails)[static_cast<size_t>(col)] != 0);
+    }
   }
   return height;
 }
@@ -1357,11 +1777,20 @@ void GridCore::AutoSizeRows() {
   }
   std::vector<PlainFontMetrics> known;
   std::vector<int> heights(static_cast<size_t>(m_nRows));
+  // A numbered tail whose every row is measured takes a measured margin as
+  // a whole.
+  std::vector<char> wholeTails(static_cast<size_t>(m_nCols), 0);
+  for (int col = 0; col < m_nCols; ++col) {
+    const ColumnTail* tail = TailOf(col);
+    bool shown = tail != nullptr;
+    for (int row = shown ? tail->from : m_nRows; shown && row < m_nRows; ++row) shown = GetRowHeight(row) > 0;
+    wholeTails[static_cast<size_t>(col)] = shown ? 1 : 0;
+  }
   for (int row = 0; row < m_nRows; ++row) {
     heights[static_cast<size_t>(row)] = GetRowHeight(row);
     if (heights[static_cast<size_t>(row)] <= 0) continue;
     if (m_bVirtual) SendCacheHintToParent(CCellRange(row, 0, row, m_nCols - 1));
-    heights[static_cast<size_t>(row)] = RowHeightOf(row, known);
+    heights[static_cast<size_t>(row)] = RowHeightOf(row, known, &wholeTails);
   }
   m_anRowHeight.SetSizes(0, heights);
   if (m_bVirtual) SendCacheHintToParent(CCellRange(-1, -1, -1, -1));
@@ -1375,8 +1804,13 @@ bool GridCore::AutoSizeColumn(int col, unsigned autoSizeStyle, bool resetScroll)
   const int endRow = (autoSizeStyle & AUTOSIZE_DATA) ? m_nRows - 1 : m_nFixedRows - 1;
   if (m_bVirtual) SendCacheHintToParent(CCellRange(startRow, col, endRow, col));
   int width = 0;
+  const ColumnTail* tail = TailOf(col);
+  const bool wholeTail = tail != nullptr && startRow <= tail->from && endRow == m_nRows - 1;
   for (int row = startRow; row <= endRow; ++row) {
-    if (CGridCellBase* cell = GetCell(row, col)) width = std::max(width, MeasureCell(cell, col).width());
+    if (CGridCellBase* cell = CellView(row, col)) {
+      width = std::max(width, MeasureCell(cell, col).width());
+      KeepMeasuredMargin(row, col, cell, wholeTail);
+    }
   }
   if (m_bVirtual) SendCacheHintToParent(CCellRange(-1, -1, -1, -1));
   m_anColWidth.SetSize(col, width);

@@ -211,7 +211,8 @@ void CGridCtrl::FontChanged(const QFont& font) {
 void CGridCtrl::ShowTitleTipAt(QPoint point) {
   if (m_nMouseMode != MOUSE_IDLE || (GetVirtualMode() && !m_bTipsOn)) return;
   const CCellID id = GetCellFromPt(point);
-  CGridCellBase* cell = GetCell(id.row, id.col);
+  // A cell without object is read through its stand-in: hovering makes none.
+  CGridCellBase* cell = CellView(id.row, id.col);
   if (cell == nullptr) return;
   cell->OnMouseOver();
   if (!m_bTipsOn || cell->IsEditing()) return;

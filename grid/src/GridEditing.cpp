@@ -28,8 +28,8 @@ QString trimmedField(const QString& field) {
   return field.mid(first, last - first);
 }
 
-bool isMultiLine(const CGridCellBase* cell) {
-  return cell != nullptr && cell->IsKindOf(CGridCellMultiLine::Class());
+bool isMultiLine(const GridCellClass* cellClass) {
+  return cellClass != nullptr && cellClass->IsDerivedFrom(CGridCellMultiLine::Class());
 }
 
 }  // namespace
@@ -129,22 +129,22 @@ std::optional<QString> GridCore::CopyTextFromGrid() {
   for (int row = range.GetMinRow(); row <= range.GetMaxRow(); ++row) {
     if (!m_bVirtual) PrefetchRowTexts(row, shownCols);
     if (GetRowHeight(row) <= 0) continue;
-    const GridRow* cells = m_bVirtual ? nullptr : RowAt(row);
-    const auto cellAt = [&](int col) -> const CGridCellBase* {
-      if (cells == nullptr) return GetCell(row, col);
-      return col < static_cast<int>(cells->size()) ? (*cells)[static_cast<size_t>(col)].get() : nullptr;
-    };
     for (const int col : shownCols) {
-      const CGridCellBase* cell = cellAt(col);
-      if (cell != nullptr && (allSelected || IsCellSelected(row, col))) {
-        if (const QString* stored = cell->StoredText())
+      if (!allSelected && !IsCellSelected(row, col)) {
+        if (col != lastCol) text += u'\t';
+        continue;
+      }
+      if (m_bVirtual) {
+        if (const CGridCellBase* cell = GetCell(row, col)) text += cell->GetText();
+      } else if (const CellSlot* slot = ReadSlotAt(row, col); slot != nullptr && slot->HasCell()) {
+        if (const QString* stored = InTail(row, col) ? nullptr : slot->StoredText())
           text += *stored;
         else
-          text += cell->GetText();
+          text += SlotText(row, col, *slot);
       }
       if (col != lastCol) text += u'\t';
     }
-    if (isMultiLine(cellAt(lastCol)))
+    if (isMultiLine(ClassOf(row, lastCol)))
       text += QChar(kMultiLineRowEnd);
     else if (row != lastRow)
       text += QStringLiteral("\r\n");
@@ -153,22 +153,13 @@ std::optional<QString> GridCore::CopyTextFromGrid() {
   return text;
 }
 
-void GridCore::PrefetchRowTexts(int row, std::span<const int> cols, bool texts) const {
-  // Cells lie wherever they were made (and rows move when sorted): the cells
-  // some rows on, and the texts of those a little nearer, are fetched while
-  // this row is read.
-  constexpr int kCellsAhead = 48;
+void GridCore::PrefetchRowTexts(int row, std::span<const int> cols) const {
+  // Texts lie wherever they were made (and rows move when sorted): the
+  // texts some rows on are fetched while this row is read.
   constexpr int kTextsAhead = 24;
-  if (const GridRow* ahead = RowAt(row + kCellsAhead)) {
-    for (const int col : cols)
-      if (col < static_cast<int>(ahead->size())) __builtin_prefetch((*ahead)[static_cast<size_t>(col)].get());
-  }
-  if (!texts) return;
-  if (const GridRow* near = RowAt(row + kTextsAhead)) {
-    for (const int col : cols) {
-      const CGridCellBase* cell = col < static_cast<int>(near->size()) ? (*near)[static_cast<size_t>(col)].get() : nullptr;
-      if (const QString* stored = cell != nullptr ? cell->StoredText() : nullptr) __builtin_prefetch(stored->constData());
-    }
+  for (const int col : cols) {
+    const CellSlot* slot = InTail(row + kTextsAhead, col) ? nullptr : ReadSlotAt(row + kTextsAhead, col);
+    if (const QString* stored = slot != nullptr ? slot->StoredText() : nullptr) __builtin_prefetch(stored->constData());
   }
 }
 
@@ -243,22 +234,14 @@ void GridCore::InsertPastedRow(int row) {
 }
 
 void GridCore::RenumberRowHeadings(int fromRow) {
-  for (int row = fromRow; row < m_nRows; ++row) {
-    GV_ITEM heading;
-    heading.row = row;
-    heading.col = 0;
-    heading.mask = GVIF_TEXT | GVIF_FORMAT;
-    heading.strText = QString::number(row);
-    heading.nFormat = DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | DT_RIGHT;
-    SetItem(&heading);
-  }
+  NumberRows(0, fromRow, 0, DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
 }
 
 bool GridCore::PasteTextToGrid(CCellID cell, const QString& clipText, bool select) {
   if (!IsValid(cell) || !IsCellEditable(cell)) return false;
   const QString text = clipText.left(clipText.indexOf(QChar(u'\0')) >= 0 ? clipText.indexOf(QChar(u'\0'))
                                                                           : clipText.size());
-  const bool startMultiLine = isMultiLine(GetCell(cell.row, cell.col));
+  const bool startMultiLine = isMultiLine(ClassOf(cell.row, cell.col));
   EndEditing();
   m_lastPasted.clear();
   m_lastInserted.clear();
@@ -293,7 +276,7 @@ bool GridCore::PasteTextToGrid(CCellID cell, const QString& clipText, bool selec
       int offset = 0;
       for (const QString& field : fields) {
         if (policy.PasteInsertsRows()) {
-          const CGridCellBase* deciding = tabbed ? GetCell(cell.row, offset + 1) : GetCell(cell.row, cell.col);
+          const GridCellClass* deciding = tabbed ? ClassOf(cell.row, offset + 1) : ClassOf(cell.row, cell.col);
           const bool insert = tabbed ? deciding != nullptr && !isMultiLine(deciding) : !startMultiLine;
           if (insert) InsertPastedRow(row);
         }

@@ -46,7 +46,7 @@ bool CGridCtrl::MouseOverRowResizeArea(QPoint point) {
 }
 
 bool CGridCtrl::InTextArea(const CCellID& id, QPoint point) {
-  CGridCellBase* cell = GetCell(id.row, id.col);
+  CGridCellBase* cell = CellView(id.row, id.col);
   CRect rect;
   if (cell == nullptr || !GetCellRect(id, &rect)) return false;
   if (!cell->GetTextRect(&rect)) return false;

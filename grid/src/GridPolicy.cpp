@@ -8,13 +8,16 @@ namespace grid {
 namespace {
 
 // An empty cell with its format and a margin of 4, as an edit sets it (the
-// cell is marked modified); straight on the cell, since a program of many
-// rows prepares every one of them.
+// cell is marked modified); a program of many rows prepares every one of
+// them, so no cell object is made for it.
 void prepareCell(GridCore& grid, int row, int col, unsigned format) {
-  if (!grid.SetItemText(row, col, QString())) return;
-  CGridCellBase* cell = grid.GetCell(row, col);
-  cell->SetFormat(format);
-  cell->SetMargin(4);
+  GV_ITEM item;
+  item.row = row;
+  item.col = col;
+  item.mask = GVIF_TEXT | GVIF_FORMAT | GVIF_MARGIN;
+  item.nFormat = format;
+  item.nMargin = 4;
+  grid.SetItem(&item);
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ void GridCore::PrintRowCells(int firstCol, int endCol, int row, CRect& rect, QPa
     rect.left = rect.right + 1;
     rect.right = rect.left + width - 1;
     if (rect.right > m_nPrintPageWidth) break;
-    if (CGridCellBase* cell = GetCell(row, col)) cell->PrintCell(dc, row, col, rect);
+    if (CGridCellBase* cell = CellView(row, col)) cell->PrintCell(dc, row, col, rect);
     PrintGridLines(dc, rect, row, col, row == m_nPrintRow || row < m_nFixedRows);
     if (firstColumn) {
       line(dc, rect.left - 1, rect.top, rect.left - 1, rect.bottom);
@@ -227,7 +227,7 @@ void GridCore::PrintRowHeadings(QPainter* dc, CPrintInfo* /*info*/) {
       if (height <= 0) continue;
       rect.top = rect.bottom + 1;
       rect.bottom = rect.top + height - 1;
-      if (CGridCellBase* cell = GetCell(row, col)) cell->PrintCell(dc, row, col, rect);
+      if (CGridCellBase* cell = CellView(row, col)) cell->PrintCell(dc, row, col, rect);
       PrintGridLines(dc, rect, row, col, row == m_nPrintRow);
     }
   }

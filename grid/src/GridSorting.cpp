@@ -35,12 +35,14 @@ std::vector<int> GridCore::SortedOrder(PFNLVCOMPARE compare, int col, bool ascen
     std::vector<QString> madeUp;
     keys.reserve(order.size());
     for (int row = low; row <= high; ++row) {
-      PrefetchRowTexts(row, std::span<const int>(&col, 1), false);
-      const CGridCellBase* cell = GetCell(row, col);
-      const QString* text = cell != nullptr ? cell->StoredText() : nullptr;
-      if (text == nullptr && cell != nullptr) {
+      PrefetchRowTexts(row, std::span<const int>(&col, 1));
+      const CellSlot* slot = ReadSlotAt(row, col);
+      const bool hasCell = slot != nullptr && slot->HasCell();
+      const QString* text = hasCell && !InTail(row, col) ? slot->StoredText() : nullptr;
+      const CGridCellBase* virtualCell = m_bVirtual ? CellView(row, col) : nullptr;
+      if (text == nullptr && (hasCell || virtualCell != nullptr)) {
         if (madeUp.empty()) madeUp.reserve(order.size());
-        madeUp.push_back(cell->GetText());
+        madeUp.push_back(hasCell ? SlotText(row, col, *slot) : virtualCell->GetText());
         text = &madeUp.back();
       }
       keys.emplace_back(text != nullptr ? QStringView(*text) : QStringView(), row);
@@ -56,7 +58,7 @@ std::vector<int> GridCore::SortedOrder(PFNLVCOMPARE compare, int col, bool ascen
   // A stable sort: rows with equal keys keep their order.
   std::iota(order.begin(), order.end(), low);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    const int result = compare(GetCell(a, col), GetCell(b, col), data);
+    const int result = compare(CellView(a, col, 0), CellView(b, col, 1), data);
     return ascending ? result < 0 : result > 0;
   });
   return order;
@@ -73,20 +75,19 @@ bool GridCore::SortItems(PFNLVCOMPARE compare, int col, bool ascending, LPARAM d
   const bool selectionMoves = SelectionTouchesRows(low, high);
   if (selectionMoves) MaterializeSelectedRange();
 
-  std::vector<GridRow> rows;
+  ExpandTails();
   std::vector<int> heights;
-  rows.reserve(order.size());
   heights.reserve(order.size());
-  for (const int from : order) {
-    rows.push_back(std::move(m_rows[static_cast<size_t>(from)]));
-    heights.push_back(GetRowHeight(from));
+  for (const int from : order) heights.push_back(GetRowHeight(from));
+  std::vector<CellSlot> moved(order.size());
+  for (std::vector<CellSlot>& column : m_cells) {
+    for (size_t i = 0; i < order.size(); ++i) moved[i] = std::move(column[static_cast<size_t>(order[i])]);
+    // The cells learn their new coordinates when they are next drawn.
+    std::move(moved.begin(), moved.end(), column.begin() + low);
   }
   CCellID focus = m_cellFocus;
   for (size_t i = 0; i < order.size(); ++i) {
-    const int row = low + static_cast<int>(i);
-    if (m_cellFocus.row == order[i]) focus.row = row;
-    // The cells learn their new coordinates when they are next drawn.
-    m_rows[static_cast<size_t>(row)] = std::move(rows[i]);
+    if (m_cellFocus.row == order[i]) focus.row = low + static_cast<int>(i);
   }
   m_anRowHeight.SetSizes(low, heights);
   m_cellFocus = focus;
@@ -95,7 +96,7 @@ bool GridCore::SortItems(PFNLVCOMPARE compare, int col, bool ascending, LPARAM d
     std::erase_if(m_selection, [&](const auto& entry) { return entry.second.row >= low && entry.second.row <= high; });
     for (int row = low; row <= high; ++row) {
       for (int c = 0; c < m_nCols; ++c) {
-        if (const CGridCellBase* cell = GetCell(row, c); cell != nullptr && cell->IsSelected())
+        if ((StoredState(row, c) & GVIS_SELECTED) != 0)
           m_selection[SelectionKey(row, c)] = CCellID(row, c);
       }
     }

@@ -15,6 +15,7 @@ QByteArray withoutLineEnd(QByteArray line) {
 
 QStringList splitTextLines(const QByteArray& bytes) {
   QStringList lines;
+  lines.reserve(bytes.count('\n') + 1);
   qsizetype start = 0;
   while (start < bytes.size()) {
     qsizetype end = bytes.indexOf('\n', start);

@@ -163,6 +163,20 @@ class CGridCell : public CGridCellBase {
   bool IsEditing() const override { return m_pExtras && m_pExtras->editing; }
 
   void Reset() override;
+
+  // Format and margin as the cell keeps them (kUseDefault16: the default
+  // cell's), so that a grid can keep a cell without its object and make the
+  // object again.
+  static constexpr std::uint16_t kUseDefault16 = 0xFFFF;
+  static std::uint16_t Format16(unsigned format);
+  static std::uint16_t Margin16(unsigned margin);
+  std::uint16_t StoredFormat() const { return m_nFormat; }
+  std::uint16_t StoredMargin() const { return m_nMargin; }
+  void SetStored(std::uint16_t format, std::uint16_t margin) {
+    m_nFormat = format;
+    m_nMargin = margin;
+  }
+
   // Opens a single-line editor (or gives an open one the typed character).
   bool Edit(int row, int col, CRect rect, QPoint point, unsigned id, unsigned ch) override;
   void EndEdit() override;
@@ -195,7 +209,6 @@ class CGridCell : public CGridCellBase {
   CellExtras& Extras();
 
   // Format and margin in 16 bits each; kUseDefault16 takes the default cell's.
-  static constexpr std::uint16_t kUseDefault16 = 0xFFFF;
   std::uint16_t m_nFormat = kUseDefault16;
   std::uint16_t m_nMargin = kUseDefault16;
   QString m_strText;

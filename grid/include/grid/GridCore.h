@@ -5,12 +5,14 @@
 // the visible cells onto any QPainter. CGridCtrl puts it on the screen; tests
 // and benchmarks use it directly, with a client area of their choosing.
 
+#include "grid/CellSlot.h"
 #include "grid/GridCell.h"
 #include "grid/GridPolicy.h"
 #include "grid/GridTypes.h"
 #include "grid/SizeAxis.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -51,7 +53,6 @@ class GridCore {
  public:
   // Supplies the cells of a grid in virtual mode.
   using CellCallback = std::function<bool(GV_DISPINFO* info, LPARAM arg)>;
-  using GridRow = std::vector<std::unique_ptr<CGridCellBase>>;
 
   explicit GridCore(int rows = 0, int cols = 0, int fixedRows = 0, int fixedCols = 0);
   GridCore(const GridCore&) = delete;
@@ -116,6 +117,10 @@ class GridCore {
   COLORREF GetItemBkColour(int row, int col) const;
   bool SetItemBkColour(int row, int col, COLORREF colour);
   void SetModified(bool modified = true, int row = -1, int col = -1);
+  // The rows from fromRow on are numbered in a column: each cell's text is
+  // its row plus offset, with the format, marked modified (as SetItem with
+  // text and format would); the numbers are kept without strings.
+  void NumberRows(int col, int fromRow, std::int64_t offset, unsigned format);
   bool IsValid(int row, int col) const { return row >= 0 && row < m_nRows && col >= 0 && col < m_nCols; }
   bool IsValid(const CCellID& cell) const { return IsValid(cell.row, cell.col); }
   bool IsValid(const CCellRange& range) const;
@@ -345,7 +350,16 @@ class GridCore {
   void ResetSizesToDefaultCell();
   void InvalidateBelowFixedRows();
   void ScrollBy(int bar, int request, int trackPos);
-  GridRow* RowAt(int row) const;
+  // The cell as drawing, measuring and printing read it: its object when it
+  // has one, else a stand-in of its class loaded with its text, state,
+  // format and margin, valid until the next stand-in of that class and bank
+  // (two banks for comparing two cells). Null without a cell.
+  CGridCellBase* CellView(int row, int col, int bank = 0) const;
+  // A stand-in whose margin measuring held to 4 hands it back to its slot,
+  // or to its whole numbered tail when every cell of it is measured alike.
+  void KeepMeasuredMargin(int row, int col, const CGridCellBase* view, bool wholeTail = false);
+  // The class of a cell; null without a cell.
+  const GridCellClass* ClassOf(int row, int col) const;
   static std::uint64_t SelectionKey(int row, int col);
   // Every selected cell, the selected range's too.
   std::unordered_map<std::uint64_t, CCellID> Selection() const;
@@ -361,7 +375,9 @@ class GridCore {
   struct PlainFontMetrics;
   PlainFontMetrics* MetricsOfDefaultCell(const CGridDefaultCell* def, std::vector<PlainFontMetrics>& known) const;
   int CellHeight(CGridCellBase* cell, int col, std::vector<PlainFontMetrics>& known);
-  int RowHeightOf(int row, std::vector<PlainFontMetrics>& known);
+  // wholeTails: per column, whether every row of its numbered tail is
+  // measured in this pass (AutoSizeRows).
+  int RowHeightOf(int row, std::vector<PlainFontMetrics>& known, const std::vector<char>* wholeTails = nullptr);
 
   // Mouse and drag state, kept for the mouse, keyboard and editing handlers.
   int m_nMouseMode = MOUSE_IDLE;
@@ -393,9 +409,8 @@ class GridCore {
   void InsertPastedRow(int row);
   void RenumberRowHeadings(int fromRow);
   CCellID ClampedToGrid(CCellID cell) const;
-  // Starts fetching the cells (and their texts) of rows after row, in the
-  // columns cols.
-  void PrefetchRowTexts(int row, std::span<const int> cols, bool texts = true) const;
+  // Starts fetching the texts of rows after row, in the columns cols.
+  void PrefetchRowTexts(int row, std::span<const int> cols) const;
   // The text a length limit lets into a cell.
   QString LimitedText(int row, int col, const QString& text) const;
   // The first non-fixed row at or after (before) a row with a height.
@@ -415,6 +430,50 @@ class GridCore {
   void InvalidateVisiblePart(const CCellRange& range, const CCellRange& visible, const CCellRange& except);
   CGridCellBase* VirtualCell(int row, int col) const;
   void DestroyRowCells(int row);
+  // The slot of a cell to change (none in virtual mode or outside the
+  // grid); a cell of a numbered tail gets a slot of its own first.
+  CellSlot* SlotAt(int row, int col) const;
+  // The slot of a cell to read: for a cell of a numbered tail the one slot
+  // that stands for all of them (its text is SlotText's).
+  const CellSlot* ReadSlotAt(int row, int col) const;
+  QString SlotText(int row, int col, const CellSlot& slot) const;
+  // Column tails: the rows of a column from some row on that are alike are
+  // kept as one slot: new empty cells, or cells NumberRows numbered (the
+  // number of each made from its row when read). A cell of the tail that
+  // changes gets a slot of its own beside it; when many do, or rows move,
+  // every cell of the tail does.
+  struct ColumnTail {
+    int from = -1;  // first row of the tail; -1 for none
+    bool numbered = false;
+    std::int64_t offset = 0;
+    CellSlot like;  // text (unless numbered), class, state, format and margin of every cell of it
+    std::map<int, CellSlot> changed;  // the cells with slots of their own, by row
+  };
+  ColumnTail* TailOf(int col) const;
+  bool InTail(int row, int col) const;
+  // Slots of their own for the tail's rows before row (all of them).
+  void ExpandTailUpTo(int col, int row) const;
+  void ExpandTail(int col) const;
+  void ExpandTails() const;
+  // Whether the slots of rows from..to-1 of a column could be cells of a
+  // tail like this slot (their text and format aside).
+  bool SlotsAlike(int col, int from, int to, const CellSlot& like) const;
+  // New rows from m_nRows to count, as a tail where they can be one.
+  void AppendRows(int count);
+  // The slot of its own of a cell of a tail, made from the tail's when it
+  // has none (or every cell of the tail gets one, when many have).
+  CellSlot* ChangedTailSlot(int row, int col) const;
+  // A new cell as CreateCell makes it, kept as a slot while its class is a
+  // plain cell's.
+  CellSlot NewSlot(int row, int col);
+  // The index slots name a class by; kNoClass for a class whose cells are
+  // always objects.
+  std::uint8_t ClassIndexOf(const GridCellClass& cellClass);
+  // The object of a slot's cell, made now when it has none.
+  CGridCellBase* Materialise(CellSlot& slot, int row, int col) const;
+  // The state a cell keeps (without the selected range's bit), and setting it.
+  unsigned StoredState(int row, int col) const;
+  void StoreState(int row, int col, unsigned state);
 
   COLORREF m_crSysWindowText = 0;
   COLORREF m_crSysWindow = 0;
@@ -442,7 +501,13 @@ class GridCore {
   mutable CGridDefaultCell m_defFixedColCell;
   mutable CGridDefaultCell m_defFixedRowCell;
   mutable CGridDefaultCell m_defCornerCell;
-  std::vector<GridRow> m_rows;  // the cells, row by row (none in virtual mode)
+  // The cells column by column, one slot per row (none in virtual mode).
+  mutable std::vector<std::vector<CellSlot>> m_cells;
+  mutable std::vector<ColumnTail> m_tails;  // one per column
+  // The classes the slots name by index.
+  std::vector<const GridCellClass*> m_cellClasses;
+  // Stand-ins of the cells without objects, per bank and class index.
+  mutable std::vector<std::unique_ptr<CGridCellBase>> m_cellViews[2];
   CCellID m_cellTopLeft;
   // The selection: a rectangle kept as a range (select all, a dragged block,
   // rows, columns), plus single cells outside it. A cell of the range does
