@@ -262,6 +262,7 @@ void CDlgFWUpdate::layoutForFamily() {
     startModuleList();
   }
   setWindowTitle(caption);
+  platform::FitWidthToTitle(this);
 }
 
 void CDlgFWUpdate::showMark(int iconId, int state) {
