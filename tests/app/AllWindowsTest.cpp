@@ -175,6 +175,14 @@ class AllWindowsTest : public testing::Test {
     testsupport::installWxpCommands(fake);
     testsupport::installProgramCommands(fake, FakeFamily::Qtv);
     testsupport::installFirmwareCommands(fake, FakeFamily::Qtv);
+    testsupport::installModuleCommands(fake);
+    // A WXP system whose bus search lists modules of long names.
+    fake.withDevice([](testsupport::FakeDevice& d) {
+      d.identification = "WXP V3";
+      d.moduleVersions[0] = d.identification;
+      d.modules = {"KEGM 16/16", "NUVM 4", "JOZ 2", "VUHM-4", "HAGM 2"};
+      d.moduleAxes = {2};
+    });
     const QString port = fake.startPty();
     ASSERT_FALSE(port.isEmpty());
     platform::writeString(platform::settings::ActiveCom, port);
@@ -304,10 +312,30 @@ TEST_F(AllWindowsTest, NoWindowShowsATextCutOffInEitherLanguage) {
       look(frame, where);
       m_picked.clear();
       walkMenus(where);
+      // The bus search has filled the module tree.
+      look(frame, where);
       walkDocuments(where);
     }
   }
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// The register and text-register editors show the pictures of their
+// Transmission and Controller items as the parameter editor does.
+TEST_F(AllWindowsTest, RegisterMenusShowTheirPicturesLikeTheParameterMenu) {
+  const auto pictured = [this] {
+    QStringList ids;
+    for (const QAction* action : platform::commandActions(frame->menuBar()))
+      if (!action->icon().isNull()) ids << QString::number(platform::actionCommandId(action));
+    return ids;
+  };
+  ASSERT_TRUE(pick(shell::ID_FILE_NEW_PARAMETER));
+  const QStringList parameter = pictured();
+  ASSERT_TRUE(parameter.contains(QString::number(shell::ID_SEND_PROGRAM))) << parameter.join(' ').toStdString();
+  for (const int document : {shell::ID_FILE_NEW_REGISTER, shell::ID_FILE_NEW_TEXT_REGISTER}) {
+    ASSERT_TRUE(pick(document));
+    EXPECT_EQ(pictured(), parameter) << document;
+  }
 }
 
 }  // namespace
