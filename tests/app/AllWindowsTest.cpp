@@ -31,9 +31,11 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace std::chrono_literals;
@@ -336,6 +338,34 @@ TEST_F(AllWindowsTest, RegisterMenusShowTheirPicturesLikeTheParameterMenu) {
     ASSERT_TRUE(pick(document));
     EXPECT_EQ(pictured(), parameter) << document;
   }
+}
+
+// The tool bars keep their rows when the user switches the controller
+// family back and forth.
+TEST_F(AllWindowsTest, ToolBarsKeepTheirRowsAcrossFamilySwitches) {
+  const auto rowsOfBars = [this] {
+    QCoreApplication::processEvents();
+    std::map<int, QStringList> rows;
+    for (const QToolBar* bar : frame->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (bar->isVisible() && frame->toolBarArea(bar) == Qt::TopToolBarArea)
+        rows[bar->geometry().top()] << bar->objectName();
+    }
+    QStringList shape;
+    for (auto& [top, bars] : rows) {
+      bars.sort();
+      shape << bars.join(QLatin1Char(','));
+    }
+    return shape;
+  };
+  ASSERT_TRUE(pick(shell::ID_CONTROLLER_WXP));
+  const QStringList wxp = rowsOfBars();
+  ASSERT_GE(wxp.size(), 2) << wxp.join(" | ").toStdString();
+  ASSERT_TRUE(pick(shell::ID_CONTROLLER_QTV));
+  const QStringList qtv = rowsOfBars();
+  ASSERT_TRUE(pick(shell::ID_CONTROLLER_WXP));
+  EXPECT_EQ(rowsOfBars(), wxp) << "after QTV: " << qtv.join(" | ").toStdString();
+  ASSERT_TRUE(pick(shell::ID_CONTROLLER_QTV));
+  EXPECT_EQ(rowsOfBars(), qtv);
 }
 
 }  // namespace
