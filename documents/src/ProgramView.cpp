@@ -127,6 +127,9 @@ class CTavriloCommView::RunGrid : public ProgramRunEditor {
   QString LineText(int line) const override { return grid() ? grid()->GetItemText(line, 1) : QString(); }
   void ShowStatement(int line, int from, int to, bool keepOpenEditor) override {
     CGridCtrl* g = grid();
+    // The halt is the one mark in the grid: a row selected by a click on
+    // its heading (a breakpoint set) would look like it.
+    g->ResetSelectedRange();
     g->SetFocusCell(line, 1);
     g->EnsureVisible(line, 1);
     if (!keepOpenEditor || !g->IsItemEditing(line, 1)) g->OnEditCell(line, 1, QPoint(-1, -1), VK_LBUTTON);

@@ -114,6 +114,8 @@ void CGridDocumentView::RenumberRegisterRows(int from) {
   m_pGrid->NumberRows(0, std::max(from, 1), app ? app->m_nFirstRegister : 0, kFormatRight);
 }
 
+unsigned CGridDocumentView::ValueFormat() const { return kFormatRight; }
+
 void CGridDocumentView::InsertRegisterRows(int count, int row, bool moveToEnd) {
   if (!m_pGrid) return;
   m_pGrid->EndEditing();
@@ -122,13 +124,13 @@ void CGridDocumentView::InsertRegisterRows(int count, int row, bool moveToEnd) {
   if (row == -1) {
     const int last = m_pGrid->GetRowCount() - 1;
     RenumberRegisterRows(last - std::max(count, 1) + 1);
-    SetCell(last, 1, QString(), kFormatRight);
+    SetCell(last, 1, QString(), ValueFormat());
     m_pGrid->AutoSizeRows();
     m_pGrid->SetFocusCell(last, 1);
     if (moveToEnd) m_pGrid->EnsureVisible(last, 1);
   } else {
     RenumberRegisterRows(row);
-    SetCell(row, 1, QString(), kFormatRight);
+    SetCell(row, 1, QString(), ValueFormat());
     m_pGrid->AutoSizeRows();
     m_pGrid->SetFocusCell(row, 1);
   }

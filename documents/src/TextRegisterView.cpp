@@ -35,7 +35,7 @@ void CTextRegisterView::OnInitialUpdate() {
   SetCell(0, 0, platform::LoadResString(IDS_LINE_NUMBER), kFormatLeft);
   SetCell(0, 1, platform::LoadResString(IDS_REGISTER_VALUE), kFormatLeft);
   SetCell(0, 2, platform::LoadResString(IDS_COMMENT), kFormatLeft);
-  SetCell(1, 1, QString(), kFormatLeft);
+  SetCell(1, 1, QString(), ValueFormat());
   SetCell(1, 2, QString(), kFormatLeft);
 
   const bool received = app()->m_bRegistersReceived;
@@ -43,7 +43,7 @@ void CTextRegisterView::OnInitialUpdate() {
   if (!values.isEmpty()) {
     if (received && !document->IsModified()) document->SetModifiedFlag(true);
     m_pGrid->SetRowCount(1 + static_cast<int>(values.size()));
-    for (int row = 1; row < m_pGrid->GetRowCount(); ++row) SetCell(row, 1, values.at(row - 1), kFormatLeft);
+    for (int row = 1; row < m_pGrid->GetRowCount(); ++row) SetCell(row, 1, values.at(row - 1), ValueFormat());
   }
   RenumberRegisterRows(1);
   for (const auto& [row, comment] : CommentsByRow(document->m_astrComments, false)) {

@@ -14,8 +14,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace documents {
@@ -91,6 +95,11 @@ void CVarWatch::OnInitDialog() {
   side->setLayout(controls);
   side->setFixedWidth(static_cast<int>(kControlsWidth * scaleX()));
   layout->addWidget(side);
+  // The watch opens showing every column and row: the grid asks for its
+  // whole content.
+  const int frame = 2 * m_pGrid->frameWidth();
+  m_pGrid->setMinimumSize(m_pGrid->GetVirtualWidth() + frame, m_pGrid->GetVirtualHeight() + frame);
+  resize(sizeHint());
   if (m_pGrid->GetRowCount() > 1) m_pGrid->SetFocusCell(1, 0);
 }
 
@@ -117,12 +126,26 @@ void CVarWatch::makeGrid() {
 
 void CVarWatch::ShowAtMainWindow() {
   if (app() && app()->GetMainWnd()) {
-    const QRect main = app()->GetMainWnd()->frameGeometry();
-    move(main.left() + static_cast<int>(5 * scaleX()), main.bottom() - static_cast<int>(193 * scaleY()));
+    const QWidget* main = app()->GetMainWnd();
+    const QRect area = main->frameGeometry();
+    const int y = area.bottom() - static_cast<int>(193 * scaleY());
+    move(area.left() + static_cast<int>(5 * scaleX()), std::min(y, lowestTop(*main)));
   }
   show();
   raise();
   activateWindow();
+}
+
+int CVarWatch::lowestTop(const QWidget& main) const {
+  // The watch ends above the main window's status bar, which it would hide.
+  int bottom = main.geometry().bottom();
+  if (const auto* bar = main.findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly); bar && bar->isVisible())
+    bottom = bar->mapToGlobal(QPoint(0, 0)).y() - 1;
+  const int titleBar = isVisible() ? frameGeometry().height() - height()
+                                   : style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+  int top = bottom - titleBar - height();
+  if (const QScreen* screen = main.screen()) top = std::max(top, screen->availableGeometry().top());
+  return top;
 }
 
 bool CVarWatch::IsPeriodic() const { return m_btnPeriodic->isChecked(); }

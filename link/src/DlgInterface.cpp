@@ -124,7 +124,9 @@ void CDlgInterface::OnInitDialog() {
   m_newRates[0]->setCurrentIndex(0);
   m_newRates[1]->setCurrentIndex(0);
   m_checksum->setCurrentIndex(m_comThread.State().m_bChecksum ? 1 : 0);
-  if (m_nControllerType == CONTROLLER_WXP) m_checksum->hide();
+  // A WXP controller always checks sums: the row, label and all, is not shown.
+  if (m_nControllerType == CONTROLLER_WXP)
+    qobject_cast<QFormLayout*>(m_checksum->parentWidget()->layout())->setRowVisible(m_checksum, false);
   fillPortList();
   selectFormat();
   m_comThread.PostInterfaceInfo(ReplyTarget(this));

@@ -78,15 +78,19 @@ UserDialogs* g_installed = nullptr;
 
 }  // namespace
 
-void FitWidthToTitle(QWidget* window) {
-  if (!window) return;
+int WidthForTitle(const QWidget* window) {
   QFont font = window->font();
   font.setBold(true);  // title bars often draw their text bold
   const int text = QFontMetrics(font).horizontalAdvance(window->windowTitle());
   // Room for the window menu, minimize, maximize and close buttons and the
   // frame's margins.
   const int buttons = 4 * QFontMetrics(font).height() * 2;
-  const int wanted = text + buttons;
+  return text + buttons;
+}
+
+void FitWidthToTitle(QWidget* window) {
+  if (!window) return;
+  const int wanted = WidthForTitle(window);
   if (window->minimumWidth() < wanted) window->setMinimumWidth(wanted);
   if (window->width() < wanted) window->resize(wanted, window->height());
 }

@@ -429,12 +429,16 @@ void CMainFrame::ShowFamilyBars(int controllerType) {
   if (m_wndModuleBar) m_wndModuleBar->setVisible(wxp);
   if (!m_wndWxpEditorBar) return;
   m_wndWxpEditorBar->setVisible(wxp);
+  // Both moves on the rows as read once: the bars' places on the screen
+  // follow only when the frame is laid out again.
+  std::vector<std::vector<QToolBar*>> rows = topRows();
   if (wxp) {
-    DockControlBarLeftOf(m_wndWxpEditorBar, m_wndToolBar);
-    DockControlBarLeftOf(m_wndAddressBar, m_wndWxpEditorBar);
+    placeLeftOf(rows, m_wndWxpEditorBar, m_wndToolBar);
+    placeLeftOf(rows, m_wndAddressBar, m_wndWxpEditorBar);
   } else {
-    DockControlBarLeftOf(m_wndAddressBar, m_wndToolBar);
+    placeLeftOf(rows, m_wndAddressBar, m_wndToolBar);
   }
+  applyTopRows(rows);
 }
 
 std::vector<std::vector<QToolBar*>> CMainFrame::topRows() const {
@@ -500,17 +504,21 @@ void CMainFrame::applyTopRows(const std::vector<std::vector<QToolBar*>>& rows) {
 void CMainFrame::DockControlBarLeftOf(QToolBar* bar, QToolBar* leftOf) {
   if (!bar || !leftOf || bar == leftOf) return;
   std::vector<std::vector<QToolBar*>> rows = topRows();
+  placeLeftOf(rows, bar, leftOf);
+  applyTopRows(rows);
+}
+
+void CMainFrame::placeLeftOf(std::vector<std::vector<QToolBar*>>& rows, QToolBar* bar, QToolBar* leftOf) {
+  if (!bar || !leftOf || bar == leftOf) return;
   for (auto& row : rows) std::erase(row, bar);
   for (auto& row : rows) {
     const auto at = std::find(row.begin(), row.end(), leftOf);
     if (at == row.end()) continue;
     row.insert(at + 1, bar);
-    applyTopRows(rows);
     return;
   }
   // The bar it is to follow is not docked at the top: it starts a row.
   rows.push_back({leftOf, bar});
-  applyTopRows(rows);
 }
 
 void CMainFrame::DockControlBarLeftOf(QDockWidget* bar, QDockWidget* leftOf) {

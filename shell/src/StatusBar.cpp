@@ -38,7 +38,13 @@ class StatusPane : public QLabel {
   }
   QSize minimumSizeHint() const override {
     const QSize text = QLabel::minimumSizeHint();
-    return m_width > 0 ? QSize(std::min(m_width, QLabel::sizeHint().width()), text.height()) : text;
+    if (m_width <= 0) return text;
+    const int whole = QLabel::sizeHint().width();
+    // A pane that fits its text keeps a usual text (a port and its mode)
+    // whole while blank room elsewhere gives way; only an unusually long one
+    // (a long device path) gives way down to the set width.
+    const int least = m_fitsText && whole <= 2 * m_width ? whole : std::min(m_width, whole);
+    return QSize(least, text.height());
   }
 
  private:

@@ -396,6 +396,27 @@ TEST_F(EditorTest, NewTextRegisterGridIsNumberedFromTheOffset) {
   EXPECT_EQ(view->m_pGrid->GetItemText(0, 1), "Registervalue:");
 }
 
+// Rows added with Enter (appended) and Ctrl+Enter (inserted) read like the
+// first row: texts from the left, register values from the right.
+TEST_F(EditorTest, AddedRegisterRowsAreAlignedLikeTheFirstRow) {
+  start(2);
+  for (const unsigned templateId : {107u, 108u}) {
+    auto* view = viewOf<CGridDocumentView>(openNew(templateId));
+    ASSERT_TRUE(view) << templateId;
+    grid::CGridCtrl& grid = *view->m_pGrid;
+    const unsigned first = grid.GetCell(1, 1)->GetFormat();
+    EXPECT_EQ(first & grid::DT_RIGHT, templateId == 107u ? grid::DT_RIGHT : 0u) << templateId;
+    grid.SetFocusCell(1, 1);
+    pressKey(&grid, Qt::Key_Return);
+    grid.SetFocusCell(2, 1);
+    pressKey(&grid, Qt::Key_Return);
+    grid.SetFocusCell(2, 1);
+    pressKey(&grid, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(grid.GetRowCount(), 5) << templateId;
+    for (int row = 2; row <= 4; ++row) EXPECT_EQ(grid.GetCell(row, 1)->GetFormat(), first) << templateId << " row " << row;
+  }
+}
+
 TEST_F(EditorTest, TextRegisterTakesFortyCharactersAndAnyText) {
   start(2);
   auto* view = viewOf<CTextRegisterView>(openNew(108));

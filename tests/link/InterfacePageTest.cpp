@@ -10,6 +10,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,7 +81,12 @@ TEST_F(InterfacePageTest, WxpNamesItsInterfacesAndHidesTheChecksum) {
   ASSERT_TRUE(infoShown(*page));
   EXPECT_EQ(page->findChild<QLabel*>("labelInterface1")->text(), "USB (VCP):");
   EXPECT_EQ(page->findChild<QLabel*>("labelInterface2")->text(), "Terminal:");
-  EXPECT_TRUE(control<QComboBox>(*page, CDlgInterface::IDC_CHECKSUM)->isHidden());
+  auto* checksum = control<QComboBox>(*page, CDlgInterface::IDC_CHECKSUM);
+  EXPECT_TRUE(checksum->isHidden());
+  // Its label goes with it: no "Checksum:" beside an empty place.
+  auto* form = qobject_cast<QFormLayout*>(checksum->parentWidget()->layout());
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->labelForField(checksum)->isHidden());
   // IC3 is refused: "N/A" and its "Set!" is disabled.
   EXPECT_EQ(control<QLineEdit>(*page, CDlgInterface::IDC_RATE3)->text(), "N/A");
   EXPECT_FALSE(control<QPushButton>(*page, CDlgInterface::IDC_SET3)->isEnabled());

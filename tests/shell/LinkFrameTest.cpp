@@ -393,6 +393,10 @@ TEST_F(LinkFrameTest, ConnectionPaneShowsItsWholeText) {
   QCoreApplication::processEvents();
   EXPECT_EQ(pane->width(), shell::MainPaneWidths(app->m_dScaleX)[shell::STATUS_PANE_CONNECTION]);
   EXPECT_LE(frame->minimumSizeHint().width(), minimumWidthWithLongName);
+  // However long the name, the window needs no more room for it than the
+  // pane's own width.
+  EXPECT_LE(minimumWidthWithLongName - frame->minimumSizeHint().width(),
+            shell::MainPaneWidths(app->m_dScaleX)[shell::STATUS_PANE_CONNECTION]);
 }
 
 // Connect and Disconnect on the network page show in the pane at once, with

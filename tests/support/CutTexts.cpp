@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -12,6 +13,8 @@
 #include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <QWidget>
+
+#include "platform/UserDialogs.h"
 
 #include <algorithm>
 
@@ -28,6 +31,20 @@ QString shortOf(int need, int have) {
   return QStringLiteral(": needs %1 px, has %2").arg(need).arg(have);
 }
 
+// The width the text itself takes, as the widget draws it (a mnemonic's "&"
+// takes no room). A widget's size hint may ask for more than its text (a
+// status pane's set width, a style's least button width): only what the
+// text needs counts.
+int textWidth(const QWidget* widget, const QString& text) {
+  QString shown = text;
+  shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+  shown.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+  int widest = 0;
+  for (const QString& line : shown.split(QLatin1Char('\n')))
+    widest = std::max(widest, widget->fontMetrics().horizontalAdvance(line));
+  return widest;
+}
+
 void checkLabel(const QLabel* label, QStringList& found) {
   if (label->text().isEmpty() || label->textFormat() == Qt::RichText) return;
   if (label->wordWrap()) {
@@ -35,13 +52,23 @@ void checkLabel(const QLabel* label, QStringList& found) {
     if (need > label->height()) found << nameOf(label, label->text()) + shortOf(need, label->height()) + " high";
     return;
   }
-  const int need = label->sizeHint().width();
-  if (need > label->width()) found << nameOf(label, label->text()) + shortOf(need, label->width());
+  const int indent = std::max(label->indent(), 0);
+  const int need = textWidth(label, label->text()) + 2 * label->margin() + indent;
+  const int have = label->contentsRect().width();
+  if (need > have) found << nameOf(label, label->text()) + shortOf(need, have);
 }
 
 void checkButton(const QAbstractButton* button, QStringList& found) {
   if (button->text().isEmpty()) return;
-  const int need = button->sizeHint().width();
+  int need = button->sizeHint().width();
+  if (qobject_cast<const QPushButton*>(button)) {
+    // A push button's frame and margins around its text and icon.
+    const QStyle* style = button->style();
+    const int iconWidth = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+    need = textWidth(button, button->text()) + iconWidth +
+           2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) / 2 +
+                style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+  }
   if (need > button->width()) found << nameOf(button, button->text()) + shortOf(need, button->width());
 }
 
@@ -89,6 +116,10 @@ void checkWindow(const QWidget* window, QStringList& found) {
     found << nameOf(window, window->windowTitle()) +
                  QStringLiteral(": %1x%2, smaller than its minimum %3x%4")
                      .arg(window->width()).arg(window->height()).arg(minimum.width()).arg(minimum.height());
+  // A dialog's title bar cuts a title wider than the room beside its buttons.
+  if (window->isWindow() && !window->windowTitle().isEmpty() && window->width() < platform::WidthForTitle(window))
+    found << nameOf(window, window->windowTitle()) +
+                 shortOf(platform::WidthForTitle(window), window->width()) + QStringLiteral(" for its title");
   const QWidget* parent = window->parentWidget();
   if (parent && !window->isWindow() && !parent->rect().contains(window->geometry()))
     found << nameOf(window, window->windowTitle()) + QStringLiteral(": lies outside its parent's area");

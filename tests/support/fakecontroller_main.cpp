@@ -1,8 +1,10 @@
 // The fake controller as a program, to try the link by hand:
-//   fake_controller [--family qtv|wxp|zrb] [--address X] [--pty] [--tcp PORT] [--panels]
+//   fake_controller [--family qtv|wxp|zrb] [--address X] [--pty] [--tcp PORT] [--panels] [--programs]
 // --panels: it also answers the device panels' commands, with a WXP system
 // of one module of every kind (digital I/O, two-axis, analog, PID/PWM,
 // temperature) to open them on.
+// --programs: it also keeps programs and runs them (transfers, program
+// lists, Start, breakpoints, single steps) for the family given before.
 // It prints the pseudo-terminal's device path and/or the TCP port, then
 // answers until its standard input ends (Ctrl+D) or it is interrupted, and
 // prints every frame it received when it ends.
@@ -40,13 +42,21 @@ void withPanels(FakeController& fake) {
   fake.withDevice([](testsupport::FakeDevice& d) {
     d.axes = 2;
     d.identification = "WXP-4 2.1";
-    d.moduleVersions[0] = d.identification;
+    d.moduleVersions[0] = d.identification;  // the bus search asks the main module's version
     d.modules = {"KEGM-8", "VUHM-2", "NUVM 4", "JOZ 2", "QEH 1", "HAGM 2", "L9XM 1"};
     // The panel numbers axis modules among themselves: the VUHM is module 1.
     d.moduleAxes = {2};
     d.stageTypes[1] = "00IA";
     for (const QByteArray axis : {"1", "2", "1.1", "1.2"}) d.parameters[axis + "P3"] = "500";
   });
+}
+
+void withPrograms(FakeController& fake, FakeFamily family) {
+  // The transfer commands come last: their store commands win.
+  testsupport::installRunCommands(fake, family);
+  testsupport::installTransferCommands(fake);
+  if (family == FakeFamily::Wxp) testsupport::installWxpCommands(fake);
+  else testsupport::installProgramCommands(fake, family);
 }
 
 }  // namespace
@@ -56,18 +66,21 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   FakeController fake;
   bool pty = false;
+  FakeFamily family = FakeFamily::Qtv;
   int tcpPort = -1;
   for (qsizetype i = 1; i < args.size(); ++i) {
     const QString& arg = args[i];
     const QString next = i + 1 < args.size() ? args[i + 1] : QString();
-    if (arg == QLatin1String("--family")) fake.setFamily(familyOf(next)), ++i;
+    if (arg == QLatin1String("--family")) family = familyOf(next), fake.setFamily(family), ++i;
     else if (arg == QLatin1String("--address")) fake.setAddress(next.toLatin1()), ++i;
     else if (arg == QLatin1String("--tcp")) tcpPort = next.toInt(), ++i;
     else if (arg == QLatin1String("--pty")) pty = true;
     else if (arg == QLatin1String("--panels")) withPanels(fake);
+    else if (arg == QLatin1String("--programs")) withPrograms(fake, family);
     else {
       std::fprintf(stderr,
-                   "usage: fake_controller [--family qtv|wxp|zrb] [--address X] [--pty] [--tcp PORT] [--panels]\n");
+                   "usage: fake_controller [--family qtv|wxp|zrb] [--address X] [--pty] [--tcp PORT] [--panels] "
+                   "[--programs]\n");
       return 2;
     }
   }

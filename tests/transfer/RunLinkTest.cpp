@@ -10,6 +10,7 @@
 #include "UserInput.h"
 #include "documents/CodeEditor.h"
 #include "documents/ProgramView.h"
+#include "documents/VarWatch.h"
 #include "documents/WxpFindDlg.h"
 #include "documents/WxpEditorMenus.h"
 #include "documents/WxpEditorView.h"
@@ -41,6 +42,7 @@
 #include <QPushButton>
 #include <QListWidget>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -317,6 +319,56 @@ TEST_F(RunOverLink, QtvStartHaltsAtTheBreakpointsAndStops) {
   EXPECT_EQ(commandsFrom(QStringLiteral("QPE")), (QStringList{"QPE", "SWBC", "SWE", "IFL"}));
   EXPECT_TRUE(runEnded());
   EXPECT_TRUE(shownMessages().isEmpty()) << shownMessages().join('|').toStdString();
+}
+
+// A click on a row heading sets a breakpoint, a second click takes it away
+// again; neither leaves its row marked once the program halts: the halt row
+// is the one mark, its statement selected in the open editor. The variable
+// watch then opens with all its columns, above the status bar.
+TEST_F(RunOverLink, QtvHaltIsTheOneMarkAndTheWatchOpensWhole) {
+  start(comlink::CONTROLLER_QTV, FakeFamily::Qtv);
+  frame->showNormal();
+  frame->setGeometry(QRect(0, 0, 1280, 800));
+  ASSERT_TRUE(transfertest::activate(frame));
+  CTavriloCommView* view = openProgram(kQtvLines);
+  grid::CGridCtrl* grid = view->m_pGrid;
+  const auto clickHeading = [grid](int row) {
+    grid::CRect cell;
+    ASSERT_TRUE(grid->GetCellRect(row, 0, &cell));
+    const QPoint at = cell.toQRect().center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  };
+  clickHeading(3);
+  clickHeading(6);
+  clickHeading(6);
+  ASSERT_EQ(grid->GetItemBkColour(3, 0), CTavriloCommView::kMarkColour);
+  ASSERT_NE(grid->GetItemBkColour(6, 0), CTavriloCommView::kMarkColour);
+  acceptName();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
+  ASSERT_TRUE(testsupport::waitFor([&] { return app->m_nExecMode == 1; }, 20s));
+
+  for (int row = 1; row < grid->GetRowCount(); ++row) {
+    for (int col = 0; col < grid->GetColumnCount(); ++col)
+      EXPECT_FALSE(grid->IsCellSelected(row, col) && row != 3) << row << "," << col;
+  }
+  ASSERT_TRUE(grid->IsItemEditing(3, 1));
+  auto* editor = qobject_cast<QLineEdit*>(grid->GetCell(3, 1)->GetEditWnd());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->selectedText(), QStringLiteral("R3S3"));
+  // The editor has the keyboard in the main window (also while a dialog
+  // of the send is still closing).
+  EXPECT_EQ(frame->focusWidget(), editor);
+
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_VARIABLES));
+  documents::CVarWatch* watch = view->m_pVarWatch;
+  ASSERT_NE(watch, nullptr);
+  ASSERT_TRUE(watch->isVisible());
+  grid::CGridCtrl* watchGrid = watch->m_pGrid;
+  EXPECT_GE(watchGrid->viewport()->width(), watchGrid->GetVirtualWidth());
+  EXPECT_GE(watchGrid->viewport()->height(), watchGrid->GetVirtualHeight());
+  const QStatusBar* bar = frame->statusBar();
+  EXPECT_LT(watch->frameGeometry().bottom(), bar->mapToGlobal(QPoint(0, 0)).y());
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STOP));
 }
 
 TEST_F(RunOverLink, QtvProgramErrorMarksTheLine) {

@@ -28,6 +28,8 @@ class CRegisterDoc : public CValueListDoc {
   // Save As: with comment keeping on, asks for the name itself so that the
   // save can offer to keep the replaced file's comments.
   bool SaveAs();
+  // The register editors' menu: its pictures sit as in the parameter editor's.
+  int GetMenuBitmapLayout() const override { return 6; }
 
  protected:
   bool ReadFile(const QByteArray& bytes, QString* errorText) override;

@@ -96,6 +96,9 @@ class CGridDocumentView : public platform::View, public grid::IGridOwner {
   void ShowCommandMenu(const QPoint& globalPos, std::initializer_list<int> commandIds);
   // Writes the register numbers of rows from..last.
   void RenumberRegisterRows(int from);
+  // How the view aligns its value cells; inserted and appended rows take it
+  // too, so that they read like the rows loaded.
+  virtual unsigned ValueFormat() const;
 
   QSize sizeHint() const override;
   void resizeEvent(QResizeEvent* event) override;

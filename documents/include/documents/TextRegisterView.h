@@ -30,6 +30,8 @@ class CTextRegisterView : public CGridDocumentView {
  protected:
   bool OnGridKey(const QKeyEvent& key) override;
   bool TakesKey(const QKeyEvent& key) const override { return IsRegisterKey(key); }
+  // Texts read from the left.
+  unsigned ValueFormat() const override { return kFormatLeft; }
 
  private:
   TextRegisterPolicy m_policy;

@@ -50,8 +50,9 @@ class CVarWatch : public QDialog, public comlink::JobReplyReceiver {
   int m_nRow = 1;                        // the row being asked
   QCheckBox* m_chkHex = nullptr;
 
-  // Moves the watch to the main window's lower left corner, raises, shows
-  // and activates it (the editors' Variables command).
+  // Moves the watch to the main window's lower left corner, above its
+  // status bar, raises, shows and activates it (the editors' Variables
+  // command).
   void ShowAtMainWindow();
   // Starts a cycle at row 1.
   void RequestValues();
@@ -84,6 +85,9 @@ class CVarWatch : public QDialog, public comlink::JobReplyReceiver {
   void ask(int row);
   void showAnswer(unsigned char status, const QString& answer);
   void setTimerIfPeriodic();
+  // The lowest place of the watch's top edge at which it still ends above
+  // the main window's status bar (and the screen's bottom).
+  int lowestTop(const QWidget& main) const;
   static int pollIntervalMs();
   static void postToWorker(CVarWatch& watch, const QString& command);
 

@@ -53,6 +53,9 @@ UserDialogs& userDialogs();
 // Installs an implementation (not owned); nullptr returns to the Qt one.
 void setUserDialogs(UserDialogs* dialogs);
 
+// The width a window (a dialog) needs for the window manager's title bar to
+// show its whole title beside the title bar's buttons.
+int WidthForTitle(const QWidget* window);
 // Widens a window (a dialog) so that the window manager's title bar shows
 // its whole title beside the title bar's buttons.
 void FitWidthToTitle(QWidget* window);

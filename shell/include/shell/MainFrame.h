@@ -157,6 +157,8 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   // The top rows of tool bars, left to right.
   std::vector<std::vector<QToolBar*>> topRows() const;
   void applyTopRows(const std::vector<std::vector<QToolBar*>>& rows);
+  // Moves bar right behind leftOf in the rows (or starts a row with both).
+  static void placeLeftOf(std::vector<std::vector<QToolBar*>>& rows, QToolBar* bar, QToolBar* leftOf);
 
   CTavriloCommApp& m_theApp;
   comlink::CComThread* m_pComThread;

@@ -262,6 +262,7 @@ void CDlgFWUpdate::layoutForFamily() {
     startModuleList();
   }
   setWindowTitle(caption);
+  platform::FitWidthToTitle(this);
 }
 
 void CDlgFWUpdate::showMark(int iconId, int state) {
@@ -329,6 +330,12 @@ void CDlgFWUpdate::onModuleReply(unsigned char status, const comlink::JobReply& 
     auto* item = new QTreeWidgetItem(m_moduleList, {row.text, row.version});
     item->setIcon(0, m_marks[row.image % 4]);
     m_rows.append(row);
+    // A long module name widens its column rather than being cut.
+    for (int column = 0; column < m_moduleList->columnCount(); ++column) {
+      const int width = m_moduleList->columnWidth(column);
+      m_moduleList->resizeColumnToContents(column);
+      if (m_moduleList->columnWidth(column) < width) m_moduleList->setColumnWidth(column, width);
+    }
   };
   if (reply.value(0) == QLatin1String("WXP_FW_GETMODULES")) {
     if (status == JOB_STATUS_LINK_ERROR || reply.size() < 3) {
