@@ -34,7 +34,14 @@ QString unescape(QStringView raw) {
 // interface language. English is Qt's own language: no translation then.
 void installQtTranslations(int language) {
   static std::vector<std::unique_ptr<QTranslator>> installed;
+  static const QCoreApplication* installedIn = nullptr;
+  static int installedFor = -1;
   if (!QCoreApplication::instance()) return;
+  // Every change of translators sends each window a language change: the
+  // start applies the stored language twice.
+  if (installedIn == QCoreApplication::instance() && installedFor == language) return;
+  installedIn = QCoreApplication::instance();
+  installedFor = language;
   for (const auto& translator : installed) QCoreApplication::removeTranslator(translator.get());
   installed.clear();
   if (language != LANG_GERMAN) return;

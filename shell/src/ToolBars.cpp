@@ -1,6 +1,9 @@
 #include "ToolBars.h"
 
+#include "DeferredIcon.h"
+
 #include "platform/StringTable.h"
+#include "shell/MenuBitmaps.h"
 #include "shell/ShellIds.h"
 #include "shell/StatusBar.h"
 
@@ -37,18 +40,12 @@ QPixmap glyphPixmap(const QString& text, const QColor& background, const QColor&
   return pixmap;
 }
 
-QIcon pictureFromFile(const QString& path) {
-  const QImage image(path);
-  if (image.isNull()) return {};
-  QPixmap picture = QPixmap::fromImage(image);
-  picture.setMask(picture.createMaskFromColor(image.pixelColor(0, 0), Qt::MaskInColor));
-  return QIcon(picture);
-}
-
 QIcon glyphIcon(const QString& text, const QColor& background, const QColor& foreground) {
-  QIcon icon;
-  for (const int scale : {1, 2}) icon.addPixmap(glyphPixmap(text, background, foreground, scale));
-  return icon;
+  return DeferredIcon([=] {
+    IconPictures pictures;
+    for (const int scale : {1, 2}) pictures.emplace_back(glyphPixmap(text, background, foreground, scale), QIcon::Off);
+    return pictures;
+  });
 }
 
 QIcon buttonIcon(const ToolButton& button, const QDir& folder) {
@@ -57,7 +54,7 @@ QIcon buttonIcon(const ToolButton& button, const QDir& folder) {
   const QString drawn = QStringLiteral(":/icons/toolbar/%1.png").arg(button.commandId);
   if (QFile::exists(drawn)) return QIcon(drawn);
   if (button.bitmap) {
-    QIcon icon = pictureFromFile(folder.filePath(QString::fromUtf8(button.bitmap)));
+    QIcon icon = BitmapPicture(folder.filePath(QString::fromUtf8(button.bitmap)));
     if (!icon.isNull()) return icon;
   }
   const QString glyph = QString::fromUtf8(button.glyph ? button.glyph : "?");
@@ -150,12 +147,16 @@ std::vector<ToolButton> ToolBarButtons(unsigned resourceId) {
 
 QIcon AddressIcon(int digit) {
   const QString text(QLatin1Char("0123456789ABCDEF"[digit & 0xF]));
-  QIcon icon;
-  for (const int scale : {1, 2}) {
-    icon.addPixmap(glyphPixmap(text, QColor(0xF0, 0xF0, 0xF0), Qt::black, scale), QIcon::Normal, QIcon::Off);
-    icon.addPixmap(glyphPixmap(text, QColor(0x00, 0x60, 0x20), Qt::white, scale), QIcon::Normal, QIcon::On);
-  }
-  return icon;
+  // Most of the sixteen buttons sit behind the bar's extension button, and
+  // only the chosen address shows pressed: the letters are drawn when shown.
+  return DeferredIcon([text] {
+    IconPictures pictures;
+    for (const int scale : {1, 2}) {
+      pictures.emplace_back(glyphPixmap(text, QColor(0xF0, 0xF0, 0xF0), Qt::black, scale), QIcon::Off);
+      pictures.emplace_back(glyphPixmap(text, QColor(0x00, 0x60, 0x20), Qt::white, scale), QIcon::On);
+    }
+    return pictures;
+  });
 }
 
 QToolBar* MakeToolBar(QWidget* parent, unsigned resourceId, const QString& pictureFolder) {
