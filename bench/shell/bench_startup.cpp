@@ -121,8 +121,9 @@ int bareMainWindow(int argc, char** argv) {
   QToolBar* tools = window.addToolBar(QStringLiteral("Tools"));
   for (int i = 1; i <= 8; ++i) tools->addAction(QStringLiteral("T%1").arg(i));
   window.statusBar()->showMessage(QStringLiteral("Ready"));
-  window.resize(1024, 768);
-  window.show();
+  // Shown as the program shows its main window: a window of another size
+  // would paint, and fault in, a backing store of another size.
+  window.showMaximized();
   return app.exec();
 }
 
