@@ -365,7 +365,15 @@ void CTavriloCommApp::SetMenuBitmaps(QMenuBar* menu, int layout) { m_hooks->SetM
 
 namespace shell {
 
-QIcon ProgramIcon() { return QIcon(QStringLiteral(":/icons/kalvorin.svg")); }
+QIcon ProgramIcon() {
+  // Pictures rendered from the drawing when the program was built, read
+  // when a size is first shown.
+  QIcon icon;
+  for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+    icon.addFile(QStringLiteral(":/icons/program/kalvorin-%1.png").arg(side), QSize(side, side));
+  }
+  return icon;
+}
 
 int ParametersPerSet(int controllerType) {
   switch (controllerType) {
