@@ -15,9 +15,28 @@ namespace {
 
 int area(const QSize& size) { return size.width() * size.height(); }
 
+// One picture, made once.
+struct Entry {
+  DeferredPicture picture;
+  QPixmap made;
+  bool isMade = false;
+
+  const QPixmap& pixmap() {
+    if (!isMade) {
+      made = picture.make ? picture.make() : QPixmap();
+      made.setDevicePixelRatio(1.0);
+      isMade = true;
+    }
+    return made;
+  }
+  QSize size() { return picture.size.isEmpty() ? pixmap().size() : picture.size; }
+};
+
 class DeferredIconEngine final : public QIconEngine {
  public:
-  explicit DeferredIconEngine(std::function<IconPictures()> make) : m_make(std::move(make)) {}
+  explicit DeferredIconEngine(std::vector<DeferredPicture> pictures) {
+    for (DeferredPicture& picture : pictures) m_entries.push_back({std::move(picture), {}, false});
+  }
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
     const qreal scale = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
@@ -31,7 +50,7 @@ class DeferredIconEngine final : public QIconEngine {
   }
 
   QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State state) override {
-    const QPixmap* best = bestMatch(size, state);
+    Entry* best = bestMatch(size, state);
     if (!best) return {};
     QSize actual = best->size();
     if (actual.width() > size.width() || actual.height() > size.height()) actual.scale(size, Qt::KeepAspectRatio);
@@ -39,13 +58,13 @@ class DeferredIconEngine final : public QIconEngine {
   }
 
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    const QPixmap* best = bestMatch(size, state);
-    if (!best) return {};
+    Entry* best = bestMatch(size, state);
+    if (!best || best->pixmap().isNull()) return {};
     const auto key = std::make_tuple(size.width(), size.height(), int(mode), int(state));
     if (const auto cached = m_shown.find(key); cached != m_shown.end()) return cached->second;
-    QPixmap picture = *best;
-    picture.setDevicePixelRatio(1.0);
-    const QSize actual = actualSize(size, mode, state);
+    QPixmap picture = best->pixmap();
+    QSize actual = picture.size();
+    if (actual.width() > size.width() || actual.height() > size.height()) actual.scale(size, Qt::KeepAspectRatio);
     if (picture.size() != actual) {
       picture = picture.scaled(actual, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
@@ -63,15 +82,15 @@ class DeferredIconEngine final : public QIconEngine {
   QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
     QList<QSize> sizes;
     if (mode != QIcon::Normal) return sizes;
-    for (const auto& [picture, pictureState] : pictures()) {
-      if (pictureState == state && !picture.isNull()) sizes << picture.size();
+    for (Entry& entry : m_entries) {
+      if (entry.picture.state == state && !entry.size().isEmpty()) sizes << entry.size();
     }
     return sizes;
   }
 
   bool isNull() override {
-    for (const auto& entry : pictures()) {
-      if (!entry.first.isNull()) return false;
+    for (Entry& entry : m_entries) {
+      if (!entry.size().isEmpty()) return false;
     }
     return true;
   }
@@ -81,42 +100,31 @@ class DeferredIconEngine final : public QIconEngine {
   QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
 
  private:
-  const IconPictures& pictures() {
-    if (m_make) m_pictures = std::exchange(m_make, nullptr)();
-    return m_pictures;
-  }
-
   // The smallest picture at least as large as asked, else the largest; the
   // pictures of the other state stand in when the state has none.
-  const QPixmap* bestMatch(const QSize& size, QIcon::State state) {
+  Entry* bestMatch(const QSize& size, QIcon::State state) {
+    const int want = area(size);
     for (const QIcon::State wanted : {state, state == QIcon::On ? QIcon::Off : QIcon::On}) {
-      const QPixmap* best = nullptr;
-      for (const auto& [picture, pictureState] : pictures()) {
-        if (pictureState != wanted || picture.isNull()) continue;
-        if (!best) {
-          best = &picture;
-          continue;
-        }
-        const int want = area(size);
-        const int a = area(best->size());
-        const int b = area(picture.size());
-        const bool better = (a < want) ? b > a : (b >= want && b < a);
-        if (better) best = &picture;
+      Entry* best = nullptr;
+      for (Entry& entry : m_entries) {
+        if (entry.picture.state != wanted || entry.size().isEmpty()) continue;
+        const int a = best ? area(best->size()) : 0;
+        const int b = area(entry.size());
+        if (!best || ((a < want) ? b > a : (b >= want && b < a))) best = &entry;
       }
       if (best) return best;
     }
     return nullptr;
   }
 
-  std::function<IconPictures()> m_make;
-  IconPictures m_pictures;
+  std::vector<Entry> m_entries;
   std::map<std::tuple<int, int, int, int>, QPixmap> m_shown;
 };
 
 }  // namespace
 
-QIcon DeferredIcon(std::function<IconPictures()> make) {
-  return QIcon(new DeferredIconEngine(std::move(make)));
+QIcon DeferredIcon(std::vector<DeferredPicture> pictures) {
+  return QIcon(new DeferredIconEngine(std::move(pictures)));
 }
 
 }  // namespace shell

@@ -156,15 +156,13 @@ QIcon BitmapPicture(const QString& path) {
   // The file is read when a menu first shows the picture; one that cannot
   // be read leaves the icon empty.
   if (!QFileInfo::exists(path)) return {};
-  return DeferredIcon([path] {
-    IconPictures pictures;
-    const QImage image(path);
-    if (image.isNull()) return pictures;
-    QPixmap picture = QPixmap::fromImage(image);
-    picture.setMask(picture.createMaskFromColor(image.pixelColor(0, 0), Qt::MaskInColor));
-    pictures.emplace_back(picture, QIcon::Off);
-    return pictures;
-  });
+  return DeferredIcon({{QSize(), QIcon::Off, [path] {
+                          const QImage image(path);
+                          if (image.isNull()) return QPixmap();
+                          QPixmap picture = QPixmap::fromImage(image);
+                          picture.setMask(picture.createMaskFromColor(image.pixelColor(0, 0), Qt::MaskInColor));
+                          return picture;
+                        }}});
 }
 
 }  // namespace shell

@@ -40,12 +40,20 @@ QPixmap glyphPixmap(const QString& text, const QColor& background, const QColor&
   return pixmap;
 }
 
+// The letter picture at 16 pixels and at 32 for a display scale of 2, each
+// drawn when first shown.
+std::vector<DeferredPicture> glyphPictures(const QString& text, const QColor& background,
+                                           const QColor& foreground, QIcon::State state) {
+  std::vector<DeferredPicture> pictures;
+  for (const int scale : {1, 2}) {
+    pictures.push_back({QSize(kIconSize, kIconSize) * scale, state,
+                        [=] { return glyphPixmap(text, background, foreground, scale); }});
+  }
+  return pictures;
+}
+
 QIcon glyphIcon(const QString& text, const QColor& background, const QColor& foreground) {
-  return DeferredIcon([=] {
-    IconPictures pictures;
-    for (const int scale : {1, 2}) pictures.emplace_back(glyphPixmap(text, background, foreground, scale), QIcon::Off);
-    return pictures;
-  });
+  return DeferredIcon(glyphPictures(text, background, foreground, QIcon::Off));
 }
 
 QIcon buttonIcon(const ToolButton& button, const QDir& folder) {
@@ -149,14 +157,12 @@ QIcon AddressIcon(int digit) {
   const QString text(QLatin1Char("0123456789ABCDEF"[digit & 0xF]));
   // Most of the sixteen buttons sit behind the bar's extension button, and
   // only the chosen address shows pressed: the letters are drawn when shown.
-  return DeferredIcon([text] {
-    IconPictures pictures;
-    for (const int scale : {1, 2}) {
-      pictures.emplace_back(glyphPixmap(text, QColor(0xF0, 0xF0, 0xF0), Qt::black, scale), QIcon::Off);
-      pictures.emplace_back(glyphPixmap(text, QColor(0x00, 0x60, 0x20), Qt::white, scale), QIcon::On);
-    }
-    return pictures;
-  });
+  std::vector<DeferredPicture> pictures =
+      glyphPictures(text, QColor(0xF0, 0xF0, 0xF0), Qt::black, QIcon::Off);
+  for (DeferredPicture& pressed : glyphPictures(text, QColor(0x00, 0x60, 0x20), Qt::white, QIcon::On)) {
+    pictures.push_back(std::move(pressed));
+  }
+  return DeferredIcon(std::move(pictures));
 }
 
 QToolBar* MakeToolBar(QWidget* parent, unsigned resourceId, const QString& pictureFolder) {
