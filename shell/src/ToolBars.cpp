@@ -60,7 +60,15 @@ QIcon buttonIcon(const ToolButton& button, const QDir& folder) {
   // The project's own drawings, rendered at 16 and 32 pixels (the second
   // for a display scale of 2, found by its "@2x" name).
   const QString drawn = QStringLiteral(":/icons/toolbar/%1.png").arg(button.commandId);
-  if (QFile::exists(drawn)) return QIcon(drawn);
+  if (QFile::exists(drawn)) {
+    std::vector<DeferredPicture> pictures{
+        {QSize(kIconSize, kIconSize), QIcon::Off, [drawn] { return QPixmap(drawn); }}};
+    const QString large = QStringLiteral(":/icons/toolbar/%1@2x.png").arg(button.commandId);
+    if (QFile::exists(large)) {
+      pictures.push_back({QSize(kIconSize, kIconSize) * 2, QIcon::Off, [large] { return QPixmap(large); }});
+    }
+    return DeferredIcon(std::move(pictures));
+  }
   if (button.bitmap) {
     QIcon icon = BitmapPicture(folder.filePath(QString::fromUtf8(button.bitmap)));
     if (!icon.isNull()) return icon;
