@@ -1,27 +1,20 @@
 // Start-up as a user meets it: the program started with fresh settings until
 // it has shown its main window and gone idle, beside a bare Qt program of a
-// main window with an MDI area and menus, started the same way. Both run as
+// main window with an MDI area and menus (bare_main_window.cpp, a program
+// of its own linked to Qt Widgets alone), started the same way. Both run as
 // child processes under the offscreen platform; the figure is the child's
 // processor time (user and system, all threads) until it went idle.
 //
 // "Idle" is the first 150 ms in which the child used less than 1 ms of
 // processor time; the child is then ended.
 
-#include <QAction>
-#include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QMenuBar>
-#include <QStatusBar>
 #include <QTemporaryDir>
-#include <QToolBar>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <string>
@@ -96,40 +89,14 @@ void measureStartUp(benchmark::State& state, const std::vector<std::string>& arg
   }
 }
 
-std::string selfPath() {
-  char path[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-}
-
 void BM_StartUp_Kalvorin(benchmark::State& state) { measureStartUp(state, {KALVORIN_PROGRAM}); }
-void BM_StartUp_BareMainWindow(benchmark::State& state) { measureStartUp(state, {selfPath(), "--bare-main-window"}); }
+void BM_StartUp_BareMainWindow(benchmark::State& state) { measureStartUp(state, {BARE_MAIN_WINDOW_PROGRAM}); }
 BENCHMARK(BM_StartUp_Kalvorin)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StartUp_BareMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-
-// The reference: a main window with an MDI area, a menu bar of five menus,
-// a tool bar and a status bar.
-int bareMainWindow(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow window;
-  window.setCentralWidget(new QMdiArea(&window));
-  const char* menus[] = {"&File", "&Edit", "&View", "&Windows", "&Help"};
-  for (const char* title : menus) {
-    QMenu* menu = window.menuBar()->addMenu(QString::fromLatin1(title));
-    for (int i = 1; i <= 8; ++i) menu->addAction(QStringLiteral("Item %1").arg(i));
-  }
-  QToolBar* tools = window.addToolBar(QStringLiteral("Tools"));
-  for (int i = 1; i <= 8; ++i) tools->addAction(QStringLiteral("T%1").arg(i));
-  window.statusBar()->showMessage(QStringLiteral("Ready"));
-  window.resize(1024, 768);
-  window.show();
-  return app.exec();
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--bare-main-window") == 0) return bareMainWindow(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -27,7 +27,8 @@ bool wouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
 }  // namespace
 
-LinkTransport::LinkTransport() : m_scratch(kReadChunk), m_emptyUntil(0) {}
+LinkTransport::LinkTransport()
+    : m_scratch(std::make_unique_for_overwrite<char[]>(kReadChunk)), m_emptyUntil(0) {}
 LinkTransport::~LinkTransport() = default;
 
 // A hung-up terminal reports itself readable and then reads 0 bytes: the
@@ -124,8 +125,8 @@ bool LinkTransport::Drain() {
 bool LinkTransport::DropWaiting(qint64 byteLimit, QDeadlineTimer deadline) {
   qint64 dropped = 0;
   while (dropped < byteLimit && Descriptor() >= 0) {
-    const auto want = static_cast<size_t>(std::min<qint64>(qint64(m_scratch.size()), byteLimit - dropped));
-    const long got = ::read(Descriptor(), m_scratch.data(), want);
+    const auto want = static_cast<size_t>(std::min<qint64>(kReadChunk, byteLimit - dropped));
+    const long got = ::read(Descriptor(), m_scratch.get(), want);
     if (got > 0) {
       dropped += got;
       m_counters.receivedBytes += got;
@@ -144,7 +145,7 @@ bool LinkTransport::DropWaiting(qint64 byteLimit, QDeadlineTimer deadline) {
 void LinkTransport::DropHeld(qint64 held, const std::function<qint64(char*, qint64)>& read) {
   m_counters.peakHeldBytes = std::max(m_counters.peakHeldBytes, held);
   for (;;) {
-    const qint64 got = read(m_scratch.data(), qint64(m_scratch.size()));
+    const qint64 got = read(m_scratch.get(), kReadChunk);
     if (got <= 0) return;
     m_counters.receivedBytes += got;
     m_counters.droppedBytes += got;

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace comlink::detail {
@@ -97,7 +98,9 @@ class LinkTransport {
   bool HungUp() const;
 
   InputCounters m_counters;
-  std::vector<char> m_scratch;
+  // Left uninitialised: the pages are first touched by a read into them,
+  // not at start for every transport.
+  std::unique_ptr<char[]> m_scratch;
   // Until then the descriptor is known empty: the last answer was read to
   // its end a moment ago, so the next command's drain has nothing to read
   // there (back-to-back commands of a job skip that system call).

@@ -2,8 +2,17 @@
 
 #include "platform/Settings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSerialPortInfo>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace comlink {
 namespace {
@@ -24,6 +33,63 @@ std::optional<QSerialPort::StopBits> stopBitsOf(const QString& text) {
   if (text == QLatin1String("1.5")) return QSerialPort::OneAndHalfStop;
   if (text == QLatin1String("2")) return QSerialPort::TwoStop;
   return std::nullopt;
+}
+
+// The device manager's order: paths compared component by component.
+bool pathBefore(const QString& a, const QString& b) {
+  const QList<QStringView> left = QStringView(a).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  const QList<QStringView> right = QStringView(b).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
+                                      [](QStringView x, QStringView y) { return x.compare(y) < 0; });
+}
+
+// The device file a device folder announces ("DEVNAME=" in its uevent).
+QString deviceFileOf(const QString& folder) {
+  QFile uevent(folder + QStringLiteral("/uevent"));
+  if (!uevent.open(QIODevice::ReadOnly)) return {};
+  // A uevent file holds a few short lines.
+  for (const QByteArray& line : uevent.read(4096).split('\n')) {
+    if (line.startsWith("DEVNAME=")) return QStringLiteral("/dev/") + QFile::decodeName(line.mid(8));
+  }
+  return {};
+}
+
+// The device a tty hangs from: the nearest enclosing folder that is a
+// device itself (has a uevent file); none for the virtual terminals.
+QString parentDevice(const QString& folder) {
+  const QString devices = QStringLiteral("/sys/devices/");
+  QString parent = folder.left(folder.lastIndexOf(QLatin1Char('/')));
+  while (parent.startsWith(devices)) {
+    if (QFileInfo::exists(parent + QStringLiteral("/uevent"))) return parent;
+    parent.truncate(parent.lastIndexOf(QLatin1Char('/')));
+  }
+  return {};
+}
+
+// The legacy 8250 driver registers more ports than the machine has: only
+// one whose hardware type is known is real.
+bool isRealSerial8250(const QString& device) {
+  const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  serial_struct info{};
+  const bool known = ::ioctl(fd, TIOCGSERIAL, &info) != -1 && info.type != PORT_UNKNOWN;
+  ::close(fd);
+  return known;
+}
+
+// A serial port is a tty with a device beneath it (a UART, a USB adapter),
+// except unanswered 8250 ports; of the ttys without one, the Bluetooth
+// ports, the null-modem pairs and the USB gadget ports.
+bool isListedPort(const QString& folder, const QString& name, const QString& device) {
+  const QString parent = parentDevice(folder);
+  if (parent.isEmpty()) {
+    static const QRegularExpression rfcomm(QStringLiteral("^rfcomm[0-9]+$"));
+    return rfcomm.match(name).hasMatch() || name.startsWith(QLatin1String("tnt")) ||
+           name.startsWith(QLatin1String("ttyGS"));
+  }
+  const QString driver =
+      QFileInfo(parent + QStringLiteral("/driver")).symLinkTarget().section(QLatin1Char('/'), -1);
+  return driver != QLatin1String("serial8250") || isRealSerial8250(device);
 }
 
 }  // namespace
@@ -55,8 +121,21 @@ QString SerialDeviceName(const QString& portName) {
 }
 
 QStringList SystemSerialPorts() {
+  // Read from the kernel's device folders directly: the device manager's
+  // library resolves every path component by component, many thousand file
+  // operations on each call, and the start asks for the list.
+  QList<std::pair<QString, QString>> found;  // device folder, device file
+  const QDir ttys(QStringLiteral("/sys/class/tty"));
+  for (const QString& name : ttys.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    const QString folder = QFileInfo(ttys.filePath(name)).symLinkTarget();
+    if (folder.isEmpty()) continue;
+    const QString device = deviceFileOf(folder);
+    if (device.isEmpty() || !isListedPort(folder, name, device)) continue;
+    found.append({folder, device});
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return pathBefore(a.first, b.first); });
   QStringList ports;
-  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) ports.append(info.systemLocation());
+  for (const auto& entry : found) ports.append(entry.second);
   return ports;
 }
 

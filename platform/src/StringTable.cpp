@@ -6,27 +6,30 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <array>
 #include <memory>
 #include <vector>
 
 namespace platform {
 namespace {
 
-QString unescape(QStringView raw) {
-  QString out;
+QString unescape(QByteArrayView raw) {
+  // Most texts carry no escapes and convert in one go.
+  if (!raw.contains('\\')) return QString::fromUtf8(raw);
+  QByteArray out;
   out.reserve(raw.size());
   for (qsizetype i = 0; i < raw.size(); ++i) {
-    if (raw[i] != QLatin1Char('\\') || i + 1 == raw.size()) {
+    if (raw[i] != '\\' || i + 1 == raw.size()) {
       out += raw[i];
       continue;
     }
-    const QChar next = raw[++i];
-    if (next == QLatin1Char('n')) out += QLatin1Char('\n');
-    else if (next == QLatin1Char('r')) out += QLatin1Char('\r');
-    else if (next == QLatin1Char('t')) out += QLatin1Char('\t');
+    const char next = raw[++i];
+    if (next == 'n') out += '\n';
+    else if (next == 'r') out += '\r';
+    else if (next == 't') out += '\t';
     else out += next;
   }
-  return out;
+  return QString::fromUtf8(out);
 }
 
 // Qt's own texts (file and print dialogs, message-box buttons, the
@@ -34,7 +37,14 @@ QString unescape(QStringView raw) {
 // interface language. English is Qt's own language: no translation then.
 void installQtTranslations(int language) {
   static std::vector<std::unique_ptr<QTranslator>> installed;
+  static const QCoreApplication* installedIn = nullptr;
+  static int installedFor = -1;
   if (!QCoreApplication::instance()) return;
+  // Every change of translators sends each window a language change: the
+  // start applies the stored language twice.
+  if (installedIn == QCoreApplication::instance() && installedFor == language) return;
+  installedIn = QCoreApplication::instance();
+  installedFor = language;
   for (const auto& translator : installed) QCoreApplication::removeTranslator(translator.get());
   installed.clear();
   if (language != LANG_GERMAN) return;
@@ -75,17 +85,29 @@ void StringTable::setLanguage(int language) {
 }
 
 QList<unsigned> StringTable::addTable(const QByteArray& utf8Tsv) {
+  // Read from the bytes as they are: the tables hold a few thousand lines,
+  // and the program's start waits for them.
   QList<unsigned> clashes;
-  const QString all = QString::fromUtf8(utf8Tsv);
-  for (QStringView line : QStringView(all).split(QLatin1Char('\n'))) {
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-    const auto fields = line.split(QLatin1Char('\t'));
+  const QByteArrayView all(utf8Tsv);
+  for (qsizetype from = 0; from < all.size();) {
+    const qsizetype end = all.indexOf('\n', from);
+    QByteArrayView line = all.sliced(from, (end < 0 ? all.size() : end) - from);
+    from = end < 0 ? all.size() : end + 1;
+    if (line.endsWith('\r')) line.chop(1);
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    std::array<QByteArrayView, 3> fields;
+    qsizetype count = 0;
+    for (qsizetype start = 0; count < 3;) {
+      const qsizetype tab = line.indexOf('\t', start);
+      fields[count++] = line.sliced(start, (tab < 0 ? line.size() : tab) - start);
+      if (tab < 0) break;
+      start = tab + 1;
+    }
     bool ok = false;
     const unsigned id = fields[0].toUInt(&ok);
     if (!ok) continue;
-    Texts texts{fields.size() > 1 ? unescape(fields[1]) : QString(),
-                fields.size() > 2 ? unescape(fields[2]) : QString()};
+    Texts texts{count > 1 ? unescape(fields[1]) : QString(),
+                count > 2 ? unescape(fields[2]) : QString()};
     if (!m_texts.emplace(id, std::move(texts)).second) clashes << id;
   }
   return clashes;

@@ -5,8 +5,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace shell {
 namespace {
@@ -62,9 +66,19 @@ bool writeIfChanged(const QString& path, const QByteArray& bytes, bool* changed)
   return platform::saveFileAtomically(path, bytes);
 }
 
+// Starts the tool on the folder and lets it run on its own. posix_spawn
+// shares the program's memory until the tool starts instead of copying it
+// (a copy write-protects every page the window is still filling in); a
+// thread of its own collects the tool when it ends.
 void refreshDatabase(const QString& tool, const QString& folder) {
   const QString path = QStandardPaths::findExecutable(tool);
-  if (!path.isEmpty()) QProcess::startDetached(path, {folder});
+  if (path.isEmpty()) return;
+  QByteArray program = QFile::encodeName(path);
+  QByteArray argument = QFile::encodeName(folder);
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv, environ) != 0) return;
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }
 
 }  // namespace

@@ -543,16 +543,29 @@ void CMainFrame::updateToolBarStates() {
 // Menu
 
 void CMainFrame::ReloadMainMenu() {
+  // The start applies the stored language to a menu bar just made in it.
+  const bool current =
+      m_nMainMenuBitmaps < 0 && m_nMenuLanguage == platform::StringTable::instance().language();
   m_nMainMenuBitmaps = -1;
-  RebuildMenuBar();
+  if (current) UpdateMenuStates();
+  else RebuildMenuBar();
 }
 
 void CMainFrame::SetMainMenuBitmaps(int layout) {
+  // The main menu showing without pictures takes them as it is.
+  const bool bare = m_bMainMenuShown && m_nMainMenuBitmaps < 0;
   m_nMainMenuBitmaps = layout;
-  RebuildMenuBar();
+  if (!bare) {
+    RebuildMenuBar();
+    return;
+  }
+  ApplyMenuBitmaps(menuBar(), layout, MenuBitmapFolder());
+  UpdateMenuStates();
 }
 
 void CMainFrame::OnMenuBarRebuilt(platform::Document* menuOwner) {
+  m_nMenuLanguage = platform::StringTable::instance().language();
+  m_bMainMenuShown = menuOwner == nullptr;
   setStatusTips();
   const int layout = menuOwner ? menuOwner->GetMenuBitmapLayout() : m_nMainMenuBitmaps;
   if (layout >= 0) ApplyMenuBitmaps(menuBar(), layout, MenuBitmapFolder());

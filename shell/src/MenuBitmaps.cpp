@@ -1,11 +1,14 @@
 #include "shell/MenuBitmaps.h"
 
+#include "DeferredIcon.h"
 #include "platform/docview/Menus.h"
 
 #include <QAction>
 #include <QBitmap>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QIcon>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -143,14 +146,23 @@ void ApplyMenuBitmaps(QMenuBar* bar, int layout, const QString& folder) {
     QMenu* menu = submenuAt(bar, row.submenu);
     if (!menu) return;
     if (folder.isEmpty()) continue;
-    const QImage image(dir.filePath(QString::fromUtf8(row.file)));
-    if (image.isNull()) continue;
-    QAction* item = itemOf(menu, row);
-    if (!item) continue;
-    QPixmap picture = QPixmap::fromImage(image);
-    picture.setMask(picture.createMaskFromColor(image.pixelColor(0, 0), Qt::MaskInColor));
-    item->setIcon(QIcon(picture));
+    const QString path = dir.filePath(QString::fromUtf8(row.file));
+    if (!QFileInfo::exists(path)) continue;
+    if (QAction* item = itemOf(menu, row)) item->setIcon(BitmapPicture(path));
   }
+}
+
+QIcon BitmapPicture(const QString& path) {
+  // The file is read when a menu first shows the picture; one that cannot
+  // be read leaves the icon empty.
+  if (!QFileInfo::exists(path)) return {};
+  return DeferredIcon({{QSize(), QIcon::Off, [path] {
+                          const QImage image(path);
+                          if (image.isNull()) return QPixmap();
+                          QPixmap picture = QPixmap::fromImage(image);
+                          picture.setMask(picture.createMaskFromColor(image.pixelColor(0, 0), Qt::MaskInColor));
+                          return picture;
+                        }}});
 }
 
 }  // namespace shell

@@ -1,5 +1,6 @@
 #include "shell/TavriloCommApp.h"
 
+#include "DeferredIcon.h"
 #include "platform/Settings.h"
 #include "platform/SplitString.h"
 #include "platform/StringTable.h"
@@ -367,7 +368,16 @@ void CTavriloCommApp::SetMenuBitmaps(QMenuBar* menu, int layout) { m_hooks->SetM
 
 namespace shell {
 
-QIcon ProgramIcon() { return QIcon(QStringLiteral(":/icons/kalvorin.svg")); }
+QIcon ProgramIcon() {
+  // Pictures rendered from the drawing when the program was built, each
+  // read when a desktop first shows its size.
+  std::vector<shell::DeferredPicture> pictures;
+  for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+    const QString file = QStringLiteral(":/icons/program/kalvorin-%1.png").arg(side);
+    pictures.push_back({QSize(side, side), QIcon::Off, [file] { return QPixmap(file); }});
+  }
+  return shell::DeferredIcon(std::move(pictures));
+}
 
 int ParametersPerSet(int controllerType) {
   switch (controllerType) {

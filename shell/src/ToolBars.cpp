@@ -1,6 +1,9 @@
 #include "ToolBars.h"
 
+#include "DeferredIcon.h"
+
 #include "platform/StringTable.h"
+#include "shell/MenuBitmaps.h"
 #include "shell/ShellIds.h"
 #include "shell/StatusBar.h"
 
@@ -37,27 +40,37 @@ QPixmap glyphPixmap(const QString& text, const QColor& background, const QColor&
   return pixmap;
 }
 
-QIcon pictureFromFile(const QString& path) {
-  const QImage image(path);
-  if (image.isNull()) return {};
-  QPixmap picture = QPixmap::fromImage(image);
-  picture.setMask(picture.createMaskFromColor(image.pixelColor(0, 0), Qt::MaskInColor));
-  return QIcon(picture);
+// The letter picture at 16 pixels and at 32 for a display scale of 2, each
+// drawn when first shown.
+std::vector<DeferredPicture> glyphPictures(const QString& text, const QColor& background,
+                                           const QColor& foreground, QIcon::State state) {
+  std::vector<DeferredPicture> pictures;
+  for (const int scale : {1, 2}) {
+    pictures.push_back({QSize(kIconSize, kIconSize) * scale, state,
+                        [=] { return glyphPixmap(text, background, foreground, scale); }});
+  }
+  return pictures;
 }
 
 QIcon glyphIcon(const QString& text, const QColor& background, const QColor& foreground) {
-  QIcon icon;
-  for (const int scale : {1, 2}) icon.addPixmap(glyphPixmap(text, background, foreground, scale));
-  return icon;
+  return DeferredIcon(glyphPictures(text, background, foreground, QIcon::Off));
 }
 
 QIcon buttonIcon(const ToolButton& button, const QDir& folder) {
   // The project's own drawings, rendered at 16 and 32 pixels (the second
   // for a display scale of 2, found by its "@2x" name).
   const QString drawn = QStringLiteral(":/icons/toolbar/%1.png").arg(button.commandId);
-  if (QFile::exists(drawn)) return QIcon(drawn);
+  if (QFile::exists(drawn)) {
+    std::vector<DeferredPicture> pictures{
+        {QSize(kIconSize, kIconSize), QIcon::Off, [drawn] { return QPixmap(drawn); }}};
+    const QString large = QStringLiteral(":/icons/toolbar/%1@2x.png").arg(button.commandId);
+    if (QFile::exists(large)) {
+      pictures.push_back({QSize(kIconSize, kIconSize) * 2, QIcon::Off, [large] { return QPixmap(large); }});
+    }
+    return DeferredIcon(std::move(pictures));
+  }
   if (button.bitmap) {
-    QIcon icon = pictureFromFile(folder.filePath(QString::fromUtf8(button.bitmap)));
+    QIcon icon = BitmapPicture(folder.filePath(QString::fromUtf8(button.bitmap)));
     if (!icon.isNull()) return icon;
   }
   const QString glyph = QString::fromUtf8(button.glyph ? button.glyph : "?");
@@ -150,12 +163,14 @@ std::vector<ToolButton> ToolBarButtons(unsigned resourceId) {
 
 QIcon AddressIcon(int digit) {
   const QString text(QLatin1Char("0123456789ABCDEF"[digit & 0xF]));
-  QIcon icon;
-  for (const int scale : {1, 2}) {
-    icon.addPixmap(glyphPixmap(text, QColor(0xF0, 0xF0, 0xF0), Qt::black, scale), QIcon::Normal, QIcon::Off);
-    icon.addPixmap(glyphPixmap(text, QColor(0x00, 0x60, 0x20), Qt::white, scale), QIcon::Normal, QIcon::On);
+  // Most of the sixteen buttons sit behind the bar's extension button, and
+  // only the chosen address shows pressed: the letters are drawn when shown.
+  std::vector<DeferredPicture> pictures =
+      glyphPictures(text, QColor(0xF0, 0xF0, 0xF0), Qt::black, QIcon::Off);
+  for (DeferredPicture& pressed : glyphPictures(text, QColor(0x00, 0x60, 0x20), Qt::white, QIcon::On)) {
+    pictures.push_back(std::move(pressed));
   }
-  return icon;
+  return DeferredIcon(std::move(pictures));
 }
 
 QToolBar* MakeToolBar(QWidget* parent, unsigned resourceId, const QString& pictureFolder) {

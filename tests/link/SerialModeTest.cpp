@@ -1,6 +1,7 @@
 #include "link/SerialMode.h"
 #include "platform/Settings.h"
 
+#include <QSerialPortInfo>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -85,6 +86,13 @@ TEST(StartupPort, StoredPortThenFirstSystemPortThenComOne) {
 TEST(SerialDevice, PortNamesForTheUserShowTheDeviceOfALegacyName) {
   EXPECT_EQ(PortNameForUser("COM2"), "COM2 (/dev/ttyS1)");
   EXPECT_EQ(PortNameForUser("/dev/ttyUSB0"), "/dev/ttyUSB0");
+}
+
+// The program lists the ports Qt's own enumeration finds, in its order.
+TEST(SystemPorts, ListTheSerialPortsQtFinds) {
+  QStringList qtPorts;
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) qtPorts << info.systemLocation();
+  EXPECT_EQ(SystemSerialPorts(), qtPorts);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/docview/DocTemplate.h"
 #include "shell/FileTypes.h"
+#include "support/WaitFor.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -62,4 +63,32 @@ TEST(FileTypes, DataHomeFollowsXdg) {
   qunsetenv("XDG_DATA_HOME");
   EXPECT_TRUE(shell::UserDataHome().endsWith("/.local/share"));
   qputenv("XDG_DATA_HOME", saved);
+}
+
+// A changed registration has the desktop's caches rebuilt by their tools,
+// found on the search path and given their folders; the program does not
+// wait for them.
+TEST(FileTypes, ChangedFilesHaveTheCachesRebuilt) {
+  QTemporaryDir dir;
+  QTemporaryDir tools;
+  for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
+    QFile script(tools.filePath(QString::fromLatin1(tool)));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\necho \"$1\" > \"%1/%2.ran\"\n").arg(tools.path(), tool).toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+  }
+  const QByteArray savedPath = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(tools.path()) + ":" + savedPath);
+  const auto owned = documentTemplates();
+  const bool registered = shell::RegisterShellFileTypes({owned[0].get()}, dir.path(), "/bin/k", true);
+  qputenv("PATH", savedPath);
+  ASSERT_TRUE(registered);
+  const QString mimeRun = tools.filePath("update-mime-database.ran");
+  const QString desktopRun = tools.filePath("update-desktop-database.ran");
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    return readAll(mimeRun).endsWith('\n') && readAll(desktopRun).endsWith('\n');
+  }));
+  EXPECT_EQ(readAll(mimeRun), dir.filePath("mime") + "\n");
+  EXPECT_EQ(readAll(desktopRun), dir.filePath("applications") + "\n");
 }

@@ -54,7 +54,7 @@ TEST_F(ShellTest, TheProgramsOwnIconIsSetOnTheApplicationAndShownInTheAboutBox) 
   app = makeApp(log);
   ASSERT_TRUE(app->InitInstance());
   const QImage own = pictureOf(shell::ProgramIcon());
-  ASSERT_FALSE(own.isNull()) << "the SVG icon engine is needed (scripts/setup.sh installs libqt6svg6)";
+  ASSERT_FALSE(own.isNull());
   EXPECT_EQ(pictureOf(QApplication::windowIcon()), own);
   EXPECT_EQ(pictureOf(app->GetMainWnd()->windowIcon()), own);
 

@@ -173,6 +173,10 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   // Valid only while a reply is handled.
   const QStringList* m_pCurrentReply = nullptr;
   int m_nMainMenuBitmaps = -1;
+  // The language the menu bar was last made in, and whether it is the main
+  // menu (no document's).
+  int m_nMenuLanguage = -1;
+  bool m_bMainMenuShown = false;
   bool m_bStartupConnect = false;
   // The bus address as the address bar shows it ("" or "0".."F").
   QString m_strBusAddress;

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class QIcon;
 class QMenuBar;
 
 namespace shell {
@@ -37,5 +38,10 @@ QString MenuBitmapFolder();
 // not exist ends the whole operation; a missing or unreadable file or a
 // missing item skips its row. Nothing fails.
 void ApplyMenuBitmaps(QMenuBar* bar, int layout, const QString& folder);
+
+// The picture of a bitmap file with its top-left colour transparent; null
+// when the file does not exist. The file is read when the picture is first
+// needed.
+QIcon BitmapPicture(const QString& path);
 
 }  // namespace shell
