@@ -1,8 +1,6 @@
-#include "motiondesigner/MotionDesigner.h"
+#include "ProgramHooks.h"
 #include "panels/PanelClasses.h"
-#include "screendesigner/DesignerClasses.h"
 #include "shell/TavriloCommApp.h"
-#include "transfer/EngineHooks.h"
 
 #include <QApplication>
 
@@ -73,23 +71,6 @@ void displayOpened() {
   for (const auto& [type, message] : g_heldMessages) g_qtHandler(type, QMessageLogContext(), message);
   g_heldMessages.clear();
 }
-
-// The program's hooks: the engines' and, above them, the document and panel
-// classes of the libraries on top of the shell, asked in turn.
-class ProgramHooks final : public transfer::EngineHooks {
- public:
-  shell::TemplateClasses ClassesFor(unsigned templateId) override {
-    using Provider = shell::TemplateClasses (*)(unsigned);
-    static constexpr Provider kProviders[] = {
-        &screendesigner::ScreenDesignerClassesFor,
-        &motiondesigner::MotionDesignerClassesFor,
-    };
-    for (const Provider provider : kProviders) {
-      if (shell::TemplateClasses classes = provider(templateId); classes.makeDocument) return classes;
-    }
-    return transfer::EngineHooks::ClassesFor(templateId);
-  }
-};
 
 }  // namespace
 

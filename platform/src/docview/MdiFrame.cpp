@@ -117,14 +117,19 @@ void MdiFrame::addWindowKeys() {
   addActions({close, next});
 }
 
-MdiFrame::~MdiFrame() {
-  // The children go while this frame is still whole: their documents may
-  // look back at the main window while they close.
-  disconnect(m_mdiArea, nullptr, this, nullptr);
+MdiFrame::~MdiFrame() { DestroyChildren(); }
+
+void MdiFrame::DestroyChildren() {
+  // Each child that goes activates the next one: nobody hears of it any
+  // more, views of children about to go included.
+  disconnect(m_mdiArea, &QMdiArea::subWindowActivated, nullptr, nullptr);
   for (QMdiSubWindow* child : m_mdiArea->subWindowList()) {
     disconnect(child, nullptr, this, nullptr);
+    if (auto* frame = qobject_cast<MdiChildFrame*>(child)) frame->DestroyView();
     delete child;
   }
+  // Children opened from now on (none while the window goes) are heard of.
+  connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MdiFrame::onChildActivated, Qt::UniqueConnection);
 }
 
 MdiChildFrame* MdiFrame::MDIGetActive() const {
@@ -431,8 +436,16 @@ void MdiFrame::OnUpdateFrameTitle() {
 bool MdiFrame::OnClose() { return m_app.SaveAllModified(); }
 
 void MdiFrame::closeEvent(QCloseEvent* event) {
-  if (OnClose()) event->accept();
-  else event->ignore();
+  if (!OnClose()) {
+    event->ignore();
+    return;
+  }
+  // The documents may close: their windows go now, with the whole main
+  // window still there (as its destructor would do later), and the main
+  // window shows its own menu and title again.
+  DestroyChildren();
+  onChildActivated(nullptr);
+  event->accept();
 }
 
 void MdiFrame::dragEnterEvent(QDragEnterEvent* event) {
