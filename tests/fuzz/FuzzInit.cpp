@@ -13,6 +13,12 @@ using FuzzApplication = QCoreApplication;
 
 #include <memory>
 
+#ifdef KALVORIN_LSAN_SUPPRESSIONS
+// LeakSanitizer's defaults for this program (LSAN_OPTIONS still wins): the
+// leaks Qt keeps to the end on purpose are no finding of a target.
+extern "C" const char* __lsan_default_options() { return "suppressions=" KALVORIN_LSAN_SUPPRESSIONS; }
+#endif
+
 std::unique_ptr<QCoreApplication> makeFuzzApplication(int& argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   return std::make_unique<FuzzApplication>(argc, argv);
