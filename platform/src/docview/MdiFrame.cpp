@@ -123,10 +123,14 @@ void MdiFrame::DestroyChildren() {
   // Each child that goes activates the next one: nobody hears of it any
   // more, views of children about to go included.
   disconnect(m_mdiArea, &QMdiArea::subWindowActivated, nullptr, nullptr);
-  for (QMdiSubWindow* child : m_mdiArea->subWindowList()) {
+  // A view that goes may take another window with it.
+  QList<QPointer<QMdiSubWindow>> children;
+  for (QMdiSubWindow* child : m_mdiArea->subWindowList()) children << child;
+  for (const QPointer<QMdiSubWindow>& child : children) {
+    if (child.isNull()) continue;
     disconnect(child, nullptr, this, nullptr);
     if (auto* frame = qobject_cast<MdiChildFrame*>(child)) frame->DestroyView();
-    delete child;
+    delete child.data();
   }
   // Children opened from now on (none while the window goes) are heard of.
   connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MdiFrame::onChildActivated, Qt::UniqueConnection);
