@@ -59,6 +59,7 @@ struct CloseCase {
   FakeFamily family;
   Busy busy;
   bool byUser;  // the user closes the main window; else it is destroyed
+  int panelCommand;  // a panel the family has
 };
 void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
@@ -190,10 +191,11 @@ class ProgramClose : public testing::TestWithParam<CloseCase> {
 TEST_P(ProgramClose, EveryViewGoesWhileItsFrameAndTheMainWindowAreWhole) {
   const CloseCase& row = GetParam();
   start(row.controllerType, row.family);
-  // A designer beside the busy window (the preview case has its own), and
-  // a panel that polls the controller.
+  // A designer beside the busy window (beside the previewing designer a WXP
+  // program), and a panel of the family.
   if (row.busy != Busy::DesignerPreview) ASSERT_TRUE(frame->ExecuteCommand(shell::ID_FILE_NEW_HMI));
-  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_IO_MONITOR));
+  else ASSERT_NE(open<CWXPEditorView>(QStringLiteral("OTHER.mpr"), "END"), nullptr);
+  ASSERT_TRUE(frame->ExecuteCommand(row.panelCommand));
   makeBusy(row.busy);
   if (HasFatalFailure()) return;
   ASSERT_EQ(frame->MdiChildren().size(), 3);
@@ -218,13 +220,13 @@ TEST_P(ProgramClose, EveryViewGoesWhileItsFrameAndTheMainWindowAreWhole) {
 INSTANTIATE_TEST_SUITE_P(
     BusyWindows, ProgramClose,
     testing::Values(
-        CloseCase{"QtvProgramRunClosed", shell::CONTROLLER_QTV, FakeFamily::Qtv, Busy::ProgramRun, true},
-        CloseCase{"QtvProgramRunDestroyed", shell::CONTROLLER_QTV, FakeFamily::Qtv, Busy::ProgramRun, false},
-        CloseCase{"WxpEditorRunClosed", shell::CONTROLLER_WXP, FakeFamily::Wxp, Busy::WxpEditorRun, true},
-        CloseCase{"WxpEditorRunDestroyed", shell::CONTROLLER_WXP, FakeFamily::Wxp, Busy::WxpEditorRun, false},
-        CloseCase{"DesignerPreviewClosed", shell::CONTROLLER_WXP, FakeFamily::Wxp, Busy::DesignerPreview, true},
+        CloseCase{"QtvProgramRunClosed", shell::CONTROLLER_QTV, FakeFamily::Qtv, Busy::ProgramRun, true, shell::ID_IO_MONITOR},
+        CloseCase{"QtvProgramRunDestroyed", shell::CONTROLLER_QTV, FakeFamily::Qtv, Busy::ProgramRun, false, shell::ID_IO_MONITOR},
+        CloseCase{"WxpEditorRunClosed", shell::CONTROLLER_WXP, FakeFamily::Wxp, Busy::WxpEditorRun, true, shell::ID_DIRECT_MODE},
+        CloseCase{"WxpEditorRunDestroyed", shell::CONTROLLER_WXP, FakeFamily::Wxp, Busy::WxpEditorRun, false, shell::ID_DIRECT_MODE},
+        CloseCase{"DesignerPreviewClosed", shell::CONTROLLER_WXP, FakeFamily::Wxp, Busy::DesignerPreview, true, shell::ID_DIRECT_MODE},
         CloseCase{"DesignerPreviewDestroyed", shell::CONTROLLER_WXP, FakeFamily::Wxp, Busy::DesignerPreview,
-                  false}),
+                  false, shell::ID_DIRECT_MODE}),
     [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
