@@ -81,7 +81,7 @@ TEST(WxpProgramFile, ProgramTextsEndingInTagLikeLinesComeBackWhole) {
       {"block header last", "a\r\n$2,0", true},
       {"the end line", "a\r\n<END_OF_PROGRAM>", true},
       {"the end line and numbers", "<END_OF_PROGRAM>\r\n3\r\n", true},
-      {"a lone CR at the end", "<BOOKMARK>\r\n</BOOKMARK>\r", true},
+      {"a lone CR at the end", "<BOOKMARK>\r\n</BOOKMARK>\r\n\r", true},
       {"tags inside lines", "x = \"<BREAKPOINT>\"\r\n</BREAKPOINT> y", false},
       {"plain text", "A\r\nB\r\n", false},
       {"empty", "", false},

@@ -221,9 +221,9 @@ TEST(DxfImport, LeftOutEntitiesAreCounted) {
 // the arc is left out, and no point of the path is infinite.
 TEST(DxfImport, ArcsEndingBeyondTheRangeOfNumbersAreLeftOut) {
   const ImportedDrawing import = ParseDxf(
-      Dxf({"0", "SECTION", "2", "ENTITIES", "0", "ARC", "10", "1e308", "20", "-1e308", "40", "1e308", "50", "-720",
-           "51", "1e30", "0", "CIRCLE", "10", "1e308", "20", "0", "40", "1e308", "0", "LINE", "10", "0", "20", "0",
-           "11", "1", "21", "1", "0", "ENDSEC"}),
+      Dxf({"0", "SECTION", "2", "ENTITIES", "0", "ARC", "10", "1e308", "20", "0", "40", "1e308", "50", "0", "51", "90",
+           "0", "CIRCLE", "10", "1e308", "20", "5e307", "40", "1e308", "0", "LINE", "10", "0", "20", "0", "11", "1",
+           "21", "1", "0", "ENDSEC"}),
       {0, 0});
   EXPECT_EQ(import.skipped.at(QStringLiteral("ARC (out of range)")), 1);
   EXPECT_EQ(import.skipped.at(QStringLiteral("CIRCLE (out of range)")), 1);

@@ -8,6 +8,7 @@
 #include "platform/docview/View.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -120,6 +121,10 @@ void MdiFrame::addWindowKeys() {
 MdiFrame::~MdiFrame() { DestroyChildren(); }
 
 void MdiFrame::DestroyChildren() {
+  // What has the keyboard in a child lets go first, as when the window is
+  // hidden: a button held down is released (a held jog stops) while every
+  // window is still whole.
+  if (QWidget* focus = QApplication::focusWidget(); focus && m_mdiArea->isAncestorOf(focus)) focus->clearFocus();
   // Each child that goes activates the next one: nobody hears of it any
   // more, views of children about to go included.
   disconnect(m_mdiArea, &QMdiArea::subWindowActivated, nullptr, nullptr);
