@@ -85,6 +85,8 @@ void MdiChildFrame::fitView() {
 }
 
 bool MdiChildFrame::event(QEvent* event) {
+  // A deferred delete takes the frame with it: nothing of it is read after.
+  if (event->type() == QEvent::DeferredDelete) return QMdiSubWindow::event(event);
   const bool handled = QMdiSubWindow::event(event);
   if (m_style.sizingBorder) {
     // Title bar and borders come when the frame enters the MDI area: a frame
