@@ -33,7 +33,7 @@ function(kalvorin_test name)
   add_test(NAME ${name} COMMAND ${target})
   set_tests_properties(${name} PROPERTIES
       TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      ENVIRONMENT "${KALVORIN_TEST_ENVIRONMENT}")
 endfunction()
 
 # kalvorin_benchmark(<name> SOURCES ... DEPENDS ...)

@@ -208,7 +208,7 @@ bool CScintillaWnd::SaveFile(const QString& path, const QByteArray& tail, QStrin
   m_pDirect->SendScintilla(Sci::SCI_GETTEXT, static_cast<unsigned long>(length + 1),
                            static_cast<void*>(bytes.data()));
   bytes.truncate(length);
-  if (!platform::saveFileAtomically(path, bytes + tail, errorText)) return false;
+  if (!platform::saveFileAtomically(path, BuildMprFile(bytes, tail), errorText)) return false;
   send(Sci::SCI_SETSAVEPOINT);
   return true;
 }

@@ -43,7 +43,6 @@ constexpr unsigned kHeadingFormat = DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_N
 constexpr unsigned kTextFormat = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
 constexpr int kColumnWidths[] = {50, 280, 460};
 constexpr int kFrameWidth = 850;
-constexpr int kCommentMargin = 4;
 
 CTavriloCommApp* app() { return CTavriloCommApp::instance(); }
 

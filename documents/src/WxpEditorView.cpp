@@ -214,7 +214,7 @@ bool CWXPEditorView::SaveFile(const QString& path, QString* errorText) {
   if (m_run->ShowsRunText()) {
     // A run shows the program without its comments (same lines); the file
     // gets the full text the stop puts back, or the comments would be lost.
-    if (!platform::saveFileAtomically(path, m_run->m_strRunText + tail, errorText)) return false;
+    if (!platform::saveFileAtomically(path, BuildMprFile(m_run->m_strRunText, tail), errorText)) return false;
     SendEditor(Sci::SCI_SETSAVEPOINT);
   } else if (!m_wndEditor->SaveFile(path, tail, errorText)) {
     return false;

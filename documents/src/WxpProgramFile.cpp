@@ -61,6 +61,15 @@ qsizetype tailLine(const QList<FileLine>& lines) {
   return -1;
 }
 
+// The last line kProgramEndTag after which only section lines follow, or -1.
+qsizetype programEndLine(const QList<FileLine>& lines) {
+  for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+    if (lines[i].text == kProgramEndTag) return i;
+    if (!isSectionLine(lines[i].text)) return -1;
+  }
+  return -1;
+}
+
 bool isBlockHeader(const QByteArray& line) {
   static const QRegularExpression header(QStringLiteral("^\\$\\s*\\d+\\s*,\\s*\\d+\\s*$"));
   return line.startsWith('$') && header.match(QString::fromLatin1(line)).hasMatch();
@@ -100,9 +109,21 @@ QByteArray BuildMprTail(const QList<int>& breakpoints, const QList<int>& bookmar
   return tail;
 }
 
+QByteArray BuildMprFile(const QByteArray& program, const QByteArray& tail) {
+  const QByteArray file = program + tail;
+  const CodeEditorFileParts parts = SplitMprFile(file);
+  if (parts.program == program && !parts.blocks) return file;
+  return program + "\r\n" + kProgramEndTag + tail;
+}
+
 CodeEditorFileParts SplitMprFile(const QByteArray& file) {
   CodeEditorFileParts parts;
   const QList<FileLine> lines = linesOf(file);
+  if (const qsizetype end = programEndLine(lines); end >= 0) {
+    parts.program = programBefore(file, lines[end].start);
+    if (end + 1 < lines.size()) parts.tail = file.mid(lines[end + 1].start);
+    return parts;
+  }
   const qsizetype tail = tailLine(lines);
   const qsizetype programLines = tail < 0 ? lines.size() : tail;
   qsizetype blocks = -1;

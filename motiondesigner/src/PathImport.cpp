@@ -184,7 +184,7 @@ class DxfBuilder {
       arc->m_fStartAngle = float(startAngle);
       arc->m_fSweep = 360.0f;
       arc->m_ptStart = arc->m_ptEnd = touches ? end : PointOnCircle(centre, *r, 0.0);
-      Chain(std::move(arc), out);
+      ChainArc(std::move(arc), out, type);
       return;
     }
     // DXF arcs run counter-clockwise from the start angle to the end angle;
@@ -198,6 +198,18 @@ class DxfBuilder {
     arc->m_fSweep = float(sweep);
     arc->m_ptStart = PointOnCircle(centre, *r, end);
     arc->m_ptEnd = PointOnCircle(centre, *r, start);
+    ChainArc(std::move(arc), out, type);
+  }
+
+  // An arc whose ends lie beyond the range of numbers (a centre and radius
+  // near the largest value) is skipped: no point of the path may be
+  // infinite.
+  void ChainArc(std::unique_ptr<CDrawObj> arc, ImportedDrawing& out, const QString& type) {
+    const auto finite = [](CDoublePoint p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    if (!finite(arc->m_ptStart) || !finite(arc->m_ptEnd)) {
+      ++out.skipped[type + QStringLiteral(" (out of range)")];
+      return;
+    }
     Chain(std::move(arc), out);
   }
 

@@ -86,6 +86,10 @@ CMainFrame::CMainFrame(CTavriloCommApp& app, comlink::CComThread* comThread)
 }
 
 CMainFrame::~CMainFrame() {
+  // The document and panel windows go while this frame is whole (their
+  // views use its bars); what they post as they close still reaches the
+  // controller.
+  DestroyChildren();
   // Replies are dropped from now on and the transaction on the wire gives
   // up; the worker sends the stops of held jogs that are still waiting (the
   // panels posted them when the window closed), then closes the socket and

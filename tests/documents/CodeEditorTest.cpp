@@ -201,8 +201,8 @@ TEST_F(CodeEditorTest, LoadFileFailuresLeaveTheText) {
 TEST_F(CodeEditorTest, SaveFileWritesTextAndTail) {
   setText("a = 1\nb = 2");
   const QString path = dir.filePath("out.mpr");
-  ASSERT_TRUE(editor->SaveFile(path, "\r\n<BOOKMARK>\r\n1\r\n"));
-  EXPECT_EQ(readFile(path), "a = 1\r\nb = 2\r\n<BOOKMARK>\r\n1\r\n");
+  ASSERT_TRUE(editor->SaveFile(path, "\r\n<BOOKMARK>\r\n1\r\n</BOOKMARK>"));
+  EXPECT_EQ(readFile(path), "a = 1\r\nb = 2\r\n<BOOKMARK>\r\n1\r\n</BOOKMARK>");
   EXPECT_EQ(send(Sci::SCI_GETMODIFY), 0);
 
   setText("new");

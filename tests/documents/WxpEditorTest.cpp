@@ -116,12 +116,17 @@ TEST_F(WxpEditorTest, SavesByteExactAndReopensTextAndMarkers) {
     QByteArray text;
     QList<int> breakpoints;
     QList<int> bookmarks;
+    bool endLine = false;  // the program's end is marked in the file
   } cases[] = {
       {"example", "A\r\nB", {1}, {0}},
       {"text alone", "A\r\nB", {}, {}},
       {"final line end", "A\r\nB\r\n", {0}, {2}},
       {"bookmarks only", "x\r\ny\r\nz", {}, {0, 2}},
       {"tags and dollar inside the program", "s = \"<BREAKPOINT>\"\r\n$1 = 1\r\n<BOOKMARK>\r\nend", {3}, {1}},
+      {"ends in section tags and a block header", "<BREAKPOINT>\r\n</BREAKPOINT>\r\n$1,0", {}, {}, true},
+      {"ends in a breakpoint section", "go\r\n<BREAKPOINT>\r\n1\r\n</BREAKPOINT>", {0}, {3}, true},
+      {"ends in a comment block", "a\r\n$1,1\r\nnote", {}, {1}, true},
+      {"ends in the end line", "a\r\n<END_OF_PROGRAM>", {1}, {}, true},
   };
   int n = 0;
   for (const auto& c : cases) {
@@ -135,7 +140,8 @@ TEST_F(WxpEditorTest, SavesByteExactAndReopensTextAndMarkers) {
     }
     const QString path = dir.filePath(QStringLiteral("p%1.mpr").arg(n++));
     ASSERT_TRUE(view->GetDocument()->DoSave(path)) << c.name;
-    EXPECT_EQ(readFile(path), c.text + BuildMprTail(c.breakpoints, c.bookmarks)) << c.name;
+    const QByteArray end = c.endLine ? QByteArray("\r\n<END_OF_PROGRAM>") : QByteArray();
+    EXPECT_EQ(readFile(path), c.text + end + BuildMprTail(c.breakpoints, c.bookmarks)) << c.name;
     EXPECT_FALSE(view->GetDocument()->IsModified()) << c.name;
     view->GetDocument()->OnCloseDocument();
 

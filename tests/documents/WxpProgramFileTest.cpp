@@ -52,12 +52,56 @@ TEST(WxpProgramFile, SplitsProgramBlocksAndTail) {
       {"blocks and tail", "a\r\n$1,1\r\nn\r\n" + BuildMprTail({0}, {}), "a", "$1,1\r\nn\r\n",
        "<BREAKPOINT>\r\n0\r\n</BREAKPOINT>\r\n"},
       {"LF line ends", "a\nb\n<BOOKMARK>\n0\n</BOOKMARK>", "a\nb", "", "<BOOKMARK>\n0\n</BOOKMARK>"},
+      {"program end line", "$1,1\r\nn\r\n<END_OF_PROGRAM>\r\n<BOOKMARK>\r\n0\r\n</BOOKMARK>", "$1,1\r\nn", "",
+       "<BOOKMARK>\r\n0\r\n</BOOKMARK>"},
+      {"program end line with code after it", "a\r\n<END_OF_PROGRAM>\r\nb", "a\r\n<END_OF_PROGRAM>\r\nb", "", ""},
   };
   for (const auto& c : cases) {
     const CodeEditorFileParts parts = SplitMprFile(c.file);
     EXPECT_EQ(parts.program, c.program) << c.name;
     EXPECT_EQ(parts.blocks.value_or(QByteArray()), c.blocks) << c.name;
     EXPECT_EQ(parts.tail.value_or(QByteArray()), c.tail) << c.name;
+  }
+}
+
+// Whatever its last lines look like (tags, line numbers, "$" block headers,
+// the end line itself), a program saved reads back byte for byte; the end
+// line is written only where it is needed.
+TEST(WxpProgramFile, ProgramTextsEndingInTagLikeLinesComeBackWhole) {
+  const struct {
+    const char* name;
+    QByteArray program;
+    bool endLine;
+  } programs[] = {
+      {"tags and a block header (LF)", "<BREAKPOINT>\n</BREAKPOINT>\n$1,0", true},
+      {"breakpoint section", "go\r\n<BREAKPOINT>\r\n1\r\n</BREAKPOINT>", true},
+      {"bookmark section and empty lines", "go\r\n<BOOKMARK>\r\n\r\n</BOOKMARK>\r\n\r\n", true},
+      {"both sections", "<BREAKPOINT>\r\n</BREAKPOINT>\r\n<BOOKMARK>\r\n2\r\n</BOOKMARK>", true},
+      {"block header and its line", "a\r\n$1,1\r\nnote", true},
+      {"block header last", "a\r\n$2,0", true},
+      {"the end line", "a\r\n<END_OF_PROGRAM>", true},
+      {"the end line and numbers", "<END_OF_PROGRAM>\r\n3\r\n", true},
+      {"a lone CR at the end", "<BOOKMARK>\r\n</BOOKMARK>\r\n\r", true},
+      {"tags inside lines", "x = \"<BREAKPOINT>\"\r\n</BREAKPOINT> y", false},
+      {"plain text", "A\r\nB\r\n", false},
+      {"empty", "", false},
+  };
+  const QList<int> marks[] = {{}, {0}, {1, 4}};
+  for (const auto& p : programs) {
+    for (const QList<int>& breakpoints : marks) {
+      for (const QList<int>& bookmarks : marks) {
+        const QByteArray tail = BuildMprTail(breakpoints, bookmarks);
+        const QByteArray file = BuildMprFile(p.program, tail);
+        const QByteArray end = p.endLine ? QByteArray("\r\n<END_OF_PROGRAM>") : QByteArray();
+        EXPECT_EQ(file, p.program + end + tail) << p.name;
+        const CodeEditorFileParts parts = SplitMprFile(file);
+        EXPECT_EQ(parts.program, p.program) << p.name;
+        EXPECT_FALSE(parts.blocks) << p.name;
+        const MprSections sections = ParseMprSections(parts.tail.value_or(QByteArray()));
+        EXPECT_EQ(sections.breakpoints, breakpoints) << p.name;
+        EXPECT_EQ(sections.bookmarks, bookmarks) << p.name;
+      }
+    }
   }
 }
 

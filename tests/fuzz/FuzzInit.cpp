@@ -13,6 +13,21 @@ using FuzzApplication = QCoreApplication;
 
 #include <memory>
 
+#ifdef KALVORIN_LSAN_SUPPRESSIONS
+// LeakSanitizer's defaults for this program (LSAN_OPTIONS still wins): the
+// leaks Qt keeps to the end on purpose are no finding of a target. They are
+// told by the Qt functions on their stacks, which only the slow unwinder
+// finds (Qt has no frame pointers); only targets that draw need it.
+#ifdef KALVORIN_FUZZ_GUI
+#define KALVORIN_LSAN_STACKS ":fast_unwind_on_malloc=0"
+#else
+#define KALVORIN_LSAN_STACKS ""
+#endif
+extern "C" const char* __lsan_default_options() {
+  return "suppressions=" KALVORIN_LSAN_SUPPRESSIONS KALVORIN_LSAN_STACKS;
+}
+#endif
+
 std::unique_ptr<QCoreApplication> makeFuzzApplication(int& argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   return std::make_unique<FuzzApplication>(argc, argv);

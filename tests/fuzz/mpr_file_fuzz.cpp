@@ -20,11 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (parts.blocks) MergeCommentBlocks(parts.program, *parts.blocks);
 
   const MprSections sections = ParseMprSections(parts.tail.value_or(QByteArray()));
-  const QByteArray written = parts.program + BuildMprTail(sections.breakpoints, sections.bookmarks);
+  const QByteArray written = BuildMprFile(parts.program, BuildMprTail(sections.breakpoints, sections.bookmarks));
   const CodeEditorFileParts reread = SplitMprFile(written);
   if (reread.program != parts.program || reread.blocks) std::abort();
   const MprSections again = ParseMprSections(reread.tail.value_or(QByteArray()));
   if (again.breakpoints != sections.breakpoints || again.bookmarks != sections.bookmarks) std::abort();
+  // Whatever its lines look like, a program text saved is read back whole.
+  const QByteArray asText = parts.blocks ? file : parts.program;
+  if (SplitMprFile(BuildMprFile(asText, BuildMprTail(sections.breakpoints, {}))).program != asText) std::abort();
 
   const QList<QByteArray> code = parts.program.split('\n');
   const QByteArray merged = MergeTakenOverComments(code, CommentsToTakeOver(file));

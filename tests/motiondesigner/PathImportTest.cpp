@@ -217,6 +217,20 @@ TEST(DxfImport, LeftOutEntitiesAreCounted) {
   EXPECT_EQ(SkippedSummary(import).count(QLatin1Char('\n')), 3);
 }
 
+// Centre and radius near the largest number put an arc's ends beyond it:
+// the arc is left out, and no point of the path is infinite.
+TEST(DxfImport, ArcsEndingBeyondTheRangeOfNumbersAreLeftOut) {
+  const ImportedDrawing import = ParseDxf(
+      Dxf({"0", "SECTION", "2", "ENTITIES", "0", "ARC", "10", "1e308", "20", "0", "40", "1e308", "50", "0", "51", "90",
+           "0", "CIRCLE", "10", "1e308", "20", "5e307", "40", "1e308", "0", "LINE", "10", "0", "20", "0", "11", "1",
+           "21", "1", "0", "ENDSEC"}),
+      {0, 0});
+  EXPECT_EQ(import.skipped.at(QStringLiteral("ARC (out of range)")), 1);
+  EXPECT_EQ(import.skipped.at(QStringLiteral("CIRCLE (out of range)")), 1);
+  ASSERT_EQ(import.objects.size(), 1u);
+  EXPECT_EQ(import.objects.front()->m_ptEnd, CDoublePoint(1, 1));
+}
+
 TEST(DxfImport, NoEntitiesSectionGivesNothing) {
   EXPECT_TRUE(ParseDxf("0\nLINE\n10\n1\n", {0, 0}).objects.empty());
   EXPECT_TRUE(ParseDxf("garbage\n", {0, 0}).objects.empty());

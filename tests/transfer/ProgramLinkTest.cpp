@@ -180,6 +180,8 @@ class ProgramsOverLink : public testing::TestWithParam<ProgramLinkCase> {
   }
 
   testsupport::ScriptedDialogs dialogs;
+  // The dialog drivers of a case end with it.
+  transfertest::ModalDrivers modals;
   QStringList m_proposedNames;  // what the name dialogs proposed
   std::unique_ptr<testsupport::FakeController> m_fake;
   std::unique_ptr<CTavriloCommApp> m_app;

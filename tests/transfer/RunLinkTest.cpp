@@ -48,6 +48,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+
 using namespace std::chrono_literals;
 using testsupport::FakeDevice;
 using testsupport::FakeFamily;
@@ -202,6 +205,8 @@ class RunOverLink : public testing::Test {
   }
 
   testsupport::ScriptedDialogs dialogs;
+  // The dialog drivers of a case end with it.
+  transfertest::ModalDrivers modals;
   std::unique_ptr<testsupport::FakeController> m_fake;
   std::unique_ptr<CTavriloCommApp> app;
   TestHooks* m_hooks = nullptr;
@@ -550,11 +555,13 @@ class QtvRunFaults : public RunOverLink, public testing::WithParamInterface<Faul
 TEST_P(QtvRunFaults, EndTheRunCleanly) {
   start(comlink::CONTROLLER_QTV, FakeFamily::Qtv);
   const FaultRow& row = GetParam();
-  std::atomic<bool> met{false};
+  // The fake's thread keeps the handler until the fixture ends: it shares
+  // the flag rather than pointing into this test's stack.
+  const auto met = std::make_shared<std::atomic<bool>>(false);
   const Fault fault = row.fault;
   fake().addCommand(QString::fromLatin1(row.command),
-                    [&met, fault](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<testsupport::FakeAnswer> {
-                      if (met.exchange(true) && fault != Fault::Nak) return std::nullopt;
+                    [met, fault](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<testsupport::FakeAnswer> {
+                      if (met->exchange(true) && fault != Fault::Nak) return std::nullopt;
                       if (fault == Fault::Nak) return testsupport::FakeAnswer{testsupport::kFakeNak, {}};
                       return std::nullopt;  // no answer; a vanishing peer goes meanwhile
                     });
@@ -567,7 +574,7 @@ TEST_P(QtvRunFaults, EndTheRunCleanly) {
   if (QString::fromLatin1(row.command) != QStringLiteral("QPE")) acceptName();
   ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
   dialogs.clear();
-  ASSERT_TRUE(testsupport::waitFor([&] { return met.load(); }, 20s));
+  ASSERT_TRUE(testsupport::waitFor([&] { return met->load(); }, 20s));
   if (row.fault == Fault::Vanish) fake().closePty();
   ASSERT_TRUE(testsupport::waitFor([&] { return runEnded(); }, 20s));
   // The stop job (if any) has had its answer or time-out.

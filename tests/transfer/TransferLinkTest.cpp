@@ -337,9 +337,9 @@ TEST_P(TransferOverLink, FaultsEndEveryChainCleanly) {
     for (const auto& [fault, message] : faults) {
       SCOPED_TRACE(std::string(point.name) + (fault == FakeFault::Nak ? " NAK" : " time-out"));
       const QStringList shown = runWithFault(point, fault);
-      const qsizetype matching = std::count_if(shown.begin(), shown.end(), [&](const QString& t) {
-        return t.contains(message.left(message.indexOf('%')));
-      });
+      const QString start = message.left(message.indexOf('%'));
+      const qsizetype matching =
+          std::count_if(shown.begin(), shown.end(), [&start](const QString& t) { return t.contains(start); });
       EXPECT_EQ(matching, 1) << shown.join('|').toStdString();
       if (point.command == shell::ID_RECEIVE_REGISTER) {
         // A register list cut short: one message with how many arrived and

@@ -152,6 +152,8 @@ class WxpOverLink : public testing::TestWithParam<Transport> {
   }
 
   testsupport::ScriptedDialogs dialogs;
+  // The dialog drivers of a case end with it.
+  transfertest::ModalDrivers modals;
   std::unique_ptr<testsupport::FakeController> fake;
   std::unique_ptr<CTavriloCommApp> app;
   WxpHooks* m_hooks = nullptr;

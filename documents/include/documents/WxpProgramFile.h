@@ -16,6 +16,9 @@ inline constexpr char kBreakpointTag[] = "<BREAKPOINT>";
 inline constexpr char kBreakpointEndTag[] = "</BREAKPOINT>";
 inline constexpr char kBookmarkTag[] = "<BOOKMARK>";
 inline constexpr char kBookmarkEndTag[] = "</BOOKMARK>";
+// Ends the program text where its own last lines would read as sections or
+// comment blocks; written only then, so other files stay as they were.
+inline constexpr char kProgramEndTag[] = "<END_OF_PROGRAM>";
 
 // The bytes written after the program text: "\r\n<BREAKPOINT>\r\n", one
 // "%d\r\n" per line, "</BREAKPOINT>\r\n" when there are breakpoints, then
@@ -23,8 +26,16 @@ inline constexpr char kBookmarkEndTag[] = "</BOOKMARK>";
 // bookmarks. Empty when there are neither.
 QByteArray BuildMprTail(const QList<int>& breakpoints, const QList<int>& bookmarks);
 
+// The whole file for a program text and a tail from BuildMprTail: the two
+// joined, or, where the program's last lines would read as the tail or as
+// comment blocks, the program, a line kProgramEndTag, then the tail.
+// SplitMprFile gives the program back exactly.
+QByteArray BuildMprFile(const QByteArray& program, const QByteArray& tail);
+
 // Splits a file into program text, older comment blocks and section tail.
-// The tail is recognised only at the end of the file: it starts at a line
+// A file with a line kProgramEndTag followed only by section lines (the last
+// such line) holds the program before it, whatever its lines look like, and
+// the tail after it. Otherwise the tail is recognised only at the end of the file: it starts at a line
 // that is exactly "<BREAKPOINT>" or "<BOOKMARK>" and every line after it is
 // a tag or a line number. A "$" block starts at a line of the form
 // "$row,count" in front of the tail. Anything else is program text, so a

@@ -16,6 +16,12 @@ MdiChildFrame::MdiChildFrame(QWidget* parent) : QMdiSubWindow(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
 }
 
+MdiChildFrame::~MdiChildFrame() { DestroyView(); }
+
+void MdiChildFrame::DestroyView() {
+  if (View* view = std::exchange(m_view, nullptr)) delete view;
+}
+
 Document* MdiChildFrame::GetActiveDocument() const {
   return m_view ? m_view->GetDocument() : nullptr;
 }
@@ -79,6 +85,8 @@ void MdiChildFrame::fitView() {
 }
 
 bool MdiChildFrame::event(QEvent* event) {
+  // A deferred delete takes the frame with it: nothing of it is read after.
+  if (event->type() == QEvent::DeferredDelete) return QMdiSubWindow::event(event);
   const bool handled = QMdiSubWindow::event(event);
   if (m_style.sizingBorder) {
     // Title bar and borders come when the frame enters the MDI area: a frame
@@ -126,7 +134,7 @@ void MdiChildFrame::closeEvent(QCloseEvent* event) {
   if (!event->isAccepted()) return;
   // The frame itself goes later (it is in its own event handler), but its
   // view and with it the document close now.
-  if (View* view = std::exchange(m_view, nullptr)) delete view;
+  DestroyView();
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/docview/View.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -117,14 +118,27 @@ void MdiFrame::addWindowKeys() {
   addActions({close, next});
 }
 
-MdiFrame::~MdiFrame() {
-  // The children go while this frame is still whole: their documents may
-  // look back at the main window while they close.
-  disconnect(m_mdiArea, nullptr, this, nullptr);
-  for (QMdiSubWindow* child : m_mdiArea->subWindowList()) {
+MdiFrame::~MdiFrame() { DestroyChildren(); }
+
+void MdiFrame::DestroyChildren() {
+  // What has the keyboard in a child lets go first, as when the window is
+  // hidden: a button held down is released (a held jog stops) while every
+  // window is still whole.
+  if (QWidget* focus = QApplication::focusWidget(); focus && m_mdiArea->isAncestorOf(focus)) focus->clearFocus();
+  // Each child that goes activates the next one: nobody hears of it any
+  // more, views of children about to go included.
+  disconnect(m_mdiArea, &QMdiArea::subWindowActivated, nullptr, nullptr);
+  // A view that goes may take another window with it.
+  QList<QPointer<QMdiSubWindow>> children;
+  for (QMdiSubWindow* child : m_mdiArea->subWindowList()) children << child;
+  for (const QPointer<QMdiSubWindow>& child : children) {
+    if (child.isNull()) continue;
     disconnect(child, nullptr, this, nullptr);
-    delete child;
+    if (auto* frame = qobject_cast<MdiChildFrame*>(child)) frame->DestroyView();
+    delete child.data();
   }
+  // Children opened from now on (none while the window goes) are heard of.
+  connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MdiFrame::onChildActivated, Qt::UniqueConnection);
 }
 
 MdiChildFrame* MdiFrame::MDIGetActive() const {
@@ -431,8 +445,16 @@ void MdiFrame::OnUpdateFrameTitle() {
 bool MdiFrame::OnClose() { return m_app.SaveAllModified(); }
 
 void MdiFrame::closeEvent(QCloseEvent* event) {
-  if (OnClose()) event->accept();
-  else event->ignore();
+  if (!OnClose()) {
+    event->ignore();
+    return;
+  }
+  // The documents may close: their windows go now, with the whole main
+  // window still there (as its destructor would do later), and the main
+  // window shows its own menu and title again.
+  DestroyChildren();
+  onChildActivated(nullptr);
+  event->accept();
 }
 
 void MdiFrame::dragEnterEvent(QDragEnterEvent* event) {

@@ -24,11 +24,16 @@ class MdiChildFrame : public QMdiSubWindow, public CommandTarget {
   Q_OBJECT
  public:
   explicit MdiChildFrame(QWidget* parent = nullptr);
+  // The view goes first, while the frame is still whole.
+  ~MdiChildFrame() override;
 
   View* GetActiveView() const { return m_view; }
   Document* GetActiveDocument() const;
   // Puts the view into the frame and applies the frame's style.
   void SetView(View* view);
+  // Deletes the view (and with its last view the document) while the frame
+  // and every class derived from it are still whole; the frame stays.
+  void DestroyView();
 
   // The style the frame is created with; the base keeps the defaults.
   virtual void PreCreateWindow(FrameStyle& style);

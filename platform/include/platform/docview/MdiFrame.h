@@ -75,6 +75,12 @@ class MdiFrame : public QMainWindow, public CommandTarget {
   // The close request; the base asks every document to save. False keeps
   // the window open.
   virtual bool OnClose();
+  // Closes every child frame with its view while every frame class is still
+  // whole: views look back at their frame and at the main window while they
+  // go. The most derived main window calls it first thing in its destructor;
+  // the base calls it again (then there is nothing left) and after an
+  // accepted close request.
+  void DestroyChildren();
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
