@@ -211,7 +211,10 @@ void CMyPropGrid::fitColumns() {
     else values = std::max(values, widthOf(p.value));
     for (const QString& choice : p.options) values = std::max(values, widthOf(choice));
   }
-  const int nameColumn = m_tree->indentation() + names;
+  // The names are children of the groups: one step in, and one more for
+  // the groups' own expand marks.
+  const int depth = m_tree->rootIsDecorated() ? 2 : 1;
+  const int nameColumn = depth * m_tree->indentation() + names;
   m_tree->header()->resizeSection(0, nameColumn);
   // The grid is never narrower than both columns, with room for the
   // scroll bar a long list of properties brings.

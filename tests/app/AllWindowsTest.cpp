@@ -12,6 +12,9 @@
 #include "platform/docview/Commands.h"
 #include "platform/docview/MdiChildFrame.h"
 #include "platform/docview/Menus.h"
+#include "screendesigner/HMIBar.h"
+#include "screendesigner/HMIDesigner.h"
+#include "screendesigner/ScreenSurface.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellIds.h"
 #include "shell/TavriloCommApp.h"
@@ -22,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -32,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -318,6 +323,38 @@ TEST_F(AllWindowsTest, NoWindowShowsATextCutOffInEitherLanguage) {
       look(frame, where);
       walkDocuments(where);
     }
+  }
+  EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// The design bar's property grid shows every property name whole, for a
+// widget of every kind placed and selected as the user does it, in both
+// languages.
+TEST_F(AllWindowsTest, PropertyGridShowsWholeNamesForEveryKindInBothLanguages) {
+  for (const int language : {shell::ID_LANGUAGE_GERMAN, shell::ID_LANGUAGE_ENGLISH}) {
+    ASSERT_TRUE(pick(language));
+    ASSERT_TRUE(pick(shell::ID_FILE_NEW_HMI));
+    auto* view = frame->findChild<screendesigner::CHMIDesigner*>();
+    auto* bar = frame->findChild<screendesigner::CHMIBar*>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(bar, nullptr);
+    QWidget* surface = view->Surface();
+    QListWidget* palette = bar->m_wndPalette;
+    const auto choose = [palette](int entry) {
+      QTest::mouseClick(palette->viewport(), Qt::LeftButton, {}, palette->visualItemRect(palette->item(entry)).center());
+    };
+    for (int kind = screendesigner::kFirstKind; kind <= screendesigner::kLastKind; ++kind) {
+      const QPoint corner(40, 20 + 45 * (kind - screendesigner::kFirstKind));
+      choose(kind);
+      QTest::mouseClick(surface, Qt::LeftButton, {}, corner);
+      choose(0);
+      QTest::mouseClick(surface, Qt::LeftButton, {}, corner + QPoint(50, 12));
+      QCoreApplication::processEvents();
+      const QString where = QStringLiteral("%1 kind %2").arg(language == shell::ID_LANGUAGE_GERMAN ? "de" : "en").arg(kind);
+      ASSERT_GT(bar->m_wndPropGrid->GroupCount(), 1) << where.toStdString();
+      for (const QString& line : testsupport::CutTexts(bar)) found << where + QStringLiteral(": ") + line;
+    }
+    closeDocuments();
   }
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
