@@ -3,6 +3,7 @@
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "screendesigner/DesignerIds.h"
+#include "screendesigner/SnapRules.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -10,11 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace screendesigner {
 namespace {
@@ -118,6 +122,23 @@ class PropertyDelegate : public QStyledItemDelegate {
   }
 };
 
+// The properties of a widget of every kind as a click places it, in the
+// interface language: what the grid's columns are made wide enough for.
+std::vector<GridProperty> sampleProperties() {
+  CHMIDesignerDoc doc;
+  std::vector<GridProperty> all;
+  for (int kind = kFirstKind; kind <= kLastKind; ++kind) {
+    WithRecord(doc, kind, 0, [&](auto& record) {
+      record.m_pDoc = &doc;
+      record.m_nId = 0;
+      record.m_rect = {0, kGridStep, kDefaultWidgetWidth, kGridStep + kDefaultWidgetHeight};
+    });
+    for (const GridGroup& group : PropertiesOf(doc, {kind, 0}))
+      all.insert(all.end(), group.properties.begin(), group.properties.end());
+  }
+  return all;
+}
+
 }  // namespace
 
 QColor ColourOfRef(std::uint32_t ref) {
@@ -137,7 +158,9 @@ CMyPropGrid::CMyPropGrid(QWidget* parent) : QWidget(parent) {
   m_tree->setModel(m_model);
   m_tree->setItemDelegate(new PropertyDelegate(m_tree));
   m_tree->header()->hide();
-  m_tree->header()->setSectionResizeMode(QHeaderView::Stretch);
+  m_tree->header()->setStretchLastSection(true);
+  m_tree->header()->setSectionResizeMode(0, QHeaderView::Fixed);
+  m_tree->header()->setSectionResizeMode(1, QHeaderView::Stretch);
   m_tree->setEditTriggers(QAbstractItemView::AllEditTriggers);
   m_tree->setAccessibleName(QStringLiteral("Property grid"));
   m_description = new QLabel(this);
@@ -164,6 +187,39 @@ CMyPropGrid::CMyPropGrid(QWidget* parent) : QWidget(parent) {
   });
   connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& index) { showDescription(index); });
+  fitColumns();
+  connect(&platform::StringTable::instance(), &platform::StringTable::languageChanged, this,
+          [this] { fitColumns(); });
+}
+
+void CMyPropGrid::fitColumns() {
+  // Measured as the tree draws its cells, on a scratch model: the names of
+  // every kind, and the values with every option a list offers.
+  QStandardItemModel scratch;
+  QStyleOptionViewItem option;
+  option.initFrom(m_tree);
+  const auto widthOf = [&](const QString& text, const QIcon& icon = {}) {
+    auto* item = new QStandardItem(icon, text);
+    scratch.appendRow(item);
+    return m_tree->itemDelegate()->sizeHint(option, item->index()).width();
+  };
+  int names = 0;
+  int values = 0;
+  for (const GridProperty& p : sampleProperties()) {
+    names = std::max(names, widthOf(p.name));
+    if (p.editor == PropertyEditor::Colour) values = std::max(values, widthOf(colourText(p.colour), swatch(p.colour)));
+    else values = std::max(values, widthOf(p.value));
+    for (const QString& choice : p.options) values = std::max(values, widthOf(choice));
+  }
+  // The names are children of the groups: one step in, and one more for
+  // the groups' own expand marks.
+  const int depth = m_tree->rootIsDecorated() ? 2 : 1;
+  const int nameColumn = depth * m_tree->indentation() + names;
+  m_tree->header()->resizeSection(0, nameColumn);
+  // The grid is never narrower than both columns, with room for the
+  // scroll bar a long list of properties brings.
+  const int frame = 2 * m_tree->frameWidth();
+  m_tree->setMinimumWidth(frame + nameColumn + values + m_tree->verticalScrollBar()->sizeHint().width());
 }
 
 void CMyPropGrid::RemoveAll() {

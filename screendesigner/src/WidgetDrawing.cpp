@@ -271,19 +271,34 @@ DrawPlan PlanOf(const CWdgSlider& widget, float zoom) {
   const Box box = boxOf(widget.m_rect, zoom);
   const std::uint32_t a1 = alphaByState(widget.m_nState, 0x10, 0x30, 0xFF);
   const std::uint32_t a2 = alphaByState(widget.m_nState, 0x10, 0x30, 0x96);
-  const float bar = barWidth(box.w, widget.m_nValue, widget.m_nMax);
+  const QRectF halo = SliderThumb(box.rect(), box.zy, widget.m_nValue, widget.m_nMax);
+  // The bar runs to the thumb's centre; a value above the maximum still
+  // draws it past the right edge, so the fault shows, and a maximum of 0
+  // leaves it empty.
+  const bool outOfRange = widget.m_nMax == 0 || widget.m_nValue > widget.m_nMax;
+  const float bar = outOfRange ? barWidth(box.w, widget.m_nValue, widget.m_nMax)
+                               : static_cast<float>(halo.center().x()) - box.x;
   const float trackTop = box.y + 6 * box.zy;
   const float trackHeight = box.h - 12 * box.zy;
   plan.push_back(verticalGradient(QRectF(box.x, trackTop, box.w, trackHeight), box,
                                   withAlpha(0x000001, a1), withAlpha(0x0060BB, a1)));
   plan.push_back(verticalGradient(QRectF(box.x, trackTop, bar, trackHeight), box,
                                   withAlpha(0x5BB3FD, a1), withAlpha(0x1F477E, a1)));
-  // Knob and the halo over it, both centred on (x + bar, y + 12·z).
-  plan.push_back(ellipse(QRectF(box.x + bar - 4 * box.zx, box.y + 8 * box.zy, 8 * box.zx, 8 * box.zy),
+  // The knob, a third of the halo, and the halo drawn over it.
+  const QSizeF knob = halo.size() / 3;
+  plan.push_back(ellipse(QRectF(halo.center() - QPointF(knob.width(), knob.height()) / 2, knob),
                          withAlpha(0x33B5E5, a1)));
-  plan.push_back(ellipse(QRectF(box.x + bar - 12 * box.zx, box.y, 24 * box.zx, 24 * box.zy),
-                         withAlpha(0x33B5E5, a2)));
+  plan.push_back(ellipse(halo, withAlpha(0x33B5E5, a2)));
   return plan;
+}
+
+QRectF SliderThumb(const QRectF& widget, float zoom, std::uint32_t value, std::uint32_t maximum) {
+  // 24·z across, but never more than the widget is high or wide, so it is
+  // drawn whole; its centre travels from one end of the widget to the other.
+  const qreal size = std::max<qreal>(0, std::min({qreal{24} * zoom, widget.height(), widget.width()}));
+  const qreal travel = widget.width() - size;
+  const qreal share = maximum == 0 ? 0 : std::min<qreal>(1, static_cast<qreal>(value) / maximum);
+  return QRectF(widget.x() + travel * share, widget.center().y() - size / 2, size, size);
 }
 
 DrawPlan PlanOf(const CWdgImage& widget, float zoom) {

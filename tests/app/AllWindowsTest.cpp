@@ -12,19 +12,25 @@
 #include "platform/docview/Commands.h"
 #include "platform/docview/MdiChildFrame.h"
 #include "platform/docview/Menus.h"
+#include "screendesigner/HMIBar.h"
+#include "screendesigner/HMIDesigner.h"
+#include "screendesigner/ScreenSurface.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellIds.h"
 #include "shell/TavriloCommApp.h"
 #include "support/CutTexts.h"
 #include "support/FakeController.h"
 #include "support/WaitFor.h"
+#include "transfer/DlgRecProgram.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QPointer>
 #include <QSet>
 #include <QSettings>
@@ -32,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -317,6 +324,81 @@ TEST_F(AllWindowsTest, NoWindowShowsATextCutOffInEitherLanguage) {
       // The bus search has filled the module tree.
       look(frame, where);
       walkDocuments(where);
+    }
+  }
+  EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// The design bar's property grid shows every property name whole, for a
+// widget of every kind placed and selected as the user does it, in both
+// languages.
+TEST_F(AllWindowsTest, PropertyGridShowsWholeNamesForEveryKindInBothLanguages) {
+  for (const int language : {shell::ID_LANGUAGE_GERMAN, shell::ID_LANGUAGE_ENGLISH}) {
+    ASSERT_TRUE(pick(language));
+    ASSERT_TRUE(pick(shell::ID_FILE_NEW_HMI));
+    auto* view = frame->findChild<screendesigner::CHMIDesigner*>();
+    auto* bar = frame->findChild<screendesigner::CHMIBar*>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(bar, nullptr);
+    QWidget* surface = view->Surface();
+    QListWidget* palette = bar->m_wndPalette;
+    const auto choose = [palette](int entry) {
+      QTest::mouseClick(palette->viewport(), Qt::LeftButton, {}, palette->visualItemRect(palette->item(entry)).center());
+    };
+    for (int kind = screendesigner::kFirstKind; kind <= screendesigner::kLastKind; ++kind) {
+      const QPoint corner(40, 20 + 45 * (kind - screendesigner::kFirstKind));
+      choose(kind);
+      QTest::mouseClick(surface, Qt::LeftButton, {}, corner);
+      choose(0);
+      QTest::mouseClick(surface, Qt::LeftButton, {}, corner + QPoint(50, 12));
+      QCoreApplication::processEvents();
+      const QString where = QStringLiteral("%1 kind %2").arg(language == shell::ID_LANGUAGE_GERMAN ? "de" : "en").arg(kind);
+      ASSERT_GT(bar->m_wndPropGrid->GroupCount(), 1) << where.toStdString();
+      for (const QString& line : testsupport::CutTexts(bar)) found << where + QStringLiteral(": ") + line;
+    }
+    closeDocuments();
+  }
+  EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// The program list shows the longest names a controller of each family
+// stores whole in its large font, with its group and buttons, in both
+// languages: Transmission > Receive > Program against a controller that
+// holds such programs.
+TEST_F(AllWindowsTest, ProgramListShowsTheLongestNamesWholeInBothLanguages) {
+  struct Listed {
+    const Family& family;
+    QList<QByteArray> names;
+  };
+  const Listed cases[] = {{kFamilies[0], {"WWWWWWWW", "MMMMMMMM", "P1"}},
+                          {kFamilies[1], {"WWWWWWWW", "A"}},
+                          {kFamilies[2], {"WWWWWWWWWWWWWWWW", "MAIN_PROGRAM_001", "X"}}};
+  for (const int language : {shell::ID_LANGUAGE_GERMAN, shell::ID_LANGUAGE_ENGLISH}) {
+    ASSERT_TRUE(pick(language));
+    for (const Listed& listed : cases) {
+      fake.setFamily(listed.family.fake);
+      ASSERT_TRUE(pick(listed.family.command));
+      fake.withDevice([&listed](testsupport::FakeDevice& d) {
+        d.programs.clear();
+        for (const QByteArray& name : listed.names) d.programs[name] = "1 END\r\n";
+      });
+      const QString where = QStringLiteral("%1 %2").arg(language == shell::ID_LANGUAGE_GERMAN ? "de" : "en",
+                                                         listed.family.name);
+      // Looked at once every name is listed, then cancelled.
+      bool looked = false;
+      QTimer user;
+      QObject::connect(&user, &QTimer::timeout, &user, [&] {
+        auto* dialog = qobject_cast<CDlgRecProgram*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->m_listNames->count() < listed.names.size()) return;
+        for (const QString& line : testsupport::CutTexts(dialog)) found << where + QStringLiteral(": ") + line;
+        looked = true;
+        dialog->m_listNames->clearSelection();
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+      });
+      user.start(10);
+      m_watcher.reset();
+      ASSERT_TRUE(pick(shell::ID_RECEIVE_PROGRAM)) << where.toStdString();
+      EXPECT_TRUE(looked) << where.toStdString();
     }
   }
   EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();

@@ -283,11 +283,53 @@ TEST(WidgetPlans, BarWidths) {
     slider.m_nMax = c.max;
     const DrawPlan sliderPlan = PlanOf(slider, 2);
     ASSERT_EQ(sliderPlan.size(), 4u);
-    EXPECT_NEAR(sliderPlan[1].rect.width(), c.width, 1e-3);
-    // Knob and halo centred on the bar's end, 12·z below the top.
-    EXPECT_NEAR(sliderPlan[2].rect.center().x(), 20 + c.width, 1e-3);
-    EXPECT_NEAR(sliderPlan[3].rect.center().y(), 24, 1e-3);
+    // Knob and halo share the thumb's centre, on the middle of the track;
+    // the bar ends there, or runs as the progress bar's when the value
+    // lies outside the range.
+    const QPointF centre = sliderPlan[3].rect.center();
+    EXPECT_NEAR(sliderPlan[2].rect.center().x(), centre.x(), 1e-3);
+    EXPECT_NEAR(centre.y(), 20, 1e-3);
+    const bool outOfRange = c.max == 0 || c.value > c.max;
+    EXPECT_NEAR(sliderPlan[1].rect.width(), outOfRange ? c.width : centre.x() - 20, 1e-3) << c.value << "/" << c.max;
   }
+}
+
+// The thumb lies whole within the slider at the size a click gives it and
+// at other sizes and zooms, from the least to the largest position.
+TEST(WidgetPlans, SliderThumbLiesWithinTheWidget) {
+  struct Case {
+    CRect rect;
+    float zoom;
+  };
+  const Case cases[] = {{{55, 25, 155, 50}, 1},  {{55, 25, 155, 50}, 2}, {{55, 25, 155, 50}, 0.5f},
+                        {{0, 0, 100, 10}, 1},    {{0, 0, 16, 40}, 1},    {{0, 0, 400, 60}, 1}};
+  const std::pair<std::uint32_t, std::uint32_t> positions[] = {{0, 100}, {50, 100}, {100, 100}, {150, 100}, {3, 0}};
+  for (const Case& c : cases) {
+    for (const auto& [value, max] : positions) {
+      CWdgSlider slider;
+      slider.m_nId = 0;
+      slider.m_rect = c.rect;
+      slider.m_nValue = value;
+      slider.m_nMax = max;
+      const DrawPlan plan = PlanOf(slider, c.zoom);
+      ASSERT_EQ(plan.size(), 4u);
+      const QRectF widget(c.rect.left * c.zoom, c.rect.top * c.zoom, (c.rect.right - c.rect.left) * c.zoom,
+                          (c.rect.bottom - c.rect.top) * c.zoom);
+      const QRectF within = widget.adjusted(-1e-3, -1e-3, 1e-3, 1e-3);
+      EXPECT_TRUE(within.contains(plan[3].rect)) << c.rect.left << "," << c.rect.top << " x" << c.zoom << " "
+                                                 << value << "/" << max;
+      EXPECT_TRUE(within.contains(plan[2].rect));
+    }
+  }
+  // At the default size the thumb keeps its full 24·z and moves from the
+  // left end to the right end.
+  CWdgSlider slider;
+  slider.m_nId = 0;
+  slider.m_rect = {55, 25, 155, 50};
+  slider.m_nValue = 0;
+  EXPECT_EQ(PlanOf(slider, 1)[3].rect, QRectF(55, 25.5, 24, 24));
+  slider.m_nValue = slider.m_nMax;
+  EXPECT_EQ(PlanOf(slider, 1)[3].rect, QRectF(131, 25.5, 24, 24));
 }
 
 TEST(WidgetPlans, SliderAlphaByState) {

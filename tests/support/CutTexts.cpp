@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -110,6 +111,25 @@ void checkTreeItems(const QTreeView* tree, const QModelIndex& parent, QStringLis
   }
 }
 
+// A list's rows are as wide as their texts; a row reaching past the
+// list's visible width is cut, however far the list may scroll.
+void checkListItems(const QListView* list, QStringList& found) {
+  const QAbstractItemModel* model = list->model();
+  const int viewWidth = list->viewport()->width();
+  for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+    if (list->isRowHidden(row)) continue;
+    const QModelIndex index = model->index(row, list->modelColumn(), list->rootIndex());
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    const QRect rect = list->visualRect(index);
+    const int need = list->itemDelegateForIndex(index)->sizeHint(option, index).width();
+    const int left = rect.left() + list->horizontalScrollBar()->value();
+    const int have = viewWidth - left;
+    if (need > have) found << nameOf(list, index.data().toString()) + shortOf(need, have);
+  }
+}
+
 void checkWindow(const QWidget* window, QStringList& found) {
   const QSize minimum = window->minimumSizeHint();
   if (minimum.isValid() && (window->width() < minimum.width() || window->height() < minimum.height()))
@@ -138,6 +158,9 @@ QStringList CutTexts(const QWidget* window) {
     else if (const auto* box = qobject_cast<const QGroupBox*>(widget)) checkGroupBox(box, found);
     else if (const auto* tree = qobject_cast<const QTreeView*>(widget); tree && tree->model())
       checkTreeItems(tree, QModelIndex(), found);
+    else if (const auto* list = qobject_cast<const QListView*>(widget);
+             list && list->model() && list->viewMode() == QListView::ListMode && list->flow() == QListView::TopToBottom)
+      checkListItems(list, found);
   }
   return found;
 }

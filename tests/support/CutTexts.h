@@ -1,8 +1,8 @@
 #pragma once
 // Finds what a user cannot read in a shown window: a label, button, check
-// box, group box title, tree item or window title narrower than its text, a
-// window smaller than its minimum size hint or lying outside its parent's
-// area.
+// box, group box title, tree or list item or window title narrower than its
+// text, a window smaller than its minimum size hint or lying outside its
+// parent's area.
 #include <QString>
 #include <QStringList>
 

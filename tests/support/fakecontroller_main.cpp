@@ -5,6 +5,8 @@
 // temperature) to open them on.
 // --programs: it also keeps programs and runs them (transfers, program
 // lists, Start, breakpoints, single steps) for the family given before.
+// --program NAME: it holds a program of that name (given after --programs,
+// once per program) to list and receive.
 // It prints the pseudo-terminal's device path and/or the TCP port, then
 // answers until its standard input ends (Ctrl+D) or it is interrupted, and
 // prints every frame it received when it ends.
@@ -77,10 +79,14 @@ int main(int argc, char** argv) {
     else if (arg == QLatin1String("--pty")) pty = true;
     else if (arg == QLatin1String("--panels")) withPanels(fake);
     else if (arg == QLatin1String("--programs")) withPrograms(fake, family);
+    else if (arg == QLatin1String("--program")) {
+      fake.withDevice([&next](testsupport::FakeDevice& d) { d.programs[next.toLatin1()] = "1 END\r\n"; });
+      ++i;
+    }
     else {
       std::fprintf(stderr,
                    "usage: fake_controller [--family qtv|wxp|zrb] [--address X] [--pty] [--tcp PORT] [--panels] "
-                   "[--programs]\n");
+                   "[--programs] [--program NAME]...\n");
       return 2;
     }
   }

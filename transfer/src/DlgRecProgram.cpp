@@ -12,6 +12,12 @@
 #include <QMouseEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +36,10 @@ DialogUnits unitsOf(const QFont& font) {
   const QFontMetrics metrics(font);
   return {metrics.averageCharWidth() / 4.0, metrics.height() / 8.0};
 }
+
+// The longest name a controller stores (a WXP program name), in the
+// widest letter.
+const QString kWidestName(16, QLatin1Char('W'));
 
 QListWidget* makeList(QWidget* parent, int id, QAbstractItemView::SelectionMode mode) {
   auto* list = new QListWidget(parent);
@@ -103,6 +113,7 @@ int CDlgRecProgram::DoModal() {
 bool CDlgRecProgram::OnInitDialog() {
   m_listNames->setFont(m_font);
   m_listAutorun->setFont(m_font);
+  fitListsTo(kWidestName);
   setWindowTitle(m_strTitle);
   fitWidthToTitle();
   switch (m_nListKind) {
@@ -139,6 +150,28 @@ void CDlgRecProgram::fitWidthToTitle() {
   for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->move(child->pos() + QPoint(shift, 0));
 }
 
+void CDlgRecProgram::fitListsTo(const QString& entry) {
+  // The lists' font is larger than the dialog's, for which the template
+  // is laid out: the lists, their group and the dialog widen so the entry
+  // shows whole, and Cancel moves along; never past the screen.
+  QStandardItemModel scratch;
+  auto* row = new QStandardItem(entry);
+  scratch.appendRow(row);
+  QStyleOptionViewItem option;
+  option.initFrom(m_listNames);
+  const int rowWidth = m_listNames->itemDelegate()->sizeHint(option, row->index()).width();
+  const int shown = m_listNames->width() - 2 * m_listNames->frameWidth() -
+                    m_listNames->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_listNames);
+  int extra = rowWidth - shown;
+  if (const QScreen* screen = this->screen()) extra = std::min(extra, screen->availableGeometry().width() - width());
+  if (extra <= 0) return;
+  for (QWidget* wider : std::initializer_list<QWidget*>{m_listNames, m_listAutorun, m_group, m_currentAutorun})
+    wider->resize(wider->width() + extra, wider->height());
+  m_cancel->move(m_cancel->pos() + QPoint(extra, 0));
+  setMaximumWidth(QWIDGETSIZE_MAX);
+  setFixedWidth(width() + extra);
+}
+
 void CDlgRecProgram::post(const comlink::JobRequest& request) {
   m_pWorker->PostJob(comlink::ReplyTarget(this), std::make_unique<comlink::JobRequest>(request));
 }
@@ -157,6 +190,7 @@ void CDlgRecProgram::OnJobReply(unsigned char status, const comlink::JobReply& r
     m_currentAutorun->setText(platform::LoadResString(IDS_CURRENT_AUTORUN) + *step.currentAutorun);
   }
   if (step.entry) {
+    fitListsTo(*step.entry);
     m_listNames->addItem(*step.entry);
     m_listAutorun->addItem(*step.entry);
   }

@@ -58,6 +58,9 @@ class CMyPropGrid : public QWidget {
   void OnPropertyChanged();
 
  private:
+  // The name column as wide as the longest name, the grid wide enough for
+  // it and the widest value, in the interface language.
+  void fitColumns();
   void showDescription(const QModelIndex& index);
   QStandardItem* valueItem(int group, int index) const;
 

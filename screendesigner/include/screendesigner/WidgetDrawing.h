@@ -57,6 +57,9 @@ DrawPlan PlanOf(const CWdgEdit& widget, float zoom);
 DrawPlan PlanOf(const CWdgCombo& widget, float zoom);
 DrawPlan PlanOf(const CWdgProgress& widget, float zoom);
 DrawPlan PlanOf(const CWdgSlider& widget, float zoom);
+// The slider's thumb (its halo) in a widget drawn at widget (view pixels):
+// whole inside it at every position, centred on the track's middle.
+QRectF SliderThumb(const QRectF& widget, float zoom, std::uint32_t value, std::uint32_t maximum);
 DrawPlan PlanOf(const CWdgImage& widget, float zoom);
 
 // Where a text of the measured size goes in its box: centred, at the left

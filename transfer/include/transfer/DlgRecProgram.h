@@ -74,6 +74,7 @@ class CDlgRecProgram : public QDialog, public comlink::JobReplyReceiver {
   void post(const comlink::JobRequest& request);
   void buildControls();
   void fitWidthToTitle();
+  void fitListsTo(const QString& entry);
 
   comlink::CComThread* m_pWorker;
   int m_nControllerType;
