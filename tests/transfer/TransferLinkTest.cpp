@@ -24,6 +24,7 @@
 #include "transfer/EngineHooks.h"
 #include "transfer/QtEngineServices.h"
 #include "transfer/TransferTexts.h"
+#include "DriveModal.h"
 #include "LinkTestHooks.h"
 #include "UserInput.h"
 
@@ -156,6 +157,8 @@ class TransferOverLink : public testing::TestWithParam<LinkCase> {
   TestHooks* m_hooks = nullptr;
   CMainFrame* frame = nullptr;
   QTemporaryDir dir;
+  // Last, so a dialog driver of the case goes before the program does.
+  transfertest::ModalDrivers modals;
 };
 
 TEST_P(TransferOverLink, ParameterReceiveOpensTheValues) {
@@ -446,27 +449,10 @@ TEST_P(TransferOverLink, ParameterSendTakesTheOpenParameterView) {
   EXPECT_EQ(shownMessages(), QStringList{text(IDS_ALL_PARAMETERS_SENT)});
 }
 
-// Runs step on the modal program list each time the event loop turns, until
-// it returns true; a dialog still open after the deadline is cancelled.
+// Answers the modal program list through its widgets; the driver ends with
+// the case.
 void driveDialog(std::function<bool(CDlgRecProgram&)> step) {
-  auto* timer = new QTimer;
-  auto stepDone = std::make_shared<bool>(false);
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, step, deadline, stepDone] {
-    auto* dialog = qobject_cast<CDlgRecProgram*>(QApplication::activeModalWidget());
-    if (!dialog) {
-      if (*stepDone) timer->deleteLater();
-      return;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "the program list did not finish";
-      dialog->reject();
-      timer->deleteLater();
-      return;
-    }
-    if (!*stepDone) *stepDone = step(*dialog);
-  });
-  timer->start(10);
+  transfertest::driveModal<CDlgRecProgram>(std::move(step));
 }
 
 TEST_P(TransferOverLink, ProgramListWalksUntilNak) {
