@@ -25,7 +25,9 @@ function(kalvorin_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
   set(target test_${name})
   add_executable(${target} ${ARG_SOURCES})
-  target_compile_options(${target} PRIVATE ${KALVORIN_WARNINGS})
+  # Test code is compiled without optimisation: the code under test keeps the
+  # build's own, and the test programs build in about two thirds of the time.
+  target_compile_options(${target} PRIVATE ${KALVORIN_WARNINGS} -O0)
   target_link_libraries(${target} PRIVATE kalvorin_testsupport ${ARG_DEPENDS})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
