@@ -23,6 +23,7 @@
 #include "shell/ShellIds.h"
 #include "shell/TavriloCommApp.h"
 #include "support/FakeController.h"
+#include "support/OpenFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaitFor.h"
 
@@ -137,14 +138,7 @@ class ProgramClose : public testing::TestWithParam<CloseCase> {
   // File > Open of a file with these bytes.
   template <class View>
   View* open(const QString& name, const QByteArray& bytes) {
-    const QString path = m_dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-    file.close();
-    dialogs.answerFile(path);
-    frame->ExecuteCommand(platform::cmd::FileOpen);
-    return activeView<View>();
+    return testsupport::openThroughFileOpen<View>(*frame, dialogs, m_dir.filePath(name), bytes);
   }
   QByteArray runningProgram() {
     QByteArray running;

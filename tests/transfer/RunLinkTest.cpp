@@ -26,6 +26,7 @@
 #include "shell/ShellIds.h"
 #include "shell/TavriloCommApp.h"
 #include "support/FakeController.h"
+#include "support/OpenFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaitFor.h"
 #include "transfer/DlgRecProgram.h"
@@ -146,14 +147,7 @@ class RunOverLink : public testing::Test {
   // File > Open of a file written with these bytes.
   template <class View>
   View* openFile(const QString& name, const QByteArray& bytes) {
-    const QString path = m_dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-    file.close();
-    dialogs.answerFile(path);
-    frame->ExecuteCommand(platform::cmd::FileOpen);
-    return activeView<View>();
+    return testsupport::openThroughFileOpen<View>(*frame, dialogs, m_dir.filePath(name), bytes);
   }
   CTavriloCommView* openProgram(const QStringList& lines, const QString& name = kName) {
     return openFile<CTavriloCommView>(name + QStringLiteral(".apr"), lines.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
