@@ -8,7 +8,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <climits>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
@@ -80,16 +83,39 @@ bool isRealSerial8250(const QString& device) {
 // A serial port is a tty with a device beneath it (a UART, a USB adapter),
 // except unanswered 8250 ports; of the ttys without one, the Bluetooth
 // ports, the null-modem pairs and the USB gadget ports.
+bool isSerialWithoutDevice(const QString& name) {
+  static const QRegularExpression rfcomm(QStringLiteral("^rfcomm[0-9]+$"));
+  return rfcomm.match(name).hasMatch() || name.startsWith(QLatin1String("tnt")) ||
+         name.startsWith(QLatin1String("ttyGS"));
+}
+
 bool isListedPort(const QString& folder, const QString& name, const QString& device) {
   const QString parent = parentDevice(folder);
-  if (parent.isEmpty()) {
-    static const QRegularExpression rfcomm(QStringLiteral("^rfcomm[0-9]+$"));
-    return rfcomm.match(name).hasMatch() || name.startsWith(QLatin1String("tnt")) ||
-           name.startsWith(QLatin1String("ttyGS"));
-  }
+  if (parent.isEmpty()) return isSerialWithoutDevice(name);
   const QString driver =
       QFileInfo(parent + QStringLiteral("/driver")).symLinkTarget().section(QLatin1Char('/'), -1);
   return driver != QLatin1String("serial8250") || isRealSerial8250(device);
+}
+
+// Each tty the kernel knows with the device folder its class entry links
+// to, read with one call per entry.
+std::vector<std::pair<QString, QString>> ttyFolders() {
+  constexpr const char* kClass = "/sys/class/tty";
+  std::vector<std::pair<QString, QString>> ttys;
+  DIR* dir = ::opendir(kClass);
+  if (dir == nullptr) return ttys;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlinkat(::dirfd(dir), entry->d_name, target, sizeof target);
+    if (length <= 0 || length == static_cast<ssize_t>(sizeof target)) continue;
+    const QString link = QFile::decodeName(QByteArray(target, length));
+    const QString folder =
+        QDir::cleanPath(link.startsWith(QLatin1Char('/')) ? link : QLatin1String(kClass) + QLatin1Char('/') + link);
+    ttys.emplace_back(QFile::decodeName(entry->d_name), folder);
+  }
+  ::closedir(dir);
+  return ttys;
 }
 
 }  // namespace
@@ -125,10 +151,10 @@ QStringList SystemSerialPorts() {
   // library resolves every path component by component, many thousand file
   // operations on each call, and the start asks for the list.
   QList<std::pair<QString, QString>> found;  // device folder, device file
-  const QDir ttys(QStringLiteral("/sys/class/tty"));
-  for (const QString& name : ttys.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-    const QString folder = QFileInfo(ttys.filePath(name)).symLinkTarget();
-    if (folder.isEmpty()) continue;
+  for (const auto& [name, folder] : ttyFolders()) {
+    // The virtual terminals and the like, most of the list, hang from no
+    // device: their names decide before any of their files is read.
+    if (folder.startsWith(QLatin1String("/sys/devices/virtual/")) && !isSerialWithoutDevice(name)) continue;
     const QString device = deviceFileOf(folder);
     if (device.isEmpty() || !isListedPort(folder, name, device)) continue;
     found.append({folder, device});

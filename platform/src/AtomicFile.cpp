@@ -2,9 +2,12 @@
 
 #include "platform/StringTable.h"
 
+#include <QFile>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace platform {
@@ -44,6 +47,22 @@ bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* e
   }
   if (errorText) *errorText = failureText(file, systemError);
   return false;
+}
+
+bool replaceFileAtomically(const QString& path, const QByteArray& bytes) {
+  QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+  if (!file.open()) return false;
+  if (file.write(bytes) != bytes.size() || !file.flush()) return false;
+  // The new file takes the permissions a new file gets, not the temporary
+  // file's owner-only ones.
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                      QFileDevice::ReadOther);
+  file.close();
+  if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+    return false;  // the temporary file goes with `file`
+  }
+  file.setAutoRemove(false);
+  return true;
 }
 
 }  // namespace platform

@@ -123,6 +123,15 @@ QSettings store() {
                    QString::fromLatin1(kApplicationKey));
 }
 
+// Reads go through one store per thread: making a store looks for four
+// files, and the start reads dozens of values. Every store of the program
+// shares what was read and written, so this one sees each write at once.
+QSettings& readStore() {
+  thread_local QSettings settings(QSettings::IniFormat, QSettings::UserScope,
+                                  QString::fromLatin1(kCompanyKey), QString::fromLatin1(kApplicationKey));
+  return settings;
+}
+
 }  // namespace
 
 QString SettingKey::path() const {
@@ -169,13 +178,13 @@ int readInt(const SettingKey& key, std::optional<int> defaultOverride) {
   Q_ASSERT(key.type == SettingType::Int);
   const int fallback = defaultOverride.value_or(QByteArray(key.defaultText).toInt());
   bool ok = false;
-  const int value = store().value(key.path()).toInt(&ok);
+  const int value = readStore().value(key.path()).toInt(&ok);
   return ok ? value : fallback;
 }
 
 QString readString(const SettingKey& key, std::optional<QString> defaultOverride) {
   Q_ASSERT(key.type == SettingType::String);
-  const QVariant value = store().value(key.path());
+  const QVariant value = readStore().value(key.path());
   if (!value.isValid()) return defaultOverride.value_or(QString::fromLatin1(key.defaultText));
   return value.toString();
 }
@@ -198,6 +207,6 @@ void writeStrings(const std::vector<std::pair<const SettingKey*, QString>>& valu
   }
 }
 
-bool isStored(const SettingKey& key) { return store().contains(key.path()); }
+bool isStored(const SettingKey& key) { return readStore().contains(key.path()); }
 
 }  // namespace platform

@@ -73,7 +73,7 @@ QString StringTable::text(unsigned id) const { return text(id, m_language); }
 QString StringTable::text(unsigned id, int language) const {
   const auto it = m_texts.find(id);
   if (it == m_texts.end()) return {};
-  return language == LANG_ENGLISH ? it->second.english : it->second.german;
+  return unescape(language == LANG_ENGLISH ? it->second.english : it->second.german);
 }
 
 bool StringTable::contains(unsigned id) const { return m_texts.count(id) != 0; }
@@ -88,7 +88,8 @@ QList<unsigned> StringTable::addTable(const QByteArray& utf8Tsv) {
   // Read from the bytes as they are: the tables hold a few thousand lines,
   // and the program's start waits for them.
   QList<unsigned> clashes;
-  const QByteArrayView all(utf8Tsv);
+  // A copy of its own: the texts point into it for the rest of the run.
+  const QByteArrayView all(m_tables.emplace_back(utf8Tsv.constData(), utf8Tsv.size()));
   for (qsizetype from = 0; from < all.size();) {
     const qsizetype end = all.indexOf('\n', from);
     QByteArrayView line = all.sliced(from, (end < 0 ? all.size() : end) - from);
@@ -106,8 +107,7 @@ QList<unsigned> StringTable::addTable(const QByteArray& utf8Tsv) {
     bool ok = false;
     const unsigned id = fields[0].toUInt(&ok);
     if (!ok) continue;
-    Texts texts{count > 1 ? unescape(fields[1]) : QString(),
-                count > 2 ? unescape(fields[2]) : QString()};
+    Texts texts{count > 1 ? fields[1] : QByteArrayView(), count > 2 ? fields[2] : QByteArrayView()};
     if (!m_texts.emplace(id, std::move(texts)).second) clashes << id;
   }
   return clashes;

@@ -63,7 +63,8 @@ bool writeIfChanged(const QString& path, const QByteArray& bytes, bool* changed)
   QFile existing(path);
   if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes) return true;
   *changed = true;
-  return platform::saveFileAtomically(path, bytes);
+  // Made again at the next start if lost: no need to wait for the disk.
+  return platform::replaceFileAtomically(path, bytes);
 }
 
 // Starts the tool on the folder and lets it run on its own. posix_spawn

@@ -117,8 +117,13 @@ bool CMainFrame::OnCreate() {
   auto* idleUpdate = new QTimer(this);
   connect(idleUpdate, &QTimer::timeout, this, &CMainFrame::updateToolBarStates);
   idleUpdate->start(kToolBarUpdateMs);
-  connect(&platform::StringTable::instance(), &platform::StringTable::languageChanged, this, [this] {
-    for (QToolBar* bar : findChildren<QToolBar*>()) SetToolBarTexts(bar);
+  // The start applies the stored language to bars just made in it.
+  m_nToolBarLanguage = platform::StringTable::instance().language();
+  connect(&platform::StringTable::instance(), &platform::StringTable::languageChanged, this, [this](int language) {
+    if (language != m_nToolBarLanguage) {
+      for (QToolBar* bar : findChildren<QToolBar*>()) SetToolBarTexts(bar);
+      m_nToolBarLanguage = language;
+    }
     m_wndStatusBar->ShowIdleMessage();
   });
 

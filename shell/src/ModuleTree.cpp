@@ -1,5 +1,6 @@
 #include "shell/ModuleTree.h"
 
+#include "DeferredIcon.h"
 #include "platform/StringTable.h"
 #include "shell/MainFrame.h"
 #include "shell/SizingControlBar.h"
@@ -26,7 +27,7 @@ constexpr std::array<unsigned, kModuleCategories> kCategoryTexts = {19042, 19043
 constexpr std::array<int, kModuleCategories> kCategoryImages = {1, 2, 3, 5, 6};
 constexpr std::array<int, kModuleCategories> kModuleImages = {1, 2, 4, 5, 6};
 
-QIcon treeImage(int image) {
+QPixmap drawTreeImage(int image) {
   struct Look {
     QColor colour;
     const char* glyph;
@@ -52,7 +53,13 @@ QIcon treeImage(int image) {
   font.setBold(true);
   painter.setFont(font);
   painter.drawText(picture.rect(), Qt::AlignCenter, QLatin1String(look.glyph));
-  return QIcon(picture);
+  painter.end();
+  return picture;
+}
+
+// Drawn when first shown: the tree stays hidden for every family but WXP.
+QIcon treeImage(int image) {
+  return DeferredIcon({{QSize(16, 16), QIcon::Off, [image] { return drawTreeImage(image); }}});
 }
 
 }  // namespace

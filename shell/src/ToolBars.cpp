@@ -14,6 +14,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QResource>
+#include <QSet>
 #include <QToolBar>
 
 namespace shell {
@@ -56,16 +58,38 @@ QIcon glyphIcon(const QString& text, const QColor& background, const QColor& for
   return DeferredIcon(glyphPictures(text, background, foreground, QIcon::Off));
 }
 
+// A picture the build rendered as raw pixels (a premultiplied 32-bit image
+// of this machine, side x side); none when the resource is not one.
+QPixmap renderedPicture(const QString& path, int side) {
+  const QByteArray pixels = QResource(path).uncompressedData();
+  if (pixels.size() != qsizetype(side) * side * 4) return {};
+  const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), side, side, side * 4,
+                     QImage::Format_ARGB32_Premultiplied);
+  return QPixmap::fromImage(image);
+}
+
+// The names of the rendered pictures, listed once: a look-up of each name
+// on its own costs more than the whole list.
+const QSet<QString>& renderedPictureNames() {
+  static const QSet<QString> names = [] {
+    const QStringList list = QDir(QStringLiteral(":/icons/toolbar")).entryList(QDir::Files, QDir::Unsorted);
+    return QSet<QString>(list.begin(), list.end());
+  }();
+  return names;
+}
+
 QIcon buttonIcon(const ToolButton& button, const QDir& folder) {
   // The project's own drawings, rendered at 16 and 32 pixels (the second
   // for a display scale of 2, found by its "@2x" name).
-  const QString drawn = QStringLiteral(":/icons/toolbar/%1.png").arg(button.commandId);
-  if (QFile::exists(drawn)) {
+  const QString name = QString::number(button.commandId);
+  if (renderedPictureNames().contains(name + QStringLiteral(".argb"))) {
+    const QString drawn = QStringLiteral(":/icons/toolbar/%1.argb").arg(name);
     std::vector<DeferredPicture> pictures{
-        {QSize(kIconSize, kIconSize), QIcon::Off, [drawn] { return QPixmap(drawn); }}};
-    const QString large = QStringLiteral(":/icons/toolbar/%1@2x.png").arg(button.commandId);
-    if (QFile::exists(large)) {
-      pictures.push_back({QSize(kIconSize, kIconSize) * 2, QIcon::Off, [large] { return QPixmap(large); }});
+        {QSize(kIconSize, kIconSize), QIcon::Off, [drawn] { return renderedPicture(drawn, kIconSize); }}};
+    const QString large = QStringLiteral(":/icons/toolbar/%1@2x.argb").arg(name);
+    if (renderedPictureNames().contains(name + QStringLiteral("@2x.argb"))) {
+      pictures.push_back({QSize(kIconSize, kIconSize) * 2, QIcon::Off,
+                          [large] { return renderedPicture(large, kIconSize * 2); }});
     }
     return DeferredIcon(std::move(pictures));
   }

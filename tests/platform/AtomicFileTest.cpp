@@ -6,7 +6,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -64,6 +66,38 @@ TEST(AtomicFile, WriteCutShortKeepsTheOldFile) {
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(contents(path), "keep me\r\n");
 }
+
+// The replacement that does not wait for the disk keeps the same promises:
+// the whole new content or the old file, and no temporary file left behind.
+namespace {
+QStringList entries(const QTemporaryDir& dir) {
+  return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+}  // namespace
+
+TEST(ReplaceFile, ReplacesTheWholeFileAndLeavesNothingElse) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("kalvorin.desktop");
+  ASSERT_TRUE(platform::replaceFileAtomically(path, "old content that is longer\n"));
+  ASSERT_TRUE(platform::replaceFileAtomically(path, "new\n"));
+  EXPECT_EQ(contents(path), "new\n");
+  EXPECT_EQ(entries(dir), QStringList{"kalvorin.desktop"});
+  EXPECT_TRUE(QFileInfo(path).permissions().testFlag(QFileDevice::ReadOther));
+}
+
+TEST(ReplaceFile, FailuresKeepTheOldFileAndLeaveNothingElse) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("kalvorin.xml");
+  ASSERT_TRUE(platform::replaceFileAtomically(path, "keep me\n"));
+  {
+    testsupport::FileSizeLimit limit;
+    EXPECT_FALSE(platform::replaceFileAtomically(path, QByteArray(100, 'x')));
+  }
+  EXPECT_FALSE(platform::replaceFileAtomically(dir.filePath("no/such/folder/x.xml"), "x"));
+  EXPECT_EQ(contents(path), "keep me\n");
+  EXPECT_EQ(entries(dir), QStringList{"kalvorin.xml"});
+}
+
 // A full disk needs a small file system of its own: the test runs itself
 // again in a private user and mount namespace over a 64 KiB tmpfs. Where
 // such namespaces are not allowed, it is skipped.

@@ -14,6 +14,8 @@
 #include "support/WaitFor.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusTipEvent>
@@ -326,3 +328,73 @@ TEST_F(MainFrameTest, ClosingDuringARunTellsTheWxpEditorViewsFirst) {
 
 #include "MainFrameTest.moc"
 
+
+namespace {
+
+// Pixels that show something: not wholly transparent.
+int visiblePixels(const QImage& picture) {
+  int count = 0;
+  const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < pixels.height(); ++y) {
+    for (int x = 0; x < pixels.width(); ++x) count += qAlpha(pixels.pixel(x, y)) != 0;
+  }
+  return count;
+}
+
+}  // namespace
+
+TEST_F(MainFrameTest, EveryToolBarButtonShowsItsPictureAtBothScales) {
+  CMainFrame* frame = start();
+  ASSERT_NE(frame, nullptr);
+  int buttons = 0;
+  for (const unsigned bar : {shell::IDR_MAIN_TOOLBAR, shell::IDR_ADDRESS_BAR, shell::IDR_COMMUNICATION_BAR,
+                             shell::IDR_MOTION_BAR, shell::IDR_WXP_EDITOR_BAR}) {
+    ASSERT_NE(frame->ToolBar(bar), nullptr) << bar;
+    for (const QAction* action : frame->ToolBar(bar)->actions()) {
+      if (action->isSeparator()) continue;
+      ++buttons;
+      const QImage small = action->icon().pixmap(QSize(16, 16)).toImage();
+      const QImage large = action->icon().pixmap(QSize(32, 32)).toImage();
+      EXPECT_EQ(small.size(), QSize(16, 16)) << action->objectName().toStdString();
+      EXPECT_EQ(large.size(), QSize(32, 32)) << action->objectName().toStdString();
+      EXPECT_GT(visiblePixels(small), 16 * 16 / 8) << action->objectName().toStdString();
+      EXPECT_GT(visiblePixels(large), 32 * 32 / 8) << action->objectName().toStdString();
+    }
+  }
+  EXPECT_GT(buttons, 40);
+
+  // A button with the project's own drawing shows the pixels the build
+  // rendered for it, not a letter picture.
+  const QAction* newProgram = nullptr;
+  for (const QAction* action : frame->ToolBar(shell::IDR_MAIN_TOOLBAR)->actions()) {
+    if (action->data().toInt() == shell::ID_FILE_NEW_PROGRAM) newProgram = action;
+  }
+  ASSERT_NE(newProgram, nullptr);
+  QFile rendered(QStringLiteral(":/icons/toolbar/%1.argb").arg(shell::ID_FILE_NEW_PROGRAM));
+  ASSERT_TRUE(rendered.open(QIODevice::ReadOnly));
+  const QByteArray pixels = rendered.readAll();
+  ASSERT_EQ(pixels.size(), 16 * 16 * 4);
+  const QImage expected(reinterpret_cast<const uchar*>(pixels.constData()), 16, 16, 16 * 4,
+                        QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(newProgram->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+            expected);
+}
+
+TEST_F(MainFrameTest, ToolBarTipsFollowTheLanguage) {
+  CMainFrame* frame = start();
+  ASSERT_NE(frame, nullptr);
+  const auto newProgramTip = [&] {
+    for (const QAction* action : frame->ToolBar(shell::IDR_MAIN_TOOLBAR)->actions()) {
+      if (action->data().toInt() == shell::ID_FILE_NEW_PROGRAM) return action->toolTip();
+    }
+    return QString();
+  };
+  const QString german = newProgramTip();
+  ASSERT_FALSE(german.isEmpty());
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_LANGUAGE_ENGLISH));
+  const QString english = newProgramTip();
+  EXPECT_FALSE(english.isEmpty());
+  EXPECT_NE(english, german);
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_LANGUAGE_GERMAN));
+  EXPECT_EQ(newProgramTip(), german);
+}

@@ -12,4 +12,10 @@ namespace platform {
 bool saveFileAtomically(const QString& path, const QByteArray& bytes,
                         QString* errorText = nullptr);
 
+// The same replacement for files the program makes again whenever they are
+// missing or stale (desktop integration, caches): readers still see the old
+// or the new content, but the write does not wait for the disk. A crash may
+// leave the old file, never a torn one.
+bool replaceFileAtomically(const QString& path, const QByteArray& bytes);
+
 }  // namespace platform

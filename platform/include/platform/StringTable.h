@@ -10,10 +10,13 @@
 // return, tab and backslash. A text may be
 // empty in one language (the platform then shows an empty text).
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -46,10 +49,13 @@ class StringTable : public QObject {
 
  private:
   StringTable() = default;
+  // The texts as they stand in the table files, turned into strings when
+  // asked for: the start asks for a few hundred of some thousand.
   struct Texts {
-    QString german;
-    QString english;
+    QByteArrayView german;
+    QByteArrayView english;
   };
+  std::vector<QByteArray> m_tables;  // the bytes the views point into
   std::unordered_map<unsigned, Texts> m_texts;
   int m_language = LANG_GERMAN;
 };

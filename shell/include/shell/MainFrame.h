@@ -176,6 +176,7 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   // The language the menu bar was last made in, and whether it is the main
   // menu (no document's).
   int m_nMenuLanguage = -1;
+  int m_nToolBarLanguage = -1;  // the language of the tool bars' texts
   bool m_bMainMenuShown = false;
   bool m_bStartupConnect = false;
   // The bus address as the address bar shows it ("" or "0".."F").
