@@ -3,9 +3,11 @@
 #include "platform/AtomicFile.h"
 #include "platform/docview/DocTemplate.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -96,9 +98,9 @@ QString MimeTypeOf(const QString& extension) {
   return QStringLiteral("application/x-kalvorin-") + name;
 }
 
-bool RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>& templates,
-                            const QString& dataHome, const QString& executable,
-                            bool refreshCaches) {
+namespace {
+
+std::vector<FileType> fileTypesOf(const std::vector<const platform::DocTemplate*>& templates) {
   std::vector<FileType> types;
   for (const platform::DocTemplate* docTemplate : templates) {
     const QString ext = docTemplate->GetDocString(platform::DocTemplate::filterExt);
@@ -106,6 +108,11 @@ bool RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>& tem
     types.push_back({MimeTypeOf(ext),
                      docTemplate->GetDocString(platform::DocTemplate::regFileTypeName), ext});
   }
+  return types;
+}
+
+bool registerFileTypes(const std::vector<FileType>& types, const QString& dataHome,
+                       const QString& executable, bool refreshCaches) {
   if (types.empty()) return true;
   const QString mimeDir = dataHome + QStringLiteral("/mime");
   const QString packages = mimeDir + QStringLiteral("/packages");
@@ -132,6 +139,23 @@ bool RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>& tem
     refreshDatabase(QStringLiteral("update-desktop-database"), applications);
   }
   return written;
+}
+
+}  // namespace
+
+bool RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>& templates,
+                            const QString& dataHome, const QString& executable,
+                            bool refreshCaches) {
+  return registerFileTypes(fileTypesOf(templates), dataHome, executable, refreshCaches);
+}
+
+void RegisterShellFileTypesLater(const std::vector<const platform::DocTemplate*>& templates,
+                                 const QString& dataHome, const QString& executable,
+                                 std::chrono::milliseconds delay) {
+  QTimer::singleShot(delay, QCoreApplication::instance(),
+                     [types = fileTypesOf(templates), dataHome, executable] {
+                       registerFileTypes(types, dataHome, executable, true);
+                     });
 }
 
 }  // namespace shell

@@ -50,7 +50,6 @@ QPixmap drawTreeImage(int image) {
   painter.setPen(Qt::white);
   QFont font = painter.font();
   font.setPixelSize(11);
-  font.setBold(true);
   painter.setFont(font);
   painter.drawText(picture.rect(), Qt::AlignCenter, QLatin1String(look.glyph));
   painter.end();

@@ -25,8 +25,8 @@ constexpr long kLexerCpp = 3;
 
 void ShellHooks::RegisterShellFileTypes(
     const std::vector<const platform::DocTemplate*>& templates) {
-  shell::RegisterShellFileTypes(templates, UserDataHome(), QCoreApplication::applicationFilePath(),
-                                true);
+  using namespace std::chrono_literals;
+  shell::RegisterShellFileTypesLater(templates, UserDataHome(), QCoreApplication::applicationFilePath(), 2s);
 }
 
 bool ShellHooks::EditorComponentAvailable(QString* reason) {

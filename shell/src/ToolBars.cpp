@@ -36,7 +36,6 @@ QPixmap glyphPixmap(const QString& text, const QColor& background, const QColor&
   painter.drawRoundedRect(QRectF(0.5, 0.5, kIconSize - 1, kIconSize - 1), 2, 2);
   QFont font = painter.font();
   font.setPixelSize(text.size() > 2 ? 6 : text.size() > 1 ? 8 : 11);
-  font.setBold(true);
   painter.setFont(font);
   painter.drawText(QRect(0, 0, kIconSize, kIconSize), Qt::AlignCenter, text);
   return pixmap;
@@ -68,30 +67,31 @@ QPixmap renderedPicture(const QString& path, int side) {
   return QPixmap::fromImage(image);
 }
 
-// The names of the rendered pictures, listed once: a look-up of each name
-// on its own costs more than the whole list.
+// The commands with a rendered picture, from the list the build made beside
+// the pictures: looking up each picture costs more than reading the list.
 const QSet<QString>& renderedPictureNames() {
   static const QSet<QString> names = [] {
-    const QStringList list = QDir(QStringLiteral(":/icons/toolbar")).entryList(QDir::Files, QDir::Unsorted);
-    return QSet<QString>(list.begin(), list.end());
+    QSet<QString> found;
+    QFile list(QStringLiteral(":/icons/toolbar/names"));
+    if (!list.open(QIODevice::ReadOnly)) return found;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+      if (!line.trimmed().isEmpty()) found.insert(QString::fromUtf8(line.trimmed()));
+    }
+    return found;
   }();
   return names;
 }
 
 QIcon buttonIcon(const ToolButton& button, const QDir& folder) {
   // The project's own drawings, rendered at 16 and 32 pixels (the second
-  // for a display scale of 2, found by its "@2x" name).
+  // for a display scale of 2, by its "@2x" name).
   const QString name = QString::number(button.commandId);
-  if (renderedPictureNames().contains(name + QStringLiteral(".argb"))) {
+  if (renderedPictureNames().contains(name)) {
     const QString drawn = QStringLiteral(":/icons/toolbar/%1.argb").arg(name);
-    std::vector<DeferredPicture> pictures{
-        {QSize(kIconSize, kIconSize), QIcon::Off, [drawn] { return renderedPicture(drawn, kIconSize); }}};
     const QString large = QStringLiteral(":/icons/toolbar/%1@2x.argb").arg(name);
-    if (renderedPictureNames().contains(name + QStringLiteral("@2x.argb"))) {
-      pictures.push_back({QSize(kIconSize, kIconSize) * 2, QIcon::Off,
-                          [large] { return renderedPicture(large, kIconSize * 2); }});
-    }
-    return DeferredIcon(std::move(pictures));
+    return DeferredIcon(
+        {{QSize(kIconSize, kIconSize), QIcon::Off, [drawn] { return renderedPicture(drawn, kIconSize); }},
+         {QSize(kIconSize, kIconSize) * 2, QIcon::Off, [large] { return renderedPicture(large, kIconSize * 2); }}});
   }
   if (button.bitmap) {
     QIcon icon = BitmapPicture(folder.filePath(QString::fromUtf8(button.bitmap)));

@@ -14,6 +14,30 @@ QString readAll(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// Puts stand-ins for the cache tools first on the search path while it
+// lives; each writes the folder it was given to "<tool>.ran".
+class FakeCacheTools {
+ public:
+  FakeCacheTools() : m_savedPath(qgetenv("PATH")) {
+    for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
+      QFile script(m_dir.filePath(QString::fromLatin1(tool)));
+      if (!script.open(QIODevice::WriteOnly)) continue;
+      script.write(QStringLiteral("#!/bin/sh\necho \"$1\" > \"%1/%2.ran\"\n").arg(m_dir.path(), tool).toUtf8());
+      script.close();
+      script.setPermissions(script.permissions() | QFile::ExeOwner);
+    }
+    qputenv("PATH", QFile::encodeName(m_dir.path()) + ":" + m_savedPath);
+  }
+  ~FakeCacheTools() { qputenv("PATH", m_savedPath); }
+  FakeCacheTools(const FakeCacheTools&) = delete;
+  FakeCacheTools& operator=(const FakeCacheTools&) = delete;
+  QString ran(const char* tool) const { return readAll(m_dir.filePath(QString::fromLatin1(tool) + ".ran")); }
+
+ private:
+  QTemporaryDir m_dir;
+  QByteArray m_savedPath;
+};
+
 std::vector<std::unique_ptr<platform::DocTemplate>> documentTemplates() {
   std::vector<std::unique_ptr<platform::DocTemplate>> templates;
   for (unsigned id = 103; id <= 110; ++id) {
@@ -70,25 +94,36 @@ TEST(FileTypes, DataHomeFollowsXdg) {
 // wait for them.
 TEST(FileTypes, ChangedFilesHaveTheCachesRebuilt) {
   QTemporaryDir dir;
-  QTemporaryDir tools;
-  for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
-    QFile script(tools.filePath(QString::fromLatin1(tool)));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\necho \"$1\" > \"%1/%2.ran\"\n").arg(tools.path(), tool).toUtf8());
-    script.close();
-    script.setPermissions(script.permissions() | QFile::ExeOwner);
-  }
-  const QByteArray savedPath = qgetenv("PATH");
-  qputenv("PATH", QFile::encodeName(tools.path()) + ":" + savedPath);
+  const FakeCacheTools tools;
   const auto owned = documentTemplates();
-  const bool registered = shell::RegisterShellFileTypes({owned[0].get()}, dir.path(), "/bin/k", true);
-  qputenv("PATH", savedPath);
-  ASSERT_TRUE(registered);
-  const QString mimeRun = tools.filePath("update-mime-database.ran");
-  const QString desktopRun = tools.filePath("update-desktop-database.ran");
+  ASSERT_TRUE(shell::RegisterShellFileTypes({owned[0].get()}, dir.path(), "/bin/k", true));
   ASSERT_TRUE(testsupport::waitFor([&] {
-    return readAll(mimeRun).endsWith('\n') && readAll(desktopRun).endsWith('\n');
+    return tools.ran("update-mime-database").endsWith('\n') && tools.ran("update-desktop-database").endsWith('\n');
   }));
-  EXPECT_EQ(readAll(mimeRun), dir.filePath("mime") + "\n");
-  EXPECT_EQ(readAll(desktopRun), dir.filePath("applications") + "\n");
+  EXPECT_EQ(tools.ran("update-mime-database"), dir.filePath("mime") + "\n");
+  EXPECT_EQ(tools.ran("update-desktop-database"), dir.filePath("applications") + "\n");
+}
+
+// The program's start registers a moment later, from what the templates
+// said when it asked: the templates may be gone by then.
+TEST(FileTypes, RegisteringLaterWritesTheSameFilesAfterTheDelay) {
+  using namespace std::chrono_literals;
+  QTemporaryDir now;
+  QTemporaryDir later;
+  const FakeCacheTools tools;
+  {
+    const auto owned = documentTemplates();
+    std::vector<const platform::DocTemplate*> templates;
+    for (const auto& t : owned) templates.push_back(t.get());
+    ASSERT_TRUE(shell::RegisterShellFileTypes(templates, now.path(), "/bin/k"));
+    shell::RegisterShellFileTypesLater(templates, later.path(), "/bin/k", 300ms);
+  }
+  EXPECT_FALSE(QFile::exists(later.filePath("applications/kalvorin.desktop")));
+  ASSERT_TRUE(testsupport::waitFor([&] { return tools.ran("update-desktop-database").endsWith('\n'); }));
+  for (const char* file : {"mime/packages/kalvorin.xml", "applications/kalvorin.desktop"}) {
+    EXPECT_EQ(readAll(later.filePath(file)), readAll(now.filePath(file))) << file;
+    EXPECT_FALSE(readAll(later.filePath(file)).isEmpty()) << file;
+  }
+  ASSERT_TRUE(testsupport::waitFor([&] { return tools.ran("update-mime-database").endsWith('\n'); }));
+  EXPECT_EQ(tools.ran("update-mime-database"), later.filePath("mime") + "\n");
 }

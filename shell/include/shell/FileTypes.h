@@ -4,6 +4,8 @@
 // place of the per-user file classes of other platforms.
 
 #include <QString>
+
+#include <chrono>
 #include <vector>
 
 namespace platform {
@@ -25,5 +27,14 @@ QString MimeTypeOf(const QString& extension);
 bool RegisterShellFileTypes(const std::vector<const platform::DocTemplate*>& templates,
                             const QString& dataHome, const QString& executable,
                             bool refreshCaches = false);
+
+// The same with the caches rebuilt, done once the program has run for the
+// delay: the files and the desktop's caches (two tools that run for tens of
+// milliseconds beside the program) are nothing the first window needs. What
+// it needs of the templates is taken at once; a program that ends sooner
+// registers at its next start.
+void RegisterShellFileTypesLater(const std::vector<const platform::DocTemplate*>& templates,
+                                 const QString& dataHome, const QString& executable,
+                                 std::chrono::milliseconds delay);
 
 }  // namespace shell
