@@ -80,15 +80,16 @@ bool isRealSerial8250(const QString& device) {
   return known;
 }
 
-// A serial port is a tty with a device beneath it (a UART, a USB adapter),
-// except unanswered 8250 ports; of the ttys without one, the Bluetooth
-// ports, the null-modem pairs and the USB gadget ports.
+// The ttys without a device beneath them that are serial ports: the
+// Bluetooth ports, the null-modem pairs and the USB gadget ports.
 bool isSerialWithoutDevice(const QString& name) {
   static const QRegularExpression rfcomm(QStringLiteral("^rfcomm[0-9]+$"));
   return rfcomm.match(name).hasMatch() || name.startsWith(QLatin1String("tnt")) ||
          name.startsWith(QLatin1String("ttyGS"));
 }
 
+// A serial port is a tty with a device beneath it (a UART, a USB adapter),
+// except unanswered 8250 ports, or one of the ttys above without one.
 bool isListedPort(const QString& folder, const QString& name, const QString& device) {
   const QString parent = parentDevice(folder);
   if (parent.isEmpty()) return isSerialWithoutDevice(name);

@@ -1,8 +1,12 @@
 #include "platform/Settings.h"
 
+#include <QCoreApplication>
 #include <QSettings>
+#include <QThread>
+#include <QTimer>
 
 #include <array>
+#include <memory>
 
 namespace platform {
 namespace {
@@ -123,13 +127,26 @@ QSettings store() {
                    QString::fromLatin1(kApplicationKey));
 }
 
-// Reads go through one store per thread: making a store looks for four
-// files, and the start reads dozens of values. Every store of the program
-// shares what was read and written, so this one sees each write at once.
-QSettings& readStore() {
-  thread_local QSettings settings(QSettings::IniFormat, QSettings::UserScope,
-                                  QString::fromLatin1(kCompanyKey), QString::fromLatin1(kApplicationKey));
-  return settings;
+// Making a store looks for four files and reads any that changed since, so
+// each read sees what another running instance wrote. The main thread's
+// reads in one turn of its event loop (the start reads dozens of values
+// before the loop runs) share one store instead, made again in the next
+// turn. Every store of this program shares what was read and written, so
+// the shared one sees this program's writes at once.
+template <typename Read>
+auto readSettings(Read read) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() != app->thread()) {
+    QSettings settings = store();
+    return read(settings);
+  }
+  static std::unique_ptr<QSettings> turn;
+  if (!turn) {
+    turn = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QString::fromLatin1(kCompanyKey), QString::fromLatin1(kApplicationKey));
+    QTimer::singleShot(0, app, [] { turn.reset(); });
+  }
+  return read(*turn);
 }
 
 }  // namespace
@@ -178,13 +195,13 @@ int readInt(const SettingKey& key, std::optional<int> defaultOverride) {
   Q_ASSERT(key.type == SettingType::Int);
   const int fallback = defaultOverride.value_or(QByteArray(key.defaultText).toInt());
   bool ok = false;
-  const int value = readStore().value(key.path()).toInt(&ok);
+  const int value = readSettings([&](QSettings& settings) { return settings.value(key.path()); }).toInt(&ok);
   return ok ? value : fallback;
 }
 
 QString readString(const SettingKey& key, std::optional<QString> defaultOverride) {
   Q_ASSERT(key.type == SettingType::String);
-  const QVariant value = readStore().value(key.path());
+  const QVariant value = readSettings([&](QSettings& settings) { return settings.value(key.path()); });
   if (!value.isValid()) return defaultOverride.value_or(QString::fromLatin1(key.defaultText));
   return value.toString();
 }
@@ -207,6 +224,8 @@ void writeStrings(const std::vector<std::pair<const SettingKey*, QString>>& valu
   }
 }
 
-bool isStored(const SettingKey& key) { return readStore().contains(key.path()); }
+bool isStored(const SettingKey& key) {
+  return readSettings([&](QSettings& settings) { return settings.contains(key.path()); });
+}
 
 }  // namespace platform

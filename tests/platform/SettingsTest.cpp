@@ -1,5 +1,7 @@
 #include "platform/Settings.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -76,4 +78,25 @@ TEST_F(SettingsTest, TableHasEveryValueOnceAndFindsByName) {
   EXPECT_EQ(findSetting("Settings", "NoSuchValue"), nullptr);
   EXPECT_EQ(&winPosKey(3), findSetting("Window", "WinPos3"));
   EXPECT_EQ(&winPosXKey(3), findSetting("Window", "WinPos3_X"));
+}
+
+// Another running instance of the program writes the same file: a later
+// read sees its value, as every read did when each made its own store.
+TEST_F(SettingsTest, ValuesAnotherInstanceWroteAreSeenFromTheNextTurnOn) {
+  writeInt(settings::Interval, 1);
+  ASSERT_EQ(readInt(settings::Interval), 1);
+  const QString path =
+      QSettings(QSettings::IniFormat, QSettings::UserScope, kCompanyKey, kApplicationKey).fileName();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QByteArray text = file.readAll();
+  file.close();
+  ASSERT_TRUE(text.contains("Interval=1\n"));
+  text.replace("Interval=1\n", "Interval=4321\n");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(text);
+  file.close();
+  // The reads of one turn of the event loop may share what they found.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(readInt(settings::Interval), 4321);
 }
