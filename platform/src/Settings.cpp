@@ -1,12 +1,12 @@
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
 
 #include <array>
-#include <memory>
 
 namespace platform {
 namespace {
@@ -128,25 +128,32 @@ QSettings store() {
 }
 
 // Making a store looks for four files and reads any that changed since, so
-// each read sees what another running instance wrote. The main thread's
-// reads in one turn of its event loop (the start reads dozens of values
-// before the loop runs) share one store instead, made again in the next
-// turn. Every store of this program shares what was read and written, so
-// the shared one sees this program's writes at once.
-template <typename Read>
-auto readSettings(Read read) {
+// each use sees what another running instance wrote. The main thread's uses
+// in one turn of its event loop (the start reads dozens of values and writes
+// two before the loop runs) share one store instead, a child of the
+// application that goes at the next turn and writes its changes as it goes.
+// Every store of this program shares what was read and written, so the
+// shared one sees this program's other stores at once. Other threads may
+// have no event loop: they use a store of their own each time, which writes
+// at once.
+QSettings* turnStore(QCoreApplication* app) {
+  static QPointer<QSettings> turn;
+  if (!turn) {
+    turn = new QSettings(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kCompanyKey),
+                         QString::fromLatin1(kApplicationKey), app);
+    QTimer::singleShot(0, turn, [] { delete turn.data(); });
+  }
+  return turn;
+}
+
+template <typename Use>
+auto useSettings(Use use) {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr || QThread::currentThread() != app->thread()) {
     QSettings settings = store();
-    return read(settings);
+    return use(settings);
   }
-  static std::unique_ptr<QSettings> turn;
-  if (!turn) {
-    turn = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QString::fromLatin1(kCompanyKey), QString::fromLatin1(kApplicationKey));
-    QTimer::singleShot(0, app, [] { turn.reset(); });
-  }
-  return read(*turn);
+  return use(*turnStore(app));
 }
 
 }  // namespace
@@ -195,37 +202,38 @@ int readInt(const SettingKey& key, std::optional<int> defaultOverride) {
   Q_ASSERT(key.type == SettingType::Int);
   const int fallback = defaultOverride.value_or(QByteArray(key.defaultText).toInt());
   bool ok = false;
-  const int value = readSettings([&](QSettings& settings) { return settings.value(key.path()); }).toInt(&ok);
+  const int value = useSettings([&](QSettings& settings) { return settings.value(key.path()); }).toInt(&ok);
   return ok ? value : fallback;
 }
 
 QString readString(const SettingKey& key, std::optional<QString> defaultOverride) {
   Q_ASSERT(key.type == SettingType::String);
-  const QVariant value = readSettings([&](QSettings& settings) { return settings.value(key.path()); });
+  const QVariant value = useSettings([&](QSettings& settings) { return settings.value(key.path()); });
   if (!value.isValid()) return defaultOverride.value_or(QString::fromLatin1(key.defaultText));
   return value.toString();
 }
 
 void writeInt(const SettingKey& key, int value) {
   Q_ASSERT(key.type == SettingType::Int);
-  store().setValue(key.path(), value);
+  useSettings([&](QSettings& settings) { settings.setValue(key.path(), value); });
 }
 
 void writeString(const SettingKey& key, const QString& value) {
   Q_ASSERT(key.type == SettingType::String);
-  store().setValue(key.path(), value);
+  useSettings([&](QSettings& settings) { settings.setValue(key.path(), value); });
 }
 
 void writeStrings(const std::vector<std::pair<const SettingKey*, QString>>& values) {
-  QSettings settings = store();
-  for (const auto& [key, value] : values) {
-    Q_ASSERT(key->type == SettingType::String);
-    settings.setValue(key->path(), value);
-  }
+  useSettings([&](QSettings& settings) {
+    for (const auto& [key, value] : values) {
+      Q_ASSERT(key->type == SettingType::String);
+      settings.setValue(key->path(), value);
+    }
+  });
 }
 
 bool isStored(const SettingKey& key) {
-  return readSettings([&](QSettings& settings) { return settings.contains(key.path()); });
+  return useSettings([&](QSettings& settings) { return settings.contains(key.path()); });
 }
 
 }  // namespace platform

@@ -83,10 +83,14 @@ TEST_F(SettingsTest, TableHasEveryValueOnceAndFindsByName) {
 // Another running instance of the program writes the same file: a later
 // read sees its value, as every read did when each made its own store.
 TEST_F(SettingsTest, ValuesAnotherInstanceWroteAreSeenFromTheNextTurnOn) {
-  writeInt(settings::Interval, 1);
+  QString path;
+  {
+    QSettings other(QSettings::IniFormat, QSettings::UserScope, kCompanyKey, kApplicationKey);
+    other.setValue("Settings/Interval", 1);
+    path = other.fileName();
+  }
+  QCoreApplication::processEvents();
   ASSERT_EQ(readInt(settings::Interval), 1);
-  const QString path =
-      QSettings(QSettings::IniFormat, QSettings::UserScope, kCompanyKey, kApplicationKey).fileName();
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   QByteArray text = file.readAll();
@@ -99,4 +103,20 @@ TEST_F(SettingsTest, ValuesAnotherInstanceWroteAreSeenFromTheNextTurnOn) {
   // The reads of one turn of the event loop may share what they found.
   QCoreApplication::processEvents();
   EXPECT_EQ(readInt(settings::Interval), 4321);
+}
+
+// The writes of one turn of the event loop reach the file together, by the
+// next turn at the latest.
+TEST_F(SettingsTest, WritesReachTheFileByTheNextTurn) {
+  // Named before the writes: making a store writes what others hold.
+  const QString path =
+      QSettings(QSettings::IniFormat, QSettings::UserScope, kCompanyKey, kApplicationKey).fileName();
+  writeString(settings::IpAddressStrg, "192.0.2.9");
+  writeInt(settings::Interval, 77);
+  QCoreApplication::processEvents();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  EXPECT_TRUE(text.contains("192.0.2.9")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Interval=77")) << text.toStdString();
 }
