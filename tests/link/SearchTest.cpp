@@ -13,7 +13,10 @@ class Search : public SerialFixture {
  protected:
   void SetUp() override {
     SerialFixture::SetUp();
-    thread.SetSearchTimeoutMs(30);
+    // Short, so that the search's dozens of tries run in a few seconds, but
+    // long enough for the fake to read a try before the worker gives up on
+    // it and discards what it wrote, with other tests busy beside it.
+    thread.SetSearchTimeoutMs(100);
     QObject::connect(&thread, &CComThread::busAddressSelected, &window,
                      [this](int command) { addressCommands.append(command); });
     QObject::connect(&thread, &CComThread::progressStep, &window, [this] { ++steps; });
