@@ -4,6 +4,7 @@
 // smaller than its minimum or lies outside its parent's area. The device
 // panels have tests of their own.
 #include "app/ProgramHooks.h"
+#include "shell/ProgramHooks.h"
 
 #include "link/ComThread.h"
 #include "platform/Settings.h"
@@ -197,12 +198,7 @@ class AllWindowsTest : public testing::Test {
     platform::writeString(platform::settings::ActiveCom, port);
     platform::writeInt(platform::settings::StrgType, shell::CONTROLLER_QTV);
     platform::writeString(platform::settings::StrgAddr, "");
-    auto programHooks = std::make_unique<TestProgramHooks>();
-    hooks = programHooks.get();
-    app = std::make_unique<CTavriloCommApp>(std::move(programHooks));
-    app->SetCommandLine({QStringLiteral("kalvorin")});
-    ASSERT_TRUE(app->InitInstance());
-    frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
+    frame = shelltest::startProgram(app, hooks);
     ASSERT_NE(frame, nullptr);
     // The main window as shown maximised on a 1280 x 800 screen.
     frame->showNormal();

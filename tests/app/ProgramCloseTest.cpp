@@ -5,6 +5,7 @@
 // the main window or it is destroyed.
 
 #include "DriveModal.h"
+#include "shell/ProgramHooks.h"
 #include "app/ProgramHooks.h"
 #include "UserInput.h"
 #include "documents/ProgramView.h"
@@ -117,12 +118,7 @@ class ProgramClose : public testing::TestWithParam<CloseCase> {
     platform::writeString(settings::ActiveCom, port);
     platform::writeInt(settings::StrgType, controllerType);
     platform::writeString(settings::StrgAddr, QString());
-    auto hooks = std::make_unique<TestHooks>();
-    m_hooks = hooks.get();
-    app = std::make_unique<CTavriloCommApp>(std::move(hooks));
-    app->SetCommandLine({QStringLiteral("kalvorin")});
-    ASSERT_TRUE(app->InitInstance());
-    frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
+    frame = shelltest::startProgram(app, m_hooks);
     ASSERT_NE(frame, nullptr);
     frame->show();
     ASSERT_TRUE(testsupport::waitFor([&] { return m_hooks->Worker()->State().m_bOpen; }, 20s));

@@ -5,6 +5,7 @@
 // document template.
 
 #include "documents/DocumentClasses.h"
+#include "shell/ProgramHooks.h"
 #include "documents/ProgramView.h"
 #include "documents/WxpEditorView.h"
 #include "link/ComThread.h"
@@ -108,11 +109,7 @@ class DesignerTest : public ::testing::Test {
     platform::writeInt(settings::StrgType, family);
     platform::writeString(settings::StrgAddr, "");
     if (family == kWxp) platform::writeInt(settings::WithChkSum, 1);
-    auto hooks = std::make_unique<MotionHooks>();
-    m_hooks = hooks.get();
-    app = std::make_unique<CTavriloCommApp>(std::move(hooks));
-    app->SetCommandLine({QStringLiteral("kalvorin")});
-    ASSERT_TRUE(app->InitInstance());
+    ASSERT_NE(shelltest::startProgram(app, m_hooks), nullptr);
     // Open, and for WXP with the checksum switched on (the answers' checksum
     // is cut then).
     ASSERT_TRUE(testsupport::waitFor([&] {

@@ -4,6 +4,7 @@
 // the preview on the controller.
 
 #include "screendesigner/DesignerClasses.h"
+#include "shell/ProgramHooks.h"
 #include "screendesigner/DesignerIds.h"
 #include "screendesigner/HMIBar.h"
 #include "screendesigner/HMIDesigner.h"
@@ -80,12 +81,7 @@ class DesignerViewTest : public testing::Test {
     platform::writeString(settings::ActiveCom, port);
     platform::writeInt(settings::StrgType, shell::CONTROLLER_WXP);
     platform::writeString(settings::StrgAddr, "");
-    auto hooks = std::make_unique<DesignerHooks>();
-    m_hooks = hooks.get();
-    app = std::make_unique<CTavriloCommApp>(std::move(hooks));
-    app->SetCommandLine({QStringLiteral("kalvorin")});
-    ASSERT_TRUE(app->InitInstance());
-    frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
+    frame = shelltest::startProgram(app, m_hooks);
     ASSERT_NE(frame, nullptr);
     platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
     doc = qobject_cast<CHMIDesignerDoc*>(app->FindTemplate(110)->OpenDocumentFile(QString()));

@@ -20,17 +20,30 @@ class ProgramHooks : public shell::MainHooks {
   QStringList m_systemPorts;
 };
 
-// Starts the program from the stored settings; its main frame, or null when
-// the start failed.
+// Starts the program from the stored settings with the given hooks, as its
+// main does; its main frame, or null when the start failed.
+template <typename Hooks>
+CMainFrame* startProgramWith(std::unique_ptr<CTavriloCommApp>& app, std::unique_ptr<Hooks> made,
+                             Hooks*& hooks) {
+  hooks = made.get();
+  app = std::make_unique<CTavriloCommApp>(std::move(made));
+  app->SetCommandLine({QStringLiteral("kalvorin")});
+  if (!app->InitInstance()) return nullptr;
+  return qobject_cast<CMainFrame*>(app->GetMainWnd());
+}
+
+// The same with hooks of a test's own kind, made as they come.
+template <typename Hooks>
+CMainFrame* startProgram(std::unique_ptr<CTavriloCommApp>& app, Hooks*& hooks) {
+  return startProgramWith(app, std::make_unique<Hooks>(), hooks);
+}
+
+// The same with the program's own hooks, which list the given ports.
 inline CMainFrame* startProgram(std::unique_ptr<CTavriloCommApp>& app, ProgramHooks*& hooks,
                                 const QStringList& systemPorts = {}) {
   auto programHooks = std::make_unique<ProgramHooks>();
   programHooks->m_systemPorts = systemPorts;
-  hooks = programHooks.get();
-  app = std::make_unique<CTavriloCommApp>(std::move(programHooks));
-  app->SetCommandLine({QStringLiteral("kalvorin")});
-  if (!app->InitInstance()) return nullptr;
-  return qobject_cast<CMainFrame*>(app->GetMainWnd());
+  return startProgramWith(app, std::move(programHooks), hooks);
 }
 
 }  // namespace shelltest

@@ -5,6 +5,7 @@
 // list and the name dialog are answered through their widgets.
 
 #include "documents/ProgramView.h"
+#include "shell/ProgramHooks.h"
 #include "link/ComThread.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
@@ -78,12 +79,7 @@ class ProgramsOverLink : public testing::TestWithParam<ProgramLinkCase> {
     ASSERT_TRUE(transfertest::linkSettingsFor(*m_fake, GetParam().transport));
     platform::writeInt(settings::StrgType, GetParam().controllerType);
     platform::writeString(settings::StrgAddr, QString());
-    auto hooks = std::make_unique<Hooks>();
-    m_hooks = hooks.get();
-    m_app = std::make_unique<CTavriloCommApp>(std::move(hooks));
-    m_app->SetCommandLine({QStringLiteral("kalvorin")});
-    ASSERT_TRUE(m_app->InitInstance());
-    m_frame = qobject_cast<CMainFrame*>(m_app->GetMainWnd());
+    m_frame = shelltest::startProgram(m_app, m_hooks);
     ASSERT_NE(m_frame, nullptr);
     ASSERT_TRUE(testsupport::waitFor([&] {
       const comlink::LinkState state = worker()->State();

@@ -7,6 +7,7 @@
 // program errors, and time-out, NAK and a vanished peer at each step.
 
 #include "DriveModal.h"
+#include "shell/ProgramHooks.h"
 #include "UserInput.h"
 #include "documents/CodeEditor.h"
 #include "documents/ProgramView.h"
@@ -101,12 +102,7 @@ class RunOverLink : public testing::Test {
     ASSERT_TRUE(transfertest::linkSettingsFor(fake(), transport));
     platform::writeInt(settings::StrgType, controllerType);
     platform::writeString(settings::StrgAddr, QString());
-    auto hooks = std::make_unique<TestHooks>();
-    m_hooks = hooks.get();
-    app = std::make_unique<CTavriloCommApp>(std::move(hooks));
-    app->SetCommandLine({QStringLiteral("kalvorin")});
-    ASSERT_TRUE(app->InitInstance());
-    frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
+    frame = shelltest::startProgram(app, m_hooks);
     ASSERT_NE(frame, nullptr);
     // The user works in the main window: it has the keyboard.
     ASSERT_TRUE(transfertest::activate(frame));

@@ -4,6 +4,7 @@
 // link on a pseudo-terminal or on loopback TCP.
 
 #include "documents/ParameterFiles.h"
+#include "shell/ProgramHooks.h"
 #include "documents/ParameterView.h"
 #include "documents/RegisterView.h"
 #include "link/ComThread.h"
@@ -85,12 +86,7 @@ class TransferOverLink : public testing::TestWithParam<LinkCase> {
     ASSERT_TRUE(transfertest::linkSettingsFor(fake(), GetParam().transport));
     platform::writeInt(settings::StrgType, GetParam().controllerType);
     platform::writeString(settings::StrgAddr, QString());
-    auto hooks = std::make_unique<TestHooks>();
-    m_hooks = hooks.get();
-    app = std::make_unique<CTavriloCommApp>(std::move(hooks));
-    app->SetCommandLine({QStringLiteral("kalvorin")});
-    ASSERT_TRUE(app->InitInstance());
-    frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
+    frame = shelltest::startProgram(app, m_hooks);
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(testsupport::waitFor([&] {
       const comlink::LinkState state = worker()->State();

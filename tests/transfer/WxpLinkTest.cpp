@@ -4,6 +4,7 @@
 // or on loopback TCP.
 
 #include "DriveModal.h"
+#include "shell/ProgramHooks.h"
 #include "UserInput.h"
 #include "documents/CodeEditor.h"
 #include "documents/DlgProgName.h"
@@ -95,12 +96,7 @@ class WxpOverLink : public testing::TestWithParam<Transport> {
     // The program's device panels, as the program registers them.
     panels::RegisterPanelClasses();
     platform::writeString(settings::StrgAddr, QString());
-    auto hooks = std::make_unique<WxpHooks>();
-    m_hooks = hooks.get();
-    app = std::make_unique<CTavriloCommApp>(std::move(hooks));
-    app->SetCommandLine({QStringLiteral("kalvorin")});
-    ASSERT_TRUE(app->InitInstance());
-    frame = qobject_cast<CMainFrame*>(app->GetMainWnd());
+    frame = shelltest::startProgram(app, m_hooks);
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(testsupport::waitFor([&] {
       const comlink::LinkState state = m_hooks->Worker()->State();
