@@ -6,9 +6,10 @@
 //
 // A transaction runs on the descriptor itself: one write, then poll and read
 // into the caller's reused buffer, with no Qt buffering or notifier work in
-// between. Between transactions the Qt device (QSerialPort / QTcpSocket)
-// watches the descriptor on the worker's event loop: whatever the peer sends
-// then is read and dropped, holding at most kIdleHoldLimit bytes at a time,
+// between. Between transactions a watcher on the worker's event loop (the
+// serial port's own, or the QTcpSocket) watches the descriptor: whatever the
+// peer sends then is read and dropped, holding at most kIdleHoldLimit bytes
+// at a time,
 // and a hang-up or a closing peer closes the transport and is told once.
 
 #include <QByteArray>
@@ -43,7 +44,8 @@ struct InputCounters {
 
 class LinkTransport {
  public:
-  // Peer input held between transactions (the Qt device's read buffer).
+  // Peer input held between transactions (read at once, or in the
+  // socket's read buffer).
   static constexpr qsizetype kIdleHoldLimit = 4096;
   // A drain before a command stops after this many bytes or this long, so
   // that a command always starts, even while the peer floods.
@@ -57,8 +59,8 @@ class LinkTransport {
 
   virtual bool IsOpen() const = 0;
   virtual void Close() = 0;
-  // Drops what the peer has sent and nobody asked for (held by the Qt
-  // device, then waiting on the descriptor), bounded in bytes and time.
+  // Drops what the peer has sent and nobody asked for (held by the watcher,
+  // then waiting on the descriptor), bounded in bytes and time.
   // False when the device cannot be used.
   bool Drain();
   // The descriptor transactions read and write (-1 when closed).
@@ -84,13 +86,13 @@ class LinkTransport {
   // Reading 0 bytes means the peer closed (TCP); a terminal reads 0 when
   // nothing is waiting.
   virtual bool ZeroReadIsEnd() const = 0;
-  // Drops what the Qt device has read between transactions.
+  // Drops what the watcher has read and holds between transactions.
   virtual void DropHeldInput() = 0;
 
   // Reads and drops what is waiting on the descriptor, at most byteLimit
   // bytes or until the deadline. False when the device has gone.
   bool DropWaiting(qint64 byteLimit, QDeadlineTimer deadline);
-  // Drops bytes the Qt device has buffered between transactions.
+  // Drops bytes a watcher has buffered between transactions.
   void DropHeld(qint64 held, const std::function<qint64(char*, qint64)>& read);
   // The device has gone: close and tell once.
   void Lost();

@@ -20,21 +20,21 @@
 namespace comlink {
 namespace {
 
-std::optional<QSerialPort::Parity> parityOf(QChar letter) {
+std::optional<Parity> parityOf(QChar letter) {
   switch (letter.toLower().toLatin1()) {
-    case 'n': return QSerialPort::NoParity;
-    case 'e': return QSerialPort::EvenParity;
-    case 'o': return QSerialPort::OddParity;
-    case 'm': return QSerialPort::MarkParity;
-    case 's': return QSerialPort::SpaceParity;
+    case 'n': return Parity::None;
+    case 'e': return Parity::Even;
+    case 'o': return Parity::Odd;
+    case 'm': return Parity::Mark;
+    case 's': return Parity::Space;
     default: return std::nullopt;
   }
 }
 
-std::optional<QSerialPort::StopBits> stopBitsOf(const QString& text) {
-  if (text == QLatin1String("1")) return QSerialPort::OneStop;
-  if (text == QLatin1String("1.5")) return QSerialPort::OneAndHalfStop;
-  if (text == QLatin1String("2")) return QSerialPort::TwoStop;
+std::optional<StopBits> stopBitsOf(const QString& text) {
+  if (text == QLatin1String("1")) return StopBits::One;
+  if (text == QLatin1String("1.5")) return StopBits::OneAndHalf;
+  if (text == QLatin1String("2")) return StopBits::Two;
   return std::nullopt;
 }
 
@@ -134,7 +134,7 @@ std::optional<SerialMode> ParseSerialMode(const QString& text) {
   SerialMode mode;
   mode.baudRate = rate;
   mode.parity = *parity;
-  mode.dataBits = static_cast<QSerialPort::DataBits>(match.captured(3).toInt());
+  mode.dataBits = match.captured(3).toInt();
   mode.stopBits = *stopBits;
   return mode;
 }

@@ -2,77 +2,101 @@
 
 #include "link/SerialMode.h"
 
+#include <QFile>
 #include <QObject>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace comlink::detail {
+namespace {
+
+// A bare device name ("ttyUSB0") lies under /dev; a path is used as it is.
+QByteArray devicePath(const QString& portName) {
+  const QString device = SerialDeviceName(portName);
+  const bool path = device.startsWith(QLatin1Char('/')) || device.startsWith(QLatin1String("./")) ||
+                    device.startsWith(QLatin1String("../"));
+  return QFile::encodeName(path ? device : QStringLiteral("/dev/") + device);
+}
+
+// The descriptor of the device, opened for this program alone: the kernel
+// refuses further opens of the terminal, and programs that lock serial
+// ports with flock see it taken. -1 when any of it fails.
+int openExclusive(const QByteArray& path) {
+  const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::ioctl(fd, TIOCEXCL) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
+}  // namespace
 
 SerialTransport::SerialTransport() = default;
 
 SerialTransport::~SerialTransport() {
-  if (!m_port) return;
-  QObject::disconnect(m_port.get(), nullptr, nullptr, nullptr);
-  m_port->close();
+  m_watcher.reset();
+  Close();
 }
 
 bool SerialTransport::Open(const QString& portName, const QString& settings) {
   Close();
-  auto port = std::make_unique<QSerialPort>();
-  port->setPortName(SerialDeviceName(portName));
-  if (!port->open(QIODevice::ReadWrite)) return false;
-  if (const auto mode = ParseSerialMode(settings)) {
-    port->setBaudRate(mode->baudRate);
-    port->setParity(mode->parity);
-    port->setDataBits(mode->dataBits);
-    port->setStopBits(mode->stopBits);
+  const int fd = openExclusive(devicePath(portName));
+  if (fd < 0) return false;
+  const SerialMode mode = ParseSerialMode(settings).value_or(SerialMode{});
+  const LineSettings saved = ReadLineSettings(fd);
+  if (!ApplyLineMode(fd, saved, mode)) {
+    ::close(fd);
+    return false;
   }
-  port->setFlowControl(QSerialPort::NoFlowControl);
-  // Between transactions the port reads at most this much before the input
-  // is dropped; a flooding peer cannot fill the memory.
-  port->setReadBufferSize(kIdleHoldLimit);
-  QObject::connect(port.get(), &QSerialPort::readyRead, [this] { DropHeldInput(); });
-  QObject::connect(port.get(), &QSerialPort::errorOccurred,
-                   [this](QSerialPort::SerialPortError error) { OnDeviceError(error); });
-  m_port = std::move(port);
+  m_fd = fd;
+  m_nBaudRate = mode.baudRate;
+  m_savedLine = saved;
+  m_watcher = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(m_watcher.get(), &QSocketNotifier::activated, [this] { DropArrived(); });
   return true;
 }
 
-// The port may be closed from inside one of its own signals (a hang-up), so
-// it is deleted once that signal has returned.
+// The port may be closed from inside its watcher's signal (a hang-up), so
+// the watcher is deleted once that signal has returned.
 void SerialTransport::Close() {
-  if (!m_port) return;
-  QSerialPort* port = m_port.release();
-  QObject::disconnect(port, nullptr, nullptr, nullptr);
-  port->close();
-  port->deleteLater();
+  if (m_fd < 0) return;
+  if (m_watcher) {
+    m_watcher->setEnabled(false);
+    QObject::disconnect(m_watcher.get(), nullptr, nullptr, nullptr);
+    m_watcher.release()->deleteLater();
+  }
+  RestoreLineSettings(m_fd, m_savedLine);
+  ::ioctl(m_fd, TIOCNXCL);
+  ::close(m_fd);
+  m_fd = -1;
 }
-
-int SerialTransport::Descriptor() const { return m_port ? int(m_port->handle()) : -1; }
 
 void SerialTransport::CancelPendingIo() {
-  if (m_port) m_port->clear(QSerialPort::AllDirections);
+  if (m_fd >= 0) ::tcflush(m_fd, TCIOFLUSH);
 }
-
-qint32 SerialTransport::BaudRate() const { return m_port ? m_port->baudRate() : 0; }
 
 long SerialTransport::WriteSome(const char* data, qsizetype size) {
-  return ::write(Descriptor(), data, static_cast<size_t>(size));
+  return ::write(m_fd, data, static_cast<size_t>(size));
 }
 
-void SerialTransport::DropHeldInput() {
-  if (!m_port) return;
-  DropHeld(m_port->bytesAvailable(), [this](char* data, qint64 size) {
-    return m_port ? m_port->read(data, size) : qint64(0);
-  });
-}
-
-// A pulled adapter or a closed pseudo-terminal shows as an error on the next
-// read; the descriptor then reports the hang-up, and the port is closed
-// instead of being read again and again.
-void SerialTransport::OnDeviceError(QSerialPort::SerialPortError error) {
-  if (error == QSerialPort::NoError) return;
-  if (error == QSerialPort::ResourceError || HungUp()) Lost();
+void SerialTransport::DropArrived() {
+  if (m_fd < 0) return;
+  const long got = ::read(m_fd, m_scratch.get(), kIdleHoldLimit);
+  if (got > 0) {
+    m_counters.receivedBytes += got;
+    m_counters.droppedBytes += got;
+    m_counters.peakHeldBytes = std::max<qint64>(m_counters.peakHeldBytes, got);
+    return;
+  }
+  if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  if (got == 0 && !HungUp()) return;
+  Lost();
 }
 
 }  // namespace comlink::detail

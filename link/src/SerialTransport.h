@@ -1,10 +1,12 @@
 #pragma once
-// The serial line: QSerialPort opens and sets the port up and watches it
-// between transactions; transactions read and write its descriptor.
+// The serial line: the device is opened exclusively and set up here, and
+// watched between transactions; transactions read and write its
+// descriptor.
 
 #include "LinkTransport.h"
+#include "SerialLine.h"
 
-#include <QSerialPort>
+#include <QSocketNotifier>
 #include <QString>
 
 #include <memory>
@@ -17,24 +19,31 @@ class SerialTransport final : public LinkTransport {
   ~SerialTransport() override;
 
   // Opens the device of the port name with the mode text ("115200, n, 8,
-  // 1"); a mode text that cannot be read leaves the port's own settings.
+  // 1"); a mode text that cannot be read gives 9600, n, 8, 1. False when the
+  // device cannot be opened, is held by another program or is no terminal.
   bool Open(const QString& portName, const QString& settings);
-  bool IsOpen() const override { return m_port != nullptr; }
+  bool IsOpen() const override { return m_fd >= 0; }
   void Close() override;
-  int Descriptor() const override;
+  int Descriptor() const override { return m_fd; }
   // Drops pending input and output (quit and time-outs).
   void CancelPendingIo();
-  qint32 BaudRate() const;
+  qint32 BaudRate() const { return IsOpen() ? m_nBaudRate : 0; }
 
  protected:
   long WriteSome(const char* data, qsizetype size) override;
   bool ZeroReadIsEnd() const override { return false; }
-  void DropHeldInput() override;
+  // Nothing is held: the watcher drops what arrives as it arrives.
+  void DropHeldInput() override {}
 
  private:
-  void OnDeviceError(QSerialPort::SerialPortError error);
+  // Between transactions: reads and drops at most kIdleHoldLimit bytes per
+  // wake-up; a hang-up or a device gone closes the port.
+  void DropArrived();
 
-  std::unique_ptr<QSerialPort> m_port;
+  int m_fd = -1;
+  qint32 m_nBaudRate = 0;
+  LineSettings m_savedLine;
+  std::unique_ptr<QSocketNotifier> m_watcher;
 };
 
 }  // namespace comlink::detail

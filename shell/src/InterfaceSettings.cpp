@@ -43,15 +43,15 @@ class PortReopenReply : public QObject, public comlink::JobReplyReceiver {
 // The serial page's format codes from a mode text.
 void fillSerialFormat(comlink::CDlgInterface& page, const comlink::SerialMode& mode) {
   page.m_strSettings = QString::number(mode.baudRate);
-  page.m_nDataBits = int(mode.dataBits);
+  page.m_nDataBits = mode.dataBits;
   switch (mode.parity) {
-    case QSerialPort::OddParity: page.m_nParity = 1; break;
-    case QSerialPort::EvenParity: page.m_nParity = 2; break;
-    case QSerialPort::MarkParity: page.m_nParity = 3; break;
-    case QSerialPort::SpaceParity: page.m_nParity = 4; break;
-    default: page.m_nParity = 0; break;
+    case comlink::Parity::Odd: page.m_nParity = 1; break;
+    case comlink::Parity::Even: page.m_nParity = 2; break;
+    case comlink::Parity::Mark: page.m_nParity = 3; break;
+    case comlink::Parity::Space: page.m_nParity = 4; break;
+    case comlink::Parity::None: page.m_nParity = 0; break;
   }
-  page.m_nStopBits = mode.stopBits == QSerialPort::OneAndHalfStop ? 1 : mode.stopBits == QSerialPort::TwoStop ? 2 : 0;
+  page.m_nStopBits = mode.stopBits == comlink::StopBits::OneAndHalf ? 1 : mode.stopBits == comlink::StopBits::Two ? 2 : 0;
 }
 
 // A closed port (never opened, or its device pulled) shows what is stored,

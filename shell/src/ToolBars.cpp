@@ -197,6 +197,19 @@ QIcon AddressIcon(int digit) {
   return DeferredIcon(std::move(pictures));
 }
 
+namespace {
+
+void setActionTexts(QAction* action) {
+  const int id = action->data().toInt();
+  if (id == 0) return;
+  const QString text = platform::LoadResString(static_cast<unsigned>(id));
+  action->setText(text.section(QLatin1Char('\n'), 1, 1));
+  action->setToolTip(text.section(QLatin1Char('\n'), 1, 1));
+  action->setStatusTip(CommandPrompt(id));
+}
+
+}  // namespace
+
 QToolBar* MakeToolBar(QWidget* parent, unsigned resourceId, const QString& pictureFolder) {
   const std::vector<ToolButton> buttons = ToolBarButtons(resourceId);
   if (buttons.empty()) return nullptr;
@@ -205,32 +218,30 @@ QToolBar* MakeToolBar(QWidget* parent, unsigned resourceId, const QString& pictu
   bar->setIconSize(QSize(kIconSize, kIconSize));
   bar->setMovable(true);
   const QDir folder(pictureFolder);
+  // Every action is complete before the bar makes its button: each change
+  // to an action the bar already shows updates the button and lays the bar
+  // out again.
+  QList<QAction*> actions;
   for (const ToolButton& button : buttons) {
+    auto* action = new QAction(bar);
+    actions.append(action);
     if (button.commandId == 0) {
-      bar->addSeparator();
+      action->setSeparator(true);
       continue;
     }
     const bool address = button.commandId >= ID_ADDRESS_FIRST && button.commandId <= ID_ADDRESS_LAST;
-    QAction* action = bar->addAction(address ? AddressIcon(button.commandId - ID_ADDRESS_FIRST)
-                                             : buttonIcon(button, folder),
-                                     QString());
+    action->setIcon(address ? AddressIcon(button.commandId - ID_ADDRESS_FIRST) : buttonIcon(button, folder));
     action->setObjectName(QString::number(button.commandId));
     action->setData(button.commandId);
     action->setCheckable(address);
+    setActionTexts(action);
   }
-  SetToolBarTexts(bar);
+  bar->addActions(actions);
   return bar;
 }
 
 void SetToolBarTexts(QToolBar* bar) {
-  for (QAction* action : bar->actions()) {
-    const int id = action->data().toInt();
-    if (id == 0) continue;
-    const QString text = platform::LoadResString(static_cast<unsigned>(id));
-    action->setText(text.section(QLatin1Char('\n'), 1, 1));
-    action->setToolTip(text.section(QLatin1Char('\n'), 1, 1));
-    action->setStatusTip(CommandPrompt(id));
-  }
+  for (QAction* action : bar->actions()) setActionTexts(action);
 }
 
 }  // namespace shell

@@ -5,6 +5,13 @@
 
 #include "support/ScriptedDialogs.h"
 
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace linktest {
 namespace {
 
@@ -158,6 +165,73 @@ TEST_F(SerialLink, OpenRequestTogglesThePort) {
   ASSERT_TRUE(waitFor([&] { return window.portOpened.size() == 3; }));
   EXPECT_FALSE(window.portOpened[2]);
   EXPECT_FALSE(thread.State().m_bOpen);
+}
+
+struct LineCase {
+  const char* name;
+  const char* modeText;
+  const char* line;  // as the terminal reports it
+};
+
+class SerialLineModes : public SerialFixture, public testing::WithParamInterface<LineCase> {};
+
+// Every byte passes unchanged, at the rate the mode text names, the rates a
+// C library cannot name (14400, 28800) included. A pseudo-terminal keeps
+// the rate and the stop bits a port sets; it always carries eight data bits
+// without parity (the format itself is checked in SerialModeTest).
+TEST_P(SerialLineModes, PortRunsTheLineTheModeTextNames) {
+  thread.SetControllerType(CONTROLLER_QTV);
+  thread.PostOpenPort(target(), ptyPath, GetParam().modeText);
+  ASSERT_TRUE(waitFor([&] { return !window.portOpened.isEmpty(); }));
+  ASSERT_TRUE(window.portOpened.last());
+  EXPECT_EQ(fake.lineMode(), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SerialLineModes,
+    testing::Values(LineCase{"Common", "115200, n, 8, 1", "115200, n, 8, 1 raw"},
+                    LineCase{"RateWithoutAName", "14400, e, 7, 2", "14400, n, 8, 2 raw"},
+                    LineCase{"UnreadableText", "fast please", "9600, n, 8, 1 raw"}),
+    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SerialLink, ClosingThePortGivesTheLineItsOwnSettingsBack) {
+  const QString before = fake.lineMode();
+  ASSERT_FALSE(before.isEmpty());
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  ASSERT_EQ(fake.lineMode(), "115200, n, 8, 1 raw");
+  ASSERT_NE(before, fake.lineMode());
+
+  thread.PostOpenPort(target(), ptyPath, "115200, n, 8, 1");
+  ASSERT_TRUE(waitFor([&] { return window.portOpened.size() == 2; }));
+  ASSERT_FALSE(thread.State().m_bOpen);
+  EXPECT_EQ(fake.lineMode(), before);
+}
+
+// A line another program holds (locked, as terminal programs lock serial
+// ports) stays closed; and while the port is open no other program gets it.
+TEST_F(SerialLink, PortIsOpenedForThisProgramAlone) {
+  const QByteArray device = QFile::encodeName(ptyPath);
+  const int holder = ::open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  thread.SetControllerType(CONTROLLER_QTV);
+  thread.PostOpenPort(target(), ptyPath, "115200, n, 8, 1");
+  ASSERT_TRUE(waitFor([&] { return window.portOpened.size() == 1; }));
+  EXPECT_FALSE(window.portOpened.last());
+  EXPECT_FALSE(thread.State().m_bOpen);
+  ::close(holder);
+
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  const int other = ::open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  // The terminal refuses further opens except to the superuser, who meets
+  // the lock instead.
+  if (other < 0) {
+    EXPECT_EQ(errno, EBUSY);
+  } else {
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+  }
+  EXPECT_EQ(runJob("QTV_X", {"S"}).status, JOB_STATUS_ACK);
 }
 
 TEST_F(SerialLink, SingleCommandSwitchesTheChecksumOnlyWhenAnswered) {

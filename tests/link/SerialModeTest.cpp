@@ -1,10 +1,16 @@
 #include "link/SerialMode.h"
 #include "platform/Settings.h"
+#include "support/PtyLineRate.h"
+
+#include "SerialLine.h"
 
 #include <QSerialPortInfo>
 #include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <pty.h>
+#include <unistd.h>
 
 using namespace comlink;
 
@@ -13,9 +19,9 @@ namespace {
 struct ModeCase {
   const char* text;
   qint32 rate;
-  QSerialPort::Parity parity;
-  QSerialPort::DataBits dataBits;
-  QSerialPort::StopBits stopBits;
+  Parity parity;
+  int dataBits;
+  StopBits stopBits;
 };
 
 class SerialModeTest : public testing::TestWithParam<ModeCase> {};
@@ -33,14 +39,44 @@ TEST_P(SerialModeTest, ReadsEveryField) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, SerialModeTest,
     testing::Values(
-        ModeCase{"115200, n, 8, 1", 115200, QSerialPort::NoParity, QSerialPort::Data8, QSerialPort::OneStop},
-        ModeCase{"9600,e,7,2", 9600, QSerialPort::EvenParity, QSerialPort::Data7, QSerialPort::TwoStop},
-        ModeCase{"14400, O, 5, 1.5", 14400, QSerialPort::OddParity, QSerialPort::Data5,
-                 QSerialPort::OneAndHalfStop},
-        ModeCase{" 28800 , m , 6 , 1 ", 28800, QSerialPort::MarkParity, QSerialPort::Data6,
-                 QSerialPort::OneStop},
-        ModeCase{"460800, s, 8, 2", 460800, QSerialPort::SpaceParity, QSerialPort::Data8,
-                 QSerialPort::TwoStop}));
+        ModeCase{"115200, n, 8, 1", 115200, Parity::None, 8, StopBits::One},
+        ModeCase{"9600,e,7,2", 9600, Parity::Even, 7, StopBits::Two},
+        ModeCase{"14400, O, 5, 1.5", 14400, Parity::Odd, 5, StopBits::OneAndHalf},
+        ModeCase{" 28800 , m , 6 , 1 ", 28800, Parity::Mark, 6, StopBits::One},
+        ModeCase{"460800, s, 8, 2", 460800, Parity::Space, 8, StopBits::Two}));
+
+struct LineCase {
+  const char* text;
+  const char* line;  // decoded from the kernel's terminal structure
+};
+
+class LineForModeTest : public testing::TestWithParam<LineCase> {};
+
+// A terminal as the system makes it (line editing, echo, flow control,
+// CR/LF translation) becomes a raw line in the mode's format.
+TEST_P(LineForModeTest, SetsTheFormatOnARawLine) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const detail::LineSettings cooked = detail::ReadLineSettings(slave);
+  ::close(slave);
+  ::close(master);
+  ASSERT_TRUE(cooked.valid);
+  ASSERT_FALSE(testsupport::lineModeOf(cooked.raw.data()).endsWith("raw"));
+
+  const SerialMode mode = ParseSerialMode(QString::fromLatin1(GetParam().text)).value_or(SerialMode{});
+  EXPECT_EQ(testsupport::lineModeOf(detail::LineForMode(cooked, mode).raw.data()), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineForModeTest,
+    testing::Values(LineCase{"115200, n, 8, 1", "115200, n, 8, 1 raw"},
+                    LineCase{"9600, e, 7, 2", "9600, e, 7, 2 raw"},
+                    LineCase{"14400, o, 6, 1", "14400, o, 6, 1 raw"},
+                    // A UART makes 1.5 stop bits of "two" on five data bits.
+                    LineCase{"28800, m, 5, 1.5", "28800, m, 5, 2 raw"},
+                    LineCase{"460800, s, 8, 2", "460800, s, 8, 2 raw"},
+                    LineCase{"no mode", "9600, n, 8, 1 raw"}));
 
 TEST(SerialModeText, RefusesWhatIsNotAModeText) {
   for (const char* text : {"", "115200", "115200, x, 8, 1", "115200, n, 9, 1", "115200, n, 4, 1",

@@ -648,6 +648,11 @@ QList<qint32> FakeController::lineRates() const {
   return m->lineRates;
 }
 
+QString FakeController::lineMode() const {
+  std::lock_guard lock(m->mutex);
+  return m->ptySlave >= 0 ? ptyLineMode(m->ptySlave) : QString();
+}
+
 void FakeController::expectBiosDownload(qsizetype biosSize) {
   std::lock_guard lock(m->mutex);
   m->biosStage = Impl::BiosStage::Rom;

@@ -194,6 +194,9 @@ class FakeController {
   void setLineRate(qint32 rate);
   // The rate the port had set at each frame received on the terminal.
   QList<qint32> lineRates() const;
+  // The terminal's line as it is set now ("115200, n, 8, 1 raw", see
+  // ptyLineMode); empty without a terminal.
+  QString lineMode() const;
   // The next raw bytes on the terminal are a ZRB/YKD loader download: a
   // 0x00 answered 0xD5, a 32-byte stub, a 928-byte bootstrap loader answered
   // "3", then biosSize bytes answered "@". Each answer takes the next

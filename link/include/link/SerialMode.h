@@ -2,7 +2,6 @@
 // Serial port settings from the mode text ("115200, n, 8, 1") and the device
 // a port name stands for.
 
-#include <QSerialPort>
 #include <QString>
 #include <QStringList>
 
@@ -10,11 +9,16 @@
 
 namespace comlink {
 
+enum class Parity { None, Even, Odd, Mark, Space };
+enum class StopBits { One, OneAndHalf, Two };
+
+// A port opened with a mode text that cannot be read gets the defaults.
 struct SerialMode {
   qint32 baudRate = 9600;
-  QSerialPort::Parity parity = QSerialPort::NoParity;
-  QSerialPort::DataBits dataBits = QSerialPort::Data8;
-  QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+  Parity parity = Parity::None;
+  int dataBits = 8;
+  StopBits stopBits = StopBits::One;
+  friend bool operator==(const SerialMode&, const SerialMode&) = default;
 };
 
 // Parses "rate, parity, data bits, stop bits": the rate a positive decimal

@@ -1,0 +1,87 @@
+#include "SerialLine.h"
+
+// The kernel's own terminal structure carries any rate (the C library's
+// does not), and its header cannot be combined with <termios.h>; this file
+// uses it alone.
+#include <asm/ioctls.h>
+#include <asm/termbits.h>
+
+#include <cstring>
+
+extern "C" int ioctl(int fd, unsigned long request, ...) noexcept;
+
+namespace comlink::detail {
+namespace {
+
+static_assert(sizeof(termios2) <= sizeof(LineSettings::raw));
+
+tcflag_t dataBitsFlag(int bits) {
+  switch (bits) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+  }
+}
+
+tcflag_t parityFlags(Parity parity) {
+  switch (parity) {
+    case Parity::Even: return PARENB;
+    case Parity::Odd: return PARENB | PARODD;
+    case Parity::Mark: return PARENB | CMSPAR | PARODD;
+    case Parity::Space: return PARENB | CMSPAR;
+    case Parity::None: break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+LineSettings ReadLineSettings(int fd) {
+  LineSettings saved;
+  termios2 settings{};
+  if (ioctl(fd, TCGETS2, &settings) != 0) return saved;
+  std::memcpy(saved.raw.data(), &settings, sizeof settings);
+  saved.valid = true;
+  return saved;
+}
+
+LineSettings LineForMode(const LineSettings& settings, const SerialMode& mode) {
+  termios2 line{};
+  std::memcpy(&line, settings.raw.data(), sizeof line);
+  line.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
+                            IXANY | INPCK);
+  // A byte received with a parity or framing error is left out.
+  line.c_iflag |= IGNPAR;
+  line.c_oflag &= ~tcflag_t(OPOST);
+  line.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  line.c_cflag &= ~tcflag_t(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CBAUD | CIBAUD);
+  // The rate as a number (any rate the driver can make); no input rate of
+  // its own means the input runs at the output rate.
+  line.c_cflag |= CREAD | CLOCAL | BOTHER | dataBitsFlag(mode.dataBits) | parityFlags(mode.parity);
+  // A UART sends 1.5 stop bits for two on a line of five data bits.
+  if (mode.stopBits != StopBits::One) line.c_cflag |= CSTOPB;
+  line.c_ispeed = line.c_ospeed = static_cast<speed_t>(mode.baudRate);
+  line.c_cc[VMIN] = 0;
+  line.c_cc[VTIME] = 0;
+  LineSettings changed = settings;
+  std::memcpy(changed.raw.data(), &line, sizeof line);
+  return changed;
+}
+
+bool ApplyLineMode(int fd, const LineSettings& current, const SerialMode& mode) {
+  if (!current.valid) return false;
+  termios2 line{};
+  std::memcpy(&line, LineForMode(current, mode).raw.data(), sizeof line);
+  return ioctl(fd, TCSETS2, &line) == 0;
+}
+
+void RestoreLineSettings(int fd, const LineSettings& saved) {
+  int queued = 0;
+  if (!saved.valid || ioctl(fd, TIOCOUTQ, &queued) != 0 || queued != 0) return;
+  termios2 settings{};
+  std::memcpy(&settings, saved.raw.data(), sizeof settings);
+  ioctl(fd, TCSETS2, &settings);
+}
+
+}  // namespace comlink::detail
