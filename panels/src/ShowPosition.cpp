@@ -168,7 +168,7 @@ QSize CShowPosition::sizeHint() const { return QSize(std::max(860, stripWidth() 
 QSize CShowPosition::minimumSizeHint() const { return QSize(stripWidth() + 40, kStripHeight + 60); }
 
 void CShowPosition::buildControls() {
-  auto named = [this](QWidget* widget, int id) {
+  auto named = [](QWidget* widget, int id) {
     widget->setObjectName(QString::number(id));
     return widget;
   };

@@ -392,7 +392,7 @@ TEST_F(WizardInsertTest, EachWizardInsertsAtTheCaretAndCancelInsertsNothing) {
   for (const auto& c : cases) {
     setText(view, "ab");
     send(view, Sci::SCI_GOTOPOS, 1);
-    onModal([&c](QDialog* dialog) { dialog->reject(); });
+    onModal([](QDialog* dialog) { dialog->reject(); });
     ASSERT_TRUE(view->Commands().execute(c.command));
     EXPECT_EQ(text(view), "ab") << c.command;  // Cancel
 
