@@ -6,7 +6,8 @@
 // processor time (user and system, all threads) until it went idle.
 //
 // "Idle" is the first 150 ms in which the child used less than 1 ms of
-// processor time; the child is then ended.
+// processor time; the child is then ended. The two programs start in turns
+// (see startPair).
 
 #include <QTemporaryDir>
 
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <deque>
 #include <dirent.h>
 #include <fstream>
 #include <string>
@@ -78,19 +80,48 @@ double runUntilIdle(const std::vector<std::string>& argv) {
   return seconds;
 }
 
-void measureStartUp(benchmark::State& state, const std::vector<std::string>& argv) {
+// The two programs start in turns, one pair after the other, the order
+// changing with every pair: a host that grows slower or faster during the
+// run affects both alike. Each pair adds a figure to both queues; a
+// benchmark takes its figures from its queue and starts new pairs only when
+// it is empty, so both report the same pairs.
+struct StartFigures {
+  std::deque<double> kalvorin;
+  std::deque<double> bare;
+};
+
+StartFigures& figures() {
+  static StartFigures queues;
+  return queues;
+}
+
+bool startPair() {
+  static bool kalvorinFirst = false;
+  kalvorinFirst = !kalvorinFirst;
+  double kalvorin = -1;
+  double bare = -1;
+  if (kalvorinFirst) kalvorin = runUntilIdle({KALVORIN_PROGRAM});
+  bare = runUntilIdle({BARE_MAIN_WINDOW_PROGRAM});
+  if (!kalvorinFirst) kalvorin = runUntilIdle({KALVORIN_PROGRAM});
+  if (kalvorin < 0 || bare < 0) return false;
+  figures().kalvorin.push_back(kalvorin);
+  figures().bare.push_back(bare);
+  return true;
+}
+
+void measureStartUp(benchmark::State& state, std::deque<double>& queue) {
   for (auto _ : state) {
-    const double seconds = runUntilIdle(argv);
-    if (seconds < 0) {
-      state.SkipWithError("the program ended or never went idle");
+    if (queue.empty() && !startPair()) {
+      state.SkipWithError("a program ended or never went idle");
       return;
     }
-    state.SetIterationTime(seconds);
+    state.SetIterationTime(queue.front());
+    queue.pop_front();
   }
 }
 
-void BM_StartUp_Kalvorin(benchmark::State& state) { measureStartUp(state, {KALVORIN_PROGRAM}); }
-void BM_StartUp_BareMainWindow(benchmark::State& state) { measureStartUp(state, {BARE_MAIN_WINDOW_PROGRAM}); }
+void BM_StartUp_Kalvorin(benchmark::State& state) { measureStartUp(state, figures().kalvorin); }
+void BM_StartUp_BareMainWindow(benchmark::State& state) { measureStartUp(state, figures().bare); }
 BENCHMARK(BM_StartUp_Kalvorin)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_StartUp_BareMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
