@@ -1,6 +1,6 @@
 #include "link/SerialMode.h"
 #include "platform/Settings.h"
-#include "support/PtyLineRate.h"
+#include "support/PtyLine.h"
 
 #include "SerialLine.h"
 

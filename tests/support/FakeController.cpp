@@ -1,6 +1,6 @@
 #include "support/FakeController.h"
 
-#include "support/PtyLineRate.h"
+#include "support/PtyLine.h"
 
 #include <algorithm>
 #include <atomic>

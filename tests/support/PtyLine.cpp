@@ -1,6 +1,6 @@
 // The settings a serial port has made on a pseudo-terminal. Kept apart:
 // the kernel's termios2 clashes with the C library's termios.
-#include "support/PtyLineRate.h"
+#include "support/PtyLine.h"
 
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
