@@ -9,7 +9,8 @@
 
 namespace comlink::detail {
 
-// The device's settings as the kernel keeps them, opaque outside this file.
+// The device's settings as the kernel keeps them (struct termios2), kept as
+// bytes: its header cannot be included beside <termios.h>.
 struct LineSettings {
   std::array<unsigned char, 64> raw{};
   bool valid = false;

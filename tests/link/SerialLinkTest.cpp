@@ -176,7 +176,7 @@ struct LineCase {
 class SerialLineModes : public SerialFixture, public testing::WithParamInterface<LineCase> {};
 
 // Every byte passes unchanged, at the rate the mode text names, the rates a
-// C library cannot name (14400, 28800) included. A pseudo-terminal keeps
+// C library cannot name (14400) included. A pseudo-terminal keeps
 // the rate and the stop bits a port sets; it always carries eight data bits
 // without parity (the format itself is checked in SerialModeTest).
 TEST_P(SerialLineModes, PortRunsTheLineTheModeTextNames) {

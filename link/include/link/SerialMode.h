@@ -18,7 +18,6 @@ struct SerialMode {
   Parity parity = Parity::None;
   int dataBits = 8;
   StopBits stopBits = StopBits::One;
-  friend bool operator==(const SerialMode&, const SerialMode&) = default;
 };
 
 // Parses "rate, parity, data bits, stop bits": the rate a positive decimal
