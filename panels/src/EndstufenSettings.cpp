@@ -117,24 +117,16 @@ void CEndstufenSettings::buildControls() {
   updateTexts();
 }
 
-// A range set by the program (the stage type's answer may come after the
-// values) never moves a value shown.
-void CEndstufenSettings::setRange(std::size_t field, int minimum, int maximum) {
-  const bool applying = m_bApplyingRead;
-  m_bApplyingRead = true;
-  m_values[field].SetRange(minimum, maximum);
-  m_bApplyingRead = applying;
-}
-
+// The ranges never move a value shown: one read outside them stays as read.
 void CEndstufenSettings::setRanges() {
   const std::optional<StageScale> scale = StageScaleOf(support::ControllerType(), m_bSmallStage);
   if (!scale) return;
   for (std::size_t i = 0; i < m_sliders.size(); ++i) {
-    setRange(i, 0, scale->sliderMax);
+    m_values[i].SetRange(0, scale->sliderMax);
     m_sliders[i]->setTickInterval(scale->tick);
   }
-  setRange(3, 0, scale->stepResolutionMax);
-  setRange(4, 0, scale->delayMax);
+  m_values[3].SetRange(0, scale->stepResolutionMax);
+  m_values[4].SetRange(0, scale->delayMax);
   const QStringList labels = StageScaleLabels(support::ControllerType(), m_bSmallStage);
   for (QHBoxLayout* row : m_scales) {
     while (QLayoutItem* item = row->takeAt(0)) {

@@ -91,7 +91,6 @@ class CEndstufenSettings : public QWidget, public comlink::JobReplyReceiver {
   void setRanges();
   void setTexts();
   void showValues(const StageValues& values);
-  void setRange(std::size_t field, int minimum, int maximum);
   void updateTexts();
   void changed();
 
