@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QKeyEvent>
+#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ class WxpFahrPanelTest : public PanelTest {
  protected:
   // Module 1 with two axes: axis 1 power stage "A", axis 2 "I"; a motor
   // sensor on axis 2 only.
-  void openModule(int axes = 2, QByteArray stageTypes = "00IA") {
+  void openModule(int axes = 2, QByteArray stageTypes = "00IA", int language = platform::LANG_ENGLISH) {
     fake.withDevice([axes, stageTypes](testsupport::FakeDevice& d) {
       d.moduleAxes = {axes};
       d.stageTypes[1] = stageTypes;
@@ -42,6 +43,7 @@ class WxpFahrPanelTest : public PanelTest {
       d.parameters["1.2P3"] = "40";
     });
     start(shell::CONTROLLER_WXP);
+    platform::StringTable::instance().setLanguage(language);
     app->OpenModulePanel(QStringLiteral("[01] VUH-2"), QStringLiteral("WXPFahrMain"), 0);
     view = panel<CWxpFahrMain>();
     ASSERT_NE(view, nullptr);
@@ -226,6 +228,7 @@ TEST_F(WxpFahrPanelTest, SavingCurrentsSendsTheAxisSettingsThenSA) {
 // number is not written.
 struct CurrentSaveCase {
   const char* name;
+  int language;
   QMap<QByteArray, QByteArray> answers;  // axis 1's parameters
   QList<std::pair<int, Qt::Key>> presses;
   QMap<int, int> shown;                  // control -> value once read
@@ -240,12 +243,16 @@ TEST_P(WxpCurrentSaveTest, SaveWritesEachValueAsReadOrAsSet) {
   fake.withDevice([&c](testsupport::FakeDevice& d) {
     for (auto it = c.answers.begin(); it != c.answers.end(); ++it) d.parameters["1.1" + it.key()] = it.value();
   });
-  openModule();
+  openModule(2, "00IA", c.language);
   ASSERT_TRUE(pagesBuilt());
-  view->Tab()->setCurrentIndex(1);
+  // The user picks the current page's tab.
+  QTabBar* tabs = view->Tab()->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
   ASSERT_TRUE(received("1.2P43R"));
   settle();
   QWidget* page = view->CurrentPage();
+  ASSERT_EQ(view->Tab()->currentWidget(), page);
+  EXPECT_EQ(control<QPushButton>(page, 1512)->text(), platform::LoadResString(10850));
   for (auto it = c.shown.begin(); it != c.shown.end(); ++it) {
     QWidget* widget = control<QWidget>(page, it.key());
     const int value = qobject_cast<QSlider*>(widget) ? qobject_cast<QSlider*>(widget)->value()
@@ -272,14 +279,14 @@ const QMap<QByteArray, QByteArray> kBeyondTheModel = {{"P40", "400"}, {"P41", "-
 INSTANTIATE_TEST_SUITE_P(
     Saves, WxpCurrentSaveTest,
     testing::Values(
-        CurrentSaveCase{"BeyondTheModelShownAndWrittenAsRead", kBeyondTheModel, {},
+        CurrentSaveCase{"BeyondTheModelShownAndWrittenAsRead", platform::LANG_GERMAN, kBeyondTheModel, {},
                         {{1490, -50}, {1491, 370}, {1492, 50}, {1504, 5}, {1505, 44}, {1506, 2500}, {1507, 1}},
                         {"1.1P40S400", "1.1P17S5", "1.1P41S-20", "1.1P45S300", "1.1P42S300", "1.1P43S2500", "SA"}},
-        CurrentSaveCase{"MovedValuesWrittenAsSet", kBeyondTheModel,
+        CurrentSaveCase{"MovedValuesWrittenAsSet", platform::LANG_ENGLISH, kBeyondTheModel,
                         {{1490, Qt::Key_Up}, {1504, Qt::Key_Down}, {1507, Qt::Key_Down}},
                         {{1490, -50}},
                         {"1.1P40S399", "1.1P17S4", "1.1P41S-20", "1.1P45S428", "1.1P42S300", "1.1P43S2500", "SA"}},
-        CurrentSaveCase{"NoNumberNotWritten",
+        CurrentSaveCase{"NoNumberNotWritten", platform::LANG_GERMAN,
                         {{"P40", "100"}, {"P41", "2OO"}, {"P42", "300"}, {"P17", "1"}, {"P45", "130"}, {"P43", ""}},
                         {},
                         {{1491, 350}},
