@@ -45,6 +45,27 @@ int DecimalInt(const QString& text) {
   return int(value);
 }
 
+std::optional<int> ReadNumberAt(const QStringList& reply, const QByteArray& statuses, qsizetype index) {
+  if (index < 1 || index >= reply.size()) return std::nullopt;
+  if (index - 1 < statuses.size()) {
+    const auto status = static_cast<unsigned char>(statuses.at(index - 1));
+    if (status != 0x06 && status != 0) return std::nullopt;
+  }
+  const QString text = reply.at(index).trimmed();
+  const bool negative = text.startsWith(u'-');
+  const qsizetype first = negative || text.startsWith(u'+') ? 1 : 0;
+  if (first == text.size()) return std::nullopt;
+  constexpr std::int64_t kLimit = std::int64_t(std::numeric_limits<int>::max()) + 1;
+  std::int64_t magnitude = 0;
+  for (qsizetype k = first; k < text.size(); ++k) {
+    if (text[k] < u'0' || text[k] > u'9') return std::nullopt;
+    magnitude = magnitude * 10 + (text[k].unicode() - u'0');
+    if (magnitude > kLimit) return std::nullopt;
+  }
+  if (!negative && magnitude == kLimit) return std::nullopt;
+  return int(negative ? -magnitude : magnitude);
+}
+
 double FloatValue(const QString& text) {
   // The longest leading part that reads as a number, as the C library's
   // conversion takes it.

@@ -119,37 +119,40 @@ QStringList CurrentReadCommands(const CurrentReadPlan& plan) {
   return commands;
 }
 
-std::array<std::optional<AxisCurrents>, 2> DecodeCurrentRead(const CurrentReadPlan& plan,
-                                                            const QStringList& reply) {
+std::array<std::optional<AxisCurrents>, 2> DecodeCurrentRead(const CurrentReadPlan& plan, const QStringList& reply,
+                                                            const QByteArray& statuses) {
   const int slotCount = int(plan.present[0]) + int(plan.present[1]);
   std::array<std::optional<AxisCurrents>, 2> values;
-  if (reply.size() < 1 + 6 * slotCount) return values;
   qsizetype currents = 1;
   qsizetype settings = 1 + 3 * slotCount;
+  auto next = [&](qsizetype& index) { return ReadNumberAt(reply, statuses, index++); };
   for (std::size_t slot = 0; slot < 2; ++slot) {
     if (!plan.present[slot]) continue;
     AxisCurrents v;
-    for (std::size_t i = 0; i < 3; ++i) v.currents[i] = DecimalInt(reply.at(currents++));
-    v.boostMode = DecimalInt(reply.at(settings++));
-    const int code = DecimalInt(reply.at(settings++));
-    v.direction = (code & 128) ? 0 : 1;
-    v.stepResolution = code & 127;
-    v.delay = DecimalInt(reply.at(settings++));
+    for (std::size_t i = 0; i < 3; ++i) v.currents[i] = next(currents);
+    v.boostMode = next(settings);
+    v.stepCode = next(settings);
+    v.delay = next(settings);
     values[slot] = v;
   }
   return values;
 }
 
+std::optional<int> StepCodeToWrite(std::optional<int> read, bool stepMoved, bool directionMoved, int step,
+                                   int direction) {
+  if (!stepMoved && !directionMoved) return read;
+  if (!read && !(stepMoved && directionMoved)) return std::nullopt;
+  return (read.value_or(0) & ~0xFF) | (step & 127) | (direction == 0 ? 128 : 0);
+}
+
 QStringList CurrentSaveCommands(int module, int axis, const AxisCurrents& values) {
   const QString address = QStringLiteral("%1.%2").arg(module).arg(axis);
-  const std::array<int, 3> settings = {values.boostMode,
-                                       values.stepResolution + (values.direction == 0 ? 128 : 0),
-                                       values.delay};
+  const std::array<std::optional<int>, 3> settings = {values.boostMode, values.stepCode, values.delay};
   static constexpr std::array<const char*, 3> kSettings = {"P17S", "P45S", "P43S"};
   QStringList commands;
   for (std::size_t i = 0; i < 3; ++i) {
-    commands << address + QStringLiteral("P4%1S%2").arg(i).arg(values.currents[i]);
-    commands << address + QLatin1String(kSettings[i]) + QString::number(settings[i]);
+    if (values.currents[i]) commands << address + QStringLiteral("P4%1S%2").arg(i).arg(*values.currents[i]);
+    if (settings[i]) commands << address + QLatin1String(kSettings[i]) + QString::number(*settings[i]);
   }
   return commands;
 }

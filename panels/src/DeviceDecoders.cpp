@@ -218,16 +218,19 @@ QStringList StageReadCommands(const QString& axis) {
   return commands;
 }
 
-QStringList StageWriteCommands(const QString& axis, const StageValues& v) {
-  return {axis + QStringLiteral("P40S%1").arg(v.stop), axis + QStringLiteral("P41S%1").arg(v.run),
-          axis + QStringLiteral("P42S%1").arg(v.boost), axis + QStringLiteral("P45S%1").arg(v.stepResolution),
-          axis + QStringLiteral("P43S%1").arg(v.delay)};
+QStringList StageWriteCommands(const QString& axis, const StageValues& values) {
+  static constexpr std::array<const char*, 5> kParameters = {"P40S", "P41S", "P42S", "P45S", "P43S"};
+  QStringList commands;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i]) commands << axis + QLatin1String(kParameters[i]) + QString::number(*values[i]);
+  }
+  return commands;
 }
 
-std::optional<StageValues> DecodeStageRead(const QStringList& reply, bool refused) {
-  if (refused || reply.size() < 6) return std::nullopt;
-  return StageValues{DecimalInt(reply[1]), DecimalInt(reply[2]), DecimalInt(reply[3]), DecimalInt(reply[4]),
-                     DecimalInt(reply[5])};
+StageValues DecodeStageRead(const QStringList& reply, const QByteArray& statuses) {
+  StageValues values;
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = ReadNumberAt(reply, statuses, qsizetype(i) + 1);
+  return values;
 }
 
 int StageSheetPages(int reportedAxes) { return std::clamp(reportedAxes, 1, 8); }

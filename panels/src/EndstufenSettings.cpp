@@ -32,10 +32,10 @@ bool StageSheetFlow::RequestConfirm(Confirm confirm) {
   return !ReadsPending() && !WritesRunning();
 }
 
-std::vector<int> StageSheetFlow::StartWrites() {
+std::vector<int> StageSheetFlow::StartWrites(const std::function<bool(int)>& hasWrites) {
   std::vector<int> pages;
   for (std::size_t i = 0; i < m_pages.size(); ++i) {
-    if (m_pages[i] == Page::Applied) pages.push_back(int(i));
+    if (m_pages[i] == Page::Applied && (!hasWrites || hasWrites(int(i)))) pages.push_back(int(i));
   }
   m_writesLeft = int(pages.size());
   m_written = m_writesLeft;
@@ -111,18 +111,22 @@ void CEndstufenSettings::buildControls() {
       changed();
     });
   }
+  for (std::size_t i = 0; i < m_sliders.size(); ++i) m_values[i] = platform::ReadValue(m_sliders[i]);
+  m_values[3] = platform::ReadValue(m_spinStep);
+  m_values[4] = platform::ReadValue(m_spinDelay);
   updateTexts();
 }
 
+// The ranges never move a value shown: one read outside them stays as read.
 void CEndstufenSettings::setRanges() {
   const std::optional<StageScale> scale = StageScaleOf(support::ControllerType(), m_bSmallStage);
   if (!scale) return;
-  for (QSlider* s : m_sliders) {
-    s->setRange(0, scale->sliderMax);
-    s->setTickInterval(scale->tick);
+  for (std::size_t i = 0; i < m_sliders.size(); ++i) {
+    m_values[i].SetRange(0, scale->sliderMax);
+    m_sliders[i]->setTickInterval(scale->tick);
   }
-  m_spinStep->setRange(0, scale->stepResolutionMax);
-  m_spinDelay->setRange(0, scale->delayMax);
+  m_values[3].SetRange(0, scale->stepResolutionMax);
+  m_values[4].SetRange(0, scale->delayMax);
   const QStringList labels = StageScaleLabels(support::ControllerType(), m_bSmallStage);
   for (QHBoxLayout* row : m_scales) {
     while (QLayoutItem* item = row->takeAt(0)) {
@@ -164,21 +168,23 @@ void CEndstufenSettings::OnSetActive() {
 }
 
 StageValues CEndstufenSettings::Values() const {
-  return StageValues{m_sliders[0]->value(), m_sliders[1]->value(), m_sliders[2]->value(), m_spinStep->value(),
-                     m_spinDelay->value()};
+  StageValues values;
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = m_values[i].ToWrite();
+  return values;
 }
 
 void CEndstufenSettings::OnApply() {
   m_link.Post(this, QStringLiteral("CUR_SET_DATA"), StageWriteCommands(m_strAxis, Values()));
 }
 
+// A value that was not read shows position 0 and goes back only once the
+// user sets it.
 void CEndstufenSettings::showValues(const StageValues& values) {
   m_bApplyingRead = true;
-  m_sliders[0]->setValue(values.stop);
-  m_sliders[1]->setValue(values.run);
-  m_sliders[2]->setValue(values.boost);
-  m_spinStep->setValue(values.stepResolution);
-  m_spinDelay->setValue(values.delay);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i]) m_values[i].ShowRead(*values[i]);
+    else m_values[i].ShowUnread(0);
+  }
   updateTexts();
   m_bApplyingRead = false;
   m_bValuesShown = true;
@@ -193,10 +199,8 @@ void CEndstufenSettings::OnJobReply(unsigned char status, const comlink::JobRepl
     setTexts();
     update();
   } else if (job == QStringLiteral("CUR_READ_DATA")) {
-    const bool refused = status == comlink::JOB_STATUS_NAK || reply.FirstRefusedAnswer() >= 0;
-    const std::optional<StageValues> values = DecodeStageRead(reply, refused);
-    if (values) showValues(*values);
-    m_sheet.PageReadDone(m_index, values.has_value());
+    showValues(DecodeStageRead(reply, reply.m_answerStatus));
+    m_sheet.PageReadDone(m_index, true);
   } else if (job == QStringLiteral("CUR_SET_DATA")) {
     m_sheet.PageWriteDone(m_index, status == comlink::JOB_STATUS_ACK && reply.FirstRefusedAnswer() < 0);
   }
@@ -265,7 +269,8 @@ void CEndstufenSheet::confirm(StageSheetFlow::Confirm kind) {
 }
 
 void CEndstufenSheet::startWrites() {
-  const std::vector<int> pages = m_flow.StartWrites();
+  const std::vector<int> pages =
+      m_flow.StartWrites([this](int page) { return !StageWriteCommands(QString(), Page(page)->Values()).isEmpty(); });
   if (pages.empty()) {
     finishConfirm();
     return;

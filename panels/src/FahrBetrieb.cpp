@@ -23,9 +23,6 @@ using namespace controls;
 
 namespace {
 
-// The width of the widest label of a speed slider's scale.
-int scaleLabelWidth(const QFontMetrics& metrics) { return metrics.horizontalAdvance(QStringLiteral("40k")) + 4; }
-
 constexpr int kJog1Plus = 1036, kJog1Minus = 1037, kJog2Plus = 1045, kJog2Minus = 1046;
 constexpr int kStart1 = 1038, kStart2 = 1047;
 constexpr int kM0P1Minus = 1039, kM0P1Plus = 1040, kM0P2Minus = 1043, kM0P2Plus = 1044;
@@ -111,15 +108,15 @@ void CFahrBetrieb::buildControls() {
 
   auto* frequency = named(new QGroupBox(this), 1112);
   auto* frequencyLayout = new QGridLayout(frequency);
-  // Room for the scale drawn under each slider, its last label included.
-  const int scaleHeight = fontMetrics().height();
-  frequencyLayout->setVerticalSpacing(scaleHeight + 2);
-  frequencyLayout->setContentsMargins(9, 9, 9 + scaleLabelWidth(fontMetrics()) / 2, scaleHeight + 8);
+  QList<QSlider*> speeds;
   for (int slot = 0; slot < 2; ++slot) {
     frequencyLayout->addWidget(label(frequency, 1115 + slot, QString()), slot, 0);
     QSlider* s = speedSlider(frequency, slot == 0 ? kSlider1 : kSlider2, this, [this, slot] { sendFrequency(slot); });
+    m_speeds[std::size_t(slot)] = platform::ReadValue(s);
     frequencyLayout->addWidget(s, slot, 1);
+    speeds << s;
   }
+  AttachFrequencyScales(frequency, frequencyLayout, speeds);
   grid->addWidget(frequency, 1, 1);
 
   auto* counters = named(new QGroupBox(this), 1111);
@@ -216,7 +213,7 @@ void CFahrBetrieb::onInitAx1(const comlink::JobReply& reply) {
     if (axis == 3) m_bDefaultAxesSet = true;
   }
   control<QLineEdit>(this, kCounter1)->setText(AnswerAt(reply, 2));
-  control<QSlider>(this, kSlider1)->setValue(DecimalInt(AnswerAt(reply, 3)) / 100);
+  showSpeed(0, reply, 3);
   if (m_nAxes > 1) {
     post(QStringLiteral("INIT-AX2"), {m_strAxis2 + QStringLiteral("P20R"), m_strAxis2 + QStringLiteral("P14R")});
     return;
@@ -234,6 +231,10 @@ void CFahrBetrieb::chooseAxis(int axis) {
   }
   control<QCheckBox>(this, kFirstBox + axis - 1)->setChecked(true);
   (slot == 0 ? m_strAxis1 : m_strAxis2) = QString::number(axis);
+  // The speed read was the last axis's: the new one gets only a speed the
+  // user sets.
+  platform::ReadValue& speed = m_speeds[std::size_t(slot)];
+  speed.ShowUnread(speed.Position());
   const QString name = platform::LoadResString(10320) + QString::number(axis);
   const std::pair<int, const char*> slot1[] = {{1036, "+"}, {1037, "-"}, {1039, " M0P-"}, {1040, " M0P+"},
                                                {1113, ":"}, {1115, ":"}, {1117, ":"}};
@@ -318,12 +319,25 @@ void CFahrBetrieb::StartRunCheck() {
   m_runCheck.Start();
 }
 
+// The speed goes out as read until the user moves the slider, then as set;
+// a speed not read and not set is not sent.
 void CFahrBetrieb::sendFrequency(int slot) {
   if (!canMove(slot)) return;
-  const int position = control<QSlider>(this, slot == 0 ? kSlider1 : kSlider2)->value();
+  platform::ReadValue& speed = m_speeds[std::size_t(slot)];
+  const std::optional<int> hertz = speed.ToWrite(OperationFrequency);
+  if (!hertz) return;
+  speed.Wrote(*hertz);
   const QString& axis = slot == 0 ? m_strAxis1 : m_strAxis2;
-  post(slot == 0 ? QStringLiteral("VX") : QStringLiteral("VY"),
-       {axis + QStringLiteral("P14S%1").arg(OperationFrequency(position))});
+  post(slot == 0 ? QStringLiteral("VX") : QStringLiteral("VY"), {axis + QStringLiteral("P14S%1").arg(*hertz)});
+}
+
+// The slider in 100 Hz steps shows the speed read; one above its range
+// widens it.
+void CFahrBetrieb::showSpeed(int slot, const comlink::JobReply& reply, qsizetype answer) {
+  const std::optional<int> hertz = ReadNumberAt(reply, reply.m_answerStatus, answer);
+  platform::ReadValue& speed = m_speeds[std::size_t(slot)];
+  if (hertz) speed.ShowRead(*hertz / 100, *hertz);
+  else speed.ShowUnread(speed.Position());
 }
 
 // ---------------------------------------------------------------------------
@@ -381,17 +395,9 @@ void CFahrBetrieb::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange && !isEnabled()) EndJog();
 }
 
-int FrequencyScaleStep(int grooveWidth, int labelWidth) {
-  for (const int step : {40, 80, 100, 200}) {
-    // Two neighbouring labels lie step / 400 of the groove apart.
-    if (grooveWidth * step >= labelWidth * 400) return step;
-  }
-  return 400;
-}
-
 // ---------------------------------------------------------------------------
 // Drawing: the brackets that join the members of each group beside their
-// lamps (group 1 black, group 2 blue), and the scales under the sliders.
+// lamps (group 1 black, group 2 blue).
 
 void CFahrBetrieb::paintEvent(QPaintEvent* event) {
   platform::View::paintEvent(event);
@@ -413,27 +419,6 @@ void CFahrBetrieb::paintEvent(QPaintEvent* event) {
       previous = r;
     }
   }
-  painter.setPen(palette().color(QPalette::WindowText));
-  for (int id : {kSlider1, kSlider2}) {
-    const QSlider* s = control<QSlider>(this, id);
-    if (!s->isVisible()) continue;
-    QStyleOptionSlider option;
-    option.initFrom(s);
-    option.orientation = s->orientation();
-    option.minimum = s->minimum();
-    option.maximum = s->maximum();
-    const QRect groove = s->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, s);
-    const QPoint origin = s->mapTo(this, QPoint(0, 0));
-    const int labelWidth = scaleLabelWidth(painter.fontMetrics());
-    const int labelHeight = painter.fontMetrics().height();
-    const int step = FrequencyScaleStep(groove.width(), labelWidth);
-    for (int value = 0; value <= 400; value += step) {
-      const int x = groove.left() + QStyle::sliderPositionFromValue(0, 400, value, groove.width());
-      const QString text = value == 0 ? QStringLiteral("0") : QStringLiteral("%1k").arg(value / 10);
-      painter.drawText(QRect(origin.x() + x - labelWidth / 2, origin.y() + s->height(), labelWidth, labelHeight),
-                       Qt::AlignCenter, text);
-    }
-  }
 }
 
 // ---------------------------------------------------------------------------
@@ -446,7 +431,7 @@ void CFahrBetrieb::OnJobReply(unsigned char status, const comlink::JobReply& rep
     onInitAx1(reply);
   } else if (job == QStringLiteral("INIT-AX2")) {
     control<QLineEdit>(this, kCounter2)->setText(AnswerAt(reply, 1));
-    control<QSlider>(this, kSlider2)->setValue(DecimalInt(AnswerAt(reply, 2)) / 100);
+    showSpeed(1, reply, 2);
     if (CTavriloCommApp* app = CTavriloCommApp::instance()) app->m_bAddressChanged = false;
     m_counters.OnReply();
     m_counters.Start();

@@ -6,9 +6,16 @@
 #include "shell/TavriloCommApp.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+#include <algorithm>
 
 namespace panels {
 
@@ -98,6 +105,82 @@ bool IsSpeedKeyRelease(const QEvent& event) {
     case Qt::Key_PageDown: return true;
     default: return false;
   }
+}
+
+int FrequencyScaleStep(int grooveWidth, int labelWidth) {
+  for (const int step : {40, 80, 100, 200}) {
+    // Two neighbouring labels lie step / 400 of the groove apart.
+    if (grooveWidth * step >= labelWidth * 400) return step;
+  }
+  return 400;
+}
+
+namespace {
+
+// The width of the widest label.
+int scaleLabelWidth(const QFontMetrics& metrics) { return metrics.horizontalAdvance(QStringLiteral("40k")) + 4; }
+
+// Paints the scales on the box, under its own painting of frame and title.
+class FrequencyScales : public QObject {
+ public:
+  FrequencyScales(QWidget* box, QList<QSlider*> sliders) : QObject(box), m_box(box) {
+    for (QSlider* slider : sliders) m_sliders << slider;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == m_box && event->type() == QEvent::Paint) paint();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void paint() {
+    QPainter painter(m_box);
+    painter.setPen(m_box->palette().color(QPalette::WindowText));
+    for (const QPointer<QSlider>& slider : m_sliders) {
+      if (!slider || !slider->isVisible()) continue;
+      for (const ScaleLabel& label : FrequencyScaleLabels(*slider, painter.fontMetrics())) {
+        painter.drawText(label.box, Qt::AlignCenter, label.text);
+      }
+    }
+  }
+
+  QWidget* m_box;
+  QList<QPointer<QSlider>> m_sliders;
+};
+
+}  // namespace
+
+QList<ScaleLabel> FrequencyScaleLabels(const QSlider& slider, const QFontMetrics& metrics) {
+  QStyleOptionSlider option;
+  option.initFrom(&slider);
+  option.orientation = slider.orientation();
+  option.minimum = slider.minimum();
+  option.maximum = slider.maximum();
+  const QRect groove = slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, &slider);
+  const int labelWidth = scaleLabelWidth(metrics);
+  const int labelHeight = metrics.height();
+  // A range widened to hold a value read keeps each label under its value.
+  const int span = std::max(1, slider.maximum() - slider.minimum());
+  const int step = FrequencyScaleStep(groove.width() * 400 / std::max(400, span), labelWidth);
+  QList<ScaleLabel> labels;
+  for (int value = 0; value <= 400; value += step) {
+    if (value < slider.minimum() || value > slider.maximum()) continue;
+    const int x = groove.left() + QStyle::sliderPositionFromValue(slider.minimum(), slider.maximum(), value, groove.width());
+    const QPoint at = slider.mapToParent(QPoint(x, slider.height()));
+    labels << ScaleLabel{QRect(at.x() - labelWidth / 2, at.y(), labelWidth, labelHeight),
+                         value == 0 ? QStringLiteral("0") : QStringLiteral("%1k").arg(value / 10)};
+  }
+  return labels;
+}
+
+void AttachFrequencyScales(QWidget* box, QGridLayout* layout, QList<QSlider*> sliders) {
+  // Room for the scale drawn under each slider, its last label included.
+  const QFontMetrics metrics = box->fontMetrics();
+  const int scaleHeight = metrics.height();
+  layout->setVerticalSpacing(scaleHeight + 2);
+  layout->setContentsMargins(9, 9, 9 + scaleLabelWidth(metrics) / 2, scaleHeight + 8);
+  box->installEventFilter(new FrequencyScales(box, std::move(sliders)));
 }
 
 platform::COLORREF BarColour(std::uint32_t rgb) {

@@ -6,6 +6,7 @@
 #include "panels/PanelTexts.h"
 #include "panels/PanelTextsStatus.h"
 #include "platform/Colors.h"
+#include "platform/ReadValue.h"
 #include "platform/UserDialogs.h"
 #include "shell/BusyProgressCtrl.h"
 #include "shell/ShellIds.h"
@@ -151,7 +152,7 @@ void CStatusErweitert::OnJobReply(unsigned char status, const comlink::JobReply&
     }
     m_link.Post(this, QStringLiteral("AUTO-READ"), {QStringLiteral("IBR")});
   } else if (job == QStringLiteral("AUTO-READ")) {
-    m_autorun->setText(AnswerAt(reply, 1).trimmed());
+    platform::ShowReadText(m_autorun, AnswerAt(reply, 1).trimmed());
   }
 }
 
@@ -159,7 +160,9 @@ void CStatusErweitert::onInit(const comlink::JobReply& reply) {
   const int reported = quint8(DecimalInt(AnswerAt(reply, 1)));
   const AxisCount count = ClampAxes(reported, kExtStatusAxes);
   m_nAxes = count.shown;
-  m_autorun->setText(AnswerAt(reply, 2).trimmed());
+  // A name longer than the field takes is shown whole: "Set!" then writes
+  // it as read, never cut.
+  platform::ShowReadText(m_autorun, AnswerAt(reply, 2).trimmed());
   m_bTemperature = support::ControllerType() == shell::CONTROLLER_QTV && AnswerAt(reply, 3) == QStringLiteral("1");
   if (m_bTemperature) {
     for (CKCBusyProgressCtrl* bar : m_bars) {

@@ -221,6 +221,7 @@ CWxpAioDA::CWxpAioDA(PanelLink& link, CWxpAioMain& host) : CAioPage(link, host, 
     m_sliders[i]->installEventFilter(this);
     connect(m_sliders[i], &QSlider::valueChanged, this, [this, c] { writeValue(c); });
     connect(m_sliders[i], &QSlider::sliderReleased, this, [this, c] { SendOutput(c); });
+    m_outputs[i] = platform::ReadValue(m_sliders[i]);
     dataGrid->addWidget(m_sliders[i], 2 * c, 1, 1, 5);
     m_values[i] = edit(data, 1874 + c, kanal(c), true);
     dataGrid->addWidget(m_values[i], 2 * c, 6);
@@ -265,8 +266,11 @@ void CWxpAioDA::OnJobReply(unsigned char status, const comlink::JobReply& reply)
       m_anChannelType[i] = typeOrUnknown(AnswerAt(reply, c + 4));
       const BarRange range = AnalogOutputRange(m_anChannelType[i]);
       const QSignalBlocker quiet(m_sliders[i]);
-      m_sliders[i]->setRange(range.low, range.high);
-      m_sliders[i]->setValue(DecimalInt(AnswerAt(reply, c)));
+      // A value outside the channel's range is shown as read, never moved
+      // into it and sent back so.
+      m_outputs[i].SetRange(range.low, range.high);
+      if (const std::optional<int> value = ReadNumberAt(reply, reply.m_answerStatus, c)) m_outputs[i].ShowRead(*value);
+      else m_outputs[i].ShowUnread(m_outputs[i].Position());
       m_values[i]->setText(AnswerAt(reply, c));
     }
     writeScales();
@@ -277,8 +281,14 @@ void CWxpAioDA::OnJobReply(unsigned char status, const comlink::JobReply& reply)
   }
 }
 
+// The output goes out as read until the user moves the slider, then as
+// set; one not read and not set is not sent.
 void CWxpAioDA::SendOutput(int c) {
-  m_link.Post(this, QStringLiteral("NUVM_DA_SET"), {AnalogOutputSetCommand(m_nModule, c, Slider(c)->value())});
+  platform::ReadValue& output = m_outputs[std::size_t(c - 1)];
+  const std::optional<int> value = output.ToWrite();
+  if (!value) return;
+  output.Wrote(*value);
+  m_link.Post(this, QStringLiteral("NUVM_DA_SET"), {AnalogOutputSetCommand(m_nModule, c, *value)});
 }
 
 void CWxpAioDA::SetVoltsMode(bool volts) {

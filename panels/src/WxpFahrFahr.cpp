@@ -95,11 +95,15 @@ void CWxpFahrFahr::buildControls() {
 
   auto* frequency = named(new QGroupBox(text(IDS_JOG_GROUP_FIRST + 1), this), 1482);
   auto* frequencyLayout = new QGridLayout(frequency);
+  QList<QSlider*> speeds;
   for (int slot = 0; slot < 2; ++slot) {
     frequencyLayout->addWidget(label(frequency, 1475 + slot, QStringLiteral("%1:").arg(slot + 1)), slot, 0);
     QSlider* s = speedSlider(frequency, slot == 0 ? kSlider1 : kSlider2, this, [this, slot] { sendFrequency(slot); });
+    m_speeds[std::size_t(slot)] = platform::ReadValue(s);
     frequencyLayout->addWidget(s, slot, 1);
+    speeds << s;
   }
+  AttachFrequencyScales(frequency, frequencyLayout, speeds);
   grid->addWidget(frequency, 0, 1);
 
   auto* axes = named(new QGroupBox(text(IDS_JOG_GROUP_FIRST + 2), this), 1483);
@@ -226,10 +230,24 @@ void CWxpFahrFahr::zero(int slot, bool encoder) {
   post(QStringLiteral("WXP_FAHR_BTNZEROX"), {axis + (encoder ? QStringLiteral("P21S0") : QStringLiteral("P20S0"))});
 }
 
+// The speed goes out as read until the user moves the slider, then as set;
+// a speed not read and not set is not sent.
 void CWxpFahrFahr::sendFrequency(int slot) {
-  const QSlider* s = control<QSlider>(this, slot == 0 ? kSlider1 : kSlider2);
+  platform::ReadValue& speed = m_speeds[std::size_t(slot)];
+  const std::optional<int> hertz = speed.ToWrite([](int position) { return position * 100; });
+  if (!hertz) return;
+  speed.Wrote(*hertz);
   const QString& axis = slot == 0 ? m_strAxis1 : m_strAxis2;
-  post(QStringLiteral("WXP_FAHR_SLD"), {axis + QStringLiteral("P14S%1").arg(s->value() * 100)});
+  post(QStringLiteral("WXP_FAHR_SLD"), {axis + QStringLiteral("P14S%1").arg(*hertz)});
+}
+
+// The slider in 100 Hz steps shows the speed read; one above its range
+// widens it.
+void CWxpFahrFahr::showSpeed(int slot, const comlink::JobReply& reply, qsizetype answer) {
+  const std::optional<int> hertz = ReadNumberAt(reply, reply.m_answerStatus, answer);
+  platform::ReadValue& speed = m_speeds[std::size_t(slot)];
+  if (hertz) speed.ShowRead(*hertz / 100, *hertz);
+  else speed.ShowUnread(speed.Position());
 }
 
 // ---------------------------------------------------------------------------
@@ -249,6 +267,8 @@ void CWxpFahrFahr::chooseAxis(int box) {
     setChecked(box, true);
     relabel(checked(1) ? u'1' : u'3', box == 2 ? u'2' : u'4');
   }
+  // Until the new axes' speeds are in, a release sends only a speed set.
+  for (platform::ReadValue& speed : m_speeds) speed.ShowUnread(speed.Position());
   QStringList commands{m_strAxis1 + QStringLiteral("P14R")};
   if (m_nAxes > 1) commands << m_strAxis2 + QStringLiteral("P14R");
   post(QStringLiteral("WXP_FAHR_PAR"), commands);
@@ -329,14 +349,13 @@ void CWxpFahrFahr::KillFreeRunTimer() { m_timers.KillTimer(ID_TIMER_JOG_FREE_RUN
 void CWxpFahrFahr::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
   if (!m_link.Admit(status)) return;
   const QString job = reply.value(0);
-  auto setSlider = [this](int id, const QString& answer) { control<QSlider>(this, id)->setValue(DecimalInt(answer) / 100); };
   if (job == QStringLiteral("WXP_FAHR_PAR_FIRST")) {
     for (int i = 0; i < m_nAxes; ++i) m_astrStep[std::size_t(i)] = AnswerAt(reply, 2 * i + 1);
-    setSlider(kSlider1, AnswerAt(reply, 2));
-    if (m_nAxes >= 2) setSlider(kSlider2, AnswerAt(reply, 4));
+    showSpeed(0, reply, 2);
+    if (m_nAxes >= 2) showSpeed(1, reply, 4);
   } else if (job == QStringLiteral("WXP_FAHR_PAR")) {
-    setSlider(kSlider1, AnswerAt(reply, 1));
-    if (m_nAxes >= 2) setSlider(kSlider2, AnswerAt(reply, 2));
+    showSpeed(0, reply, 1);
+    if (m_nAxes >= 2) showSpeed(1, reply, 2);
   } else if (job == QStringLiteral("WXP_FAHR_TIMER_POS")) {
     const int fields[] = {kCounter1, kEncoder1, kCounter2, kEncoder2};
     const int shown = m_nAxes >= 2 ? 4 : 2;

@@ -55,6 +55,7 @@ void CWxpFahrStrom::buildControls() {
       connect(slider, &QSlider::valueChanged, slider, [this, slider, slot](int position) {
         slider->setToolTip(CurrentTipText(m_anMax[std::size_t(slot)], position));
       });
+      m_currentValues[s][std::size_t(i)] = platform::ReadValue(slider);
       // The slider with its six scale labels beside it, the lowest at the bottom.
       auto* cell = new QWidget(group);
       auto* row = new QHBoxLayout(cell);
@@ -74,6 +75,7 @@ void CWxpFahrStrom::buildControls() {
       spin->setAccessibleName(caption);
       spin->setRange(0, row == kBoost ? 2 : row == kDelay ? 2000 : row == kDirection ? 1 : 15);
       connect(spin, &QSpinBox::valueChanged, this, [this, slot, row] { updateSpinText(slot, row); });
+      m_spinValues[s][std::size_t(row)] = platform::ReadValue(spin);
       layout->addWidget(spin, 2 + row, 2);
     }
     QPushButton* save = button(group, kSave[s], text(10850 + unsigned(slot)));
@@ -116,16 +118,16 @@ void CWxpFahrStrom::ReadCurrents() {
     m_model[s] = AxisTypeChar(m_strStageTypes, plan.axes[s]);
     if (const std::optional<StageModel> model = StageModelOf(m_model[s])) {
       m_anMax[s] = model->sliderMax;
-      control<QSpinBox>(this, kFirstSpin[s] + kStepRes)->setMaximum(slot == 0 ? model->stepMaxSlot1 : model->stepMaxSlot2);
+      m_spinValues[s][kStepRes].SetRange(0, slot == 0 ? model->stepMaxSlot1 : model->stepMaxSlot2);
       if (m_bTitleModel && plan.present[s]) {
         QGroupBox* group = control<QGroupBox>(this, kGroup[s]);
         group->setTitle(group->title() + QString::fromLatin1(model->text));
       }
       for (int i = 0; i < 3; ++i) {
-        QSlider* slider = control<QSlider>(this, kFirstSlider[s] + i);
-        slider->setRange(0, model->sliderMax);
-        slider->setTickInterval(model->tick);
-        slider->setValue(model->sliderMax);
+        control<QSlider>(this, kFirstSlider[s] + i)->setTickInterval(model->tick);
+        platform::ReadValue& current = m_currentValues[s][std::size_t(i)];
+        current.SetRange(0, model->sliderMax);
+        current.ShowUnread(model->sliderMax);
       }
     }
   }
@@ -157,10 +159,7 @@ void CWxpFahrStrom::setScales() {
 void CWxpFahrStrom::enableSlot(int slot, bool present) {
   const std::size_t s = std::size_t(slot);
   if (!present) {
-    for (int i = 0; i < 3; ++i) {
-      QSlider* slider = control<QSlider>(this, kFirstSlider[s] + i);
-      slider->setValue(slider->maximum());
-    }
+    for (platform::ReadValue& current : m_currentValues[s]) current.ShowUnread(current.Maximum());
     for (int row = 0; row < 4; ++row) control<QLineEdit>(this, kFirstField[s] + row)->clear();
   }
   for (int i = 0; i < 3; ++i) control<QWidget>(this, kFirstSlider[s] + i)->setEnabled(present);
@@ -183,30 +182,44 @@ void CWxpFahrStrom::updateSpinText(int slot, int row) {
   control<QLineEdit>(this, kFirstField[s] + row)->setText(text);
 }
 
+// A value that was not read shows 0 A or position 0 and is not saved
+// unless the user sets it.
 void CWxpFahrStrom::showSlotValues(int slot, const AxisCurrents& values) {
   const std::size_t s = std::size_t(slot);
   for (std::size_t i = 0; i < 3; ++i) {
-    control<QSlider>(this, kFirstSlider[s] + int(i))->setValue(m_anMax[s] - values.currents[i]);
+    platform::ReadValue& current = m_currentValues[s][i];
+    if (const std::optional<int> c = values.currents[i]) current.ShowRead(m_anMax[s] - *c, *c);
+    else current.ShowUnread(m_anMax[s]);
   }
-  const std::array<int, 4> spins = {values.boostMode, values.stepResolution, values.delay, values.direction};
+  const std::optional<int> code = values.stepCode;
+  const std::array<std::optional<int>, 4> positions = {
+      values.boostMode, code ? std::optional(StepResolutionOf(*code)) : std::nullopt, values.delay,
+      code ? std::optional(DirectionOf(*code)) : std::nullopt};
+  const std::array<std::optional<int>, 4> read = {values.boostMode, code, values.delay, code};
   for (int row = 0; row < 4; ++row) {
+    const std::size_t r = std::size_t(row);
     QSpinBox* spin = control<QSpinBox>(this, kFirstSpin[s] + row);
     const QSignalBlocker blocker(spin);
-    spin->setValue(spins[std::size_t(row)]);
+    if (positions[r]) m_spinValues[s][r].ShowRead(*positions[r], *read[r]);
+    else m_spinValues[s][r].ShowUnread(0);
     updateSpinText(slot, row);
   }
 }
 
 AxisCurrents CWxpFahrStrom::SlotValues(int slot) const {
   const std::size_t s = std::size_t(slot);
+  const int maximum = m_anMax[s];
   AxisCurrents values;
   for (std::size_t i = 0; i < 3; ++i) {
-    values.currents[i] = m_anMax[s] - control<QSlider>(this, kFirstSlider[s] + int(i))->value();
+    values.currents[i] = m_currentValues[s][i].ToWrite([maximum](int position) { return maximum - position; });
   }
-  values.boostMode = control<QSpinBox>(this, kFirstSpin[s] + kBoost)->value();
-  values.stepResolution = control<QSpinBox>(this, kFirstSpin[s] + kStepRes)->value();
-  values.delay = control<QSpinBox>(this, kFirstSpin[s] + kDelay)->value();
-  values.direction = control<QSpinBox>(this, kFirstSpin[s] + kDirection)->value();
+  const auto& spins = m_spinValues[s];
+  values.boostMode = spins[kBoost].ToWrite();
+  values.delay = spins[kDelay].ToWrite();
+  // Both spins of the step code hold the code as read.
+  values.stepCode = StepCodeToWrite(spins[kStepRes].Read(), spins[kStepRes].UserChanged(),
+                                    spins[kDirection].UserChanged(), spins[kStepRes].Position(),
+                                    spins[kDirection].Position());
   return values;
 }
 
@@ -220,9 +233,11 @@ bool CWxpFahrStrom::CanSave(int slot) const {
 void CWxpFahrStrom::Save(int slot) {
   if (!CanSave(slot)) return;
   const int axis = (m_bAxes12 ? 1 : 3) + slot;
+  const QStringList commands = CurrentSaveCommands(m_nModule, axis, SlotValues(slot));
+  if (commands.isEmpty()) return;  // nothing read and nothing set: nothing to write or store
   m_bSaving = true;
   updateSaveButtons();
-  m_link.Post(this, QStringLiteral("WXP_STROM_SAVE"), CurrentSaveCommands(m_nModule, axis, SlotValues(slot)));
+  m_link.Post(this, QStringLiteral("WXP_STROM_SAVE"), commands);
 }
 
 // A save runs to its end before the next can start: both buttons wait.
@@ -256,7 +271,7 @@ void CWxpFahrStrom::OnJobReply(unsigned char status, const comlink::JobReply& re
   // read leaves the slots without values, so they cannot be saved.
   const CurrentReadPlan shown = PlanCurrentRead(m_nModule, m_nAxes, m_bAxes12, m_strStageTypes);
   if (plan->axes != shown.axes || !Acknowledged(status, reply)) return;
-  const auto values = DecodeCurrentRead(*plan, reply);
+  const auto values = DecodeCurrentRead(*plan, reply, reply.m_answerStatus);
   for (int slot = 0; slot < 2; ++slot) {
     const std::size_t s = std::size_t(slot);
     if (!values[s] || !plan->present[s]) continue;

@@ -39,7 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (PushHistory(text.split(u'\n'), text).size() > kDirectHistory) std::abort();
 
   const QStringList reply = QStringList{QStringLiteral("CUR_READ_DATA")} + text.split(u'\n');
-  if (const std::optional<StageValues> values = DecodeStageRead(reply, false); values && reply.size() < 6) std::abort();
+  const StageValues values = DecodeStageRead(reply, {});
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i] && reply.size() < qsizetype(i) + 2) std::abort();
+  }
   (void)StageStepResolutionText(axes % 3, DecimalInt(text), text, text);
   (void)DecodePasswordStatus(0x06, text);
   if (CheckPassword(text) == PasswordCheck::Ok && (text.contains(u' ') || !IsSendableLine(text) || text.isEmpty())) {

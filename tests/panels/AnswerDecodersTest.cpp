@@ -48,6 +48,29 @@ TEST(AnswerDecoders, NumbersReadLikeTheCLibraryAndNeverThrow) {
   EXPECT_EQ(DecimalInt("-99999999999"), INT32_MIN);
 }
 
+// A value read to be written back is a whole number that came with an
+// acknowledgement, or nothing.
+TEST(AnswerDecoders, ReadNumbersAreWholeAcknowledgedAndFit) {
+  struct Case {
+    QString text;
+    char status;
+    std::optional<int> value;
+  };
+  const QList<Case> cases = {
+      {"401", 0x06, 401},   {" -7 ", 0x06, -7},  {"+3", 0x06, 3},     {"0", 0x00, 0},
+      {"401", 0x15, {}},    {"", 0x06, {}},      {"-", 0x06, {}},     {"12.5", 0x06, {}},
+      {"7x", 0x06, {}},     {"abc", 0x06, {}},   {"2147483647", 0x06, INT32_MAX},
+      {"2147483648", 0x06, {}},                  {"-2147483648", 0x06, INT32_MIN},
+      {"000000000000000000012", 0x06, 12},       {"1 2", 0x06, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadNumberAt({"JOB", c.text}, QByteArray(1, c.status), 1), c.value) << c.text.toStdString();
+  }
+  EXPECT_EQ(ReadNumberAt({"JOB", "5"}, {}, 1), 5);  // a reply without statuses
+  EXPECT_EQ(ReadNumberAt({"JOB", "5"}, {}, 2), std::nullopt);
+  EXPECT_EQ(ReadNumberAt({"JOB", "5"}, {}, 0), std::nullopt);
+}
+
 TEST(AnswerDecoders, TypeCharactersCountFromTheRightAndMissingIsZero) {
   struct Case {
     QString types;
@@ -156,8 +179,8 @@ TEST(CurrentSettings, ReadPlanDecodeAndSave) {
   const auto values = DecodeCurrentRead(
       plan, {"WXP_STROM_READ", "100", "200", "300", "10", "20", "30", "1", "130", "5", "2", "7", "9"});
   ASSERT_TRUE(values[0] && values[1]);
-  EXPECT_EQ(*values[0], (AxisCurrents{{100, 200, 300}, 1, 2, 0, 5}));
-  EXPECT_EQ(*values[1], (AxisCurrents{{10, 20, 30}, 2, 7, 1, 9}));
+  EXPECT_EQ(*values[0], (AxisCurrents{{100, 200, 300}, 1, 130, 5}));
+  EXPECT_EQ(*values[1], (AxisCurrents{{10, 20, 30}, 2, 7, 9}));
   // Saved unchanged, the step code goes out as it came (130).
   EXPECT_EQ(CurrentSaveCommands(1, 1, *values[0]),
             (QStringList{"1.1P40S100", "1.1P17S1", "1.1P41S200", "1.1P45S130", "1.1P42S300", "1.1P43S5"}));
@@ -168,8 +191,37 @@ TEST(CurrentSettings, ReadPlanDecodeAndSave) {
   const CurrentReadPlan pair34 = PlanCurrentRead(1, 4, false, "0Z0A");
   EXPECT_EQ(pair34.axes, (std::array<int, 2>{3, 4}));
   EXPECT_EQ(pair34.present, (std::array<bool, 2>{true, false}));
-  // A short reply decodes nothing rather than the wrong fields.
-  EXPECT_FALSE(DecodeCurrentRead(plan, {"WXP_STROM_READ", "1", "2"})[0]);
+  // A short reply, a refused or a non-numeric answer leaves out its value
+  // only; every other value stays in its place.
+  const auto shortReply = DecodeCurrentRead(plan, {"WXP_STROM_READ", "1", "2"});
+  ASSERT_TRUE(shortReply[0]);
+  EXPECT_EQ(*shortReply[0], (AxisCurrents{{1, 2, std::nullopt}, std::nullopt, std::nullopt, std::nullopt}));
+  QByteArray statuses(12, '\x06');
+  statuses[1] = '\x15';
+  const auto refused = DecodeCurrentRead(
+      plan, {"WXP_STROM_READ", "100", "200", "300", "10", "20", "30", "x", "130", "5", "2", "7", "9"}, statuses);
+  EXPECT_EQ(*refused[0], (AxisCurrents{{100, std::nullopt, 300}, std::nullopt, 130, 5}));
+  EXPECT_EQ(CurrentSaveCommands(1, 1, *refused[0]), (QStringList{"1.1P40S100", "1.1P45S130", "1.1P42S300", "1.1P43S5"}));
+}
+
+// The step code: as read until a spin moves; then the spins' bits over the
+// read's upper bits; without a read only when both were set.
+TEST(CurrentSettings, StepCodeToWrite) {
+  struct Case {
+    std::optional<int> read;
+    bool stepMoved, directionMoved;
+    int step, direction;
+    std::optional<int> written;
+  } cases[] = {
+      {130, false, false, 2, 0, 130},          {300, false, false, 44, 1, 300},
+      {130, true, false, 3, 0, 131},           {130, false, true, 2, 1, 2},
+      {300, true, false, 5, 1, 261},           {std::nullopt, false, false, 0, 0, std::nullopt},
+      {std::nullopt, true, false, 4, 0, std::nullopt}, {std::nullopt, true, true, 4, 0, 132},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StepCodeToWrite(c.read, c.stepMoved, c.directionMoved, c.step, c.direction), c.written)
+        << c.read.value_or(-1) << " " << c.step << " " << c.direction;
+  }
 }
 
 TEST(MoveCommands, TargetsAreSignedNumbersOnly) {

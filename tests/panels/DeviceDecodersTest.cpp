@@ -176,10 +176,17 @@ TEST(StageSheet, CommandsAndRead) {
   EXPECT_EQ(StageReadCommands("2"), (QStringList{"2P40R", "2P41R", "2P42R", "2P45R", "2P43R"}));
   EXPECT_EQ(StageWriteCommands("1", {10, 20, 30, 4, 100}),
             (QStringList{"1P40S10", "1P41S20", "1P42S30", "1P45S4", "1P43S100"}));
-  EXPECT_EQ(DecodeStageRead({"CUR_READ_DATA", "10", "20", "30", "4", "100"}, false),
+  EXPECT_EQ(StageWriteCommands("1", {401, std::nullopt, -3, std::nullopt, 2500}),
+            (QStringList{"1P40S401", "1P42S-3", "1P43S2500"}));
+  const QByteArray ack(5, '\x06');
+  EXPECT_EQ(DecodeStageRead({"CUR_READ_DATA", "10", "20", "30", "4", "100"}, ack),
             (StageValues{10, 20, 30, 4, 100}));
-  EXPECT_EQ(DecodeStageRead({"CUR_READ_DATA", "10", "20", "30", "4", "100"}, true), std::nullopt);
-  EXPECT_EQ(DecodeStageRead({"CUR_READ_DATA", "10", "20"}, false), std::nullopt);
+  EXPECT_EQ(DecodeStageRead({"CUR_READ_DATA", "10", "20", "30", "4", "100"}, QByteArray("\x06\x15\x06\x06\x06")),
+            (StageValues{10, std::nullopt, 30, 4, 100}));
+  EXPECT_EQ(DecodeStageRead({"CUR_READ_DATA", "10", "20"}, {}),
+            (StageValues{10, 20, std::nullopt, std::nullopt, std::nullopt}));
+  EXPECT_EQ(DecodeStageRead({"CUR_READ_DATA", "401", " 7 ", "x", "", "99999999999"}, {}),
+            (StageValues{401, 7, std::nullopt, std::nullopt, std::nullopt}));
   for (const auto& [reported, pages] : {std::pair{0, 1}, {1, 1}, {2, 2}, {8, 8}, {9, 8}, {255, 8}, {-3, 1}}) {
     EXPECT_EQ(StageSheetPages(reported), pages) << reported;
   }

@@ -148,6 +148,44 @@ TEST_F(FahrBetriebTest, AnAddressChangeReinitialisesAtTheNextCounterTick) {
   EXPECT_FALSE(app->m_bAddressChanged);
 }
 
+// A speed read outside the slider's 0 to 40 kHz, or between its 100 Hz
+// steps, goes back as read when a key at the slider changes nothing, and as
+// the user set it when it does: never as the slider clamped or rounded it.
+TEST_F(FahrBetriebTest, ASpeedGoesBackAsReadOrAsSet) {
+  const struct {
+    const char* read;
+    Qt::Key key;
+    int shown;
+    QByteArray sent;
+  } cases[] = {
+      {"50000", Qt::Key_Left, 499, "2P14S49900"},
+      {"50000", Qt::Key_PageUp, 500, "2P14S50000"},  // at the widened end: as read, not clamped to 40000
+      {"50", Qt::Key_Left, 0, "2P14S50"},          // at the bottom already: as read, not 1
+      {"1550", Qt::Key_PageDown, 5, "2P14S500"},   // moved by the user: as set
+  };
+  open(2);
+  QSlider* slider = control<QSlider>(view, 1042);
+  for (const auto& c : cases) {
+    fake.withDevice([&c](testsupport::FakeDevice& d) { d.parameters["2P14"] = c.read; });
+    // The speed is read again when the address changes.
+    fake.clearRecords();
+    app->m_bAddressChanged = true;
+    ASSERT_TRUE(received("2P14R"));
+    settle();
+    fake.clearRecords();
+    slider->setFocus();
+    QTest::keyClick(slider, c.key);
+    EXPECT_EQ(slider->value(), c.shown) << c.read;
+    ASSERT_TRUE(received(c.sent)) << c.read << ": " << fake.commands().join(' ').toStdString();
+  }
+}
+
+TEST_F(FahrBetriebTest, TheSpeedSlidersShowTheirScale) {
+  open(2);
+  view->GetParentFrame()->resize(900, 600);
+  ExpectFrequencyScales(control<QWidget>(view, 1112), {control<QSlider>(view, 1041), control<QSlider>(view, 1042)});
+}
+
 // The frequency scale labels only as many marks as its labels have room
 // for: neighbouring labels never overlap, and a wide groove gets one every
 // 4 kHz.

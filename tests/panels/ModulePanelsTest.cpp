@@ -265,6 +265,33 @@ TEST_F(ModulePanelTest, AnalogOutputSendsTheReleasedSlider) {
   ASSERT_TRUE(received("DA1.1=32768"));
 }
 
+// An output read outside its channel's range is shown as read; a key at
+// the slider sends it as read when it changes nothing, as set when it does.
+TEST_F(ModulePanelTest, AnalogOutputOutsideItsRangeGoesBackAsReadOrAsSet) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.analog["DA1.1T"] = "1";  // bipolar: -32767 to 32767
+    d.analog["DA1.1"] = "-40000";
+    d.analog["DA1.2T"] = "0";  // 0 to 65535
+    d.analog["DA1.2"] = "70000";
+  });
+  QPointer<CWxpAioMain> view = openAio(QStringLiteral("[01] QEH"));
+  ASSERT_NE(view, nullptr);
+  panels::CWxpAioDA* da = view->DaPage();
+  ASSERT_TRUE(testsupport::waitFor([&] { return da->Slider(2)->value() == 70000; }, 10s));
+  EXPECT_EQ(da->Slider(1)->value(), -40000);
+  const struct {
+    int channel;
+    Qt::Key key;
+    QByteArray sent;
+  } presses[] = {{2, Qt::Key_Right, "DA1.2=70000"}, {1, Qt::Key_Right, "DA1.1=-39999"}};
+  for (const auto& p : presses) {
+    da->Slider(p.channel)->setFocus();
+    QTest::keyClick(da->Slider(p.channel), p.key);
+    ASSERT_TRUE(received(p.sent)) << fake.commands().join(' ').toStdString();
+  }
+  EXPECT_FALSE(fake.commands().contains("DA1.2=65535"));
+}
+
 TEST_F(ModulePanelTest, AnalogSettingsReadAndApplyTypes) {
   fake.withDevice([](testsupport::FakeDevice& d) {
     d.analog["AD1.2T"] = "2";

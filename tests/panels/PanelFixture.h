@@ -4,6 +4,7 @@
 
 #include "link/ComThread.h"
 #include "panels/PanelClasses.h"
+#include "panels/PanelWidgets.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/docview/MdiChildFrame.h"
@@ -14,7 +15,11 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QSet>
+#include <QSlider>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 namespace panelstest {
 
@@ -38,6 +43,36 @@ inline void pressKeyInActiveWindow(QWidget* window, Qt::Key key, Qt::KeyboardMod
   QWidget* focus = QApplication::focusWidget();
   ASSERT_NE(focus, nullptr);
   QTest::keyClick(focus, key, modifiers);
+}
+
+// The 0 to 40k scale under each speed slider of a move panel's frequency
+// box, as the user sees it: from "0" to "40k" under the groove, each label
+// in room of its own (no control over it) and drawn (more than one colour
+// in its box).
+inline void ExpectFrequencyScales(QWidget* box, const QList<QSlider*>& sliders) {
+  ASSERT_NE(box, nullptr);
+  box->window()->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(box->window()));
+  const QImage image = box->grab().toImage();
+  for (const QSlider* slider : sliders) {
+    const QList<panels::ScaleLabel> labels = panels::FrequencyScaleLabels(*slider, box->fontMetrics());
+    ASSERT_GE(labels.size(), 2);
+    EXPECT_EQ(labels.first().text, "0");
+    EXPECT_EQ(labels.last().text, "40k");
+    for (const panels::ScaleLabel& label : labels) {
+      const QString what = slider->objectName() + u' ' + label.text;
+      EXPECT_TRUE(box->rect().contains(label.box)) << what.toStdString();
+      for (const QPoint corner : {label.box.center(), label.box.topLeft(), label.box.bottomRight()}) {
+        EXPECT_EQ(box->childAt(corner), nullptr) << what.toStdString();
+      }
+      QSet<QRgb> colours;
+      const QRect inside = label.box.intersected(image.rect());
+      for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) colours.insert(image.pixel(x, y));
+      }
+      EXPECT_GT(colours.size(), 1) << "nothing drawn for " << what.toStdString();
+    }
+  }
 }
 
 class PanelTest : public shelltest::ShellTest {

@@ -192,6 +192,28 @@ TEST_P(StatusPanelsTest, ExtendedStatusSetsTheAutorunProgramAndClosesOnTimeout) 
   EXPECT_EQ(timeoutMessages(), 1);
 }
 
+// An autorun name longer than the box's limit is shown whole, and "Set!"
+// writes it back whole, never cut to the limit.
+TEST_P(StatusPanelsTest, ALongAutorunNameIsShownAndSetWhole) {
+  const QByteArray longName = QByteArray("LONG_") + QByteArray(70, 'N');
+  fake.withDevice([&longName](testsupport::FakeDevice& d) {
+    d.programs = {{longName, "x"}};
+    d.autorunProgram = longName;
+  });
+  startOn(shell::CONTROLLER_QTV, FakeFamily::Qtv);
+  app->OnStatusMonitor();
+  auto* view = panel<panels::CStatusErweitert>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(received("SE", 20s));
+  settle();
+  QLineEdit* name = control<QLineEdit>(view, 1224);
+  EXPECT_EQ(name->text(), QString::fromLatin1(longName));
+  dialogs.answerMessage(platform::IDYES);
+  control<QPushButton>(view, 1253)->click();
+  ASSERT_TRUE(received("IBS" + longName));
+  EXPECT_FALSE(fake.commands().contains("IBS" + longName.left(64)));
+}
+
 // ---------------------------------------------------------------------------
 // Direct mode
 

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QKeyEvent>
+#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ class WxpFahrPanelTest : public PanelTest {
  protected:
   // Module 1 with two axes: axis 1 power stage "A", axis 2 "I"; a motor
   // sensor on axis 2 only.
-  void openModule(int axes = 2, QByteArray stageTypes = "00IA") {
+  void openModule(int axes = 2, QByteArray stageTypes = "00IA", int language = platform::LANG_ENGLISH) {
     fake.withDevice([axes, stageTypes](testsupport::FakeDevice& d) {
       d.moduleAxes = {axes};
       d.stageTypes[1] = stageTypes;
@@ -42,6 +43,7 @@ class WxpFahrPanelTest : public PanelTest {
       d.parameters["1.2P3"] = "40";
     });
     start(shell::CONTROLLER_WXP);
+    platform::StringTable::instance().setLanguage(language);
     app->OpenModulePanel(QStringLiteral("[01] VUH-2"), QStringLiteral("WXPFahrMain"), 0);
     view = panel<CWxpFahrMain>();
     ASSERT_NE(view, nullptr);
@@ -218,6 +220,121 @@ TEST_F(WxpFahrPanelTest, SavingCurrentsSendsTheAxisSettingsThenSA) {
   int saves = 0;
   fake.withDevice([&](testsupport::FakeDevice& d) { saves = d.saves; });
   EXPECT_EQ(saves, 1);
+}
+
+// "Save axis" writes each value of the slot as read or as the user set it:
+// a current above the model's slider, a boost mode or step code beyond its
+// spin is shown as read and written back unchanged; a value that was no
+// number is not written.
+struct CurrentSaveCase {
+  const char* name;
+  int language;
+  QMap<QByteArray, QByteArray> answers;  // axis 1's parameters
+  QList<std::pair<int, Qt::Key>> presses;
+  QMap<int, int> shown;                  // control -> value once read
+  QList<QByteArray> written;
+};
+void PrintTo(const CurrentSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class WxpCurrentSaveTest : public WxpFahrPanelTest, public testing::WithParamInterface<CurrentSaveCase> {};
+
+TEST_P(WxpCurrentSaveTest, SaveWritesEachValueAsReadOrAsSet) {
+  const CurrentSaveCase& c = GetParam();
+  fake.withDevice([&c](testsupport::FakeDevice& d) {
+    for (auto it = c.answers.begin(); it != c.answers.end(); ++it) d.parameters["1.1" + it.key()] = it.value();
+  });
+  openModule(2, "00IA", c.language);
+  ASSERT_TRUE(pagesBuilt());
+  // The user picks the current page's tab.
+  QTabBar* tabs = view->Tab()->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  ASSERT_TRUE(received("1.2P43R"));
+  settle();
+  QWidget* page = view->CurrentPage();
+  ASSERT_EQ(view->Tab()->currentWidget(), page);
+  EXPECT_EQ(control<QPushButton>(page, 1512)->text(), platform::LoadResString(10850));
+  for (auto it = c.shown.begin(); it != c.shown.end(); ++it) {
+    QWidget* widget = control<QWidget>(page, it.key());
+    const int value = qobject_cast<QSlider*>(widget) ? qobject_cast<QSlider*>(widget)->value()
+                                                     : qobject_cast<QSpinBox*>(widget)->value();
+    EXPECT_EQ(value, it.value()) << it.key();
+  }
+  for (const auto& [id, key] : c.presses) {
+    QWidget* widget = control<QWidget>(page, id);
+    widget->setFocus();
+    QTest::keyClick(widget, key);
+  }
+  fake.clearRecords();
+  QTest::mouseClick(control<QPushButton>(page, 1512), Qt::LeftButton);
+  ASSERT_TRUE(received("SA"));
+  settle();
+  EXPECT_EQ(fake.commands(), c.written);
+}
+
+// Axis 1 is model "A": sliders 0 to 350 (position = 350 - current), boost
+// mode 0 to 2, step resolution 0 to 13, delay 0 to 2000.
+const QMap<QByteArray, QByteArray> kBeyondTheModel = {{"P40", "400"}, {"P41", "-20"}, {"P42", "300"},
+                                                      {"P17", "5"},   {"P45", "300"}, {"P43", "2500"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, WxpCurrentSaveTest,
+    testing::Values(
+        CurrentSaveCase{"BeyondTheModelShownAndWrittenAsRead", platform::LANG_GERMAN, kBeyondTheModel, {},
+                        {{1490, -50}, {1491, 370}, {1492, 50}, {1504, 5}, {1505, 44}, {1506, 2500}, {1507, 1}},
+                        {"1.1P40S400", "1.1P17S5", "1.1P41S-20", "1.1P45S300", "1.1P42S300", "1.1P43S2500", "SA"}},
+        CurrentSaveCase{"MovedValuesWrittenAsSet", platform::LANG_ENGLISH, kBeyondTheModel,
+                        {{1490, Qt::Key_Up}, {1504, Qt::Key_Down}, {1507, Qt::Key_Down}},
+                        {{1490, -50}},
+                        {"1.1P40S399", "1.1P17S4", "1.1P41S-20", "1.1P45S428", "1.1P42S300", "1.1P43S2500", "SA"}},
+        CurrentSaveCase{"NoNumberNotWritten", platform::LANG_GERMAN,
+                        {{"P40", "100"}, {"P41", "2OO"}, {"P42", "300"}, {"P17", "1"}, {"P45", "130"}, {"P43", ""}},
+                        {},
+                        {{1491, 350}},
+                        {"1.1P40S100", "1.1P17S1", "1.1P45S130", "1.1P42S300", "SA"}}),
+    [](const testing::TestParamInfo<CurrentSaveCase>& info) { return std::string(info.param.name); });
+
+// The jog page's speed goes back as read when a key at the slider changes
+// nothing, and as set when it does; never as the slider clamped it.
+TEST_F(WxpFahrPanelTest, ASpeedGoesBackAsReadOrAsSet) {
+  const struct {
+    const char* read;
+    Qt::Key key;
+    int shown;
+    QByteArray sent;
+  } cases[] = {
+      {"45000", Qt::Key_Left, 449, "1.1P14S44900"},
+      {"45000", Qt::Key_Right, 450, "1.1P14S45000"},  // at the widened end: as read, not 40000
+      {"50", Qt::Key_Left, 0, "1.1P14S50"},
+      {"1550", Qt::Key_Right, 16, "1.1P14S1600"},
+  };
+  openModule(4);
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  panels::CWxpFahrFahr* page = view->JogPage();
+  QSlider* slider = control<QSlider>(page, 1451);
+  for (const auto& c : cases) {
+    fake.withDevice([&c](testsupport::FakeDevice& d) { d.parameters["1.1P14"] = c.read; });
+    // Choosing axis 3 and back reads axis 1's speed again.
+    control<QCheckBox>(page, 1479)->click();
+    control<QCheckBox>(page, 1477)->click();
+    settle();
+    fake.clearRecords();
+    slider->setFocus();
+    QTest::keyClick(slider, c.key);
+    EXPECT_EQ(slider->value(), c.shown) << c.read;
+    ASSERT_TRUE(received(c.sent)) << c.read << ": " << fake.commands().join(' ').toStdString();
+  }
+}
+
+// The frequency sliders show their 0 to 40k scale as the operation panel's
+// do.
+TEST_F(WxpFahrPanelTest, TheSpeedSlidersShowTheirScale) {
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  view->GetParentFrame()->resize(900, 650);
+  panels::CWxpFahrFahr* page = view->JogPage();
+  ExpectFrequencyScales(control<QWidget>(page, 1482), {control<QSlider>(page, 1451), control<QSlider>(page, 1461)});
 }
 
 bool AnyWriteOrStore(const QList<QByteArray>& commands) {

@@ -493,7 +493,9 @@ void FakeController::Impl::addDefaultCommands() {
     return FakeAnswer{kFakeAck, d.identification};
   });
   add("([0-9.]+P[0-9]+)R", [](const QRegularExpressionMatch& m, FakeDevice& d) {
-    return FakeAnswer{kFakeAck, d.parameters.value(m.captured(1).toLatin1(), "0")};
+    const QByteArray key = m.captured(1).toLatin1();
+    if (d.refusedReads.contains(key)) return FakeAnswer{kFakeNak, {}};
+    return FakeAnswer{kFakeAck, d.parameters.value(key, "0")};
   });
   add("([0-9.]+P[0-9]+)S(.*)", [](const QRegularExpressionMatch& m, FakeDevice& d) {
     d.parameters[m.captured(1).toLatin1()] = m.captured(2).toLatin1();

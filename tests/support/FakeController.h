@@ -55,7 +55,9 @@ struct FakeDevice {
   int axes = 2;
   QByteArray identification = "QTV-2 V1.00";
   QMap<QByteArray, QByteArray> programs;    // name -> program text
-  QMap<QByteArray, QByteArray> parameters;  // "1P3" or "1.1P3" -> value
+  QMap<QByteArray, QByteArray> parameters;  // "1P3" or "1.1P3" -> value, any text (out of a
+                                            // widget's range, no number)
+  QList<QByteArray> refusedReads;           // parameters ("1P41") whose read is answered NAK
   QMap<int, QByteArray> registers;          // number -> value
   QMap<QByteArray, QByteArray> interfaceSettings;  // "IC1", "IC2", "IC3", "IT" -> value
   QList<int> moduleAxes;                    // WXP: axes of module 1, 2, ... ("IA<k>")

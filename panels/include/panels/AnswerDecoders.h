@@ -43,6 +43,13 @@ int DecimalInt(const QString& text);
 // A floating-point number at the start of a text; 0.0 for no number.
 double FloatValue(const QString& text);
 
+// Answer i of a read whose value goes back on a write: a whole decimal
+// number (blanks around it and one sign allowed) that fits 32 bits, given
+// with an acknowledgement. nullopt when the answer is missing, was refused
+// (its status in `statuses`, 0-based, is neither ACK nor none) or is no such
+// number: a value not read is never written back.
+std::optional<int> ReadNumberAt(const QStringList& reply, const QByteArray& statuses, qsizetype index);
+
 // The type character of axis a (1-based) in a module's type string ("IAE",
 // "IAT" answers): counted from the right, axis 1 being the last character.
 // "0" (no power stage, no sensor) when the string is too short.

@@ -39,15 +39,24 @@ QString DirectionText(int position);
 QString StepResolutionText(QChar model, int position);
 QString BoostDelayText(QChar model, int position);
 
-// The values of one axis as the page shows and saves them.
+// The values of one axis as read and as saved; a value not read (or, on a
+// save, neither read nor set by the user) is nullopt and not written.
 struct AxisCurrents {
-  std::array<int, 3> currents{};  // stop, run, boost (P40, P41, P42)
-  int boostMode = 0;              // P17
-  int stepResolution = 0;         // P45 bits 0..6
-  int direction = 1;              // 1 positive: P45 bit 7 clear
-  int delay = 0;                  // P43
+  std::array<std::optional<int>, 3> currents{};  // stop, run, boost (P40, P41, P42)
+  std::optional<int> boostMode;                  // P17
+  std::optional<int> stepCode;                   // P45: step resolution in bits 0..6, bit 7 set: negative direction
+  std::optional<int> delay;                      // P43
   bool operator==(const AxisCurrents&) const = default;
 };
+inline int StepResolutionOf(int stepCode) { return stepCode & 127; }
+// The direction spin's position: 1 positive (bit 7 clear), 0 negative.
+inline int DirectionOf(int stepCode) { return (stepCode & 128) ? 0 : 1; }
+// The step code a save writes from its two spins (their positions and
+// whether the user moved them): the code as read while neither was moved;
+// once one was, bits 0 to 7 from the spins and the bits above from the
+// read; without a read only when the user has set both.
+std::optional<int> StepCodeToWrite(std::optional<int> read, bool stepMoved, bool directionMoved, int step,
+                                   int direction);
 
 // One read of the page: the axes of its two slots and which of them have a
 // power stage. The reply is decoded by the plan of its own request.
@@ -62,11 +71,14 @@ struct CurrentReadPlan {
 // its type character names a power stage and the module has that axis.
 CurrentReadPlan PlanCurrentRead(int module, int moduleAxes, bool axes12, const QString& stageTypes);
 QStringList CurrentReadCommands(const CurrentReadPlan& plan);
-// Values per slot (nullopt for a slot not read or whose answers are missing).
-std::array<std::optional<AxisCurrents>, 2> DecodeCurrentRead(const CurrentReadPlan& plan,
-                                                            const QStringList& reply);
-// The "WXP_STROM_SAVE" commands of one axis (the writes; "SA" follows as a
-// job of its own once every write was acknowledged).
+// Values per slot (nullopt for a slot not read), each value read from its
+// own answer and its status (`statuses`, 0-based); a missing, refused or
+// non-numeric answer leaves its value out.
+std::array<std::optional<AxisCurrents>, 2> DecodeCurrentRead(const CurrentReadPlan& plan, const QStringList& reply,
+                                                            const QByteArray& statuses = {});
+// The "WXP_STROM_SAVE" commands of one axis for the values present (the
+// writes; "SA" follows as a job of its own once every write was
+// acknowledged).
 QStringList CurrentSaveCommands(int module, int axis, const AxisCurrents& values);
 
 }  // namespace panels

@@ -133,15 +133,16 @@ QString StageDelayText(int position);
 // The scale under a current slider, "0" first and the range end with "A".
 QStringList StageScaleLabels(int controllerType, bool smallStage);
 
-struct StageValues {
-  int stop = 0, run = 0, boost = 0, stepResolution = 0, delay = 0;
-  bool operator==(const StageValues&) const = default;
-};
+// The values of a page in the order stop, run, boost current, step
+// resolution, delay; nullopt where a value was not read (and so is not
+// written).
+using StageValues = std::array<std::optional<int>, 5>;
 QStringList StageReadCommands(const QString& axis);
+// The writes of the values present, in the order of the fields.
 QStringList StageWriteCommands(const QString& axis, const StageValues& values);
-// The "CUR_READ_DATA" reply; nullopt when an answer is missing or one was
-// refused (the page then must not write what it shows).
-std::optional<StageValues> DecodeStageRead(const QStringList& reply, bool refused);
+// The "CUR_READ_DATA" reply with the status of each answer: a value is
+// missing where its answer is missing, refused or no number.
+StageValues DecodeStageRead(const QStringList& reply, const QByteArray& statuses);
 // The pages of the sheet for the "S" answer's axis count: 1 to 8.
 int StageSheetPages(int reportedAxes);
 

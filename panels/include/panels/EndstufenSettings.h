@@ -3,15 +3,19 @@
 // page per axis with the stop, run and boost currents, the step resolution
 // and the delay time. A page reads its values each time it is shown; OK and
 // Apply write the pages that were shown, and only once every read has been
-// applied, and "SA" stores them only when every write succeeded.
+// applied, and "SA" stores them only when every write succeeded. Each value
+// goes back as the user set it or exactly as it was read: one outside a
+// widget's range is shown as read, and one whose read failed is not written.
 
 #include "panels/DeviceDecoders.h"
 #include "panels/PanelLink.h"
+#include "platform/ReadValue.h"
 
 #include <QDialog>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,8 +44,9 @@ class StageSheetFlow {
   bool RequestConfirm(Confirm confirm);
   Confirm Pending() const { return m_confirm; }
   bool ReadsPending() const;
-  // The pages to write: those whose read was applied. Starts the writes.
-  std::vector<int> StartWrites();
+  // The pages to write: those whose read was applied and that have
+  // something to write. Starts the writes.
+  std::vector<int> StartWrites(const std::function<bool(int)>& hasWrites = {});
   // A write's result; true when it was the last one. Then Save() says
   // whether "SA" may follow.
   bool WriteDone(int page, bool ok);
@@ -68,8 +73,10 @@ class CEndstufenSettings : public QWidget, public comlink::JobReplyReceiver {
   void OnJobReply(unsigned char status, const comlink::JobReply& reply) override;
   // The page's tab was selected.
   void OnSetActive();
-  // Posts the write of the values shown.
+  // Posts the write of the values to write.
   void OnApply();
+  // What a write sends: each value as read or as the user set it; none
+  // where the read failed and the user set nothing.
   StageValues Values() const;
 
   QString m_strAxis;
@@ -93,6 +100,7 @@ class CEndstufenSettings : public QWidget, public comlink::JobReplyReceiver {
   bool m_bInitialised = false;
   bool m_bApplyingRead = false;
   std::array<QSlider*, 3> m_sliders{};
+  std::array<platform::ReadValue, 5> m_values;  // the three sliders, the step and the delay spin
   std::array<QHBoxLayout*, 3> m_scales{};
   QSpinBox* m_spinStep = nullptr;
   QLineEdit* m_editStep = nullptr;

@@ -6,6 +6,7 @@
 #include "panels/Jog.h"
 #include "panels/MoveCommands.h"
 #include "panels/PanelWidgets.h"
+#include "platform/ReadValue.h"
 #include "platform/docview/View.h"
 
 #include <array>
@@ -13,11 +14,6 @@
 class QAbstractButton;
 
 namespace panels {
-
-// The step between two labelled marks of a speed slider's scale (0 to 400,
-// x 100 Hz): the smallest of 40, 80, 100, 200, 400 whose labels, each
-// labelWidth pixels wide, stand apart on a groove of grooveWidth pixels.
-int FrequencyScaleStep(int grooveWidth, int labelWidth);
 
 inline constexpr int ID_TIMER_OP_FREE_RUN = 10;
 inline constexpr int ID_TIMER_OP_COUNTERS = 20;
@@ -70,6 +66,7 @@ class CFahrBetrieb : public platform::View, public comlink::JobReplyReceiver, pr
   void referenceRun(int id);
   void stopAll();
   void sendFrequency(int slot);
+  void showSpeed(int slot, const comlink::JobReply& reply, qsizetype answer);
   void pressJog(QAbstractButton* button);
   void post(const QString& job, const QStringList& commands);
   void closeFrame();
@@ -83,6 +80,7 @@ class CFahrBetrieb : public platform::View, public comlink::JobReplyReceiver, pr
   bool m_bRunning = false;
   bool m_bDefaultAxesSet = false;
   bool m_bClampWarned = false;
+  std::array<platform::ReadValue, 2> m_speeds;  // the speed sliders of the slots
   int m_nJogDirection = 0;
 };
 

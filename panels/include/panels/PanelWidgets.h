@@ -11,10 +11,15 @@
 #include "platform/WindowTimers.h"
 
 #include <QDialog>
+#include <QList>
+#include <QRect>
 #include <QLabel>
 #include <QTabWidget>
 
 #include <functional>
+
+class QGridLayout;
+class QSlider;
 
 namespace panels {
 
@@ -86,6 +91,24 @@ enum class JogButtonEvent { None, Press, End };
 JogButtonEvent ClassifyJogButtonEvent(const QWidget& button, const QEvent& event, bool held);
 // A key-up that sends a slider's speed (arrows, Page Up, Page Down).
 bool IsSpeedKeyRelease(const QEvent& event);
+
+// The scale under the speed sliders of the move panels: "0" to "40k" (the
+// slider's 0 to 400 in 100 Hz), labelled as densely as the labels have
+// room for.
+// The step between two labelled marks: the smallest of 40, 80, 100, 200,
+// 400 whose labels, each labelWidth pixels wide, stand apart on a groove of
+// grooveWidth pixels.
+int FrequencyScaleStep(int grooveWidth, int labelWidth);
+struct ScaleLabel {
+  QRect box;  // in the coordinates of the slider's parent
+  QString text;
+};
+// The labels under a slider, placed under their values in the slider's
+// current range.
+QList<ScaleLabel> FrequencyScaleLabels(const QSlider& slider, const QFontMetrics& metrics);
+// Gives the sliders of `box` (laid out by `layout`, one per row) their
+// scales: room under each row and the labels painted there.
+void AttachFrequencyScales(QWidget* box, QGridLayout* layout, QList<QSlider*> sliders);
 
 class CPanelTab;
 

@@ -5,6 +5,7 @@
 // only while its tab is shown.
 
 #include "panels/ModulePanels.h"
+#include "platform/ReadValue.h"
 #include "shell/ModuleTree.h"
 
 #include <QPointer>
@@ -132,6 +133,7 @@ class CWxpAioDA : public CAioPage {
   void writeValue(int c);
 
   std::array<QSlider*, 4> m_sliders{};
+  std::array<platform::ReadValue, 4> m_outputs;  // the sliders' values as read or set
   std::array<QLineEdit*, 4> m_values{};
   std::array<std::array<QLabel*, 5>, 4> m_scales{};
   std::array<int, 4> m_anChannelType{};

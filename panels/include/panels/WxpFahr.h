@@ -6,6 +6,7 @@
 #include "panels/CurrentSettings.h"
 #include "panels/Jog.h"
 #include "panels/PanelWidgets.h"
+#include "platform/ReadValue.h"
 #include "platform/docview/View.h"
 
 #include <QPointer>
@@ -107,6 +108,7 @@ class CWxpFahrFahr : public CPanelPage, private JogActions {
   void chooseAxis(int box);
   void relabel(QChar slot1Digit, QChar slot2Digit);
   void sendFrequency(int slot);
+  void showSpeed(int slot, const comlink::JobReply& reply, qsizetype answer);
   void zero(int slot, bool encoder);
   void stopAll();
   void pressJog(QAbstractButton* button);
@@ -117,6 +119,7 @@ class CWxpFahrFahr : public CPanelPage, private JogActions {
   int m_nAxes = 0;
   int m_nModule = 0;
   std::array<QString, kModuleAxesShown> m_astrStep;
+  std::array<platform::ReadValue, 2> m_speeds;  // the speed sliders of the slots
   bool m_bRunning = false;
   WindowTimerPort m_timers;
   PollTimer m_positions;
@@ -134,10 +137,10 @@ class CWxpFahrStrom : public CPanelPage {
   // Reads the shown pair (the page reads whenever it is shown).
   void ReadCurrents();
   // Saves slot 0 or 1: only a slot whose values were read, one save at a
-  // time.
+  // time; each value as read or as the user set it.
   void Save(int slot);
   bool CanSave(int slot) const;
-  // The values of a slot as its controls show them.
+  // What a save of the slot writes.
   AxisCurrents SlotValues(int slot) const;
   int SlotMax(int slot) const { return m_anMax[std::size_t(slot)]; }
 
@@ -162,6 +165,10 @@ class CWxpFahrStrom : public CPanelPage {
   bool m_bTitleModel = true;
   std::array<int, 2> m_anMax{350, 350};
   std::array<QChar, 2> m_model{u'0', u'0'};
+  // Per slot: the three current sliders and the four spins (boost mode,
+  // step resolution, delay, direction).
+  std::array<std::array<platform::ReadValue, 3>, 2> m_currentValues;
+  std::array<std::array<platform::ReadValue, 4>, 2> m_spinValues;
   std::array<bool, 2> m_present{false, false};
   std::array<bool, 2> m_read{false, false};  // the slot shows what the controller answered
   bool m_bSaving = false;
