@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 namespace documents {
 
 namespace {
@@ -61,15 +63,6 @@ qsizetype tailLine(const QList<FileLine>& lines) {
   return -1;
 }
 
-// The last line kProgramEndTag after which only section lines follow, or -1.
-qsizetype programEndLine(const QList<FileLine>& lines) {
-  for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-    if (lines[i].text == kProgramEndTag) return i;
-    if (!isSectionLine(lines[i].text)) return -1;
-  }
-  return -1;
-}
-
 bool isBlockHeader(const QByteArray& line) {
   static const QRegularExpression header(QStringLiteral("^\\$\\s*\\d+\\s*,\\s*\\d+\\s*$"));
   return line.startsWith('$') && header.match(QString::fromLatin1(line)).hasMatch();
@@ -87,6 +80,81 @@ QByteArray numberLines(const QList<int>& lines) {
   QByteArray text;
   for (int line : lines) text += QByteArray::number(line) + "\r\n";
   return text;
+}
+
+// The split of files that are no first-tag files (see below): the sections
+// only at the end of the file, a block only at a "$row,count" line.
+CodeEditorFileParts tolerantSplit(const QByteArray& file) {
+  CodeEditorFileParts parts;
+  const QList<FileLine> lines = linesOf(file);
+  const qsizetype tail = tailLine(lines);
+  const qsizetype programLines = tail < 0 ? lines.size() : tail;
+  qsizetype blocks = -1;
+  for (qsizetype i = 0; i < programLines && blocks < 0; ++i) {
+    if (isBlockHeader(lines[i].text)) blocks = i;
+  }
+  const qsizetype tailStart = tail < 0 ? file.size() : lines[tail].start;
+  if (tail >= 0) parts.tail = file.mid(tailStart);
+  if (blocks >= 0) {
+    const qsizetype blockStart = lines[blocks].start;
+    parts.blocks = tail < 0 ? file.mid(blockStart) : programBefore(file, tailStart).mid(blockStart);
+    parts.program = programBefore(file, blockStart);
+  } else {
+    parts.program = tail < 0 ? file : programBefore(file, tailStart);
+  }
+  return parts;
+}
+
+// Every earlier version of the program reads a file by its first tag: the
+// sections start at the first "<BREAKPOINT>" (else the first "<BOOKMARK>")
+// wherever it stands, the comment blocks at the first "$", and the two bytes
+// in front of them end the program. That reading is taken when the file is
+// exactly what a save of it writes, so every such file reads here as it
+// always did; nothing otherwise.
+std::optional<CodeEditorFileParts> firstTagSplit(const QByteArray& file) {
+  if (file.contains('$')) return std::nullopt;  // comment blocks are never written
+  qsizetype start = file.indexOf(kBreakpointTag);
+  if (start < 0) start = file.indexOf(kBookmarkTag);
+  CodeEditorFileParts parts;
+  if (start < 0) {
+    parts.program = file;
+    return parts;
+  }
+  if (start < 2) return std::nullopt;
+  parts.program = file.left(start - 2);
+  parts.tail = file.mid(start);
+  const MprSections sections = ParseMprSections(*parts.tail);
+  if (parts.program + BuildMprTail(sections.breakpoints, sections.bookmarks) != file) return std::nullopt;
+  return parts;
+}
+
+CodeEditorFileParts splitWithoutEndLine(const QByteArray& file) {
+  if (std::optional<CodeEditorFileParts> parts = firstTagSplit(file)) return *std::move(parts);
+  return tolerantSplit(file);
+}
+
+const QByteArray& endLine() {
+  static const QByteArray line = QByteArray("\r\n") + kProgramEndTag;
+  return line;
+}
+
+// The tail as BuildMprTail writes it (or none).
+bool isWrittenTail(const QByteArray& tail) {
+  const MprSections sections = ParseMprSections(tail);
+  return tail == BuildMprTail(sections.breakpoints, sections.bookmarks);
+}
+
+// Whether a text followed by the tail reads back wrong without the end line.
+// A text ending in end lines of its own is judged by what is in front of
+// them: one more end line is written exactly where the text without them
+// needs one, so the reader can tell the written line from the text's own.
+bool needsEndLine(const QByteArray& program, const QByteArray& tail) {
+  QByteArray text = program;
+  while (text.endsWith(endLine())) text.chop(endLine().size());
+  const CodeEditorFileParts parts = splitWithoutEndLine(text + tail);
+  const bool readsBack = parts.program == text && !parts.blocks &&
+                         parts.tail.value_or(QByteArray()) == tail.mid(2);
+  return !readsBack;
 }
 
 qint64 entryLine(const QByteArray& entry) {
@@ -110,36 +178,25 @@ QByteArray BuildMprTail(const QList<int>& breakpoints, const QList<int>& bookmar
 }
 
 QByteArray BuildMprFile(const QByteArray& program, const QByteArray& tail) {
-  const QByteArray file = program + tail;
-  const CodeEditorFileParts parts = SplitMprFile(file);
-  if (parts.program == program && !parts.blocks) return file;
-  return program + "\r\n" + kProgramEndTag + tail;
+  if (needsEndLine(program, tail)) return program + endLine() + tail;
+  return program + tail;
 }
 
 CodeEditorFileParts SplitMprFile(const QByteArray& file) {
-  CodeEditorFileParts parts;
-  const QList<FileLine> lines = linesOf(file);
-  if (const qsizetype end = programEndLine(lines); end >= 0) {
-    parts.program = programBefore(file, lines[end].start);
-    if (end + 1 < lines.size()) parts.tail = file.mid(lines[end + 1].start);
-    return parts;
+  // The end line counts only where the save would have written it: behind a
+  // text that reads back wrong without it, in front of sections exactly as
+  // the save writes them. Elsewhere it is a line of the program.
+  if (const qsizetype end = file.lastIndexOf(endLine()); end >= 0) {
+    const QByteArray program = file.left(end);
+    const QByteArray tail = file.mid(end + endLine().size());
+    if (isWrittenTail(tail) && needsEndLine(program, tail)) {
+      CodeEditorFileParts parts;
+      parts.program = program;
+      if (!tail.isEmpty()) parts.tail = tail.mid(2);
+      return parts;
+    }
   }
-  const qsizetype tail = tailLine(lines);
-  const qsizetype programLines = tail < 0 ? lines.size() : tail;
-  qsizetype blocks = -1;
-  for (qsizetype i = 0; i < programLines && blocks < 0; ++i) {
-    if (isBlockHeader(lines[i].text)) blocks = i;
-  }
-  const qsizetype tailStart = tail < 0 ? file.size() : lines[tail].start;
-  if (tail >= 0) parts.tail = file.mid(tailStart);
-  if (blocks >= 0) {
-    const qsizetype blockStart = lines[blocks].start;
-    parts.blocks = tail < 0 ? file.mid(blockStart) : programBefore(file, tailStart).mid(blockStart);
-    parts.program = programBefore(file, blockStart);
-  } else {
-    parts.program = tail < 0 ? file : programBefore(file, tailStart);
-  }
-  return parts;
+  return splitWithoutEndLine(file);
 }
 
 MprSections ParseMprSections(const QByteArray& tail) {

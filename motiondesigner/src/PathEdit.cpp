@@ -364,7 +364,9 @@ bool PathIsConnected(const DrawObjList& objects, double tolerance) {
   return true;
 }
 
-bool PathBounds(const DrawObjList& objects, CDoublePoint& low, CDoublePoint& high) {
+namespace {
+
+bool BoundsOf(const DrawObjList& objects, bool drawnOnly, CDoublePoint& low, CDoublePoint& high) {
   bool any = false;
   const auto take = [&](CDoublePoint p) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
@@ -373,6 +375,7 @@ bool PathBounds(const DrawObjList& objects, CDoublePoint& low, CDoublePoint& hig
     any = true;
   };
   for (const auto& element : objects) {
+    if (drawnOnly && element->m_nAttribute != DRAWATTR_DRAWN) continue;
     take(element->m_ptStart);
     take(element->m_ptEnd);
     if (!element->IsArc()) continue;
@@ -386,6 +389,16 @@ bool PathBounds(const DrawObjList& objects, CDoublePoint& low, CDoublePoint& hig
     }
   }
   return any;
+}
+
+}  // namespace
+
+bool PathBounds(const DrawObjList& objects, CDoublePoint& low, CDoublePoint& high) {
+  return BoundsOf(objects, false, low, high);
+}
+
+bool DrawingBounds(const DrawObjList& objects, CDoublePoint& low, CDoublePoint& high) {
+  return BoundsOf(objects, true, low, high) || BoundsOf(objects, false, low, high);
 }
 
 }  // namespace motiondesigner

@@ -253,7 +253,8 @@ class HpglReader {
       m_terminator = kEtx;
       return;
     }
-    if (mnemonic == "LB") {
+    if (mnemonic == "LB" || mnemonic == "BL" || mnemonic == "WD") {
+      // Label text (drawn, buffered, shown on the plotter's display).
       SkipLabel();
     } else if (mnemonic == "DT" || mnemonic == "SM") {
       // One character of their own: the label terminator, the symbol.
@@ -268,15 +269,31 @@ class HpglReader {
       const QByteArrayView parameters(m_text.constData() + m_at, end - m_at);
       m_at = end;
       if (PenMove(mnemonic, parameters)) return;
+      if (mnemonic == "CO") return;  // a comment leaves nothing out
     }
     ++m_out.skipped[QString::fromLatin1(mnemonic)];
   }
 
-  // Parameters run to ";" or to the next mnemonic's first letter.
+  // Parameters run to ";" or to the next mnemonic's first letter. A quoted
+  // string (a comment, a plot's name, a message) is one parameter whatever
+  // it holds: its letters start no statement and its ";" ends none.
   qsizetype ParametersEnd() const {
     qsizetype end = m_at;
-    while (end < m_text.size() && m_text[end] != ';' && !IsLetter(m_text[end])) ++end;
+    while (end < m_text.size() && m_text[end] != ';' && !IsLetter(m_text[end])) {
+      end = m_text[end] == '"' ? StringEnd(end) : end + 1;
+    }
     return end;
+  }
+
+  // One past the quote that closes the string opened at `quote` (a doubled
+  // quote inside it reads as two strings in a row, which skips the same). A
+  // string whose quote never closes ends with its line rather than
+  // swallowing the rest of the plot.
+  qsizetype StringEnd(qsizetype quote) const {
+    const qsizetype close = m_text.indexOf('"', quote + 1);
+    if (close >= 0) return close + 1;
+    const qsizetype lineEnd = m_text.indexOf('\n', quote + 1);
+    return lineEnd < 0 ? m_text.size() : lineEnd + 1;
   }
 
   void SkipLabel() {

@@ -183,13 +183,21 @@ FittedView FitBox(const PlotFrame& frame, double factor, CDoublePoint low, CDoub
   // One column holds the X step, one row the Y step, which is half of it.
   const double neededStepX = std::max(width / usableCols, 2.0 * height / usableRows);
   const double e = UsableUnit(std::abs(factor));
+  PlotFrame fitted = frame;
+  fitted.stepX = ClampStep(LadderStep(neededStepX * e) / e);
+  fitted.stepY = fitted.stepX / 2.0;  // the same pixels per world unit both ways
+  FittedView view = CentreBox(fitted, low, high);
+  view.stepX = fitted.stepX;
+  return view;
+}
+
+FittedView CentreBox(const PlotFrame& frame, CDoublePoint low, CDoublePoint high) {
+  const double midX = (low.x + high.x) / 2.0 / UsableUnit(frame.unitX);
+  const double midY = (low.y + high.y) / 2.0 / UsableUnit(frame.unitY);
+  const double axisX = frame.plot.width() / 2.0 - midX * kCellWidth / ClampStep(frame.stepX);
+  const double axisY = frame.plot.height() / 2.0 + midY * kCellHeight / ClampStep(frame.stepY);
   FittedView view;
-  view.stepX = ClampStep(LadderStep(neededStepX * e) / e);
-  const double pixelsPerWorld = kCellWidth / view.stepX;  // the same both ways
-  const double midX = (low.x + high.x) / 2.0 / unitX;
-  const double midY = (low.y + high.y) / 2.0 / unitY;
-  const double axisX = frame.plot.width() / 2.0 - midX * pixelsPerWorld;
-  const double axisY = frame.plot.height() / 2.0 + midY * pixelsPerWorld;
+  view.stepX = frame.stepX;
   view.axisCol = SaturatedCell((axisX - 33.0) / kCellWidth) - 1;
   view.axisRow = SaturatedCell(axisY / kCellHeight) - 1;
   return view;

@@ -116,7 +116,7 @@ TEST_F(WxpEditorTest, SavesByteExactAndReopensTextAndMarkers) {
     QByteArray text;
     QList<int> breakpoints;
     QList<int> bookmarks;
-    bool endLine = false;  // the program's end is marked in the file
+    bool endLine = false;  // the program's end is marked in the file (only where needed)
   } cases[] = {
       {"example", "A\r\nB", {1}, {0}},
       {"text alone", "A\r\nB", {}, {}},
@@ -126,7 +126,9 @@ TEST_F(WxpEditorTest, SavesByteExactAndReopensTextAndMarkers) {
       {"ends in section tags and a block header", "<BREAKPOINT>\r\n</BREAKPOINT>\r\n$1,0", {}, {}, true},
       {"ends in a breakpoint section", "go\r\n<BREAKPOINT>\r\n1\r\n</BREAKPOINT>", {0}, {3}, true},
       {"ends in a comment block", "a\r\n$1,1\r\nnote", {}, {1}, true},
-      {"ends in the end line", "a\r\n<END_OF_PROGRAM>", {1}, {}, true},
+      {"ends in the end line", "a\r\n<END_OF_PROGRAM>", {1}, {}},
+      {"bookmark section in the text, breakpoint set", "go\r\n<BOOKMARK>\r\n1\r\n</BOOKMARK>", {0}, {2}},
+      {"bookmark section in the text, no breakpoint", "go\r\n<BOOKMARK>\r\n1\r\n</BOOKMARK>", {}, {2}, true},
   };
   int n = 0;
   for (const auto& c : cases) {

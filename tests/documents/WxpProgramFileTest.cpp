@@ -4,6 +4,10 @@
 
 #include "documents/WxpEditorText.h"
 #include "documents/WxpProgramFile.h"
+#include "MprReadings.h"
+
+#include <random>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -65,44 +69,124 @@ TEST(WxpProgramFile, SplitsProgramBlocksAndTail) {
 }
 
 // Whatever its last lines look like (tags, line numbers, "$" block headers,
-// the end line itself), a program saved reads back byte for byte; the end
-// line is written only where it is needed.
-TEST(WxpProgramFile, ProgramTextsEndingInTagLikeLinesComeBackWhole) {
+// the end line itself), a program saved reads back whole; the end line is
+// written only where the plain bytes would not read back, never where
+// earlier versions read them right.
+TEST(WxpProgramFile, EndLineOnlyWhereThePlainBytesReadWrong) {
   const struct {
     const char* name;
     QByteArray program;
+    std::set<int> breakpoints;
+    std::set<int> bookmarks;
     bool endLine;
-  } programs[] = {
-      {"tags and a block header (LF)", "<BREAKPOINT>\n</BREAKPOINT>\n$1,0", true},
-      {"breakpoint section", "go\r\n<BREAKPOINT>\r\n1\r\n</BREAKPOINT>", true},
-      {"bookmark section and empty lines", "go\r\n<BOOKMARK>\r\n\r\n</BOOKMARK>\r\n\r\n", true},
-      {"both sections", "<BREAKPOINT>\r\n</BREAKPOINT>\r\n<BOOKMARK>\r\n2\r\n</BOOKMARK>", true},
-      {"block header and its line", "a\r\n$1,1\r\nnote", true},
-      {"block header last", "a\r\n$2,0", true},
-      {"the end line", "a\r\n<END_OF_PROGRAM>", true},
-      {"the end line and numbers", "<END_OF_PROGRAM>\r\n3\r\n", true},
-      {"a lone CR at the end", "<BOOKMARK>\r\n</BOOKMARK>\r\n\r", true},
-      {"tags inside lines", "x = \"<BREAKPOINT>\"\r\n</BREAKPOINT> y", false},
-      {"plain text", "A\r\nB\r\n", false},
-      {"empty", "", false},
+    bool earlierVersionsRight;  // they read the plain bytes right
+  } cases[] = {
+      {"bookmark section in the text, breakpoints set", "go\r\n<BOOKMARK>\r\n1\r\n</BOOKMARK>", {0}, {}, false, true},
+      {"... and bookmarks", "go\r\n<BOOKMARK>\r\n1\r\n</BOOKMARK>", {0, 3}, {2}, false, true},
+      {"... without breakpoints", "go\r\n<BOOKMARK>\r\n1\r\n</BOOKMARK>", {}, {2}, true, false},
+      {"... without markers", "go\r\n<BOOKMARK>\r\n1\r\n</BOOKMARK>", {}, {}, true, false},
+      {"breakpoint section in the text", "go\r\n<BREAKPOINT>\r\n1\r\n</BREAKPOINT>", {0}, {3}, true, false},
+      {"breakpoint tag in a line, markers set", "x = \"<BREAKPOINT>\"\r\ny", {0}, {1}, false, false},
+      {"breakpoint tag in a line", "x = \"<BREAKPOINT>\"\r\ny", {}, {}, false, false},
+      {"bookmark section with empty lines", "go\r\n<BOOKMARK>\r\n\r\n</BOOKMARK>\r\n\r\n", {0}, {}, false, true},
+      {"tags and a block header", "<BREAKPOINT>\r\n</BREAKPOINT>\r\n$1,0", {}, {}, true, false},
+      {"a block header and its line", "a\r\n$1,1\r\nnote", {}, {1}, true, false},
+      {"a dollar inside a line", "s = $1\r\nb", {1}, {}, false, false},
+      {"the end line", "a\r\n<END_OF_PROGRAM>", {1}, {}, false, true},
+      {"the end line and numbers", "<END_OF_PROGRAM>\r\n3\r\n", {}, {0}, false, true},
+      {"the end line behind a dollar", "s = $1\r\n<END_OF_PROGRAM>", {}, {}, false, false},
+      {"the end line behind a bookmark section", "go\r\n<BOOKMARK>\r\n1\r\n</BOOKMARK>\r\n<END_OF_PROGRAM>", {}, {},
+       true, false},
+      {"the end line twice behind a comment block", "a\r\n$1,1\r\nn\r\n<END_OF_PROGRAM>\r\n<END_OF_PROGRAM>", {}, {0},
+       true, false},
+      {"plain text", "A\r\nB\r\n", {1}, {0, 2}, false, true},
+      {"empty", "", {}, {}, false, true},
   };
-  const QList<int> marks[] = {{}, {0}, {1, 4}};
-  for (const auto& p : programs) {
-    for (const QList<int>& breakpoints : marks) {
-      for (const QList<int>& bookmarks : marks) {
-        const QByteArray tail = BuildMprTail(breakpoints, bookmarks);
-        const QByteArray file = BuildMprFile(p.program, tail);
-        const QByteArray end = p.endLine ? QByteArray("\r\n<END_OF_PROGRAM>") : QByteArray();
-        EXPECT_EQ(file, p.program + end + tail) << p.name;
-        const CodeEditorFileParts parts = SplitMprFile(file);
-        EXPECT_EQ(parts.program, p.program) << p.name;
-        EXPECT_FALSE(parts.blocks) << p.name;
-        const MprSections sections = ParseMprSections(parts.tail.value_or(QByteArray()));
-        EXPECT_EQ(sections.breakpoints, breakpoints) << p.name;
-        EXPECT_EQ(sections.bookmarks, bookmarks) << p.name;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const mprfuzz::Program program{c.program, c.breakpoints, c.bookmarks};
+    const QByteArray tail = BuildMprTail(QList<int>(c.breakpoints.begin(), c.breakpoints.end()),
+                                         QList<int>(c.bookmarks.begin(), c.bookmarks.end()));
+    const QByteArray file = mprfuzz::savedFile(program);
+    const QByteArray end = c.endLine ? QByteArray("\r\n<END_OF_PROGRAM>") : QByteArray();
+    EXPECT_EQ(file, c.program + end + tail);
+    EXPECT_EQ(SplitMprFile(file).program, c.program);
+    EXPECT_TRUE(mprfuzz::ownReading(file) == mprfuzz::asSaved(program));
+    EXPECT_EQ(mprfuzz::earlierVersionsReading(c.program + tail) == mprfuzz::asSaved(program),
+              c.earlierVersionsRight);
+    EXPECT_EQ(mprfuzz::saveProblem(program), nullptr);
+  }
+}
+
+// Files that earlier versions wrote read as they always did, a literal end
+// line of the program included.
+TEST(WxpProgramFile, OlderFilesKeepAnEndLineOfTheirProgram) {
+  const struct {
+    const char* name;
+    QByteArray file;
+    QByteArray program;
+  } cases[] = {
+      {"blank, number and tag lines after it", "a\r\n<END_OF_PROGRAM>\r\n\r\n7\r\n</BREAKPOINT>" + BuildMprTail({1}, {}),
+       "a\r\n<END_OF_PROGRAM>\r\n\r\n7\r\n</BREAKPOINT>"},
+      {"last line, sections after it", "a\r\n<END_OF_PROGRAM>" + BuildMprTail({}, {0}), "a\r\n<END_OF_PROGRAM>"},
+      {"numbers after it", "a\r\n<END_OF_PROGRAM>\r\n3\r\n", "a\r\n<END_OF_PROGRAM>\r\n3\r\n"},
+      {"behind a dollar", "s = $1\r\n<END_OF_PROGRAM>\r\n2", "s = $1\r\n<END_OF_PROGRAM>\r\n2"},
+      {"an open tag after it", "<END_OF_PROGRAM>\r\n<BOOKMARK>\r\n", "<END_OF_PROGRAM>\r\n<BOOKMARK>\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SplitMprFile(c.file).program, c.program);
+  }
+}
+
+// The programs the fuzz target makes of random files of tag lines, numbers,
+// block headers and end lines, with and without sections: each saved reads
+// back the same, and carries no end line where earlier versions read the
+// plain bytes right.
+TEST(WxpProgramFile, RandomProgramsReadBackAndKeepThePlainBytes) {
+  static const char* const kLines[] = {
+      "go", "x = 1", "", " ", "0", "1", "3", " 2", "-1", "<BREAKPOINT>", "</BREAKPOINT>", "<BOOKMARK>",
+      "</BOOKMARK>", "<END_OF_PROGRAM>", "$1,1", "$2,0", "s = $1", "x = \"<BREAKPOINT>\"", "<BOOKMARK> y", "// note"};
+  static const char* const kEnds[] = {"\r\n", "\r\n", "\r\n", "\n", "\r"};
+  std::mt19937 random(20261213);
+  const auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  int plainWithTags = 0;
+  int withEndLine = 0;
+  for (int run = 0; run < 50000; ++run) {
+    QByteArray input;
+    const int lines = below(9);
+    for (int k = 0; k < lines; ++k) {
+      if (k > 0) input += kEnds[below(std::size(kEnds))];
+      input += kLines[below(std::size(kLines))];
+    }
+    QList<int> marks[2];
+    for (QList<int>& list : marks) {
+      for (int line = 0; line <= lines; ++line) {
+        if (below(4) == 0) list.append(line);
       }
     }
+    if (below(3) != 0) input += BuildMprTail(marks[0], marks[1]);
+    const mprfuzz::Program program = mprfuzz::programOf(input);
+    const char* problem = mprfuzz::saveProblem(program);
+    ASSERT_EQ(problem, nullptr) << problem << " in\n" << program.text.toStdString();
+    // Byte for byte also with the line ends as they came (a run's text is
+    // saved without the editor's conversion).
+    const CodeEditorFileParts parts = SplitMprFile(input);
+    const QByteArray raw = parts.blocks ? input : parts.program;
+    const CodeEditorFileParts reread = SplitMprFile(BuildMprFile(raw, BuildMprTail(marks[0], marks[1])));
+    ASSERT_EQ(reread.program, raw);
+    const MprSections sections = ParseMprSections(reread.tail.value_or(QByteArray()));
+    ASSERT_EQ(sections.breakpoints, marks[0]);
+    ASSERT_EQ(sections.bookmarks, marks[1]);
+    const QByteArray file = mprfuzz::savedFile(program);
+    const QByteArray tail = BuildMprTail(QList<int>(program.breakpoints.begin(), program.breakpoints.end()),
+                                         QList<int>(program.bookmarks.begin(), program.bookmarks.end()));
+    if (file != program.text + tail) ++withEndLine;
+    else if (program.text.contains("<BOOKMARK>") && !program.breakpoints.empty()) ++plainWithTags;
   }
+  // Both kinds came up often enough to count.
+  EXPECT_GT(plainWithTags, 500);
+  EXPECT_GT(withEndLine, 500);
 }
 
 TEST(WxpProgramFile, ParsesSectionNumbers) {

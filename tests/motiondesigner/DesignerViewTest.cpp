@@ -817,7 +817,7 @@ TEST_F(DesignerTest, DeleteAsksBeforeClearingUnsavedWork) {
   EXPECT_TRUE(view->GetDocument()->m_objects.empty());
 }
 
-// After an import the whole path shows in the plot, at a divider of the
+// After an import the whole drawing shows in the plot, at a divider of the
 // wheel's ladder, also when the divider was far too large or too small.
 TEST_F(DesignerTest, ImportedDrawingIsScaledAndCentredToFit) {
   start(kQtv, testsupport::FakeFamily::Qtv);
@@ -860,6 +860,7 @@ TEST_F(DesignerTest, ImportedDrawingIsScaledAndCentredToFit) {
     EXPECT_EQ(view->m_plot.m_dStepX, step);
     QRect covered;
     for (const auto& element : view->GetDocument()->m_objects) {
+      if (element->m_nAttribute != DRAWATTR_DRAWN) continue;  // the way to the drawing may lead outside
       for (const CDoublePoint p : {element->m_ptStart, element->m_ptEnd}) {
         const QPoint px = view->m_plot.WorldToPixel(p);
         EXPECT_TRUE(view->m_plot.m_rcPlot.contains(px)) << px.x() << "," << px.y();
@@ -873,4 +874,73 @@ TEST_F(DesignerTest, ImportedDrawingIsScaledAndCentredToFit) {
     EXPECT_LE(std::abs(covered.center().x() - plot.center().x()), kCellWidth / 2 + 1);
     EXPECT_LE(std::abs(covered.center().y() - plot.center().y()), kCellHeight / 2 + 1);
   }
+}
+
+namespace {
+
+// The pixel box of the drawn elements' ends.
+QRect DrawnPixels(CVuvuruZoredad* view) {
+  QRect covered;
+  for (const auto& element : view->GetDocument()->m_objects) {
+    if (element->m_nAttribute != DRAWATTR_DRAWN) continue;
+    for (const CDoublePoint p : {element->m_ptStart, element->m_ptEnd})
+      covered |= QRect(view->m_plot.WorldToPixel(p), QSize(1, 1));
+  }
+  return covered;
+}
+
+void ExpectCentred(const QRect& covered, const QRect& plot) {
+  EXPECT_LE(std::abs(covered.center().x() - plot.center().x()), kCellWidth / 2 + 1);
+  EXPECT_LE(std::abs(covered.center().y() - plot.center().y()), kCellHeight / 2 + 1);
+}
+
+}  // namespace
+
+// A CAD drawing far from the axes' origin, with the plotter's move back to
+// its origin at the end: the import fits the drawing itself, whatever the
+// way to it; after the view was moved away, Centre view brings it back.
+TEST_F(DesignerTest, DrawingFarFromTheOriginFillsTheViewAndCentreViewFindsIt) {
+  start(kQtv, testsupport::FakeFamily::Qtv);
+  CVuvuruZoredad* view = openConfigured();
+  ASSERT_TRUE(view);
+  ClearAndSettle(view);
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.positionTrack["1"] = {"-20"};
+    d.positionTrack["2"] = {"10"};
+  });
+  const QString plot = dir.filePath("far.plt");
+  QFile file(plot);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("IN;SP1;PU250000,120000;PD250400,120000,250400,120200,250000,120200,250000,120000;PU0,0;SP0;");
+  file.close();
+  dialogs.clear();
+  dialogs.answerFile(plot);
+  app->GetMainWnd()->OnCmdMsg(ID_IMPORT_HPGL);
+  // The axes' position has arrived: the path starts there.
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    const DrawObjList& objects = view->GetDocument()->m_objects;
+    return !objects.empty() && objects.front()->m_ptStart == CDoublePoint(-20, 10);
+  }, 10s));
+  QCoreApplication::processEvents();
+
+  const QRect area = view->m_plot.m_rcPlot;
+  const QRect drawn = DrawnPixels(view);
+  EXPECT_TRUE(area.contains(drawn)) << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+  // The 400 x 200 rectangle fills the plot one way or the other.
+  EXPECT_TRUE(drawn.width() * 3 >= area.width() || drawn.height() * 3 >= area.height())
+      << drawn.width() << "x" << drawn.height();
+  EXPECT_GE(drawn.height(), 100);
+  ExpectCentred(drawn, area);
+  const double step = view->m_plot.m_dStepX;
+
+  // Away from it with the wheel and the scroll timers, then Centre view.
+  view->WheelZoom(area.center(), true);
+  for (int tick = 0; tick < 30; ++tick) view->OnScrollTimer(ID_TIMER_SCROLL_UP);
+  EXPECT_FALSE(area.intersects(DrawnPixels(view)));
+  const double zoomed = view->m_plot.m_dStepX;
+  EXPECT_NE(zoomed, step);
+  QTest::mouseClick(view->findChild<QPushButton*>(QString::number(IDC_CENTER)), Qt::LeftButton);
+  EXPECT_EQ(view->m_plot.m_dStepX, zoomed);  // at the scale it has
+  EXPECT_TRUE(area.contains(DrawnPixels(view)));
+  ExpectCentred(DrawnPixels(view), area);
 }

@@ -313,3 +313,38 @@ TEST(PathEdit, EveryOperationKeepsThePathConnected) {
     }
   }
 }
+
+// The drawing's box leaves out the moves that lead to it and away from it.
+TEST(PathEdit, DrawingBoundsLeaveOutMoves) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<CDoublePoint, int>> ends;  // from the origin, with the attribute
+    CDoublePoint low, high;
+  } cases[] = {
+      {"connect, drawn, pen up home",
+       {{{1000, 500}, DRAWATTR_CONNECT}, {{1040, 500}, DRAWATTR_DRAWN}, {{1040, 520}, DRAWATTR_DRAWN},
+        {{0, 0}, DRAWATTR_PENUP}},
+       {1000, 500}, {1040, 520}},
+      {"pen-up moves between drawn pieces",
+       {{{10, 10}, DRAWATTR_PENUP}, {{20, 10}, DRAWATTR_DRAWN}, {{90, 90}, DRAWATTR_PENUP}, {{95, 80}, DRAWATTR_DRAWN}},
+       {10, 10}, {95, 90}},
+      {"nothing drawn", {{{10, 10}, DRAWATTR_PENUP}, {{30, -5}, DRAWATTR_CONNECT}}, {0, -5}, {30, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawObjList objects;
+    CDoublePoint at(0, 0);
+    for (const auto& [end, attribute] : c.ends) {
+      objects.push_back(MakeLine(at, end, attribute));
+      at = end;
+    }
+    CDoublePoint low;
+    CDoublePoint high;
+    ASSERT_TRUE(DrawingBounds(objects, low, high));
+    EXPECT_EQ(low, c.low);
+    EXPECT_EQ(high, c.high);
+  }
+  CDoublePoint low;
+  CDoublePoint high;
+  EXPECT_FALSE(DrawingBounds({}, low, high));
+}

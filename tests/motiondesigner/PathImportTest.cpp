@@ -79,6 +79,16 @@ TEST(HpglImport, StatementTable) {
       {"LBLEFT OF PD9,9\x03PD1,1;", {{1, 1}}, {D}, {{"LB", 1}}},
       {"DT*;LBPD 5,5*PD2,2;", {{2, 2}}, {D}, {{"DT", 1}, {"LB", 1}}},
       {"LBno terminator PD5,5\nPD3,3;", {{3, 3}}, {D}, {{"LB", 1}}},
+      // A quoted string is one parameter: its mnemonics and ";" do nothing.
+      {"CO\"drawn with PD pens\";PD5,5;", {{5, 5}}, {D}, {}},
+      {"PU1,1;CO\"x;PD9,9;\"PD2,2", {{1, 1}, {2, 2}}, {U, D}, {}},
+      {"co \"a\"\"PD\"\"b\";pd1,1", {{1, 1}}, {D}, {}},
+      {"BP1,\"PD plot; PA\";PR;PD3,3;", {{3, 3}}, {D}, {{"BP", 1}}},
+      {"PD1,1;MG\"PU;PD-5,-5\"PD2,2;", {{1, 1}, {2, 2}}, {D, D}, {{"MG", 1}}},
+      // A string never closed ends with its line.
+      {"CO\"open PD5,5\nPD4,4;", {{4, 4}}, {D}, {}},
+      // Buffered and displayed labels are skipped like drawn ones.
+      {"BLPD 5,5\x03WDPU;PD 7,7\x03PD1,1;", {{1, 1}}, {D}, {{"BL", 1}, {"WD", 1}}},
       // Other statements are counted by mnemonic; encoded polylines whole.
       {"SP1;VS10;SP2;CI50;PEabcPD;PD7,7;", {{7, 7}}, {D}, {{"SP", 2}, {"VS", 1}, {"CI", 1}, {"PE", 1}}},
       // A pair cut short or a text that is no number.

@@ -16,8 +16,8 @@ inline constexpr char kBreakpointTag[] = "<BREAKPOINT>";
 inline constexpr char kBreakpointEndTag[] = "</BREAKPOINT>";
 inline constexpr char kBookmarkTag[] = "<BOOKMARK>";
 inline constexpr char kBookmarkEndTag[] = "</BOOKMARK>";
-// Ends the program text where its own last lines would read as sections or
-// comment blocks; written only then, so other files stay as they were.
+// Ends the program text where it would not read back without it; written
+// only then, so every other file stays as earlier versions write it.
 inline constexpr char kProgramEndTag[] = "<END_OF_PROGRAM>";
 
 // The bytes written after the program text: "\r\n<BREAKPOINT>\r\n", one
@@ -27,20 +27,26 @@ inline constexpr char kProgramEndTag[] = "<END_OF_PROGRAM>";
 QByteArray BuildMprTail(const QList<int>& breakpoints, const QList<int>& bookmarks);
 
 // The whole file for a program text and a tail from BuildMprTail: the two
-// joined, or, where the program's last lines would read as the tail or as
-// comment blocks, the program, a line kProgramEndTag, then the tail.
-// SplitMprFile gives the program back exactly.
+// joined, or, where that would not read back as the same text and sections,
+// the program, a line kProgramEndTag, then the tail. Files that earlier
+// versions read right (they take the first "<BREAKPOINT>", else the first
+// "<BOOKMARK>", as the start of the sections and the first "$" as the start
+// of comment blocks) never get the line. SplitMprFile gives the program back
+// exactly.
 QByteArray BuildMprFile(const QByteArray& program, const QByteArray& tail);
 
 // Splits a file into program text, older comment blocks and section tail.
-// A file with a line kProgramEndTag followed only by section lines (the last
-// such line) holds the program before it, whatever its lines look like, and
-// the tail after it. Otherwise the tail is recognised only at the end of the file: it starts at a line
-// that is exactly "<BREAKPOINT>" or "<BOOKMARK>" and every line after it is
-// a tag or a line number. A "$" block starts at a line of the form
-// "$row,count" in front of the tail. Anything else is program text, so a
-// program line holding a tag or a "$" reads back whole. The line end in
-// front of the first block or the tail belongs to neither.
+// - A line kProgramEndTag followed only by sections as BuildMprFile writes
+//   them ends the program when BuildMprFile would have written it there;
+//   anywhere else it is a program line like any other.
+// - A file that is exactly what a save writes for the reading of earlier
+//   versions (first tag, first "$") is read that way.
+// - Otherwise the tail is recognised only at the end of the file: it starts
+//   at a line that is exactly "<BREAKPOINT>" or "<BOOKMARK>" and every line
+//   after it is a tag or a line number. A "$" block starts at a line of the
+//   form "$row,count" in front of the tail. Anything else is program text, so
+//   a program line holding a tag or a "$" reads back whole.
+// The line end in front of the first block or the tail belongs to neither.
 CodeEditorFileParts SplitMprFile(const QByteArray& file);
 
 struct MprSections {

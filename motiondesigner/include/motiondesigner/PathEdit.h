@@ -115,6 +115,11 @@ bool PathIsConnected(const DrawObjList& objects, double tolerance = 1e-6);
 // The smallest box around every element (an arc with the points where it
 // crosses an axis direction); false for an empty path.
 bool PathBounds(const DrawObjList& objects, CDoublePoint& low, CDoublePoint& high);
+// The box around the drawing itself: the drawn elements only, without the
+// pen-up moves and connecting lines that lead to it (from the axes'
+// position, back to the plotter's origin). A path with nothing drawn gives
+// the box of all of it.
+bool DrawingBounds(const DrawObjList& objects, CDoublePoint& low, CDoublePoint& high);
 bool ArcIsConsistent(const CDrawObj& arc, double tolerance = 1e-6);
 
 }  // namespace motiondesigner

@@ -42,6 +42,8 @@ struct HexImage {
 // does not match its line, or whose data fall outside the image, refuses
 // the file.
 HexImage ReadIntelHex(QByteArrayView file, HexVariant variant);
+// The same into an image of imageSize bytes instead of the variant's own.
+HexImage ReadIntelHex(QByteArrayView file, HexVariant variant, quint32 imageSize);
 
 // The image offset of a WXP address: the window of upper address 0x1B00
 // lies at 0x80000, that of 0x1A00 at 0; other addresses are their own offset.
@@ -65,10 +67,25 @@ inline constexpr quint32 kQtvIndexerCrcAt = 0x7CFFC;
 inline constexpr quint32 kWxpStartWordAt = 0x7CFF8;
 inline constexpr quint32 kWxpCrcAt = 0x7CFFC;
 
+// Where an image's parts lie: its size, the range its CRC covers and where
+// the CRC is stored, and (WXP) the start word, whose value starts the range.
+// The builders take the controllers' layouts; one scaled down keeps every
+// rule at a fraction of the work (the fuzz target builds its images so).
+struct ImageLayout {
+  quint32 imageSize;
+  quint32 crcFrom;
+  quint32 crcTo;
+  quint32 crcAt;
+  quint32 startWordAt = 0;
+};
+inline constexpr ImageLayout kQtvSystemLayout{kQtvImageSize, kQtvSystemCrcFrom, kQtvSystemCrcAt, kQtvSystemCrcAt};
+inline constexpr ImageLayout kQtvIndexerLayout{kQtvImageSize, kQtvIndexerCrcFrom, kQtvIndexerCrcTo, kQtvIndexerCrcAt};
+inline constexpr ImageLayout kWxpLayout{kWxpImageSize, 0, kWxpCrcAt, kWxpCrcAt, kWxpStartWordAt};
+
 // QTV images sealed with their CRC. The size covers the checksum, rounded up
 // to whole blocks of 256 bytes, so that the CRC block is always sent.
-HexImage BuildQtvSystemImage(QByteArrayView file);
-HexImage BuildQtvIndexerImage(QByteArrayView file);
+HexImage BuildQtvSystemImage(QByteArrayView file, const ImageLayout& layout = kQtvSystemLayout);
+HexImage BuildQtvIndexerImage(QByteArrayView file, const ImageLayout& layout = kQtvIndexerLayout);
 
 struct WxpImage : HexImage {
   quint32 startAddress = 0xFFFFFFFF;  // the word at 0x7CFF8
@@ -76,7 +93,7 @@ struct WxpImage : HexImage {
 // The 1 MB WXP image sealed with the CRC from the start address up to and
 // including the start word. A file that leaves the start word unset is
 // refused with "No Systemfile!" (nothing would be sent).
-WxpImage BuildWxpImage(QByteArrayView file);
+WxpImage BuildWxpImage(QByteArrayView file, const ImageLayout& layout = kWxpLayout);
 
 // ---- Block commands -------------------------------------------------------
 

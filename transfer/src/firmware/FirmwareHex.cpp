@@ -154,7 +154,11 @@ quint32 FoldWxpAddress(quint32 address) {
 }
 
 HexImage ReadIntelHex(QByteArrayView file, HexVariant variant) {
-  return HexReader(variant, variant == HexVariant::Wxp ? kWxpImageSize : kQtvImageSize).Read(file);
+  return ReadIntelHex(file, variant, variant == HexVariant::Wxp ? kWxpImageSize : kQtvImageSize);
+}
+
+HexImage ReadIntelHex(QByteArrayView file, HexVariant variant, quint32 imageSize) {
+  return HexReader(variant, imageSize).Read(file);
 }
 
 quint32 Crc32(QByteArrayView bytes) {

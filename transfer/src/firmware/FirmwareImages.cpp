@@ -15,10 +15,10 @@ constexpr quint32 kQtvBlock = 256;
 quint32 roundUpToBlock(quint32 size) { return (size + kQtvBlock - 1) / kQtvBlock * kQtvBlock; }
 
 // The size a QTV image is sent up to: at least through its checksum.
-HexImage sealQtv(HexImage image, quint32 crcFrom, quint32 crcTo, quint32 crcAt) {
+HexImage sealQtv(HexImage image, const ImageLayout& layout) {
   if (!image.ok()) return image;
-  StoreCrc(image.image, crcFrom, crcTo, crcAt);
-  image.size = std::min(kQtvImageSize, roundUpToBlock(std::max(image.size, crcAt + 4)));
+  StoreCrc(image.image, layout.crcFrom, layout.crcTo, layout.crcAt);
+  image.size = std::min(layout.imageSize, roundUpToBlock(std::max(image.size, layout.crcAt + 4)));
   return image;
 }
 
@@ -41,28 +41,26 @@ bool contains(QByteArrayView file, const char* text) { return file.indexOf(QByte
 
 }  // namespace
 
-HexImage BuildQtvSystemImage(QByteArrayView file) {
-  return sealQtv(ReadIntelHex(file, HexVariant::QtvSystem), kQtvSystemCrcFrom, kQtvSystemCrcAt,
-                 kQtvSystemCrcAt);
+HexImage BuildQtvSystemImage(QByteArrayView file, const ImageLayout& layout) {
+  return sealQtv(ReadIntelHex(file, HexVariant::QtvSystem, layout.imageSize), layout);
 }
 
-HexImage BuildQtvIndexerImage(QByteArrayView file) {
-  return sealQtv(ReadIntelHex(file, HexVariant::QtvIndexer), kQtvIndexerCrcFrom, kQtvIndexerCrcTo,
-                 kQtvIndexerCrcAt);
+HexImage BuildQtvIndexerImage(QByteArrayView file, const ImageLayout& layout) {
+  return sealQtv(ReadIntelHex(file, HexVariant::QtvIndexer, layout.imageSize), layout);
 }
 
-WxpImage BuildWxpImage(QByteArrayView file) {
+WxpImage BuildWxpImage(QByteArrayView file, const ImageLayout& layout) {
   WxpImage result;
-  static_cast<HexImage&>(result) = ReadIntelHex(file, HexVariant::Wxp);
+  static_cast<HexImage&>(result) = ReadIntelHex(file, HexVariant::Wxp, layout.imageSize);
   if (!result.ok()) return result;
-  result.startAddress = littleEndianWord(result.image, kWxpStartWordAt);
+  result.startAddress = littleEndianWord(result.image, layout.startWordAt);
   if (result.startAddress == 0xFFFFFFFF) {
     // Every block would lie below the start and nothing would be sent.
     result.error = platform::LoadResString(IDS_FW_NO_SYSTEM_FILE);
     return result;
   }
-  StoreCrc(result.image, std::min(result.startAddress, kWxpCrcAt), kWxpCrcAt, kWxpCrcAt);
-  result.size = std::max(result.size, kWxpCrcAt + 4);
+  StoreCrc(result.image, std::min(result.startAddress, layout.crcAt), layout.crcTo, layout.crcAt);
+  result.size = std::max(result.size, layout.crcAt + 4);
   return result;
 }
 

@@ -3,7 +3,7 @@
 
 #include "transfer/Firmware.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace transfer::firmware {
 namespace {
@@ -32,8 +32,10 @@ QString MainModuleVersion(const QString& ivAnswer) {
 }
 
 QString ModuleVersion(const QString& ivAnswer) {
-  const qsizetype lineBreak = ivAnswer.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-  if (lineBreak < 0) return {};
+  const auto isLineBreak = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+  const auto found = std::find_if(ivAnswer.cbegin(), ivAnswer.cend(), isLineBreak);
+  if (found == ivAnswer.cend()) return {};
+  const qsizetype lineBreak = found - ivAnswer.cbegin();
   qsizetype from = lineBreak + 1;
   if (ivAnswer.mid(lineBreak, 2) == QLatin1String("\r\n")) ++from;
   return upToBlank(ivAnswer.mid(from));
