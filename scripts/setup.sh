@@ -34,8 +34,14 @@ if [ "$(id -u)" -ne 0 ]; then
   if [ ! -t 0 ] && ! sudo -n true 2>/dev/null; then
     cannot_install "sudo needs a password that cannot be asked here"
   fi
+  # At a terminal sudo asks; a user it refuses gets the line for root.
+  if [ -t 0 ] && ! sudo true; then
+    cannot_install "sudo refused to run the install"
+  fi
   sudo="sudo"
 fi
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if ! $sudo apt-get update -qq ||
+   ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+  cannot_install "the install did not go through"
+fi

@@ -71,7 +71,9 @@ bool CComPort::OpenClose(const QString& portName, const QString& settings, bool 
 }
 
 bool CComPort::OpenPort(const QString& portName, const QString& settings, char eventChar) {
-  if (!m_hPort->Open(portName, settings)) return false;
+  const bool opened = m_hPort->Open(portName, settings);
+  m_strOpenError = m_hPort->OpenError();
+  if (!opened) return false;
   m_cEventChar = eventChar;
   m_bOpen = true;
   m_bLost = false;

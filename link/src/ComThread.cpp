@@ -288,6 +288,7 @@ void CComThread::PublishState() {
   now.m_nStatus = m_port.m_nStatus;
   now.m_strPortName = m_port.m_strPortName;
   now.m_strSettings = m_port.m_strSettings;
+  now.m_strOpenError = m_port.m_strOpenError;
   now.m_cEventChar = m_port.m_cEventChar;
   now.m_nControllerType = m_port.m_nControllerType;
   const detail::InputCounters& input = m_port.InputCounters();

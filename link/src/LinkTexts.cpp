@@ -18,6 +18,19 @@ QString SentBlocksText(qint64 sent, qint64 total) {
   return result;
 }
 
+QString PortHeldText(qint64 pid, const QString& processName) {
+  if (processName.isEmpty()) return platform::LoadResString(kPortHeldByPid).arg(pid);
+  return platform::LoadResString(kPortHeldByProcess).arg(pid).arg(processName);
+}
+
+QString RateNotTakenText(qint32 asked, qint32 set) {
+  return platform::LoadResString(kRateNotTaken).arg(asked).arg(set);
+}
+
+QString StopBitsNotCarriedText(const QString& stopBits, int dataBits) {
+  return platform::LoadResString(kStopBitsNotCarried).arg(stopBits).arg(dataBits);
+}
+
 QString StageResultText(unsigned stageId, bool ok) {
   return platform::LoadResString(stageId) + (ok ? QStringLiteral(" - Ok") : QStringLiteral(" - Err"));
 }

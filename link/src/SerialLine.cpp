@@ -6,7 +6,10 @@
 #include <asm/ioctls.h>
 #include <asm/termbits.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 extern "C" int ioctl(int fd, unsigned long request, ...) noexcept;
 
@@ -51,7 +54,9 @@ LineSettings LineForMode(const LineSettings& settings, const SerialMode& mode) {
   std::memcpy(&line, settings.raw.data(), sizeof line);
   line.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF |
                             IXANY | INPCK);
-  // A byte received with a parity or framing error is left out.
+  // Parity is not checked on input (INPCK clear): a byte received with a
+  // parity or framing error is passed on as it came, like any other; the
+  // frame around it decides. IGNPAR would act only with INPCK set.
   line.c_iflag |= IGNPAR;
   line.c_oflag &= ~tcflag_t(OPOST);
   line.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -59,7 +64,8 @@ LineSettings LineForMode(const LineSettings& settings, const SerialMode& mode) {
   // The rate as a number (any rate the driver can make); no input rate of
   // its own means the input runs at the output rate.
   line.c_cflag |= CREAD | CLOCAL | BOTHER | dataBitsFlag(mode.dataBits) | parityFlags(mode.parity);
-  // A UART sends 1.5 stop bits for two on a line of five data bits.
+  // A UART sends 1.5 stop bits for two on a line of five data bits; the
+  // port refuses the combinations a line cannot carry (StopBitsFit).
   if (mode.stopBits != StopBits::One) line.c_cflag |= CSTOPB;
   line.c_ispeed = line.c_ospeed = static_cast<speed_t>(mode.baudRate);
   line.c_cc[VMIN] = 0;
@@ -76,9 +82,43 @@ bool ApplyLineMode(int fd, const LineSettings& current, const SerialMode& mode) 
   return ioctl(fd, TCSETS2, &line) == 0;
 }
 
-void RestoreLineSettings(int fd, const LineSettings& saved) {
+qint32 LineRate(int fd) {
+  termios2 settings{};
+  if (ioctl(fd, TCGETS2, &settings) != 0) return 0;
+  return static_cast<qint32>(settings.c_ospeed);
+}
+
+bool RateTaken(qint32 asked, qint32 reported) {
+  if (asked <= 0 || reported <= 0) return false;
+  const qint64 off = qint64(reported) - qint64(asked);
+  return std::abs(off) * 50 <= qint64(asked);
+}
+
+std::chrono::milliseconds OutputDrainTime(qint64 queuedBytes, const SerialMode& mode) {
+  // In tenths of a bit: 1.5 stop bits.
+  const qint64 stopTenths = mode.stopBits == StopBits::One ? 10 : mode.stopBits == StopBits::OneAndHalf ? 15 : 20;
+  const qint64 parityBits = mode.parity == Parity::None ? 0 : 1;
+  const qint64 byteTenths = 10 * (1 + mode.dataBits + parityBits) + stopTenths;
+  const qint64 rate = std::max<qint64>(mode.baudRate, 1);
+  const qint64 milliseconds = (std::max<qint64>(queuedBytes, 0) * byteTenths * 100 + rate - 1) / rate;
+  return std::chrono::milliseconds(std::max<qint64>(milliseconds, 1));
+}
+
+int QueuedOutputBytes(int fd) {
   int queued = 0;
-  if (!saved.valid || ioctl(fd, TIOCOUTQ, &queued) != 0 || queued != 0) return;
+  return ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : -1;
+}
+
+void RestoreLineSettings(int fd, const LineSettings& saved, const OutputDrain& drain) {
+  if (!saved.valid) return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + drain.limit;
+  for (int queued = drain.queuedBytes(fd); queued > 0; queued = drain.queuedBytes(fd)) {
+    const Clock::duration left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) break;
+    std::this_thread::sleep_for(std::min<Clock::duration>(left, OutputDrainTime(queued, drain.mode)));
+  }
+  ioctl(fd, TCFLSH, TCOFLUSH);
   termios2 settings{};
   std::memcpy(&settings, saved.raw.data(), sizeof settings);
   ioctl(fd, TCSETS2, &settings);

@@ -6,6 +6,8 @@
 #include "link/SerialMode.h"
 
 #include <array>
+#include <chrono>
+#include <functional>
 
 namespace comlink::detail {
 
@@ -23,8 +25,30 @@ LineSettings LineForMode(const LineSettings& line, const SerialMode& mode);
 // Sets the device's line, read as current, for the mode (LineForMode).
 // False when the device refuses.
 bool ApplyLineMode(int fd, const LineSettings& current, const SerialMode& mode);
-// Puts saved settings back once everything written has gone out on the
-// line: changing the rate earlier would garble the last bytes sent.
-void RestoreLineSettings(int fd, const LineSettings& saved);
+// The output rate the driver reports for the line (the rate its divisor
+// makes); 0 when it cannot be read.
+qint32 LineRate(int fd);
+// Whether the driver took the rate it was asked for: it reports the rate it
+// makes, which may lie a little off the one asked; within 2 % (what UARTs
+// at both ends tolerate together) it is taken.
+bool RateTaken(qint32 asked, qint32 reported);
+
+// How long queued output needs on the line in the mode: start bit, data
+// bits, parity bit and stop bits per byte. At least 1 ms.
+std::chrono::milliseconds OutputDrainTime(qint64 queuedBytes, const SerialMode& mode);
+// The driver's count of bytes written and not yet sent; -1 when unknown.
+int QueuedOutputBytes(int fd);
+
+// How closing waits for queued output before the settings go back.
+struct OutputDrain {
+  SerialMode mode;  // the line's mode, for the time the bytes need
+  std::chrono::milliseconds limit{1000};
+  std::function<int(int fd)> queuedBytes = QueuedOutputBytes;
+};
+
+// Puts saved settings back, always: first waits for the queued output to
+// go out (changing the rate earlier would garble the last bytes sent), at
+// most drain.limit; what is still queued then is dropped.
+void RestoreLineSettings(int fd, const LineSettings& saved, const OutputDrain& drain);
 
 }  // namespace comlink::detail

@@ -139,6 +139,15 @@ std::optional<SerialMode> ParseSerialMode(const QString& text) {
   return mode;
 }
 
+bool StopBitsFit(const SerialMode& mode) {
+  switch (mode.stopBits) {
+    case StopBits::One: return true;
+    case StopBits::OneAndHalf: return mode.dataBits == 5;
+    case StopBits::Two: return mode.dataBits != 5;
+  }
+  return false;
+}
+
 QString SerialDeviceName(const QString& portName) {
   static const QRegularExpression legacy(QStringLiteral("^COM([1-9][0-9]*)$"),
                                          QRegularExpression::CaseInsensitiveOption);

@@ -1,12 +1,17 @@
 #include "SerialTransport.h"
 
+#include "SerialLock.h"
+#include "link/LinkTexts.h"
 #include "link/SerialMode.h"
+#include "platform/StringTable.h"
 
 #include <QFile>
 #include <QObject>
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -24,15 +29,62 @@ QByteArray devicePath(const QString& portName) {
   return QFile::encodeName(path ? device : QStringLiteral("/dev/") + device);
 }
 
-// The descriptor of the device, opened for this program alone: the kernel
-// refuses further opens of the terminal, and programs that lock serial
-// ports with flock see it taken. -1 when any of it fails.
-int openExclusive(const QByteArray& path) {
-  const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (::ioctl(fd, TIOCEXCL) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+// The device opened for this program alone: the terminal's exclusive mode
+// (further opens fail, except for the superuser) and an flock lock, which
+// programs that lock serial ports that way see taken. The exclusive flag is
+// set only when it was clear and is cleared again on every way out, so a
+// flag another program set is never cleared here.
+class ExclusiveDevice {
+ public:
+  explicit ExclusiveDevice(const QByteArray& path)
+      : m_fd(::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
+    if (m_fd < 0) {
+      m_busy = errno == EBUSY;
+      return;
+    }
+    int exclusive = 0;
+    if (::ioctl(m_fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
+      m_busy = true;
+      closeFd();
+      return;
+    }
+    if (::ioctl(m_fd, TIOCEXCL) != 0) {
+      closeFd();
+      return;
+    }
+    m_exclusiveSet = true;
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+      m_busy = errno == EWOULDBLOCK;
+      Release();
+    }
+  }
+  ~ExclusiveDevice() { Release(); }
+  ExclusiveDevice(const ExclusiveDevice&) = delete;
+  ExclusiveDevice& operator=(const ExclusiveDevice&) = delete;
+
+  int Descriptor() const { return m_fd; }
+  // Another program has the device (its exclusive mode or its lock).
+  bool Busy() const { return m_busy; }
+  // The descriptor is the caller's now, exclusive until releaseDevice.
+  int Take() { return std::exchange(m_fd, -1); }
+  void Release() {
+    if (m_fd < 0) return;
+    if (std::exchange(m_exclusiveSet, false)) ::ioctl(m_fd, TIOCNXCL);
+    closeFd();
+  }
+
+ private:
+  void closeFd() { ::close(std::exchange(m_fd, -1)); }
+
+  int m_fd = -1;
+  bool m_busy = false;
+  bool m_exclusiveSet = false;
+};
+
+// A descriptor taken from an ExclusiveDevice: its exclusive flag is ours.
+void releaseDevice(int fd) {
+  ::ioctl(fd, TIOCNXCL);
   ::close(fd);
-  return -1;
 }
 
 }  // namespace
@@ -44,18 +96,39 @@ SerialTransport::~SerialTransport() {
   Close();
 }
 
+// What can be refused without the device is refused before it is opened:
+// opening a serial port raises its modem lines, which the program holding
+// it would notice.
 bool SerialTransport::Open(const QString& portName, const QString& settings) {
   Close();
-  const int fd = openExclusive(devicePath(portName));
-  if (fd < 0) return false;
+  m_strOpenError.clear();
   const SerialMode mode = ParseSerialMode(settings).value_or(SerialMode{});
-  const LineSettings saved = ReadLineSettings(fd);
-  if (!ApplyLineMode(fd, saved, mode)) {
-    ::close(fd);
+  if (!StopBitsFit(mode)) {
+    m_strOpenError = text::StopBitsNotCarriedText(
+        mode.stopBits == StopBits::OneAndHalf ? QStringLiteral("1.5") : QStringLiteral("2"), mode.dataBits);
     return false;
   }
-  m_fd = fd;
+  const QByteArray path = devicePath(portName);
+  if (const std::optional<PortHolder> holder = LiveLockHolder(SerialLockFolder(), path)) {
+    m_strOpenError = text::PortHeldText(holder->pid, holder->name);
+    return false;
+  }
+  ExclusiveDevice device(path);
+  const int fd = device.Descriptor();
+  if (fd < 0) {
+    if (device.Busy()) m_strOpenError = platform::LoadResString(text::kPortInUse);
+    return false;
+  }
+  const LineSettings saved = ReadLineSettings(fd);
+  if (!ApplyLineMode(fd, saved, mode)) return false;
+  if (const qint32 rate = LineRate(fd); !RateTaken(mode.baudRate, rate)) {
+    RestoreLineSettings(fd, saved, OutputDrain{mode});
+    m_strOpenError = text::RateNotTakenText(mode.baudRate, rate);
+    return false;
+  }
+  m_fd = device.Take();
   m_nBaudRate = mode.baudRate;
+  m_mode = mode;
   m_savedLine = saved;
   m_watcher = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
   QObject::connect(m_watcher.get(), &QSocketNotifier::activated, [this] { DropArrived(); });
@@ -71,9 +144,8 @@ void SerialTransport::Close() {
     QObject::disconnect(m_watcher.get(), nullptr, nullptr, nullptr);
     m_watcher.release()->deleteLater();
   }
-  RestoreLineSettings(m_fd, m_savedLine);
-  ::ioctl(m_fd, TIOCNXCL);
-  ::close(m_fd);
+  RestoreLineSettings(m_fd, m_savedLine, OutputDrain{m_mode});
+  releaseDevice(m_fd);
   m_fd = -1;
 }
 

@@ -20,8 +20,14 @@ class SerialTransport final : public LinkTransport {
 
   // Opens the device of the port name with the mode text ("115200, n, 8,
   // 1"); a mode text that cannot be read gives 9600, n, 8, 1. False when the
-  // device cannot be opened, is held by another program or is no terminal.
+  // device cannot be opened, is held by another program (its lock file in
+  // the lock folder names a live process, it is in exclusive mode or
+  // locked), is no terminal, does not take the rate or cannot carry the
+  // stop bits; OpenError() then says why where the user can act on it.
   bool Open(const QString& portName, const QString& settings);
+  // Why the last open failed, for the user; empty when it worked or the
+  // system's reason (no such device, no permission) is all there is.
+  const QString& OpenError() const { return m_strOpenError; }
   bool IsOpen() const override { return m_fd >= 0; }
   void Close() override;
   int Descriptor() const override { return m_fd; }
@@ -42,6 +48,8 @@ class SerialTransport final : public LinkTransport {
 
   int m_fd = -1;
   qint32 m_nBaudRate = 0;
+  SerialMode m_mode;
+  QString m_strOpenError;
   LineSettings m_savedLine;
   std::unique_ptr<QSocketNotifier> m_watcher;
 };

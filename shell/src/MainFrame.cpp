@@ -332,10 +332,13 @@ void CMainFrame::OnPortOpened(bool success) {
                  link.m_strSettings;
   if (checksum) pane += LoadResString(IDS_WITH_CHECKSUM);
   SetPaneText(STATUS_PANE_CONNECTION, pane);
-  // The port is named, and where to choose another.
+  // The port is named, why it did not open where that is known, and where
+  // to choose another.
   if (!success) {
     const QString port = comlink::PortNameForUser(link.m_strPortName);
-    AfxMessageBox(LoadResString(IDS_PORT_NOT_OPENED) + LoadResString(IDS_PORT_NOT_OPENED_HINT).arg(port), MB_OK);
+    const QString reason = link.m_strOpenError.isEmpty() ? QString() : "\n\n" + link.m_strOpenError;
+    AfxMessageBox(LoadResString(IDS_PORT_NOT_OPENED) + reason + LoadResString(IDS_PORT_NOT_OPENED_HINT).arg(port),
+                  MB_OK);
   }
 }
 

@@ -207,33 +207,6 @@ TEST_F(SerialLink, ClosingThePortGivesTheLineItsOwnSettingsBack) {
   EXPECT_EQ(fake.lineMode(), before);
 }
 
-// A line another program holds (locked, as terminal programs lock serial
-// ports) stays closed; and while the port is open no other program gets it.
-TEST_F(SerialLink, PortIsOpenedForThisProgramAlone) {
-  const QByteArray device = QFile::encodeName(ptyPath);
-  const int holder = ::open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
-  thread.SetControllerType(CONTROLLER_QTV);
-  thread.PostOpenPort(target(), ptyPath, "115200, n, 8, 1");
-  ASSERT_TRUE(waitFor([&] { return window.portOpened.size() == 1; }));
-  EXPECT_FALSE(window.portOpened.last());
-  EXPECT_FALSE(thread.State().m_bOpen);
-  ::close(holder);
-
-  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
-  const int other = ::open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  // The terminal refuses further opens except to the superuser, who meets
-  // the lock instead.
-  if (other < 0) {
-    EXPECT_EQ(errno, EBUSY);
-  } else {
-    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
-    ::close(other);
-  }
-  EXPECT_EQ(runJob("QTV_X", {"S"}).status, JOB_STATUS_ACK);
-}
-
 TEST_F(SerialLink, SingleCommandSwitchesTheChecksumOnlyWhenAnswered) {
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);
   thread.PostSingleCommand(target(), "S", "CS1");

@@ -25,8 +25,13 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace shelltest;
 using namespace std::chrono_literals;
@@ -193,6 +198,25 @@ TEST_F(LinkFrameTest, PortThatCannotOpenSaysSo) {
   dialogs.clear();
   app->OnTransmission(shell::ID_RECEIVE_PROGRAM);
   EXPECT_EQ(dialogs.lastMessage(), "Schnittstelle nicht geöffnet!");
+}
+
+// Another program holds the port (by flock, as terminal programs do): the
+// box says so before it names the port.
+TEST_F(LinkFrameTest, PortAnotherProgramHoldsSaysWhyItDidNotOpen) {
+  const QString port = fake.startPty();
+  ASSERT_FALSE(port.isEmpty());
+  const int holder = ::open(QFile::encodeName(port).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  platform::writeString(settings::ActiveCom, port);
+  start(shell::CONTROLLER_QTV);
+  EXPECT_TRUE(paneBecomes(port + " <!CLOSED!> 115200, n, 8, 1"));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }));
+  EXPECT_EQ(dialogs.lastMessage(),
+            QStringLiteral("Port kann nicht geöffnet werden!\n\nEin anderes Programm benutzt die Schnittstelle.\n\nPort: ") +
+                port + QStringLiteral("\nDie Schnittstelle stellen Sie unter Optionen > Schnittstellenparameter ein."));
+  EXPECT_FALSE(app->hooks().IsLinkUsable());
+  ::close(holder);
 }
 
 TEST_F(LinkFrameTest, ControllerEthernetShowsOnlineWithAddressAndPort) {

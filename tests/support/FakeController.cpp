@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -132,6 +133,11 @@ struct FakeController::Impl {
   std::map<int, qint64> floods;
   QByteArray floodChunk;
   int ptySlave = -1;
+  // The terminal is not read (stallTerminal); loopTurns counts the loop's
+  // rounds, so a stall is known to be in force.
+  bool terminalStalled = false;
+  quint64 loopTurns = 0;
+  std::condition_variable turned;
   int listenFd = -1;
   int wake[2] = {-1, -1};
   std::atomic<bool> running{false};
@@ -156,9 +162,13 @@ struct FakeController::Impl {
       std::vector<pollfd> polled{{wake[0], POLLIN, 0}};
       {
         std::lock_guard lock(mutex);
+        ++loopTurns;
+        turned.notify_all();
         if (listenFd >= 0) polled.push_back({listenFd, POLLIN, 0});
-        for (const Connection& c : connections)
+        for (const Connection& c : connections) {
+          if (c.serial && terminalStalled) continue;
           polled.push_back({c.fd, short(POLLIN | (floods.count(c.fd) ? POLLOUT : 0)), 0});
+        }
       }
       ::poll(polled.data(), polled.size(), pollTimeoutMs());
       char drain[64];
@@ -692,6 +702,25 @@ void FakeController::closePty() {
       }
   }
   m->poke();
+}
+
+qint64 FakeController::stallTerminal() {
+  int slave = -1;
+  {
+    std::unique_lock lock(m->mutex);
+    if (m->ptySlave < 0) return 0;
+    m->terminalStalled = true;
+    const quint64 before = m->loopTurns;
+    m->poke();
+    // The round that was running may still read; the next one does not.
+    if (!m->turned.wait_for(lock, std::chrono::seconds(5), [&] { return m->loopTurns > before; })) return 0;
+    slave = m->ptySlave;
+  }
+  setNonBlocking(slave);
+  const QByteArray filler(4096, 'F');
+  qint64 written = 0;
+  for (ssize_t n = 0; (n = ::write(slave, filler.constData(), filler.size())) > 0;) written += n;
+  return written;
 }
 
 void FakeController::queueFault(FakeFault fault) {

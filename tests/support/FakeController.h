@@ -215,6 +215,11 @@ class FakeController {
   // The pseudo-terminal goes away while the port is open, as a pulled
   // adapter does (startPty makes a new one).
   void closePty();
+  // The controller stops reading the terminal, as a peer that takes nothing
+  // more, and the line's output is filled until it takes no more: what the
+  // port writes then stays queued. Returns the filler written (0 without a
+  // terminal).
+  qint64 stallTerminal();
 
   // Faults for the next frames, in order; then the standing fault applies.
   void queueFault(FakeFault fault);

@@ -120,6 +120,9 @@ class CComPort {
   int m_nPollIntervalMs = 500;
   QString m_strPortName;
   QString m_strSettings;
+  // Why the last serial open failed, for the user (empty: it worked, or
+  // the system's reason is all there is).
+  QString m_strOpenError;
   bool m_bBlockSend = false;
   bool m_bReadUntilLf = false;
   int m_nLinkKind = LINK_SERIAL;

@@ -63,6 +63,9 @@ struct LinkState {
   unsigned char m_nStatus = 0;
   QString m_strPortName;
   QString m_strSettings;
+  // Why the last serial open failed (another program holds the port, a
+  // rate or stop bits the line cannot carry); empty otherwise.
+  QString m_strOpenError;
   char m_cEventChar = ETX;
   int m_nControllerType = CONTROLLER_WXP;
   // What the peer of the current link kind has sent: every byte read, the

@@ -16,6 +16,12 @@ inline constexpr unsigned kComNotOpen = 61005;        // "COM not open"
 inline constexpr unsigned kNotConnected = 61006;      // "Not Connected"
 inline constexpr unsigned kSentBlocks = 61007;        // "Sent %i of %i blocks"
 inline constexpr unsigned kSerialPortLost = 61008;    // "The serial port has gone away ..."
+// Why a serial port was not opened (the main frame's box adds the port).
+inline constexpr unsigned kPortHeldByProcess = 61020;  // "... process %1 (%2)."
+inline constexpr unsigned kPortHeldByPid = 61021;      // "... process %1."
+inline constexpr unsigned kPortInUse = 61022;          // "Another program is using the port."
+inline constexpr unsigned kRateNotTaken = 61023;       // "... %1 baud (its driver set %2 baud)."
+inline constexpr unsigned kStopBitsNotCarried = 61024; // "%1 stop bits ... %2 data bits."
 inline constexpr unsigned kIndexerDeleted = 10601;    // "deleted"
 inline constexpr unsigned kFirmwareOk = 10602;        // "Ok!"
 inline constexpr unsigned kFirmwareError = 10603;     // "ERROR!"
@@ -28,6 +34,13 @@ inline constexpr unsigned kConnectErrorBase = 61100;
 
 // "Sent %i of %i blocks" in the current language.
 QString SentBlocksText(qint64 sent, qint64 total);
+// The process that holds a serial port by its lock file, by number and,
+// when known, by name.
+QString PortHeldText(qint64 pid, const QString& processName);
+// The rate a port was asked for and the one its driver set instead.
+QString RateNotTakenText(qint32 asked, qint32 set);
+// Stop bits ("1.5", "2") a line of that many data bits cannot carry.
+QString StopBitsNotCarriedText(const QString& stopBits, int dataBits);
 // A ZRB/YKD loader stage's text with its outcome: "<stage> - Ok" / " - Err".
 QString StageResultText(unsigned stageId, bool ok);
 

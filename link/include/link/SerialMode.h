@@ -26,6 +26,11 @@ struct SerialMode {
 // does not have that form.
 std::optional<SerialMode> ParseSerialMode(const QString& text);
 
+// Whether a serial line can carry the mode's stop bits: a UART makes 1.5
+// stop bits only on a line of five data bits, and there in place of two;
+// one stop bit goes with every width.
+bool StopBitsFit(const SerialMode& mode);
+
 // The name to open for a port name: "COMn" (n >= 1, either case) is the
 // n-th legacy serial port /dev/ttyS(n-1); any other name is a device name
 // ("ttyUSB0", found under /dev) or a full device path, used as it is.

@@ -1,0 +1,196 @@
+// The serial line's rules on their own: which stop bits a line carries,
+// when a driver has taken a rate, how long queued output needs, how closing
+// restores a line whose output does not drain, and how lock files of other
+// programs are read.
+
+#include "link/SerialMode.h"
+#include "support/PtyLine.h"
+
+#include "SerialLine.h"
+#include "SerialLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <pty.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace comlink;
+using namespace std::chrono_literals;
+
+SerialMode modeOf(const char* text) { return ParseSerialMode(QString::fromLatin1(text)).value(); }
+
+TEST(StopBits, ALineCarriesOneAndAHalfOnlyOnFiveDataBitsAndTwoOnlyOnMore) {
+  const struct {
+    const char* mode;
+    bool fits;
+  } cases[] = {
+      {"9600, n, 5, 1", true},    {"9600, n, 8, 1", true},   {"9600, n, 5, 1.5", true},
+      {"9600, n, 6, 1.5", false}, {"9600, e, 7, 1.5", false}, {"9600, n, 8, 1.5", false},
+      {"9600, n, 5, 2", false},   {"9600, n, 6, 2", true},    {"9600, o, 8, 2", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StopBitsFit(modeOf(c.mode)), c.fits) << c.mode;
+}
+
+// A driver reports the rate its divisor makes; a UART at 16 times 115200
+// cannot make 250000 and falls back to 9600.
+TEST(LineRate, TakenWhenTheDriverReportsItWithinTwoPercent) {
+  const struct {
+    qint32 asked;
+    qint32 reported;
+    bool taken;
+  } cases[] = {
+      {9600, 9600, true},       {14400, 14400, true},     {921600, 921600, true},
+      {250000, 9600, false},    {921600, 9600, false},    {3000000, 0, false},
+      {115200, 117647, false},  {115200, 115384, true},   {250000, 245000, true},
+      {250000, 244999, false},  {9600, 9792, true},       {9600, 9793, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(detail::RateTaken(c.asked, c.reported), c.taken) << c.asked << " " << c.reported;
+}
+
+TEST(OutputDrain, QueuedBytesNeedTheirBitsAtTheLinesRate) {
+  const struct {
+    qint64 queued;
+    const char* mode;
+    long long milliseconds;
+  } cases[] = {
+      {1968, "14400, e, 7, 2", 1504},  // 11 bits a byte
+      {1000, "9600, n, 5, 1.5", 782},  // 7.5 bits a byte
+      {11520, "115200, n, 8, 1", 1000},
+      {10, "115200, n, 8, 1", 1},
+      {0, "9600, n, 8, 1", 1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(detail::OutputDrainTime(c.queued, modeOf(c.mode)).count(), c.milliseconds) << c.mode;
+}
+
+// The driver's queue as a script of counts, each look taking the next (the
+// last one repeats).
+struct QueueCase {
+  const char* name;
+  std::vector<int> counts;
+  int looks;  // how often closing asks, at least
+};
+
+class RestoreWithQueuedOutput : public testing::TestWithParam<QueueCase> {};
+
+// The line's own settings come back whether the output drains, never
+// drains within the wait (then it is dropped) or cannot be counted.
+TEST_P(RestoreWithQueuedOutput, TheLineGetsItsOwnSettingsBack) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const detail::LineSettings own = detail::ReadLineSettings(slave);
+  ASSERT_TRUE(own.valid);
+  const SerialMode mode = modeOf("14400, e, 7, 2");
+  ASSERT_TRUE(detail::ApplyLineMode(slave, own, mode));
+  ASSERT_NE(testsupport::ptyLineMode(slave), testsupport::lineModeOf(own.raw.data()));
+
+  int looks = 0;
+  detail::OutputDrain drain{mode};
+  drain.limit = 200ms;
+  const std::vector<int> counts = GetParam().counts;
+  drain.queuedBytes = [&](int) {
+    return counts[std::min<std::size_t>(std::size_t(looks++), counts.size() - 1)];
+  };
+  const auto start = std::chrono::steady_clock::now();
+  detail::RestoreLineSettings(slave, own, drain);
+  const auto took = std::chrono::steady_clock::now() - start;
+
+  EXPECT_EQ(testsupport::ptyLineMode(slave), testsupport::lineModeOf(own.raw.data()));
+  EXPECT_GE(looks, GetParam().looks);
+  if (counts.back() > 0) {
+    EXPECT_GE(took, drain.limit);
+  }
+  ::close(slave);
+  ::close(master);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues, RestoreWithQueuedOutput,
+    testing::Values(QueueCase{"Empty", {0}, 1}, QueueCase{"DrainsAfterTwoLooks", {40, 12, 0}, 3},
+                    QueueCase{"NeverDrains", {1968}, 2}, QueueCase{"CannotBeCounted", {-1}, 1}),
+    [](const testing::TestParamInfo<QueueCase>& info) { return std::string(info.param.name); });
+
+QByteArray binaryPid(qint32 pid) {
+  QByteArray bytes(4, '\0');
+  std::memcpy(bytes.data(), &pid, sizeof pid);
+  return bytes;
+}
+
+TEST(LockFile, NamesTheProcessAsTextOrAsABinaryInt) {
+  const struct {
+    const char* name;
+    QByteArray contents;
+    std::optional<pid_t> pid;
+  } cases[] = {
+      {"ten columns and a newline", "      4711\n", 4711},
+      {"bare number", "4711", 4711},
+      {"number, program, host", "4711\nminicom\nbench\n", 4711},
+      {"blanks and CR LF", " 42 \r\n", 42},
+      {"binary int", binaryPid(4711), 4711},
+      {"binary int of four digits' bytes is text", "1234", 1234},
+      {"empty", "", std::nullopt},
+      {"zero", "0\n", std::nullopt},
+      {"negative", "-5\n", std::nullopt},
+      {"binary zero", binaryPid(0), std::nullopt},
+      {"binary negative", binaryPid(-7), std::nullopt},
+      {"words", "locked by me\n", std::nullopt},
+      {"number with words", "4711 minicom\n", std::nullopt},
+      {"too large", "99999999999\n", std::nullopt},
+      {"second line only", "\n4711\n", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(detail::LockFilePid(c.contents), c.pid) << c.name;
+}
+
+TEST(LockFile, IsNamedForTheDeviceBelowDevAndForALinkToIt) {
+  EXPECT_EQ(detail::LockFileNames("/dev/kalvorin-none/ttyUSB0"), QStringList({"LCK..kalvorin-none_ttyUSB0"}));
+  EXPECT_EQ(detail::LockFileNames("/nonexistent/ttyFOO"), QStringList({"LCK..ttyFOO"}));
+
+  int master = -1;
+  int slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  const QByteArray device(name);
+  ASSERT_TRUE(device.startsWith("/dev/pts/"));
+  const QString own = "LCK..pts_" + QString::fromLatin1(device.mid(9));
+  EXPECT_EQ(detail::LockFileNames(device), QStringList({own}));
+  QTemporaryDir dir;
+  const QString link = dir.filePath("ttyLINK");
+  ASSERT_TRUE(QFile::link(QString::fromLatin1(device), link));
+  EXPECT_EQ(detail::LockFileNames(QFile::encodeName(link)), QStringList({own, "LCK..ttyLINK"}));
+  ::close(slave);
+  ::close(master);
+}
+
+// Lock files are only read: a folder full of them is left as it was.
+TEST(LockFile, ALiveHolderIsFoundAndTheFolderLeftAsItWas) {
+  QTemporaryDir dir;
+  const QByteArray folder = QFile::encodeName(dir.path());
+  const auto write = [&](const QString& name, const QByteArray& contents) {
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+  };
+  EXPECT_FALSE(detail::LiveLockHolder(folder, "/dev/ttyKV0").has_value());
+  write("LCK..ttyKV0", QByteArray::number(::getpid()) + "\n");
+  EXPECT_FALSE(detail::LiveLockHolder(folder, "/dev/ttyKV0").has_value()) << "this process writes none";
+  write("LCK..ttyKV0", QByteArray::number(::getppid()).rightJustified(10) + "\n");
+  const auto holder = detail::LiveLockHolder(folder, "/dev/ttyKV0");
+  ASSERT_TRUE(holder.has_value());
+  EXPECT_EQ(holder->pid, ::getppid());
+  QFile comm(QStringLiteral("/proc/%1/comm").arg(::getppid()));
+  ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+  EXPECT_EQ(holder->name, QString::fromUtf8(comm.readAll()).trimmed());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"LCK..ttyKV0"}));
+}
+
+}  // namespace
