@@ -1,5 +1,6 @@
 #include "documents/DlgProgName.h"
 
+#include "platform/InputFields.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "shell/TavriloCommApp.h"
@@ -59,7 +60,8 @@ bool CDlgProgName::OnInitDialog() {
   setWindowTitle(platform::LoadResString(m_bRegister ? IDS_REGISTER_NAME_CAPTION : IDS_PROGRAM_NAME_CAPTION));
   platform::FitWidthToTitle(this);
   m_label->setText(platform::LoadResString(m_bRegister ? IDS_REGISTER_NAME_LABEL : IDS_PROGRAM_NAME_LABEL));
-  m_edtName->setFocus();
+  // The proposed name is selected: a name typed at once replaces it.
+  platform::FocusWithTextSelected(m_edtName);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "documents/FindReplaceDlg.h"
 
 #include "documents/ProgramView.h"
+#include "platform/InputFields.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "platform/docview/MdiChildFrame.h"
@@ -45,8 +46,7 @@ CDlgSuchen::CDlgSuchen(QWidget* parent) : QDialog(parent, Qt::Tool) {
   findLabel->setObjectName(QString::number(IDC_FIND_LABEL));
   m_cboFind = new QComboBox(this);
   m_cboFind->setObjectName(QString::number(IDC_FIND));
-  m_cboFind->setEditable(true);
-  m_cboFind->setInsertPolicy(QComboBox::NoInsert);
+  platform::MakeEditableCombo(m_cboFind);
   m_replaceLabel = new QLabel(platform::LoadResString(IDS_REPLACE_LABEL), this);
   m_replaceLabel->setObjectName(QString::number(IDC_REPLACE_LABEL));
   m_edtReplace = new QLineEdit(this);
@@ -154,7 +154,7 @@ void CDlgSuchen::OnReplace() {
   if (!IsReplaceShown()) {
     m_replaceLabel->show();
     m_edtReplace->show();
-    m_edtReplace->setFocus();
+    platform::FocusWithTextSelected(m_edtReplace);
     return;
   }
   CTavriloCommView* view = TargetView();
@@ -191,6 +191,6 @@ void CDlgSuchen::OnCancel() {
 void CDlgSuchen::reject() { OnCancel(); }
 
 void CDlgSuchen::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) m_cboFind->setFocus();
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow()) platform::FocusWithTextSelected(m_cboFind);
   QDialog::changeEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include "Keys.h"
 #include "grid/GridCore.h"
+#include "platform/InputFields.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -306,8 +307,10 @@ CInPlaceList::CInPlaceList(GridCore* grid, const CRect& rect, unsigned style, in
   setObjectName(QString::number(id));
   setGeometry(editorRect(rect));
   const bool hasEditField = (style & 0x3) != 0x3;
-  setEditable(hasEditField);
-  setInsertPolicy(QComboBox::NoInsert);
+  if (hasEditField)
+    platform::MakeEditableCombo(this);
+  else
+    setInsertPolicy(QComboBox::NoInsert);
   if (QWidget* window = grid->GetWindow()) setFont(window->font());
   addItems(options);
   view()->setMinimumWidth(GetCorrectDropWidth(options, font()));

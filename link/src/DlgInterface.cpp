@@ -6,6 +6,7 @@
 #include "link/LinkTexts.h"
 #include "link/LinkUiTexts.h"
 #include "link/SerialMode.h"
+#include "platform/InputFields.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
@@ -55,8 +56,7 @@ void CDlgInterface::buildControls() {
   m_port = made(new QComboBox(portGroup), IDC_PORT);
   // Any device path may be typed (a pseudo-terminal, a name under
   // /dev/serial/by-id/): the port is used as it is written.
-  m_port->setEditable(true);
-  m_port->setInsertPolicy(QComboBox::NoInsert);
+  platform::MakeEditableCombo(m_port);
   m_baud = made(new QComboBox(portGroup), IDC_BAUD);
   m_baud->addItems(PageBaudRates());
   m_dataBits = made(new QComboBox(portGroup), IDC_DATABITS);

@@ -5,6 +5,7 @@
 #include "link/ComThread.h"
 #include "panels/PanelTextsStatus.h"
 #include "platform/Codec.h"
+#include "platform/InputFields.h"
 #include "platform/UserDialogs.h"
 
 #include <QGridLayout>
@@ -41,8 +42,7 @@ SingleCommandPoster& AppSingleCommandPoster() {
 // Command line
 
 CSubComboBox::CSubComboBox(QWidget* parent) : QComboBox(parent) {
-  setEditable(true);
-  setInsertPolicy(QComboBox::NoInsert);
+  platform::MakeEditableCombo(this);
   setMaxCount(kDirectHistory);
   lineEdit()->installEventFilter(this);
 }
@@ -132,7 +132,7 @@ CDirektBetrieb::~CDirektBetrieb() = default;
 
 void CDirektBetrieb::OnInitialUpdate() {
   if (CTavriloCommApp* app = CTavriloCommApp::instance()) app->m_bResizablePanelFrame = false;
-  m_cboCommand->setFocus();
+  platform::FocusWithTextSelected(m_cboCommand);
 }
 
 void CDirektBetrieb::OnSendLine() {
@@ -152,7 +152,8 @@ void CDirektBetrieb::setAwaitingReply(bool awaiting) {
   // handles one, so sending waits for the reply.
   m_bAwaitingReply = awaiting;
   m_cboCommand->setEnabled(!awaiting);
-  if (!awaiting) m_cboCommand->setFocus();
+  // The line comes back selected: the next command typed replaces it.
+  if (!awaiting) platform::FocusWithTextSelected(m_cboCommand);
 }
 
 void CDirektBetrieb::OnSingleCommandReply(unsigned char status, const QString& answer) {
@@ -166,7 +167,7 @@ void CDirektBetrieb::OnSingleCommandReply(unsigned char status, const QString& a
     appendLog(entry.word + QStringLiteral("\n"), QColor(0, 192, 255));
     if (!entry.data.isEmpty()) appendLog(entry.data + QStringLiteral("\n"), Qt::black);
   }
-  m_cboCommand->setFocus();
+  platform::FocusWithTextSelected(m_cboCommand);
 }
 
 void CDirektBetrieb::appendLog(const QString& text, const QColor& colour) {

@@ -4,6 +4,7 @@
 #include "PanelControls.h"
 #include "panels/PanelTextsStatus.h"
 #include "panels/PanelWidgets.h"
+#include "platform/InputFields.h"
 #include "platform/UserDialogs.h"
 
 #include <QCheckBox>
@@ -98,7 +99,7 @@ void CPasswort::buildControls() {
   QPushButton* close = button(this, 2, QStringLiteral("Schließen"));
   connect(close, &QPushButton::clicked, this, &CPasswort::reject);
   layout->addWidget(close, 0, Qt::AlignRight);
-  m_editPassword->setFocus();
+  platform::FocusWithTextSelected(m_editPassword);
 }
 
 void CPasswort::readStatus() { m_link.Post(this, QStringLiteral("PW_READ_STATUS"), {QStringLiteral("PWR")}); }

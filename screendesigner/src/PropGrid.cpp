@@ -73,7 +73,9 @@ class PropertyDelegate : public QStyledItemDelegate {
       if (editorOf(index) == PropertyEditor::Colour) {
         selectColour(box, index.data(CMyPropGrid::kColourRole).toUInt());
       } else {
-        box->setCurrentText(index.data().toString());
+        // A value that is none of the options (a record read from a file)
+        // shows no choice, and closing the list without a choice keeps it.
+        box->setCurrentIndex(box->findText(index.data().toString()));
       }
     } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
       edit->setText(index.data().toString());
@@ -87,7 +89,7 @@ class PropertyDelegate : public QStyledItemDelegate {
         if (ref.isValid() && ref.toUInt() != index.data(CMyPropGrid::kColourRole).toUInt()) {
           model->setData(index, ref, CMyPropGrid::kColourRole);
         }
-      } else if (box->currentText() != index.data().toString()) {
+      } else if (box->currentIndex() >= 0 && box->currentText() != index.data().toString()) {
         model->setData(index, box->currentText());
       }
     } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {

@@ -5,8 +5,11 @@
 #include "shell/TavriloCommApp.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -84,4 +87,28 @@ TEST_F(DlgProgNameTest, OkTakesTheNameAndCancelKeepsTheCallers) {
   EXPECT_EQ(cancel.result(), QDialog::Rejected);
   EXPECT_EQ(cancel.m_strName, "OLD");
   EXPECT_TRUE(dialogs.messages().isEmpty());
+}
+
+// The proposed name comes up selected, as the dialog opens on the desktop the
+// program was laid out for: a name typed at once replaces it instead of being
+// appended to it (the program would be stored as "MAINOTHE").
+TEST_F(DlgProgNameTest, ANameTypedAtOnceReplacesTheProposal) {
+  for (const bool registerName : {false, true}) {
+    CDlgProgName dialog;
+    dialog.m_strName = "MAIN";
+    dialog.m_bRegister = registerName;
+    QTimer::singleShot(0, &dialog, [&dialog] {
+      QWidget* focused = QTest::qWaitForWindowActive(&dialog) ? QApplication::focusWidget() : nullptr;
+      if (focused != dialog.m_edtName) {
+        ADD_FAILURE() << "the name field has not the focus";
+        dialog.reject();
+        return;
+      }
+      EXPECT_EQ(dialog.m_edtName->selectedText(), "MAIN");
+      QTest::keyClicks(focused, "OTHER");
+      QTest::keyClick(focused, Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.DoModal(), platform::IDOK);
+    EXPECT_EQ(dialog.m_strName, "OTHER");
+  }
 }

@@ -11,11 +11,13 @@
 #include "ProgramEditorFixture.h"
 #include "platform/Settings.h"
 #include "platform/docview/MdiChildFrame.h"
+#include "platform/docview/MdiFrame.h"
 #include "shell/ChildFrame.h"
 #include "shell/ShellIds.h"
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -555,6 +557,30 @@ TEST_F(WxpEditorTest, SearchAndReplaceCases) {
     for (const auto& message : dialogs.messages()) messages << message.text;
     EXPECT_EQ(messages, c.messages) << c.name;
   }
+}
+
+// The find window opens with the selected word as its search text, selected:
+// the text the user types at once replaces it, and Replace All changes only
+// what was typed.
+TEST_F(WxpEditorTest, TheFindWindowOpensWithItsSearchTextSelected) {
+  CWXPEditorView* view = openWxp();
+  ASSERT_NE(view, nullptr);
+  setText(view, "ab a ab");
+  app->GetMainWnd()->show();
+  select(view, 0, 2);
+  QTest::keyClick(editorWidget(view), Qt::Key_F, Qt::ControlModifier);
+  CWXPFindDialog* find = view->m_pFindDialog;
+  ASSERT_NE(find, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(find));
+  ASSERT_EQ(QApplication::focusWidget(), find->m_edtFind);
+  EXPECT_EQ(find->m_edtFind->selectedText(), "ab");
+  QTest::keyClicks(QApplication::focusWidget(), "a");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), find->m_edtReplace);
+  QTest::keyClicks(QApplication::focusWidget(), "x");
+  EXPECT_EQ(find->m_edtFind->text(), "a");
+  QTest::mouseClick(find->m_btnReplaceAll, Qt::LeftButton);
+  EXPECT_EQ(text(view), "xb x xb");
 }
 
 TEST_F(WxpEditorTest, FindWindowNeedsASearchTextAndOffersOnlyFindDuringARun) {

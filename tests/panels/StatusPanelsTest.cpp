@@ -534,8 +534,8 @@ TEST_P(DirectModeKeyTest, TheKeySendsTheLineAndKeepsItInTheHistory) {
   ASSERT_TRUE(testsupport::waitFor([&] { return !view->AwaitingReply(); }, 20s));
   EXPECT_EQ(view->CommandLine()->History(), QStringList{"sivr"});
   EXPECT_EQ(view->CommandLine()->currentText(), "sivr");
-  // The next line goes out the same way: the focus is back on the line.
-  view->CommandLine()->lineEdit()->selectAll();
+  // The next line goes out the same way: the focus is back on the line,
+  // its text selected, so the typed line replaces it.
   QTest::keyClicks(QApplication::focusWidget(), "IVR");
   pressKeyInActiveWindow(frame, GetParam().key, GetParam().modifiers);
   EXPECT_TRUE(received("IVR"));

@@ -33,6 +33,8 @@
 #include "support/WaitFor.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QTreeView>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -347,6 +349,33 @@ TEST_F(DesignerViewTest, PropertyGridWritesBackAndRefusesTexts) {
   EXPECT_EQ(doc->m_aButtons[3].m_nId, 3);
   EXPECT_EQ(view->Selection(), (WidgetRef{kKindButton, 3}));
   EXPECT_EQ(grid->m_nCurrentId, 4);
+}
+
+// A state that is none of the list's choices (a record read from a file):
+// opening its list and leaving it without a choice keeps the state.
+TEST_F(DesignerViewTest, AnOptionListLeftWithoutAChoiceKeepsTheValue) {
+  place(*doc, doc->m_aButtons[0], 0, {100, 100, 200, 125});
+  doc->m_aButtons[0].m_nState = 7;
+  bar->SetSelectionMark(0);
+  click({150, 110});
+  doc->SetModifiedFlag(false);
+  QTreeView* tree = bar->m_wndPropGrid->Tree();
+  const QModelIndex group = tree->model()->index(0, 0);
+  QModelIndex state;
+  for (int row = 0; row < tree->model()->rowCount(group); ++row) {
+    if (tree->model()->index(row, 0, group).data().toString() == platform::LoadResString(IDS_PROP_STATE))
+      state = tree->model()->index(row, 1, group);
+  }
+  ASSERT_TRUE(state.isValid());
+  tree->setCurrentIndex(state);
+  tree->edit(state);
+  auto* list = qobject_cast<QComboBox*>(tree->indexWidget(state));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->currentIndex(), -1);
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_TRUE(testsupport::waitFor([&] { return tree->indexWidget(state) == nullptr; }));
+  EXPECT_EQ(doc->m_aButtons[0].m_nState, 7);
+  EXPECT_FALSE(doc->IsModified());
 }
 
 TEST_F(DesignerViewTest, GenerateOpensAWxpProgramWithTheScreenText) {

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -350,6 +351,40 @@ TEST_F(LinkFrameTest, InterfaceSheetWithThePortClosedShowsTheStoredSettings) {
   EXPECT_EQ(platform::readString(settings::ComParameter), "115200, e, 7, 2");
   EXPECT_EQ(platform::readInt(settings::Interval), 50);
   EXPECT_EQ(m_hooks->worker()->State().m_nPollIntervalMs, 50);
+}
+
+// The port typed into the port box is the port opened: the box completes
+// nothing from its list (which holds the stored port, a longer name that
+// begins with the typed one), and leaving the box keeps the typed text.
+TEST_F(LinkFrameTest, TheTypedPortIsOpenedExactlyAsTyped) {
+  const QString port = fake.startPty();
+  const QString longer = port + "_unused";
+  platform::writeString(settings::ActiveCom, longer);
+  start(shell::CONTROLLER_QTV);
+  ASSERT_TRUE(paneBecomes(longer + " <!CLOSED!> 115200, n, 8, 1"));
+  fake.clearRecords();
+  runInterfaceSheetPortClosed([&](comlink::CInterfaceSheet& sheet) {
+    auto* box = control<QComboBox>(sheet, comlink::CDlgInterface::IDC_PORT);
+    EXPECT_EQ(box->completer(), nullptr);
+    QStringList listed;
+    for (int i = 0; i < box->count(); ++i) listed << box->itemText(i);
+    ASSERT_TRUE(listed.contains(longer));
+    QLineEdit* field = box->lineEdit();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : port) QTest::keyClicks(field, QString(c));
+    EXPECT_EQ(box->currentText(), port);
+    QTest::keyClick(field, Qt::Key_Tab);  // on to the next field
+    EXPECT_EQ(box->currentText(), port);
+    QStringList after;
+    for (int i = 0; i < box->count(); ++i) after << box->itemText(i);
+    EXPECT_EQ(after, listed);
+    sheet.accept();
+  });
+  EXPECT_TRUE(paneBecomes(port + " <Open> 115200, n, 8, 1"));
+  EXPECT_EQ(platform::readString(settings::ActiveCom), port);
+  // The controller on the typed port gets the sheet's checksum command.
+  EXPECT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("0ITS0"); }, 10s));
 }
 
 // A pulled adapter: the sheet shows the port and settings it had.

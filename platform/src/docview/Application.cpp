@@ -1,5 +1,6 @@
 #include "platform/docview/Application.h"
 
+#include "platform/InputFields.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
@@ -24,6 +25,7 @@ constexpr int kRecentCommands = 16;
 
 Application::Application() : m_recentFiles(std::make_unique<RecentFileList>(0)) {
   registerCommands();
+  SelectTextOfFirstFocus(this);
 }
 
 Application::~Application() {

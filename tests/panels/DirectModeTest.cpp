@@ -1,0 +1,122 @@
+// Direct mode sends exactly the line the user typed: the command line
+// completes nothing from its history, and whenever it gets the focus back
+// (after an answer, after a time-out) its text is selected, so the next line
+// typed replaces it. The real main frame and worker, the fake controller on a
+// pseudo-terminal, keys typed into the widget that has the focus.
+
+#include "PanelFixture.h"
+
+#include "panels/DirektBetrieb.h"
+#include "shell/ShellIds.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace panelstest;
+
+namespace {
+
+struct LanguageCase {
+  const char* name;
+  int language;
+  const char* timeoutText;
+};
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
+
+class DirectModeTest : public PanelTest, public testing::WithParamInterface<LanguageCase> {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    start(shell::CONTROLLER_QTV, FakeFamily::Qtv);
+    platform::StringTable::instance().setLanguage(GetParam().language);
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(frame->ExecuteCommand(shell::ID_DIRECT_MODE));
+    view = panel<panels::CDirektBetrieb>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return QApplication::focusWidget() == view->CommandLine(); }));
+  }
+  QLineEdit* field() const { return view->CommandLine()->lineEdit(); }
+  // Keys into whatever has the focus, as the keyboard delivers them.
+  static void type(const QString& keys) {
+    for (const QChar c : keys) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+  }
+  static void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+  // Typed, Enter, and the answer (or the time-out) handled.
+  void send(const QString& keys) {
+    type(keys);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !view->AwaitingReply(); }, 20s));
+  }
+  QByteArray lastCommand() const { return fake.commands().isEmpty() ? QByteArray() : fake.commands().last(); }
+  // The command line has the focus back with its whole text selected.
+  void expectLineSelected(const QString& line) {
+    EXPECT_TRUE(testsupport::waitFor([&] { return QApplication::focusWidget() == view->CommandLine(); }));
+    EXPECT_EQ(field()->text(), line);
+    EXPECT_EQ(field()->selectedText(), line);
+  }
+
+  panels::CDirektBetrieb* view = nullptr;
+};
+
+TEST_P(DirectModeTest, TheCommandLineHasNoCompleter) {
+  EXPECT_EQ(view->CommandLine()->completer(), nullptr);
+  EXPECT_EQ(field()->completer(), nullptr);
+}
+
+TEST_P(DirectModeTest, AShorterLineThanOneInTheHistoryGoesOutAsTyped) {
+  send("1A1000");
+  EXPECT_EQ(lastCommand(), "1A1000");
+  expectLineSelected("1A1000");
+  // The user clears the line and types the shorter target.
+  press(Qt::Key_Backspace);
+  EXPECT_EQ(field()->text(), "");
+  send("1A100");
+  EXPECT_EQ(lastCommand(), "1A100");
+  EXPECT_EQ(fake.commands().count("1A1000"), 1);
+  expectLineSelected("1A100");
+  EXPECT_EQ(view->CommandLine()->History(), (QStringList{"1A100", "1A1000"}));
+}
+
+// After each answer the next line typed replaces the old one: nothing is
+// appended to it, nothing completed from the history.
+TEST_P(DirectModeTest, ALineTypedAfterAnAnswerReplacesTheOldOne) {
+  send("SIV0IM1 IM9");
+  send("P20R");
+  expectLineSelected("P20R");
+  const struct {
+    const char* typed;
+    QByteArray sent;
+  } lines[] = {{"S", "S"}, {"iv0", "IV0"}, {"P", "P"}, {"s", "S"}, {"1a1", "1A1"}};
+  for (const auto& line : lines) {
+    send(line.typed);
+    EXPECT_EQ(lastCommand(), line.sent) << line.typed;
+    expectLineSelected(line.typed);
+  }
+  EXPECT_EQ(fake.commands(),
+            (QList<QByteArray>{"SIV0IM1 IM9", "P20R", "S", "IV0", "P", "S", "1A1"}));
+}
+
+TEST_P(DirectModeTest, AfterATimeOutTheLineIsSelectedToo) {
+  fake.faultOnCommand("IVR", testsupport::FakeFault{testsupport::FakeFault::NoAnswer});
+  worker()->SetTimeoutMs(300);
+  send("IVR");
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_EQ(dialogs.lastMessage(), QString::fromUtf8(GetParam().timeoutText));
+  expectLineSelected("IVR");
+  send("S");
+  EXPECT_EQ(lastCommand(), "S");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, DirectModeTest,
+    testing::Values(LanguageCase{"German", platform::LANG_GERMAN, "Schnittstelle Übertragungsfehler!"},
+                    LanguageCase{"English", platform::LANG_ENGLISH, "Interface TIMEOUT!"}),
+    [](const testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
