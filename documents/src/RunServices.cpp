@@ -7,6 +7,7 @@
 #include "platform/docview/MdiFrame.h"
 #include "shell/TavriloCommApp.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace documents {
@@ -81,6 +82,8 @@ bool AppRunServices::SendProgram() {
     if (a) a->OnSendProgram();
     return false;
   }
+  // Only this send belongs to the run.
+  const QScopedValueRollback<bool> runSend(a->m_bSendForRun, true);
   a->OnSendProgram();
   return true;
 }
