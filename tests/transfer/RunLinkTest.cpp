@@ -649,6 +649,71 @@ INSTANTIATE_TEST_SUITE_P(
                       platform::LANG_ENGLISH}),
     [](const testing::TestParamInfo<DuringRunCase>& info) { return std::string(info.param.name); });
 
+class StartDuringUserSend : public TransferDuringRun {};
+
+// The user's send of OTHER is under way (its announcement answered late)
+// when Execute > Start is chosen in A: the run does not start ("A transfer
+// is still running"), and the send, once through, is a plain send of its
+// own: "All programs transmitted", and no program starts.
+TEST_P(StartDuringUserSend, StartsNeitherProgram) {
+  const DuringRunCase& row = GetParam();
+  const bool wxp = row.family == FakeFamily::Wxp;
+  start(row.controllerType, row.family);
+  platform::View* runView = openLongProgram(wxp);
+  ASSERT_NE(runView, nullptr);
+  auto* otherWxp = wxp ? openWxp("R2=2\r\nEND", QStringLiteral("OTHER")) : nullptr;
+  platform::View* otherView = wxp ? static_cast<platform::View*>(otherWxp) : openProgram({"R1S1"}, QStringLiteral("OTHER"));
+  ASSERT_NE(otherView, nullptr);
+  const QByteArray announcement = wxp ? "QPOTHER S" + QByteArray::number(otherWxp->GetProgramText().size())
+                                  : row.family == FakeFamily::Qtv ? QByteArray("QPOTHER S5")
+                                                                  : QByteArray("QPOTHER S1");
+  fake().faultOnCommand(announcement, testsupport::FakeFault{testsupport::FakeFault::Late, 700});
+  activateChild(otherView);
+  acceptName();
+  ASSERT_TRUE(pick(shell::ID_SEND_PROGRAM));
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake().commands().contains(announcement); }, 20s));
+  ASSERT_TRUE(app->m_bTransferBusy);
+  activateChild(runView);
+  ASSERT_TRUE(pick(shell::ID_EXEC_START));
+
+  const QString sent = platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT);
+  ASSERT_TRUE(testsupport::waitFor([&] { return shownMessages().contains(sent); }, 20s))
+      << shownMessages().join('|').toStdString();
+  drainWorker();
+  EXPECT_EQ(shownMessages(), (QStringList{platform::LoadResString(transfer::IDS_TRANSFER_RUNNING), sent}))
+      << shownMessages().join('|').toStdString();
+  for (const QByteArray& line : fake().commands()) {
+    const bool startsOne = (line.startsWith("QP") || line.startsWith("UP")) && (line.endsWith(" N1A") || line.endsWith(" A"));
+    EXPECT_FALSE(startsOne) << line.toStdString();
+  }
+  // QTV and WXP close their plain send with "IFL" (ZRB/YKD closes none).
+  EXPECT_EQ(fake().commands().contains("IFL"), row.family != FakeFamily::ZrbYkd);
+  fake().withDevice([](FakeDevice& d) {
+    EXPECT_TRUE(d.programs.contains("OTHER"));
+    EXPECT_FALSE(d.programs.contains(kName.toLatin1()));
+    EXPECT_EQ(d.runState, 0);
+  });
+  EXPECT_TRUE(runEnded());
+  // A starts cleanly afterwards.
+  dialogs.clear();
+  acceptName();
+  ASSERT_TRUE(pick(shell::ID_EXEC_START));
+  ASSERT_TRUE(testsupport::waitFor([&] { return runsOnTheController(kName.toLatin1()); }, 20s))
+      << shownMessages().join('|').toStdString();
+  ASSERT_TRUE(pick(shell::ID_EXEC_STOP));
+  EXPECT_TRUE(runEnded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, StartDuringUserSend,
+    testing::Values(DuringRunCase{"Qtv", comlink::CONTROLLER_QTV, FakeFamily::Qtv, UserTransfer::SendOther,
+                                  platform::LANG_ENGLISH},
+                    DuringRunCase{"Zrb", comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd, UserTransfer::SendOther,
+                                  platform::LANG_ENGLISH},
+                    DuringRunCase{"Wxp", comlink::CONTROLLER_WXP, FakeFamily::Wxp, UserTransfer::SendOther,
+                                  platform::LANG_ENGLISH}),
+    [](const testing::TestParamInfo<DuringRunCase>& info) { return std::string(info.param.name); });
+
 // --- faults at each step of a QTV run --------------------------------------
 
 enum class Fault { NoAnswer, Nak, Vanish };
