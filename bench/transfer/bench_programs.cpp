@@ -92,6 +92,7 @@ class ProgramRig final : public QObject, public JobReplyReceiver, public JobPost
   std::optional<ViewSource> ActiveView(DataKind) override { return ViewSource{rows, 0, QStringLiteral("BENCH")}; }
   void OpenReceived(DataKind, const QStringList& lines, const QString&) override { receivedLines = lines.size(); }
   bool IsExecutionWaiting() const override { return false; }
+  bool IsRunSend() const override { return false; }
   bool NotifyExecutionView(const QString&) override { return false; }
   void EndExecution() override {}
   void SetProgramName(const QString&) override {}

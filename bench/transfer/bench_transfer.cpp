@@ -73,6 +73,7 @@ struct Quiet final : StatusDisplay, SourceLookup, HandOver, ExecutionNotice, Pro
   std::optional<ViewSource> ActiveView(DataKind) override { return view; }
   void OpenReceived(DataKind, const QStringList&, const QString&) override { ++opened; }
   bool IsExecutionWaiting() const override { return false; }
+  bool IsRunSend() const override { return false; }
   bool NotifyExecutionView(const QString&) override { return false; }
   void EndExecution() override {}
   void SetProgramName(const QString&) override {}

@@ -84,6 +84,7 @@ struct Services final : JobPoster, StatusDisplay, SourceLookup, HandOver, Execut
   std::optional<ViewSource> ActiveView(DataKind) override { return std::nullopt; }
   void OpenReceived(DataKind, const QStringList&, const QString&) override { ++opened; }
   bool IsExecutionWaiting() const override { return false; }
+  bool IsRunSend() const override { return false; }
   bool NotifyExecutionView(const QString&) override { return false; }
   void SetProgramName(const QString&) override {}
   std::optional<QStringList> PickNames(unsigned, int) override { return std::nullopt; }

@@ -7,6 +7,7 @@
 #include "platform/docview/MdiFrame.h"
 #include "shell/TavriloCommApp.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace documents {
@@ -81,6 +82,11 @@ bool AppRunServices::SendProgram() {
     if (a) a->OnSendProgram();
     return false;
   }
+  // The transfer under way is the user's own: it neither carries this
+  // run's program nor hands over to it, so the run does not start.
+  if (a->hooks().RefuseWhileTransferRuns()) return false;
+  // Only this send belongs to the run.
+  const QScopedValueRollback<bool> runSend(a->m_bSendForRun, true);
   a->OnSendProgram();
   return true;
 }

@@ -18,6 +18,7 @@
 #include "shell/ShellIds.h"
 #include "shell/SizingControlBar.h"
 #include "shell/TavriloCommApp.h"
+#include "transfer/TransferTexts.h"
 #include "transfer/Wxp.h"
 #include "transfer/WxpTables.h"
 
@@ -537,7 +538,12 @@ void CHMIDesigner::OnPreview() {
     (owner ? owner : this)->endPreview(true);
     return;
   }
-  if (!isWxp() || m_bPreviewWanted || !app()->TestLink()) {
+  // The preview's send would take the running program's frame: refused,
+  // with a word, while a program runs.
+  const bool runUnderWay = isWxp() && !m_bPreviewWanted && app()->m_bExecRunning;
+  if (runUnderWay)
+    platform::AfxMessageBox(transfer::IDS_PROGRAM_RUN_UNDER_WAY, platform::MB_OK | platform::MB_ICONINFORMATION);
+  if (!isWxp() || m_bPreviewWanted || runUnderWay || !app()->TestLink()) {
     const QSignalBlocker block(bar->m_btnPreview);
     bar->m_btnPreview->setChecked(m_bPreviewWanted);
     return;

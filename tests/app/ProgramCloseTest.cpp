@@ -27,6 +27,7 @@
 #include "support/OpenFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaitFor.h"
+#include "transfer/TransferTexts.h"
 
 #include <QFile>
 #include <QPointer>
@@ -90,7 +91,9 @@ struct TeardownWatch {
   QStringList mainWindowGoneFirst;
 };
 
-class ProgramClose : public testing::TestWithParam<CloseCase> {
+// The whole program on the fake controller, with the busy windows made as
+// the user makes them.
+class BusyWindows : public testing::Test {
  protected:
   void SetUp() override {
     clearStore();
@@ -178,6 +181,8 @@ class ProgramClose : public testing::TestWithParam<CloseCase> {
   QTemporaryDir m_dir;
 };
 
+class ProgramClose : public BusyWindows, public testing::WithParamInterface<CloseCase> {};
+
 TEST_P(ProgramClose, EveryViewGoesWhileItsFrameAndTheMainWindowAreWhole) {
   const CloseCase& row = GetParam();
   start(row.controllerType, row.family);
@@ -218,5 +223,47 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"DesignerPreviewDestroyed", shell::CONTROLLER_WXP, FakeFamily::Wxp, Busy::DesignerPreview,
                   false, shell::ID_DIRECT_MODE}),
     [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+// A designer's preview while a WXP program runs would take the running
+// program's frame: it is refused with a message before anything is sent,
+// and the run goes on.
+TEST_F(BusyWindows, APreviewWaitsForTheRunningProgramToEnd) {
+  start(shell::CONTROLLER_WXP, FakeFamily::Wxp);
+  // One line runs a poll: the program outlasts the case.
+  auto* running = open<CWXPEditorView>(QStringLiteral("RUN.mpr"), QByteArray("R1=1\r\n").repeated(400) + "END");
+  startRun(running);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    bool runs = false;
+    fake.withDevice([&](FakeDevice& d) { runs = d.runProgram == "RUN" && d.runState == 1; });
+    return runs;
+  }, 30s));
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_FILE_NEW_HMI));
+  ASSERT_NE(activeView<screendesigner::CHMIDesigner>(), nullptr);
+  screendesigner::CHMIBar* bar = screendesigner::CHMIBar::Of(frame);
+  ASSERT_NE(bar, nullptr);
+  dialogs.clear();
+  fake.clearRecords();
+  bar->m_btnPreview->click();
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_EQ(dialogs.lastMessage(), platform::LoadResString(transfer::IDS_PROGRAM_RUN_UNDER_WAY));
+  EXPECT_FALSE(bar->m_btnPreview->isChecked());
+  EXPECT_TRUE(app->m_bExecRunning);
+  EXPECT_EQ(app->m_pExecFrame, running->GetParentFrame());
+  // Only the run's polls reach the controller, and its program runs on.
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().count("ST") >= 3; }, 30s));
+  for (const QByteArray& command : fake.commands())
+    EXPECT_TRUE(command == "ST" || command == "SWR") << command.toStdString();
+  fake.withDevice([](FakeDevice& d) {
+    EXPECT_EQ(d.runProgram, QByteArray("RUN"));
+    EXPECT_EQ(d.runState, 1);
+    EXPECT_NE(d.programRunning, QByteArray("PREVIEW-HMI"));
+  });
+  frame->ActivateChild(running->GetParentFrame());
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STOP));
+  EXPECT_FALSE(app->m_bExecRunning);
+  EXPECT_EQ(app->m_pExecFrame, nullptr);
+}
 
 }  // namespace

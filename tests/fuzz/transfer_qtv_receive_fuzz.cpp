@@ -39,6 +39,7 @@ class Recorder final : public JobPoster, public StatusDisplay, public SourceLook
       if (line.endsWith(QLatin1Char(' '))) std::abort();
   }
   bool IsExecutionWaiting() const override { return false; }
+  bool IsRunSend() const override { return false; }
   bool NotifyExecutionView(const QString&) override { return false; }
   void EndExecution() override {}
   void SetProgramName(const QString&) override {}

@@ -151,9 +151,15 @@ void installZrb(FakeController& c, const Session& s) {
 
 void installProgramCommands(FakeController& controller, FakeFamily family) {
   auto session = std::make_shared<ProgramSession>();
-  for (const char* plain : {"IFR", "IFL", "QPE"}) {
+  for (const char* plain : {"IFR", "IFL"}) {
     controller.addCommand(QLatin1String(plain), [](const QRegularExpressionMatch&, FakeDevice&) { return ack(); });
   }
+  // "QPE" ends the program that runs, also where these commands shadow the
+  // run's own.
+  controller.addCommand(QStringLiteral("QPE"), [](const QRegularExpressionMatch&, FakeDevice& d) {
+    d.runState = 0;
+    return ack();
+  });
   if (family == FakeFamily::ZrbYkd) installZrb(controller, session);
   else installQtv(controller, session);
 }

@@ -1,5 +1,7 @@
 #include "support/FakeController.h"
 
+#include <algorithm>
+
 namespace testsupport {
 namespace {
 
@@ -18,7 +20,12 @@ QList<int> lineStarts(const QByteArray& text) {
   return starts;
 }
 
-int lineCount(const FakeDevice& d) { return int(lineStarts(d.programs.value(d.runProgram)).size()); }
+// A ZRB/YKD program is stored as 32-character lines without line ends.
+int lineCount(const FakeDevice& d, FakeFamily family) {
+  const QByteArray& text = d.programs.value(d.runProgram);
+  if (family == FakeFamily::ZrbYkd) return int(std::max<qsizetype>(1, (text.size() + 31) / 32));
+  return int(lineStarts(text).size());
+}
 
 bool runs(const FakeDevice& d) { return d.runState != 0; }
 
@@ -33,7 +40,7 @@ bool isBreakpoint(const FakeDevice& d, FakeFamily family, int line) {
 // The program reaches a line: an error there ends it, a breakpoint halts it.
 void arriveAt(FakeDevice& d, FakeFamily family, int line, bool stepping) {
   d.runLine = line;
-  if (line > lineCount(d)) {
+  if (line > lineCount(d, family)) {
     d.runState = 0;
   } else if (line == d.runErrorLine) {
     d.runError = true;

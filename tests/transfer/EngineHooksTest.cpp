@@ -81,6 +81,11 @@ TEST(Engines, TheEndOfASendForExecutionReachesTheRunningView) {
   EXPECT_FALSE(notice.IsExecutionWaiting());  // no program runs
   app.m_bExecRunning = true;
   ASSERT_TRUE(notice.IsExecutionWaiting());
+  // Only the send the run's own Start posts is the run's.
+  EXPECT_FALSE(notice.IsRunSend());
+  app.m_bSendForRun = true;
+  EXPECT_TRUE(notice.IsRunSend());
+  app.m_bSendForRun = false;
   EXPECT_TRUE(notice.NotifyExecutionView(QStringLiteral("AUSF_START_PROG_SEND")));
   ASSERT_EQ(view->replies.size(), 1);
   EXPECT_EQ(view->replies[0].first, comlink::JOB_STATUS_NONE);
@@ -88,4 +93,48 @@ TEST(Engines, TheEndOfASendForExecutionReachesTheRunningView) {
   app.m_pExecFrame = nullptr;
   EXPECT_FALSE(notice.IsExecutionWaiting());
   EXPECT_FALSE(notice.NotifyExecutionView(QStringLiteral("AUSF_START_PROG_SEND")));
+}
+
+// While a program runs, a program transfer is refused with a message unless
+// it is the send the run itself posted; parameter and register transfers
+// (and the flash-register deletes) go on.
+TEST(Engines, ProgramTransfersWaitForTheRunToEnd) {
+  testsupport::ScriptedDialogs dialogs;
+  struct Case {
+    TransferCall call;
+    bool runUnderWay;
+    bool runSend;
+    bool refused;
+  };
+  const Case cases[] = {
+      {{Engine::Qtv, TransferOp::SendPrograms}, true, false, true},
+      {{Engine::Zrb, TransferOp::ReceivePrograms}, true, false, true},
+      {{Engine::Qtv, TransferOp::DeletePrograms}, true, false, true},
+      {{Engine::Wxp, TransferOp::SendPrograms, 1}, true, false, true},
+      {{Engine::Wxp, TransferOp::DeleteItems, 0}, true, false, true},
+      {{Engine::Wxp, TransferOp::DeleteItems, 1}, true, false, false},
+      {{Engine::Qtv, TransferOp::SendParameters}, true, false, false},
+      {{Engine::Wxp, TransferOp::ReceiveRegisters}, true, false, false},
+      {{Engine::Qtv, TransferOp::SendPrograms}, true, true, false},
+      {{Engine::Wxp, TransferOp::SendPrograms, 1}, true, true, false},
+      {{Engine::Zrb, TransferOp::SendPrograms}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.call.op));
+    dialogs.clear();
+    EXPECT_EQ(transfer::RefuseWhileProgramRuns(c.call, c.runUnderWay, c.runSend), c.refused);
+    EXPECT_EQ(dialogs.messages().size(), c.refused ? 1 : 0);
+  }
+  for (const auto language : {platform::LANG_GERMAN, platform::LANG_ENGLISH}) {
+    platform::StringTable::instance().setLanguage(language);
+    dialogs.clear();
+    transfer::RefuseWhileProgramRuns({Engine::Zrb, TransferOp::SendPrograms}, true, false);
+    EXPECT_EQ(dialogs.lastMessage(), language == platform::LANG_GERMAN
+                                         ? QStringLiteral("Ein Programm läuft. Programme können erst gesendet, "
+                                                          "empfangen oder gelöscht werden, wenn es beendet ist "
+                                                          "(Ausführen > Stopp).")
+                                         : QStringLiteral("A program is running. Programs can be sent, received or "
+                                                          "deleted once it has ended (Execute > Stop)."));
+  }
+  platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
 }

@@ -86,6 +86,9 @@ class FakeExecutionNotice final : public transfer::ExecutionNotice {
   bool waiting = false;
   QStringList notices;
   bool IsExecutionWaiting() const override { return waiting; }
+  // The send starting is the one the run posted.
+  bool runSend = false;
+  bool IsRunSend() const override { return runSend; }
   bool NotifyExecutionView(const QString& job) override {
     notices.append(job);
     return true;

@@ -379,11 +379,14 @@ TEST(EngineScheme, SharedDoneHandlerOfTextRegisters) {
   EXPECT_FALSE(fake.busy);
 }
 
+// Only the send a run posted hands over, and only while that run waits.
 TEST(EngineScheme, ProgramSendForExecutionEndsWithTheNotice) {
   FakeServices fake;
-  EXPECT_FALSE(NotifyExecutionStart(fake.services, "AUSF_START_PROG_SEND"));
+  EXPECT_FALSE(NotifyExecutionStart(fake.services, true, "AUSF_START_PROG_SEND"));
   fake.execution.waiting = true;
-  EXPECT_TRUE(NotifyExecutionStart(fake.services, "AUSF_START_PROG_SEND"));
+  EXPECT_FALSE(NotifyExecutionStart(fake.services, false, "AUSF_START_PROG_SEND"));
+  EXPECT_TRUE(fake.execution.notices.isEmpty());
+  EXPECT_TRUE(NotifyExecutionStart(fake.services, true, "AUSF_START_PROG_SEND"));
   EXPECT_EQ(fake.execution.notices, QStringList{"AUSF_START_PROG_SEND"});
 }
 

@@ -127,7 +127,9 @@ TEST_F(QtvPrograms, A512CharacterBlockTextGoesAsThreeBlocks) {
 TEST_F(QtvPrograms, ASendForARunEndsWithTheNoticeAndNoIfl) {
   viewWithRows({"A"}, "RUN");
   fake.execution.waiting = true;
+  fake.execution.runSend = true;
   engine.SendPrograms();
+  EXPECT_EQ(fake.execution.programName, "RUN");
   answer("");
   answer("O");
   answer("");
@@ -138,8 +140,38 @@ TEST_F(QtvPrograms, ASendForARunEndsWithTheNoticeAndNoIfl) {
   expectEnded();
 }
 
+// A send that is not the run's own, made while a run waits, is a plain
+// send: it neither stores the name the run starts, nor hands over, nor ends
+// the run, whether it goes out, declines the overwrite, is cancelled or
+// fails.
+TEST_F(QtvPrograms, ASendNotTheRunsOwnLeavesTheRunAlone) {
+  fake.execution.waiting = true;
+  viewWithRows({"A"}, "OTHER");
+  engine.SendPrograms();
+  answer("");
+  answer("O");
+  answer("");
+  EXPECT_EQ(lastCommands(), QStringList{"IFL"});
+  EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_SENT)});
+  dialogs.answerMessage(platform::IDNO);
+  engine.SendPrograms();
+  answer("");
+  answer("E");
+  EXPECT_EQ(lastCommands(), QStringList{"IFL"});
+  fake.picker.programNames.enqueue(std::nullopt);
+  engine.SendPrograms();
+  engine.SendPrograms();
+  linkError();
+  EXPECT_TRUE(fake.execution.programName.isEmpty());
+  EXPECT_TRUE(fake.execution.notices.isEmpty());
+  EXPECT_EQ(fake.execution.executionEnds, 0);
+  EXPECT_TRUE(fake.execution.waiting);
+  expectEnded();
+}
+
 TEST_F(QtvPrograms, CancelledSourceOrNameEndsCleanly) {
   fake.execution.waiting = true;
+  fake.execution.runSend = true;
   engine.SendPrograms();  // no view, the file dialog is cancelled
   EXPECT_TRUE(fake.jobs.posted.isEmpty());
   EXPECT_EQ(fake.execution.executionEnds, 1);
@@ -211,6 +243,7 @@ TEST_F(QtvPrograms, DecliningTheOverwriteClosesOrRunsTheCopyOnTheController) {
     fake.jobs.posted.clear();
     fake.execution.notices.clear();
     fake.execution.waiting = forRun;
+    fake.execution.runSend = forRun;
     viewWithRows({"A"}, "P1");
     dialogs.answerMessage(platform::IDNO);
     engine.SendPrograms();
@@ -301,10 +334,8 @@ TEST_F(QtvPrograms, AFailureAfterDeletingAllRescuesTheQueue) {
 
 TEST_F(QtvPrograms, ReceiveOpensEachProgramWithoutTrailingBlanks) {
   fake.picker.answers.enqueue(QStringList{"A", "B"});
-  fake.execution.waiting = true;
   engine.ReceivePrograms();
   EXPECT_EQ(fake.picker.asked.first(), std::make_pair(IDS_RECEIVE_PROGRAMS_TITLE, 0));
-  EXPECT_EQ(fake.execution.executionEnds, 1);
   EXPECT_EQ(lastCommands(), QStringList{"QPE"});
   answer("");
   EXPECT_EQ(lastCommands(), QStringList{"QPA R"});
@@ -460,6 +491,7 @@ TEST_F(QtvPrograms, ALinkErrorAtEveryStepOfASendEndsIt) {
     SCOPED_TRACE(at);
     fake.jobs.posted.clear();
     fake.execution.waiting = true;
+    fake.execution.runSend = true;
     viewWithRows({QString(300, 'x')}, "P1");
     engine.SendPrograms();
     for (int k = 0; k < at; ++k) answer(script.at(k));
@@ -545,6 +577,7 @@ TEST_F(ZrbPrograms, TheAnnouncementAnswerDecides) {
 TEST_F(ZrbPrograms, ARefusedProgramIsNoSuccess) {
   viewWithRows({"A"}, "P");
   fake.execution.waiting = true;
+  fake.execution.runSend = true;
   engine.SendPrograms();
   answer(QStringList{"O", "O"});
   answerNak("E3");
@@ -558,6 +591,7 @@ TEST_F(ZrbPrograms, ARefusedProgramIsNoSuccess) {
 TEST_F(ZrbPrograms, ASendForARunHandsOverAndKeepingTheOldCopyRunsIt) {
   viewWithRows({"A"}, "P");
   fake.execution.waiting = true;
+  fake.execution.runSend = true;
   engine.SendPrograms();
   answer(QStringList{"O", "O"});
   answer("");
@@ -575,9 +609,32 @@ TEST_F(ZrbPrograms, ASendForARunHandsOverAndKeepingTheOldCopyRunsIt) {
   expectEnded();
 }
 
+TEST_F(ZrbPrograms, ASendNotTheRunsOwnLeavesTheRunAlone) {
+  fake.execution.waiting = true;
+  viewWithRows({"A"}, "OTHER");
+  engine.SendPrograms();
+  answer(QStringList{"O", "O"});
+  answer("");
+  EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_SENT)});
+  dialogs.answerMessage(platform::IDNO);
+  engine.SendPrograms();
+  answer(QStringList{"O", "V"});
+  answer("");
+  fake.picker.programNames.enqueue(std::nullopt);
+  engine.SendPrograms();
+  engine.SendPrograms();
+  linkError();
+  EXPECT_TRUE(fake.execution.programName.isEmpty());
+  EXPECT_TRUE(fake.execution.notices.isEmpty());
+  EXPECT_EQ(fake.execution.executionEnds, 0);
+  EXPECT_TRUE(fake.execution.waiting);
+  expectEnded();
+}
+
 TEST_F(ZrbPrograms, ALinkErrorInTheSendClearsRunStateAndBlockMode) {
   viewWithRows({"A"}, "P");
   fake.execution.waiting = true;
+  fake.execution.runSend = true;
   engine.SendPrograms();
   answer(QStringList{"O", "O"});
   EXPECT_TRUE(fake.jobs.blockSend);

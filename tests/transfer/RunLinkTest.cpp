@@ -23,6 +23,7 @@
 #include "platform/docview/Commands.h"
 #include "platform/docview/Document.h"
 #include "platform/docview/MdiChildFrame.h"
+#include "platform/docview/Menus.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellIds.h"
 #include "shell/TavriloCommApp.h"
@@ -33,6 +34,7 @@
 #include "transfer/DlgRecProgram.h"
 #include "transfer/EngineHooks.h"
 #include "transfer/ProgramTexts.h"
+#include "transfer/TransferTexts.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -422,10 +424,8 @@ TEST_F(RunOverLink, ClosingTheRunningViewEndsTheProgramAndDropsItsReplies) {
 
 // --- a run that ends from the engine's side ----------------------------------
 
-// What ends the run: the name question of its send cancelled, or a receive
-// or a deletion of programs (which stop the controller's program) started
-// while it runs.
-enum class RunEnder { CancelNameAtStart, CancelNameAtStep, ReceiveDuringRun, DeleteDuringRun };
+// What ends the run: the name question of its own send cancelled.
+enum class RunEnder { CancelNameAtStart, CancelNameAtStep };
 
 struct EndCase {
   const char* name;
@@ -434,23 +434,10 @@ struct EndCase {
   RunEnder ender;
 };
 
-class RunEndsFully : public RunOverLink, public testing::WithParamInterface<EndCase> {
- protected:
-  // Picks one name in the controller's program list once it is listed.
-  static void pickProgram(const QString& name) {
-    transfertest::driveModal<CDlgRecProgram>([name](CDlgRecProgram& dialog) {
-      const QList<QListWidgetItem*> items = dialog.m_listNames->findItems(name, Qt::MatchExactly);
-      if (items.isEmpty()) return false;
-      const QRect rect = dialog.m_listNames->visualItemRect(items.first());
-      QTest::mouseClick(dialog.m_listNames->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-      transfertest::clickOk(dialog);
-      return true;
-    });
-  }
-};
+class RunEndsFully : public RunOverLink, public testing::WithParamInterface<EndCase> {};
 
-// Whatever ends it, the run ends as Stop ends it: no exec frame left behind,
-// no poll, and Start works again here and in every other editor.
+// The run ends as Stop ends it: no exec frame left behind, no poll, and
+// Start works again here and in every other editor.
 TEST_P(RunEndsFully, StartWorksEverywhereAfterwards) {
   const EndCase& row = GetParam();
   start(row.controllerType, row.family);
@@ -459,42 +446,12 @@ TEST_P(RunEndsFully, StartWorksEverywhereAfterwards) {
   CTavriloCommView* other = openProgram({"R1S1"}, QStringLiteral("OTHER"));
   frame->ActivateChild(view->GetParentFrame());
   QCoreApplication::processEvents();
-  switch (row.ender) {
-    case RunEnder::CancelNameAtStart:
-    case RunEnder::CancelNameAtStep: {
-      auto cancelled = std::make_shared<bool>(false);
-      transfertest::cancelNameDialog(cancelled);
-      ASSERT_TRUE(frame->ExecuteCommand(row.ender == RunEnder::CancelNameAtStart ? shell::ID_EXEC_START
-                                                                                  : shell::ID_EXEC_STEP));
-      ASSERT_TRUE(testsupport::waitFor([&] { return *cancelled && runEnded(); }, 20s));
-      EXPECT_FALSE(fake().commands().contains("IFR"));
-      break;
-    }
-    case RunEnder::ReceiveDuringRun:
-    case RunEnder::DeleteDuringRun: {
-      // A single step halts on the first line; the run stays there.
-      acceptName();
-      ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STEP));
-      ASSERT_TRUE(testsupport::waitFor([&] { return view->m_pGrid->IsItemEditing(1, 1); }, 20s));
-      ASSERT_TRUE(app->m_bExecRunning);
-      const bool receive = row.ender == RunEnder::ReceiveDuringRun;
-      pickProgram(kName);
-      if (!receive) dialogs.answerMessage(platform::IDOK);  // deleted programs cannot be undeleted
-      ASSERT_TRUE(frame->ExecuteCommand(receive ? shell::ID_RECEIVE_PROGRAM : shell::ID_DELETE_PROGRAM));
-      ASSERT_TRUE(testsupport::waitFor([&] { return !app->m_bTransferBusy && runEnded(); }, 20s))
-          << shownMessages().join('|').toStdString();
-      drainWorker();
-      const QString done = platform::LoadResString(receive ? transfer::IDS_ALL_PROGRAMS_RECEIVED : transfer::IDS_PROGRAMS_DELETED);
-      EXPECT_TRUE(shownMessages().contains(done)) << shownMessages().join('|').toStdString();
-      fake().withDevice([&](FakeDevice& d) { EXPECT_EQ(d.programs.contains(kName.toLatin1()), receive); });
-      if (receive) {
-        auto* received = activeView<CTavriloCommView>();
-        ASSERT_NE(received, nullptr);
-        EXPECT_EQ(received->GetDocument()->GetTitle(), kName);
-      }
-      break;
-    }
-  }
+  auto cancelled = std::make_shared<bool>(false);
+  transfertest::cancelNameDialog(cancelled);
+  ASSERT_TRUE(frame->ExecuteCommand(row.ender == RunEnder::CancelNameAtStart ? shell::ID_EXEC_START
+                                                                              : shell::ID_EXEC_STEP));
+  ASSERT_TRUE(testsupport::waitFor([&] { return *cancelled && runEnded(); }, 20s));
+  EXPECT_FALSE(fake().commands().contains("IFR"));
   EXPECT_FALSE(view->Run().IsPolling());
   EXPECT_FALSE(view->Run().SwallowsSingleStepKey());
   for (const QString& shown : shownMessages()) EXPECT_FALSE(shown.contains(QStringLiteral("TIMEOUT"))) << shown.toStdString();
@@ -520,15 +477,242 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EndCase{"QtvNameCancelledAtStart", comlink::CONTROLLER_QTV, FakeFamily::Qtv, RunEnder::CancelNameAtStart},
         EndCase{"QtvNameCancelledAtStep", comlink::CONTROLLER_QTV, FakeFamily::Qtv, RunEnder::CancelNameAtStep},
-        EndCase{"QtvReceiveDuringRun", comlink::CONTROLLER_QTV, FakeFamily::Qtv, RunEnder::ReceiveDuringRun},
-        EndCase{"QtvDeleteDuringRun", comlink::CONTROLLER_QTV, FakeFamily::Qtv, RunEnder::DeleteDuringRun},
         EndCase{"ZrbNameCancelledAtStart", comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd,
                 RunEnder::CancelNameAtStart},
         EndCase{"ZrbNameCancelledAtStep", comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd,
-                RunEnder::CancelNameAtStep},
-        EndCase{"ZrbReceiveDuringRun", comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd, RunEnder::ReceiveDuringRun},
-        EndCase{"ZrbDeleteDuringRun", comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd, RunEnder::DeleteDuringRun}),
+                RunEnder::CancelNameAtStep}),
     [](const testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+// --- the user's program transfers while a program runs ----------------------
+
+enum class UserTransfer { SendOther, Receive, Delete };
+
+struct DuringRunCase {
+  const char* name;
+  int controllerType;
+  FakeFamily family;
+  UserTransfer transfer;
+  int language;
+};
+
+class TransferDuringRun : public RunOverLink, public testing::WithParamInterface<DuringRunCase> {
+ protected:
+  // The user picks a command of the menu bar shown now.
+  bool pick(int commandId) {
+    frame->UpdateMenuStates();
+    QAction* action = platform::findCommandAction(frame->menuBar(), commandId);
+    if (!action || !action->isEnabled()) return false;
+    action->trigger();
+    return true;
+  }
+  void activateChild(platform::View* view) {
+    frame->ActivateChild(view->GetParentFrame());
+    QCoreApplication::processEvents();
+  }
+  // A program long enough to run (one line a poll) through the whole case.
+  platform::View* openLongProgram(bool wxp) {
+    if (wxp) return openWxp(QByteArray("R1=1\r\n").repeated(400) + "END");
+    QStringList lines;
+    for (int i = 0; i < 400; ++i) lines << QStringLiteral("R1S1");
+    return openProgram(lines);
+  }
+  bool runsOnTheController(const QByteArray& name) {
+    bool running = false;
+    fake().withDevice([&](FakeDevice& d) { running = d.runProgram == name && d.runState == 1; });
+    return running;
+  }
+  // Every command since the records were cleared is one of the run's polls.
+  bool onlyPollCommands(bool wxp) const {
+    const QByteArray status = wxp ? "ST" : "SB";
+    for (const QByteArray& command : m_fake->commands())
+      if (command != status && command != "SWR") return false;
+    return true;
+  }
+};
+
+// Program A runs (Execute > Start); the user sends, receives or deletes a
+// program from the Transmission menu. The transfer is refused with a
+// message before any question is asked, nothing but the run's polls reaches
+// the controller, and A runs on. Once A is stopped, the send of the second
+// window goes out as a plain send and starts nothing.
+TEST_P(TransferDuringRun, IsRefusedAndTheRunGoesOn) {
+  const DuringRunCase& row = GetParam();
+  const bool wxp = row.family == FakeFamily::Wxp;
+  start(row.controllerType, row.family);
+  platform::View* runView = openLongProgram(wxp);
+  ASSERT_NE(runView, nullptr);
+  platform::View* otherView = wxp ? static_cast<platform::View*>(openWxp("R2=2\r\nEND", QStringLiteral("OTHER")))
+                                  : openProgram({"R1S1"}, QStringLiteral("OTHER"));
+  ASSERT_NE(otherView, nullptr);
+  activateChild(runView);
+  acceptName();
+  ASSERT_TRUE(pick(shell::ID_EXEC_START));
+  ASSERT_TRUE(testsupport::waitFor([&] { return runsOnTheController(kName.toLatin1()) && app->m_bExecRunning; }, 20s))
+      << commandsFrom(QStringLiteral("QPE")).join('|').toStdString();
+  dialogs.clear();
+  platform::StringTable::instance().setLanguage(row.language);
+  if (row.transfer == UserTransfer::SendOther) activateChild(otherView);
+
+  // A name question or program list, if one came while watched, is counted
+  // and cancelled.
+  const auto asked = std::make_shared<int>(0);
+  const auto watching = std::make_shared<bool>(true);
+  transfertest::driveModal<CDlgProgName>([asked, watching](CDlgProgName& dialog) {
+    if (!*watching) return true;
+    ++*asked;
+    transfertest::clickCancel(dialog);
+    return true;
+  });
+  transfertest::driveModal<CDlgRecProgram>([asked, watching](CDlgRecProgram& dialog) {
+    if (!*watching) return true;
+    ++*asked;
+    dialog.reject();
+    return true;
+  });
+  fake().clearRecords();
+  const int command = row.transfer == UserTransfer::SendOther ? shell::ID_SEND_PROGRAM
+                      : row.transfer == UserTransfer::Receive ? shell::ID_RECEIVE_PROGRAM
+                                                              : shell::ID_DELETE_PROGRAM;
+  ASSERT_TRUE(pick(command));
+  EXPECT_EQ(shownMessages(), QStringList{platform::LoadResString(transfer::IDS_PROGRAM_RUN_UNDER_WAY)})
+      << shownMessages().join('|').toStdString();
+  if (row.language == platform::LANG_GERMAN) {
+    EXPECT_TRUE(shownMessages().value(0).startsWith(QStringLiteral("Ein Programm läuft.")));
+  }
+  EXPECT_EQ(*asked, 0);
+
+  // A runs on: its polls go on, and nothing else reaches the controller.
+  const QByteArray poll = wxp ? "ST" : "SB";
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake().commands().count(poll) >= 3; }, 20s))
+      << fake().commands().join('|').toStdString();
+  drainWorker();
+  EXPECT_TRUE(onlyPollCommands(wxp)) << fake().commands().join('|').toStdString();
+  EXPECT_TRUE(runsOnTheController(kName.toLatin1()));
+  EXPECT_TRUE(app->m_bExecRunning);
+  EXPECT_EQ(app->m_pExecFrame, runView->GetParentFrame());
+  EXPECT_EQ(*asked, 0);
+  *watching = false;
+
+  activateChild(runView);
+  ASSERT_TRUE(pick(shell::ID_EXEC_STOP));
+  ASSERT_TRUE(runEnded());
+  if (row.transfer != UserTransfer::SendOther) return;
+
+  // With no run under way the send goes out, under its own name, as a plain
+  // send that tells its end and starts nothing.
+  drainWorker();
+  dialogs.clear();
+  fake().clearRecords();
+  activateChild(otherView);
+  acceptName();
+  ASSERT_TRUE(pick(shell::ID_SEND_PROGRAM));
+  const QString sent = platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT);
+  ASSERT_TRUE(testsupport::waitFor([&] { return shownMessages().contains(sent); }, 20s))
+      << shownMessages().join('|').toStdString();
+  drainWorker();
+  EXPECT_EQ(shownMessages(), QStringList{sent}) << shownMessages().join('|').toStdString();
+  for (const QByteArray& line : fake().commands()) {
+    const bool start = (line.startsWith("QP") || line.startsWith("UP")) && (line.endsWith(" N1A") || line.endsWith(" A"));
+    EXPECT_FALSE(start) << line.toStdString();
+  }
+  fake().withDevice([](FakeDevice& d) {
+    EXPECT_TRUE(d.programs.contains("OTHER"));
+    EXPECT_EQ(d.runState, 0);
+  });
+  EXPECT_TRUE(runEnded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, TransferDuringRun,
+    testing::Values(
+        DuringRunCase{"QtvSend", comlink::CONTROLLER_QTV, FakeFamily::Qtv, UserTransfer::SendOther,
+                      platform::LANG_ENGLISH},
+        DuringRunCase{"QtvSendGerman", comlink::CONTROLLER_QTV, FakeFamily::Qtv, UserTransfer::SendOther,
+                      platform::LANG_GERMAN},
+        DuringRunCase{"QtvReceive", comlink::CONTROLLER_QTV, FakeFamily::Qtv, UserTransfer::Receive,
+                      platform::LANG_ENGLISH},
+        DuringRunCase{"QtvDelete", comlink::CONTROLLER_QTV, FakeFamily::Qtv, UserTransfer::Delete,
+                      platform::LANG_ENGLISH},
+        DuringRunCase{"ZrbSend", comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd, UserTransfer::SendOther,
+                      platform::LANG_ENGLISH},
+        DuringRunCase{"ZrbReceive", comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd, UserTransfer::Receive,
+                      platform::LANG_GERMAN},
+        DuringRunCase{"ZrbDelete", comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd, UserTransfer::Delete,
+                      platform::LANG_ENGLISH},
+        DuringRunCase{"WxpSend", comlink::CONTROLLER_WXP, FakeFamily::Wxp, UserTransfer::SendOther,
+                      platform::LANG_ENGLISH},
+        DuringRunCase{"WxpSendGerman", comlink::CONTROLLER_WXP, FakeFamily::Wxp, UserTransfer::SendOther,
+                      platform::LANG_GERMAN},
+        DuringRunCase{"WxpReceive", comlink::CONTROLLER_WXP, FakeFamily::Wxp, UserTransfer::Receive,
+                      platform::LANG_ENGLISH},
+        DuringRunCase{"WxpDelete", comlink::CONTROLLER_WXP, FakeFamily::Wxp, UserTransfer::Delete,
+                      platform::LANG_ENGLISH}),
+    [](const testing::TestParamInfo<DuringRunCase>& info) { return std::string(info.param.name); });
+
+class StartDuringUserSend : public TransferDuringRun {};
+
+// The user's send of OTHER is under way (its announcement answered late)
+// when Execute > Start is chosen in A: the run does not start ("A transfer
+// is still running"), and the send, once through, is a plain send of its
+// own: "All programs transmitted", and no program starts.
+TEST_P(StartDuringUserSend, StartsNeitherProgram) {
+  const DuringRunCase& row = GetParam();
+  const bool wxp = row.family == FakeFamily::Wxp;
+  start(row.controllerType, row.family);
+  platform::View* runView = openLongProgram(wxp);
+  ASSERT_NE(runView, nullptr);
+  auto* otherWxp = wxp ? openWxp("R2=2\r\nEND", QStringLiteral("OTHER")) : nullptr;
+  platform::View* otherView = wxp ? static_cast<platform::View*>(otherWxp) : openProgram({"R1S1"}, QStringLiteral("OTHER"));
+  ASSERT_NE(otherView, nullptr);
+  const QByteArray announcement = wxp ? "QPOTHER S" + QByteArray::number(otherWxp->GetProgramText().size())
+                                  : row.family == FakeFamily::Qtv ? QByteArray("QPOTHER S5")
+                                                                  : QByteArray("QPOTHER S1");
+  fake().faultOnCommand(announcement, testsupport::FakeFault{testsupport::FakeFault::Late, 700});
+  activateChild(otherView);
+  acceptName();
+  ASSERT_TRUE(pick(shell::ID_SEND_PROGRAM));
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake().commands().contains(announcement); }, 20s));
+  ASSERT_TRUE(app->m_bTransferBusy);
+  activateChild(runView);
+  ASSERT_TRUE(pick(shell::ID_EXEC_START));
+
+  const QString sent = platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT);
+  ASSERT_TRUE(testsupport::waitFor([&] { return shownMessages().contains(sent); }, 20s))
+      << shownMessages().join('|').toStdString();
+  drainWorker();
+  EXPECT_EQ(shownMessages(), (QStringList{platform::LoadResString(transfer::IDS_TRANSFER_RUNNING), sent}))
+      << shownMessages().join('|').toStdString();
+  for (const QByteArray& line : fake().commands()) {
+    const bool startsOne = (line.startsWith("QP") || line.startsWith("UP")) && (line.endsWith(" N1A") || line.endsWith(" A"));
+    EXPECT_FALSE(startsOne) << line.toStdString();
+  }
+  // QTV and WXP close their plain send with "IFL" (ZRB/YKD closes none).
+  EXPECT_EQ(fake().commands().contains("IFL"), row.family != FakeFamily::ZrbYkd);
+  fake().withDevice([](FakeDevice& d) {
+    EXPECT_TRUE(d.programs.contains("OTHER"));
+    EXPECT_FALSE(d.programs.contains(kName.toLatin1()));
+    EXPECT_EQ(d.runState, 0);
+  });
+  EXPECT_TRUE(runEnded());
+  // A starts cleanly afterwards.
+  dialogs.clear();
+  acceptName();
+  ASSERT_TRUE(pick(shell::ID_EXEC_START));
+  ASSERT_TRUE(testsupport::waitFor([&] { return runsOnTheController(kName.toLatin1()); }, 20s))
+      << shownMessages().join('|').toStdString();
+  ASSERT_TRUE(pick(shell::ID_EXEC_STOP));
+  EXPECT_TRUE(runEnded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, StartDuringUserSend,
+    testing::Values(DuringRunCase{"Qtv", comlink::CONTROLLER_QTV, FakeFamily::Qtv, UserTransfer::SendOther,
+                                  platform::LANG_ENGLISH},
+                    DuringRunCase{"Zrb", comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd, UserTransfer::SendOther,
+                                  platform::LANG_ENGLISH},
+                    DuringRunCase{"Wxp", comlink::CONTROLLER_WXP, FakeFamily::Wxp, UserTransfer::SendOther,
+                                  platform::LANG_ENGLISH}),
+    [](const testing::TestParamInfo<DuringRunCase>& info) { return std::string(info.param.name); });
 
 // --- faults at each step of a QTV run --------------------------------------
 

@@ -152,6 +152,7 @@ TEST_F(WxpChain, DecliningTheOnlyProgramSaysItWasSkipped) {
 TEST_F(WxpChain, ARefusedBlockStartsNothing) {
   editorProgram(QStringLiteral("P1"), QString(600, QLatin1Char('b')));
   fake.execution.waiting = true;
+  fake.execution.runSend = true;
   wxp.SendPrograms(true);
   answerAll();
   answer({"O"});
@@ -167,6 +168,7 @@ TEST_F(WxpChain, ARefusedBlockStartsNothing) {
 TEST_F(WxpChain, ASendForARunEndsInTheNoticeWithoutIfl) {
   editorProgram(QStringLiteral("Run"), QStringLiteral("X=1\r\n"));
   fake.execution.waiting = true;
+  fake.execution.runSend = true;
   wxp.SendPrograms(true);
   answerAll();
   answer({"O"});
@@ -174,6 +176,26 @@ TEST_F(WxpChain, ASendForARunEndsInTheNoticeWithoutIfl) {
   EXPECT_EQ(fake.execution.notices, QStringList({"WXP_AUSF_START_PROG_SEND"}));
   EXPECT_EQ(lastJob(), QStringLiteral("WXP_PROG_SEND_END"));
   EXPECT_TRUE(dialogs.messages().isEmpty());
+  expectEnded();
+}
+
+// A send that is not the run's own, made while a run waits, is a plain
+// send: no hand-over, no name for the run, and its cancel ends nothing.
+TEST_F(WxpChain, ASendNotTheRunsOwnLeavesTheRunAlone) {
+  fake.execution.waiting = true;
+  editorProgram(QStringLiteral("Other"), QStringLiteral("X=1\r\n"));
+  wxp.SendPrograms(true);
+  answerAll();
+  answer({"O"});
+  answerAll();
+  EXPECT_EQ(last(), JobRequest({"WXP_PROG_SEND_END_X", "IFL"}));
+  EXPECT_EQ(dialogs.lastMessage(), text(IDS_ALL_PROGRAMS_SENT));
+  answerAll();
+  sources.names.enqueue(std::nullopt);
+  wxp.SendPrograms(true);
+  EXPECT_TRUE(fake.execution.programName.isEmpty());
+  EXPECT_TRUE(fake.execution.notices.isEmpty());
+  EXPECT_EQ(sources.executionEnds, 0);
   expectEnded();
 }
 
@@ -253,14 +275,20 @@ TEST_F(WxpChain, AnUnreadableFileOrACancelPostsNothing) {
   wxp.SendPrograms(true);
   EXPECT_TRUE(fake.jobs.posted.isEmpty());
   EXPECT_TRUE(dialogs.lastMessage().contains("missing.mpr"));
+  // The user's own send leaves the run state alone.
+  EXPECT_EQ(sources.executionEnds, 0);
   expectEnded();
 
+  // The run's own send that is cancelled ends that run.
   editorProgram(QStringLiteral("P"), QStringLiteral("X"));
+  fake.execution.waiting = true;
+  fake.execution.runSend = true;
   sources.names.enqueue(std::nullopt);
   wxp.SendPrograms(true);
   EXPECT_TRUE(fake.jobs.posted.isEmpty());
-  EXPECT_EQ(sources.executionEnds, 2);
+  EXPECT_EQ(sources.executionEnds, 1);
   expectEnded();
+  fake.execution.runSend = false;
 
   fake.jobs.linkUsable = false;
   wxp.SendPrograms(false);

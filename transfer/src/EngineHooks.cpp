@@ -61,6 +61,15 @@ bool RefuseWhileTransferRuns(const CQtv& qtv, const CZrb& zrb, const CWxp& wxp, 
   return true;
 }
 
+bool RefuseWhileProgramRuns(const shell::TransferCall& call, bool runUnderWay, bool runSend) {
+  const bool programs = call.op == TransferOp::SendPrograms || call.op == TransferOp::ReceivePrograms ||
+                        call.op == TransferOp::DeletePrograms ||
+                        (call.op == TransferOp::DeleteItems && call.argument == 0);
+  if (!programs || !runUnderWay || runSend) return false;
+  platform::AfxMessageBox(IDS_PROGRAM_RUN_UNDER_WAY, platform::MB_OK | platform::MB_ICONINFORMATION);
+  return true;
+}
+
 void RunTransferCall(const shell::TransferCall& call, CQtv& qtv, CZrb& zrb, CWxp& wxp,
                      const std::atomic<bool>* busy) {
   if (RefuseWhileTransferRuns(qtv, zrb, wxp, busy)) return;
@@ -93,6 +102,10 @@ void EngineHooks::AttachEnginesToFrame(platform::MdiFrame& frame) {
 
 void EngineHooks::RunTransfer(const shell::TransferCall& call) {
   const CTavriloCommApp* app = CTavriloCommApp::instance();
+  // A program transfer of the user's would start the sent program in the
+  // run's place, or end the run (a receive or delete stops the controller's
+  // program): neither happens behind the user's back.
+  if (app && RefuseWhileProgramRuns(call, app->m_bExecRunning, app->m_bSendForRun)) return;
   RunTransferCall(call, m_qtv, m_zrb, m_wxp, app ? &app->m_bTransferBusy : nullptr);
 }
 

@@ -51,8 +51,8 @@ void ShowRefusal(const QString& command) {
                           platform::MB_OK | platform::MB_ICONWARNING);
 }
 
-bool NotifyExecutionStart(EngineServices& services, const QString& job) {
-  return services.execution.IsExecutionWaiting() && services.execution.NotifyExecutionView(job);
+bool NotifyExecutionStart(EngineServices& services, bool runSend, const QString& job) {
+  return runSend && services.execution.IsExecutionWaiting() && services.execution.NotifyExecutionView(job);
 }
 
 FamilyEngine::FamilyEngine(FamilyProfile profile) : m_profile(std::move(profile)) {}

@@ -142,6 +142,8 @@ bool AppExecutionNotice::NotifyExecutionView(const QString& job) {
   return true;
 }
 
+bool AppExecutionNotice::IsRunSend() const { return m_app.m_bSendForRun && m_app.m_bExecRunning; }
+
 void AppExecutionNotice::EndExecution() { documents::StopRunUnderWay(); }
 
 void AppExecutionNotice::SetProgramName(const QString& name) { m_app.m_strProgramName = name; }

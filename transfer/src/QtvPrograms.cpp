@@ -20,6 +20,7 @@
 #include "transfer/TransferTexts.h"
 
 #include <algorithm>
+#include <utility>
 
 using comlink::JOB_STATUS_LINK_ERROR;
 using comlink::JOB_STATUS_NAK;
@@ -47,6 +48,7 @@ void CQtv::postProgramJob(const char* step, const QStringList& commands) {
 void CQtv::SendPrograms() {
   EngineServices* services = m_family.Services();
   if (!services) return;
+  m_bRunSend = services->execution.IsRunSend();
   if (!ProgramLinkUsable(*services)) {
     endPrograms(false);
     return;
@@ -61,7 +63,7 @@ void CQtv::SendPrograms() {
       endPrograms(false);
       return;
     }
-    services->execution.SetProgramName(*name);
+    if (m_bRunSend) services->execution.SetProgramName(*name);
     QueueProgram(source->fromView ? QtvTextOfRows(source->rows) : QtvTextOfLines(source->rows), *name);
   }
   m_nSendIndex = 0;
@@ -74,7 +76,7 @@ void CQtv::ReceivePrograms() {
   if (!services) return;
   const std::optional<QStringList> names = services->picker.PickNames(IDS_RECEIVE_PROGRAMS_TITLE, kListPrograms);
   if (!names || !ProgramLinkUsable(*services) || names->isEmpty()) return;
-  services->execution.EndExecution();
+  m_bRunSend = false;
   m_nNameIndex = 0;
   services->busy = true;
   m_names = *names;
@@ -97,7 +99,7 @@ void CQtv::DeletePrograms() {
     return;
   }
   services->busy = true;
-  services->execution.EndExecution();
+  m_bRunSend = false;
   m_nListing = 1;
   m_toDelete = *names;
   m_keep.clear();
@@ -114,7 +116,9 @@ void CQtv::endPrograms(bool closeTransfer) {
   m_bProgress = false;
   if (closeTransfer) postProgramJob("SEND_END", {QStringLiteral("IFL")});
   services->busy = false;
-  services->execution.EndExecution();
+  // Only the run's own send takes the run with it; the user's transfers
+  // leave a run alone.
+  if (std::exchange(m_bRunSend, false)) services->execution.EndExecution();
   m_bQtvDeleteMode = false;
   m_keep.clear();
   if (!m_bAllDeleted) {
@@ -213,7 +217,8 @@ void CQtv::onAnnouncementAnswer(const JobReply& reply) {
       platform::IDYES) {
     services.busy = false;
     // A run starts the copy already on the controller.
-    if (!NotifyExecutionStart(services, kStartForRun)) postProgramJob("SEND_END", {QStringLiteral("IFL")});
+    if (!NotifyExecutionStart(services, std::exchange(m_bRunSend, false), kStartForRun))
+      postProgramJob("SEND_END", {QStringLiteral("IFL")});
     return;
   }
   m_nListing = 1;
@@ -252,7 +257,7 @@ void CQtv::sendProgramsDone() {
   EngineServices& services = *m_family.Services();
   m_bAllDeleted = false;
   m_astrSendList.clear();
-  const bool forRun = services.execution.IsExecutionWaiting();
+  const bool forRun = std::exchange(m_bRunSend, false) && services.execution.IsExecutionWaiting();
   const bool timedOut = services.jobs.LastTransactionTimedOut();
   if (m_bQtvDeleteMode) {
     InformUser(IDS_PROGRAMS_DELETED);
@@ -262,7 +267,7 @@ void CQtv::sendProgramsDone() {
   }
   if (!timedOut && !forRun) postProgramJob("SEND_END", {QStringLiteral("IFL")});
   services.busy = false;
-  if (forRun) NotifyExecutionStart(services, kStartForRun);
+  if (forRun) NotifyExecutionStart(services, true, kStartForRun);
 }
 
 // ---------------------------------------------------------------------------

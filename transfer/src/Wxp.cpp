@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 using comlink::JOB_STATUS_LINK_ERROR;
 using comlink::JOB_STATUS_NAK;
@@ -134,6 +135,7 @@ void CWxp::SendPrograms(bool ignoreScreenDesigner) {
     return;
   }
   m_bHmiPreview = false;
+  m_bRunSend = services()->execution.IsRunSend();
   if (!testLink()) return;
   services()->busy = true;
   m_astrSendList.clear();
@@ -146,7 +148,7 @@ void CWxp::SendPrograms(bool ignoreScreenDesigner) {
     m_astrTexts.append(source->text);
   } else if (!collectProgramFiles()) {
     endChain();
-    m_sources->EndExecution();
+    endSendWithoutProgram();
     return;
   }
   QString name = m_astrItems.front();
@@ -154,14 +156,14 @@ void CWxp::SendPrograms(bool ignoreScreenDesigner) {
     const std::optional<QString> entered = m_sources->AskName(name, false);
     if (!entered) {
       endChain();
-      m_sources->EndExecution();
+      endSendWithoutProgram();
       return;
     }
     name = *entered;
   }
   for (qsizetype i = 0; i < m_astrItems.size(); ++i) QueueProgram(m_astrTexts.at(i), m_astrItems.at(i));
   m_astrSendList[0] = name;
-  services()->execution.SetProgramName(name);
+  if (m_bRunSend) services()->execution.SetProgramName(name);
   m_nItemIndex = 0;
   post(QStringLiteral("PROG_SEND_1"), {QStringLiteral("IFR")});
 }
@@ -179,7 +181,7 @@ void CWxp::endSendWithoutProgram() {
   // would stay pressed with nothing on the controller.
   if (m_bHmiPreview) {
     services()->execution.NotifyExecutionView(QStringLiteral("WXP_HMI_PROG_SEND_FAILED"));
-  } else {
+  } else if (std::exchange(m_bRunSend, false)) {
     m_sources->EndExecution();
   }
 }
@@ -242,7 +244,9 @@ void CWxp::finishProgramSend(unsigned char status) {
     services()->execution.NotifyExecutionView(QStringLiteral("WXP_HMI_START_PROG_SEND"));
     return;
   }
-  if (services()->execution.IsExecutionWaiting()) {
+  // Only the run's own send starts the run; a send of the user's ends as
+  // a plain send, whatever runs meanwhile.
+  if (std::exchange(m_bRunSend, false) && services()->execution.IsExecutionWaiting()) {
     endChain();
     services()->execution.NotifyExecutionView(QStringLiteral("WXP_AUSF_START_PROG_SEND"));
     return;
@@ -263,7 +267,6 @@ void CWxp::ReceivePrograms() {
   if (!services()) return;
   const std::optional<QStringList> names = services()->picker.PickNames(IDS_RECEIVE_PROGRAMS_TITLE, 0);
   if (!names || !testLink() || names->isEmpty()) return;
-  if (m_sources) m_sources->EndExecution();
   m_astrItems = *names;
   m_nItemIndex = 0;
   services()->busy = true;
@@ -336,7 +339,6 @@ void CWxp::DeleteItems(int kind) {
     endChain();
     return;
   }
-  if (m_sources) m_sources->EndExecution();
   m_astrItems = *names;
   beginProgress(kind == 0 ? IDS_DELETING_PROGRAMS : IDS_DELETING_REGISTERS, names->size() + 1);
   const char* step = kind == 0 ? "PROG_DEL" : kind == 1 ? "REG_DEL" : "TREG_DEL";

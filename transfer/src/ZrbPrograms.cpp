@@ -45,6 +45,7 @@ bool acknowledged(const JobReply& reply, qsizetype i) {
 void CZrb::SendPrograms() {
   EngineServices* services = m_family.Services();
   if (!services) return;
+  m_bRunSend = services->execution.IsRunSend();
   if (!ProgramLinkUsable(*services)) {
     endPrograms(false);
     return;
@@ -57,7 +58,7 @@ void CZrb::SendPrograms() {
     endPrograms(false);
     return;
   }
-  services->execution.SetProgramName(*name);
+  if (m_bRunSend) services->execution.SetProgramName(*name);
   m_strSendText = ZrbSendText(*name, source->rows);
   m_bConfirming = false;
   m_family.PostJob(QStringLiteral("PROG_SEND_1"),
@@ -69,7 +70,7 @@ void CZrb::ReceivePrograms() {
   if (!services) return;
   const std::optional<QStringList> names = services->picker.PickNames(IDS_RECEIVE_PROGRAMS_TITLE, kListPrograms);
   if (!names || !ProgramLinkUsable(*services) || names->isEmpty()) return;
-  services->execution.EndExecution();
+  m_bRunSend = false;
   services->busy = true;
   m_names = *names;
   m_nNameIndex = 0;
@@ -89,7 +90,7 @@ void CZrb::DeletePrograms() {
     services->busy = false;
     return;
   }
-  services->execution.EndExecution();
+  m_bRunSend = false;
   m_names = *names;
   QStringList commands;
   for (const QString& name : m_names) commands.append(QStringLiteral("QDP") + name);
@@ -104,7 +105,9 @@ void CZrb::endPrograms(bool closeTransfer) {
   m_bProgress = false;
   if (closeTransfer) m_family.PostJob(QStringLiteral("PROG_SEND_X"), {QStringLiteral("IFL")});
   services.busy = false;
-  services.execution.EndExecution();
+  // Only the run's own send takes the run with it; the user's transfers
+  // leave a run alone.
+  if (std::exchange(m_bRunSend, false)) services.execution.EndExecution();
 }
 
 // ---------------------------------------------------------------------------
@@ -124,7 +127,7 @@ void CZrb::OnProgramSendReply(const JobReply& reply, unsigned char status) {
     onAnnouncementAnswer(reply.value(std::exchange(m_bConfirming, false) ? 1 : 2));
   } else if (is(reply, "ZRB_PROG_SEND_START")) {
     // The user kept the program on the controller: a run starts that one.
-    NotifyExecutionStart(*services, kStartForRun);
+    NotifyExecutionStart(*services, std::exchange(m_bRunSend, false), kStartForRun);
   } else if (is(reply, "ZRB_PROG_SEND_2")) {
     if (!m_family.RefusedCommand(reply).isEmpty()) {
       ShowNotTransmitted(reply.value(1));
@@ -135,7 +138,8 @@ void CZrb::OnProgramSendReply(const JobReply& reply, unsigned char status) {
     services->status.EndProgress();
     m_bProgress = false;
     services->busy = false;
-    if (!NotifyExecutionStart(*services, kStartForRun) && !services->jobs.LastTransactionTimedOut())
+    if (!NotifyExecutionStart(*services, std::exchange(m_bRunSend, false), kStartForRun) &&
+        !services->jobs.LastTransactionTimedOut())
       InformUser(IDS_ALL_PROGRAMS_SENT);
   }
 }

@@ -55,8 +55,9 @@ class RunServices {
 
   // Posts one job (element 0 the job name) answered to the editor's view.
   virtual void Post(const QStringList& job) = 0;
-  // The application's Send Program command; false when it could not go
-  // out (the link is not open: the command said so already).
+  // The application's Send Program command, as the run's own send (the one
+  // send that hands over to the run); false when it could not go out (the
+  // link is not open, or another transfer runs: the user was told).
   virtual bool SendProgram() = 0;
   // The worker's last transaction got no answer.
   virtual bool LinkTimedOut() const = 0;

@@ -131,6 +131,10 @@ class CTavriloCommApp : public platform::Application {
   int m_nExecMode = 0;
   // The child whose view runs the program; cleared when that child closes.
   QPointer<platform::MdiChildFrame> m_pExecFrame;
+  // Set only while a run's Start or Single step is inside the Send Program
+  // command: that send alone belongs to the run (it may pass the program
+  // transfer refusal and hands over to the run when it ends).
+  bool m_bSendForRun = false;
   // Read by the worker thread.
   std::atomic<int> m_nControllerType{0};
 

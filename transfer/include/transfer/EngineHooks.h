@@ -50,6 +50,12 @@ void AttachEngines(EngineServices* services, CQtv& qtv, CZrb& zrb);
 // reply): the user is told so, and true comes back.
 bool RefuseWhileTransferRuns(const CQtv& qtv, const CZrb& zrb, const CWxp& wxp, const std::atomic<bool>* busy);
 
+// A transfer of programs (send, receive, delete) while a program runs
+// (runUnderWay): the user is told that the run has to end first, and true
+// comes back. The send the run itself posted (runSend) goes through; so do
+// parameter and register transfers, which leave a run alone.
+bool RefuseWhileProgramRuns(const shell::TransferCall& call, bool runUnderWay, bool runSend);
+
 // Runs one operation on the engines. While a chain runs (the busy flag is
 // set or a job of the QTV or ZRB/YKD engine awaits its reply) a second
 // operation is refused with a message: it would share the engine's state.

@@ -90,12 +90,16 @@ class ExecutionNotice {
   // Delivers the one-item reply {job} with status 0 to the active view of
   // the running program's frame; false when there is no such view.
   virtual bool NotifyExecutionView(const QString& job) = 0;
-  // The run will not start (its program send failed or was cancelled, or
-  // a transfer that is no run begins): the application's run flag goes.
+  // The program send starting now is the one a run's Start or Single step
+  // posted. Only that send hands over to the run, stores the name the run
+  // starts, and ends the run when it fails; any other send is the user's own.
+  virtual bool IsRunSend() const = 0;
+  // The run's own program send failed or was cancelled: the run will not
+  // start, and the application's run flag goes.
   virtual void EndExecution() = 0;
-  // The name a program send stores the program under (the one typed into
-  // the name dialog): a run started from an editor starts the program by
-  // this name once the send has ended.
+  // The name the run's program send stores the program under (the one
+  // typed into the name dialog): the run starts the program by this name
+  // once the send has ended.
   virtual void SetProgramName(const QString& name) = 0;
 };
 

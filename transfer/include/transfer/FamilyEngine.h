@@ -125,11 +125,12 @@ void OnRegistersSent(EngineServices& services, unsigned char status, const QStri
 QString RegisterReceiveCutShortText(const comlink::JobReply& reply, unsigned char status, int asked,
                                     const QString& refused);
 
-// The end of a successful program send started for execution: delivers job
-// ("AUSF_START_PROG_SEND", "WXP_AUSF_START_PROG_SEND", ...) to the running
-// program's view. False when no program waits (the chain then ends as a
-// plain send).
-bool NotifyExecutionStart(EngineServices& services, const QString& job);
+// The end of a successful program send: when it is the send a run posted
+// (runSend, taken from ExecutionNotice::IsRunSend as the send began) and
+// that run still waits, delivers job ("AUSF_START_PROG_SEND",
+// "WXP_AUSF_START_PROG_SEND", ...) to the running program's view. False
+// otherwise: the chain then ends as a plain send, whatever runs meanwhile.
+bool NotifyExecutionStart(EngineServices& services, bool runSend, const QString& job);
 
 // "The controller refused the command ..." for a refused command.
 void ShowRefusal(const QString& command);

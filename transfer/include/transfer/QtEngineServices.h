@@ -66,6 +66,7 @@ class AppExecutionNotice final : public ExecutionNotice {
   explicit AppExecutionNotice(CTavriloCommApp& app) : m_app(app) {}
   bool IsExecutionWaiting() const override;
   bool NotifyExecutionView(const QString& job) override;
+  bool IsRunSend() const override;
   void EndExecution() override;
   void SetProgramName(const QString& name) override;
 

@@ -66,9 +66,10 @@ class CQtv : public transfer::FamilySteps {
   void deleteAllAndResend();
   void receiveNextLine(const comlink::JobReply& reply);
   void receivedProgramEnd();
-  // Ends a program chain: busy flag, run flag and deletion mode clear, the
-  // progress bar gone; with closeTransfer "IFL" goes; programs deleted on the
-  // controller and not yet sent back open in editors.
+  // Ends a program chain: busy flag and deletion mode clear (and the run,
+  // when its own send ends so), the progress bar gone; with closeTransfer
+  // "IFL" goes; programs deleted on the controller and not yet sent back
+  // open in editors.
   void endPrograms(bool closeTransfer);
   void failPrograms(const QString& message, bool closeTransfer);
 
@@ -85,4 +86,5 @@ class CQtv : public transfer::FamilySteps {
   QStringList m_received;       // lines of the program being received
   int m_nLinesRead = 0;         // of the program being received
   bool m_bProgress = false;
+  bool m_bRunSend = false;      // the send under way is the one a run posted
 };

@@ -39,5 +39,6 @@ inline constexpr unsigned IDS_NO_AXES_REPORTED = 19142;
 inline constexpr unsigned IDS_REGISTERS_LEFT_OUT = 19143;       // %1 the count
 inline constexpr unsigned IDS_REGISTER_LIST_INCOMPLETE = 19144;  // %1 received, %2 asked, %3 why
 inline constexpr unsigned IDS_LIST_CUT_OFF = 19145;             // %1 the limit
+inline constexpr unsigned IDS_PROGRAM_RUN_UNDER_WAY = 19146;
 
 }  // namespace transfer

@@ -102,6 +102,9 @@ class CWxp {
   int m_nItemIndex = 0;
   int m_nFileIndex = 0;
   bool m_bHmiPreview = false;
+  // The program send under way is the one a run posted: it alone hands
+  // over to the run, or ends it when it fails.
+  bool m_bRunSend = false;
   int m_nSetCheckCount = 0;
 
  private:
@@ -117,8 +120,8 @@ class CWxp {
   bool collectProgramFiles();
   void finishProgramSend(unsigned char status);
   void failProgramSend(unsigned messageId);
-  // A send that put nothing to run: the run state ends, or the designer
-  // learns that its preview failed.
+  // A send that put nothing to run: the run that posted it ends, or the
+  // designer learns that its preview failed.
   void endSendWithoutProgram();
   void startFlashFile(bool textRegisters);
   void onFlashSendReply(const comlink::JobReply& reply, unsigned char status, bool textRegisters);

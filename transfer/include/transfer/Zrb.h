@@ -61,8 +61,9 @@ class CZrb : public transfer::FamilySteps {
  private:
   void onAnnouncementAnswer(const QString& answer);
   void programReceived(const comlink::JobReply& reply);
-  // Ends a program chain: busy flag and run flag clear, the link's program
-  // modes off, the progress bar gone; with closeTransfer "IFL" goes.
+  // Ends a program chain: busy flag clear (and the run, when its own send
+  // ends so), the link's program modes off, the progress bar gone; with
+  // closeTransfer "IFL" goes.
   void endPrograms(bool closeTransfer);
 
   QString m_strSendText;         // ACK ETB name lines EOT
@@ -72,6 +73,7 @@ class CZrb : public transfer::FamilySteps {
   int m_nLines = 0;              // announced lines of the program being read
   bool m_bDamaged = false;       // a received program could not be read
   bool m_bProgress = false;
+  bool m_bRunSend = false;       // the send under way is the one a run posted
 
   void sendNextBlock();
   EraseStep endErase(unsigned messageId);
