@@ -48,6 +48,7 @@ ProgramRunChain::ProgramRunChain(RunServices& services, ProgramRunEditor& editor
 // Commands
 
 void ProgramRunChain::OnExecStart() {
+  if (refusedWhileTransferRuns()) return;
   m_services.Flags().paused = false;
   m_editor.EndEditing();
   m_strRunState = QStringLiteral("0");
@@ -55,6 +56,7 @@ void ProgramRunChain::OnExecStart() {
 }
 
 void ProgramRunChain::OnExecSingleStep() {
+  if (refusedWhileTransferRuns()) return;
   m_services.Flags().paused = false;
   m_editor.EndEditing();
   OnJobReply(comlink::JOB_STATUS_NONE, comlink::JobReply{kSingle1});

@@ -70,6 +70,12 @@ void RunChain::stopWithMessage(const QString& text) {
   m_services.Report(text, platform::MB_ICONERROR);
 }
 
+bool RunChain::refusedWhileTransferRuns() {
+  if (!m_services.TransferBusy()) return false;
+  m_services.Report(platform::LoadResString(IDS_TRANSFER_RUNNING), platform::MB_ICONINFORMATION);
+  return true;
+}
+
 void RunChain::clearRunState() {
   ExecFlags flags = m_services.Flags();
   flags.running = false;

@@ -57,11 +57,13 @@ WxpRunChain::WxpRunChain(RunServices& services, WxpRunEditor& editor)
 bool WxpRunChain::CanSave() const { return !m_services.Flags().running; }
 
 void WxpRunChain::OnExecStart() {
+  if (refusedWhileTransferRuns()) return;
   m_services.Flags().paused = false;
   OnJobReply(comlink::JOB_STATUS_NONE, comlink::JobReply{kStart1});
 }
 
 void WxpRunChain::OnExecSingleStep() {
+  if (refusedWhileTransferRuns()) return;
   ExecFlags flags = m_services.Flags();
   if (flags.mode == 0) flags.mode = 1;
   m_editor.RemoveMarkers(MARKER_CURRENT_LINE);

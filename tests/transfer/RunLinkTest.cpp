@@ -686,6 +686,9 @@ TEST_P(StartDuringUserSend, StartsNeitherProgram) {
     const bool startsOne = (line.startsWith("QP") || line.startsWith("UP")) && (line.endsWith(" N1A") || line.endsWith(" A"));
     EXPECT_FALSE(startsOne) << line.toStdString();
   }
+  // Start was refused before its first command: no "QPE" landed between
+  // the send's commands.
+  EXPECT_FALSE(fake().commands().contains("QPE")) << fake().commands().join(' ').toStdString();
   // QTV and WXP close their plain send with "IFL" (ZRB/YKD closes none).
   EXPECT_EQ(fake().commands().contains("IFL"), row.family != FakeFamily::ZrbYkd);
   fake().withDevice([](FakeDevice& d) {

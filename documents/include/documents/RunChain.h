@@ -51,6 +51,10 @@ class RunChain {
   // The first answer of the reply was refused (its status is not ACK).
   static bool firstAnswerRefused(const comlink::JobReply& reply);
   void stopWithMessage(const QString& text);
+  // Start and Single step wait while a transfer runs: their first command
+  // would land between the transfer's commands. True when refused (the
+  // user is told).
+  bool refusedWhileTransferRuns();
   // Running, paused and mode cleared, the halt counted as shown, timer 25
   // killed, no running frame.
   void clearRunState();
