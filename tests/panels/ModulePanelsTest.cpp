@@ -8,6 +8,7 @@
 #include "panels/WxpAio.h"
 #include "panels/WxpPwm.h"
 #include "shell/DisplayView.h"
+#include "support/Wheel.h"
 
 #include <QGroupBox>
 #include <QRadioButton>
@@ -138,6 +139,36 @@ TEST_F(ModulePanelTest, MainModuleShowsStatusLanguageAndSetsTheDisplay) {
   view->findChild<QPushButton*>(QStringLiteral("1783"))->click();
   ASSERT_TRUE(received("STC"));
   ASSERT_TRUE(testsupport::waitFor([&] { return !view->Lamp(0)->IsOn(); }, 10s));
+}
+
+// The wheel passing over the display list while something else has the focus
+// changes nothing and sends nothing; once the user has tabbed to the list,
+// the wheel picks the next kind and sends it.
+TEST_F(ModulePanelTest, TheWheelOverTheUnfocusedDisplayListSendsNothing) {
+  fake.withDevice([](testsupport::FakeDevice& d) { d.displayKind = 1; });
+  QPointer<CWXPMain> view = openMain();
+  ASSERT_NE(view, nullptr);
+  QComboBox* list = view->DisplayList();
+  ASSERT_TRUE(testsupport::waitFor([&] { return list->currentIndex() == 1; }, 10s));
+  frame->show();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  ASSERT_FALSE(list->hasFocus());
+
+  testsupport::turnWheelOver(list);
+  EXPECT_EQ(list->currentIndex(), 1);
+  EXPECT_FALSE(list->hasFocus());
+  // A command sent after the wheel has gone out once the fake has its answer.
+  view->findChild<QPushButton*>(QStringLiteral("1783"))->click();
+  ASSERT_TRUE(received("STC"));
+  settle();
+  for (const QByteArray& command : fake.commands()) EXPECT_FALSE(command.startsWith("TT=")) << command.constData();
+
+  for (int tabs = 0; tabs < 20 && !list->hasFocus(); ++tabs) pressKeyInActiveWindow(frame, Qt::Key_Tab);
+  ASSERT_TRUE(list->hasFocus());
+  testsupport::turnWheelOver(list);
+  EXPECT_EQ(list->currentIndex(), 2);
+  ASSERT_TRUE(received("TT=2"));
 }
 
 const char* const kStars = "****************************";
