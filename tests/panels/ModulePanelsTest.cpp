@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTabBar>
 
 #include <QComboBox>
 #include <QFile>
@@ -474,11 +475,28 @@ TEST_F(ModulePanelTest, PidModuleMonitorAndSettings) {
   ASSERT_TRUE(testsupport::waitFor([&] { return settings->Box(16)->text() == "160"; }, 10s));
   EXPECT_EQ(settings->Box(0)->text(), "0");
   EXPECT_EQ(settings->Arrow(0)->m_nDirection, 2);
-  settings->Box(5)->setText("1 SA");
-  settings->Apply();
+  // The user picks the settings page, types a wrong value and applies: the
+  // field gets the focus back with its text selected, so the next value
+  // typed replaces it.
+  frame->show();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  QTabBar* tabs = view->Tab()->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  ASSERT_TRUE(testsupport::waitFor([&] { return settings->isVisible(); }));
+  QTest::mouseClick(settings->Box(5), Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitFor([&] { return settings->Box(5)->hasFocus(); }));
+  QTest::keyClick(settings->Box(5), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(settings->Box(5), "1 SA");
+  auto* apply = settings->findChild<QPushButton*>(QStringLiteral("2596"));
+  ASSERT_NE(apply, nullptr);
+  QTest::mouseClick(apply, Qt::LeftButton);
   ASSERT_EQ(dialogs.messages().size(), 1);
-  settings->Box(5)->setText("2.5");
-  settings->Apply();
+  ASSERT_TRUE(testsupport::waitFor([&] { return settings->Box(5)->hasFocus(); }));
+  EXPECT_EQ(settings->Box(5)->selectedText(), "1 SA");
+  QTest::keyClicks(QApplication::focusWidget(), "2.5");
+  EXPECT_EQ(settings->Box(5)->text(), "2.5");
+  QTest::mouseClick(apply, Qt::LeftButton);
   ASSERT_TRUE(received("ADM1.1P=0 ADM1.1I=10 ADM1.1D=20 ADM1.1R=30 ADM1.2P=4.0E1 ADM1.2I=2.5 ADM1.2D=60 ADM1.2R=70 "
                        "ADM1.3P=80 ADM1.3I=90 ADM1.3D=100 ADM1.3R=110 ADM1.4P=120 ADM1.4I=130 ADM1.4D=140 "
                        "ADM1.4R=150 ADM1.4F=160"))
