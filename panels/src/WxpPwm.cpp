@@ -2,6 +2,7 @@
 #include "PanelControls.h"
 
 #include "platform/Colors.h"
+#include "platform/InputFields.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "shell/BusyProgressCtrl.h"
@@ -321,7 +322,7 @@ void CWxpPwmSettings::Apply() {
   for (QLineEdit* box : m_boxes) texts << box->text();
   for (int i = 0; i < kPidFields; ++i) {
     if (IsPidValue(texts[i])) continue;
-    m_boxes[std::size_t(i)]->setFocus();
+    platform::FocusWithTextSelected(m_boxes[std::size_t(i)]);
     platform::AfxMessageBox(platform::LoadResString(19508).arg(m_boxes[std::size_t(i)]->accessibleName()),
                             platform::MB_OK | platform::MB_ICONWARNING);
     return;

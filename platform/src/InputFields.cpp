@@ -1,11 +1,13 @@
 #include "platform/InputFields.h"
 
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 
 namespace platform {
 namespace {
@@ -44,6 +46,38 @@ class FirstFocusSelection : public QObject {
 
 QPointer<FirstFocusSelection> g_firstFocusSelection;
 
+// The controls whose value the wheel turns. A scroll bar is one too, but the
+// wheel over it scrolls, with or without the focus, as everywhere.
+bool turnsWithTheWheel(QObject* object) {
+  if (qobject_cast<QScrollBar*>(object)) return false;
+  return qobject_cast<QComboBox*>(object) || qobject_cast<QAbstractSpinBox*>(object) ||
+         qobject_cast<QAbstractSlider*>(object);
+}
+
+class WheelToFocusedControl : public QObject {
+ public:
+  using QObject::QObject;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Wheel && type != QEvent::Polish) return false;
+    if (!turnsWithTheWheel(watched)) return false;
+    auto* control = static_cast<QWidget*>(watched);
+    if (type == QEvent::Polish) {
+      // Qt focuses a wheel-focus control under the wheel before it delivers
+      // the wheel, so the check below would find every such control focused.
+      if (control->focusPolicy() == Qt::WheelFocus) control->setFocusPolicy(Qt::StrongFocus);
+      return false;
+    }
+    if (control->hasFocus()) return false;
+    // Handled here but not accepted: Qt offers the wheel to the parent next.
+    event->ignore();
+    return true;
+  }
+};
+
+QPointer<WheelToFocusedControl> g_wheelToFocusedControl;
+
 void selectAllOf(QWidget* widget) {
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     edit->selectAll();
@@ -75,6 +109,12 @@ void SelectTextOfFirstFocus(QObject* owner) {
   if (g_firstFocusSelection || !qApp) return;
   g_firstFocusSelection = new FirstFocusSelection(owner);
   qApp->installEventFilter(g_firstFocusSelection);
+}
+
+void WheelOnlyToFocusedControls(QObject* owner) {
+  if (g_wheelToFocusedControl || !qApp) return;
+  g_wheelToFocusedControl = new WheelToFocusedControl(owner);
+  qApp->installEventFilter(g_wheelToFocusedControl);
 }
 
 }  // namespace platform

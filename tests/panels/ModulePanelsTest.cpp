@@ -8,10 +8,12 @@
 #include "panels/WxpAio.h"
 #include "panels/WxpPwm.h"
 #include "shell/DisplayView.h"
+#include "support/Wheel.h"
 
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTabBar>
 
 #include <QComboBox>
 #include <QFile>
@@ -138,6 +140,36 @@ TEST_F(ModulePanelTest, MainModuleShowsStatusLanguageAndSetsTheDisplay) {
   view->findChild<QPushButton*>(QStringLiteral("1783"))->click();
   ASSERT_TRUE(received("STC"));
   ASSERT_TRUE(testsupport::waitFor([&] { return !view->Lamp(0)->IsOn(); }, 10s));
+}
+
+// The wheel passing over the display list while something else has the focus
+// changes nothing and sends nothing; once the user has tabbed to the list,
+// the wheel picks the next kind and sends it.
+TEST_F(ModulePanelTest, TheWheelOverTheUnfocusedDisplayListSendsNothing) {
+  fake.withDevice([](testsupport::FakeDevice& d) { d.displayKind = 1; });
+  QPointer<CWXPMain> view = openMain();
+  ASSERT_NE(view, nullptr);
+  QComboBox* list = view->DisplayList();
+  ASSERT_TRUE(testsupport::waitFor([&] { return list->currentIndex() == 1; }, 10s));
+  frame->show();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  ASSERT_FALSE(list->hasFocus());
+
+  testsupport::turnWheelOver(list);
+  EXPECT_EQ(list->currentIndex(), 1);
+  EXPECT_FALSE(list->hasFocus());
+  // A command sent after the wheel has gone out once the fake has its answer.
+  view->findChild<QPushButton*>(QStringLiteral("1783"))->click();
+  ASSERT_TRUE(received("STC"));
+  settle();
+  for (const QByteArray& command : fake.commands()) EXPECT_FALSE(command.startsWith("TT=")) << command.constData();
+
+  for (int tabs = 0; tabs < 20 && !list->hasFocus(); ++tabs) pressKeyInActiveWindow(frame, Qt::Key_Tab);
+  ASSERT_TRUE(list->hasFocus());
+  testsupport::turnWheelOver(list);
+  EXPECT_EQ(list->currentIndex(), 2);
+  ASSERT_TRUE(received("TT=2"));
 }
 
 const char* const kStars = "****************************";
@@ -443,11 +475,28 @@ TEST_F(ModulePanelTest, PidModuleMonitorAndSettings) {
   ASSERT_TRUE(testsupport::waitFor([&] { return settings->Box(16)->text() == "160"; }, 10s));
   EXPECT_EQ(settings->Box(0)->text(), "0");
   EXPECT_EQ(settings->Arrow(0)->m_nDirection, 2);
-  settings->Box(5)->setText("1 SA");
-  settings->Apply();
+  // The user picks the settings page, types a wrong value and applies: the
+  // field gets the focus back with its text selected, so the next value
+  // typed replaces it.
+  frame->show();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  QTabBar* tabs = view->Tab()->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+  ASSERT_TRUE(testsupport::waitFor([&] { return settings->isVisible(); }));
+  QTest::mouseClick(settings->Box(5), Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitFor([&] { return settings->Box(5)->hasFocus(); }));
+  QTest::keyClick(settings->Box(5), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(settings->Box(5), "1 SA");
+  auto* apply = settings->findChild<QPushButton*>(QStringLiteral("2596"));
+  ASSERT_NE(apply, nullptr);
+  QTest::mouseClick(apply, Qt::LeftButton);
   ASSERT_EQ(dialogs.messages().size(), 1);
-  settings->Box(5)->setText("2.5");
-  settings->Apply();
+  ASSERT_TRUE(testsupport::waitFor([&] { return settings->Box(5)->hasFocus(); }));
+  EXPECT_EQ(settings->Box(5)->selectedText(), "1 SA");
+  QTest::keyClicks(QApplication::focusWidget(), "2.5");
+  EXPECT_EQ(settings->Box(5)->text(), "2.5");
+  QTest::mouseClick(apply, Qt::LeftButton);
   ASSERT_TRUE(received("ADM1.1P=0 ADM1.1I=10 ADM1.1D=20 ADM1.1R=30 ADM1.2P=4.0E1 ADM1.2I=2.5 ADM1.2D=60 ADM1.2R=70 "
                        "ADM1.3P=80 ADM1.3I=90 ADM1.3D=100 ADM1.3R=110 ADM1.4P=120 ADM1.4I=130 ADM1.4D=140 "
                        "ADM1.4R=150 ADM1.4F=160"))

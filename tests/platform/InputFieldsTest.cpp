@@ -1,14 +1,19 @@
 // Text fields hand on what the user typed: an editable combo box neither
 // completes nor swaps the typed text for a list entry, and a field the program
-// focuses has its text selected, so typing replaces it.
+// focuses has its text selected, so typing replaces it. The wheel turns only
+// the control that has the focus.
 
 #include "platform/InputFields.h"
 
 #include "support/WaitFor.h"
+#include "support/Wheel.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
@@ -177,6 +182,119 @@ TEST_F(InputFieldsTest, AWidgetWithoutTextJustGetsTheFocus) {
   platform::FocusWithTextSelected(nullptr);
   platform::FocusWithTextSelected(&window);
   EXPECT_TRUE(testsupport::waitFor([&] { return window.hasFocus() || QApplication::focusWidget() == &window; }));
+}
+
+class WheelTest : public testing::Test {
+ protected:
+  void SetUp() override { platform::WheelOnlyToFocusedControls(&owner); }
+  void showActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+  QObject owner;
+};
+
+// Each control of a window, with and without the focus, turned by the mouse
+// and by an event the program sends: it changes only with the focus, and the
+// wheel never gives it the focus. A scroll bar keeps the wheel either way.
+TEST_F(WheelTest, TheWheelTurnsOnlyTheFocusedControl) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*(QWidget*)> make;
+    std::function<int(QWidget*)> value;
+    bool turnsUnfocused;
+  };
+  const auto comboBox = [](bool editable) {
+    return [editable](QWidget* parent) -> QWidget* {
+      auto* combo = new QComboBox(parent);
+      if (editable) platform::MakeEditableCombo(combo);
+      combo->addItems({"0", "1", "2", "3"});
+      combo->setCurrentIndex(1);
+      return combo;
+    };
+  };
+  const auto comboIndex = [](QWidget* w) { return static_cast<QComboBox*>(w)->currentIndex(); };
+  const auto sliderValue = [](QWidget* w) { return static_cast<QAbstractSlider*>(w)->value(); };
+  const auto slider = [](QAbstractSlider* s) -> QWidget* {
+    s->setRange(0, 100);
+    s->setValue(50);
+    return s;
+  };
+  const Case cases[] = {
+      {"combo box", comboBox(false), comboIndex, false},
+      {"editable combo box", comboBox(true), comboIndex, false},
+      {"spin box",
+       [](QWidget* parent) -> QWidget* {
+         auto* spin = new QSpinBox(parent);
+         spin->setRange(0, 100);
+         spin->setValue(50);
+         return spin;
+       },
+       [](QWidget* w) { return static_cast<QSpinBox*>(w)->value(); }, false},
+      {"slider", [&](QWidget* parent) { return slider(new QSlider(Qt::Horizontal, parent)); }, sliderValue, false},
+      {"scroll bar", [&](QWidget* parent) { return slider(new QScrollBar(Qt::Vertical, parent)); }, sliderValue, true},
+  };
+  for (const Case& c : cases) {
+    for (const bool focused : {false, true}) {
+      for (const bool fromTheMouse : {false, true}) {
+        const std::string what = std::string(c.name) + (focused ? ", focused" : ", not focused") +
+                                 (fromTheMouse ? ", mouse" : ", sent");
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* other = new QLineEdit(&window);
+        layout->addWidget(other);
+        QWidget* control = c.make(&window);
+        layout->addWidget(control);
+        showActive(window);
+        QWidget* focus = focused ? control : other;
+        focus->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(testsupport::waitFor([&] { return focus->hasFocus(); })) << what;
+        const int before = c.value(control);
+        testsupport::turnWheelOver(control, fromTheMouse);
+        EXPECT_EQ(c.value(control) != before, focused || c.turnsUnfocused) << what;
+        EXPECT_EQ(control->hasFocus(), focused) << what;
+      }
+    }
+  }
+}
+
+// The wheel over a control without the focus goes on to what holds it: the
+// scroll area around it scrolls. With the focus, the control takes the wheel
+// and the area stays.
+TEST_F(WheelTest, TheWheelOverAnUnfocusedControlScrollsTheAreaAroundIt) {
+  QScrollArea area;
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  auto* combo = new QComboBox(page);
+  combo->addItems({"0", "1", "2", "3"});
+  auto* spin = new QSpinBox(page);
+  spin->setValue(50);
+  auto* edit = new QLineEdit(page);
+  layout->addWidget(edit);
+  layout->addWidget(combo);
+  layout->addWidget(spin);
+  layout->addSpacing(2000);
+  area.setWidget(page);
+  area.resize(300, 200);
+  showActive(area);
+  QScrollBar* bar = area.verticalScrollBar();
+  for (QWidget* control : {static_cast<QWidget*>(combo), static_cast<QWidget*>(spin)}) {
+    edit->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(testsupport::waitFor([&] { return edit->hasFocus(); }));
+    bar->setValue(0);
+    EXPECT_TRUE(testsupport::turnWheelOver(control, true));
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(spin->value(), 50);
+    EXPECT_FALSE(control->hasFocus());
+  }
+  bar->setValue(0);
+  combo->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(testsupport::waitFor([&] { return combo->hasFocus(); }));
+  testsupport::turnWheelOver(combo, true);
+  EXPECT_EQ(combo->currentIndex(), 1);
+  EXPECT_EQ(bar->value(), 0);
 }
 
 }  // namespace

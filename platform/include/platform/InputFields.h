@@ -10,6 +10,11 @@
 // Every editable combo box and every programmatic focus on a text field goes
 // through these functions; the focus a window places on its first field when
 // it opens is selected by one filter for the whole application.
+//
+// A third default changes values the user never touched: the mouse wheel
+// passing over a combo box, spin box or slider changes it (and gives it the
+// focus), and its owner may send the new value at once. One filter for the
+// whole application keeps the wheel to the control that has the focus.
 
 class QComboBox;
 class QObject;
@@ -35,5 +40,13 @@ void FocusWithTextSelected(QWidget* widget);
 // shown. The filter lives as long as owner (the application object); a second
 // call while one lives adds nothing.
 void SelectTextOfFirstFocus(QObject* owner);
+
+// From now on, the wheel changes a combo box, spin box or slider only while it
+// has the focus, as on the desktop the program was laid out for; over one
+// without the focus the wheel goes on to what holds it, so a scroll area
+// still scrolls. Nor does the wheel give such a control the focus: a click or
+// Tab does. Scroll bars keep the wheel. The filter lives as long as owner; a
+// second call while one lives adds nothing.
+void WheelOnlyToFocusedControls(QObject* owner);
 
 }  // namespace platform

@@ -26,6 +26,7 @@ constexpr int kRecentCommands = 16;
 Application::Application() : m_recentFiles(std::make_unique<RecentFileList>(0)) {
   registerCommands();
   SelectTextOfFirstFocus(this);
+  WheelOnlyToFocusedControls(this);
 }
 
 Application::~Application() {
