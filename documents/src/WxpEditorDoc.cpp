@@ -6,6 +6,7 @@
 #include "documents/WxpProgramFile.h"
 #include "documents/WxpRun.h"
 #include "platform/Codec.h"
+#include "platform/FileErrorText.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "platform/docview/DocTemplate.h"
@@ -104,7 +105,7 @@ bool CWXPEditorDoc::TakeOverComments(const QString& path) {
     bytes = file.readAll();
   }
   if (!file.isOpen() || file.error() != QFileDevice::NoError || file.size() > kMaxTakeOverFileSize) {
-    tellFailure(IDS_CANNOT_OPEN, path, file.errorString());
+    tellFailure(IDS_CANNOT_OPEN, path, platform::fileErrorText(path, platform::FileAccess::Read));
     return false;
   }
   m_bSaveAs = false;

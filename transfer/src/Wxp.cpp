@@ -1,6 +1,7 @@
 #include "transfer/Wxp.h"
 
 #include "link/ControllerQueries.h"
+#include "platform/FileErrorText.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "transfer/TransferTexts.h"
@@ -31,7 +32,7 @@ std::optional<QByteArray> readSendFile(const QString& path) {
   QFile file(path);
   QString reason;
   if (!file.open(QIODevice::ReadOnly)) {
-    reason = file.errorString();
+    reason = platform::fileErrorText(path, platform::FileAccess::Read);
   } else if (file.size() > kMaxFileBytes) {
     reason = QStringLiteral("> %1 bytes").arg(kMaxFileBytes);
   } else {

@@ -1,6 +1,7 @@
 #include "platform/docview/Document.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileErrorText.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
@@ -99,7 +100,7 @@ bool Document::OnOpenDocument(const QString& path) {
   QString error;
   bool ok = file.open(QIODevice::ReadOnly);
   if (!ok) {
-    error = file.errorString();
+    error = fileErrorText(path, FileAccess::Read);
   } else {
     const QByteArray bytes = file.readAll();
     ok = file.error() == QFileDevice::NoError && ReadFile(bytes, &error);

@@ -220,9 +220,7 @@ void CDlgFWUpdate::buildControls() {
   m_progress->hide();
   m_controls.insert(comlink::IDC_FW_PROGRESS, m_progress);
   top->addWidget(m_progress);
-  auto* close = addButton(comlink::IDC_FW_CLOSE, 0);
-  close->setText(tr("Close"));
-  close->setAccessibleName(close->text());
+  auto* close = addButton(comlink::IDC_FW_CLOSE, IDS_FW_CLOSE);
   top->addWidget(close, 0, Qt::AlignRight);
 
   for (const int icon : {1278, 1279, 1280, 1282, 1283, 1284, 1285}) showMark(icon, Neutral);
