@@ -66,13 +66,14 @@ bool CWXPEditorDoc::DoSave(const QString& path) {
   const platform::DocTemplate* docTemplate = GetDocTemplate();
   const QString filter =
       docTemplate ? docTemplate->GetDocString(platform::DocTemplate::filterName) : QString();
-  const QString proposal = GetPathName().isEmpty() ? GetTitle() + kExtension : GetPathName();
   QString target = platform::userDialogs().saveFileName(
-      GetFirstView(), platform::LoadResString(IDS_SAVE_AS_CAPTION), proposal, filter);
+      GetFirstView(), platform::LoadResString(IDS_SAVE_AS_CAPTION), ProposedSavePath(), filter);
   if (target.isEmpty()) return false;
   if (QFileInfo(target).suffix().isEmpty()) target += kExtension;
   m_bSaveAs = true;
-  return OnSaveDocument(target);
+  if (!OnSaveDocument(target)) return false;
+  RememberFolder(target);
+  return true;
 }
 
 bool CWXPEditorDoc::OnSaveDocument(const QString& path) {

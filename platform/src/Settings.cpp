@@ -51,9 +51,14 @@ constexpr std::array kFolderKeys = {
     SettingKey{"Folders", "art", SettingType::String, ""},
     SettingKey{"Folders", "mcf", SettingType::String, ""},
     SettingKey{"Folders", "vnHmi", SettingType::String, ""},
+    SettingKey{"Folders", "txt", SettingType::String, ""},
+    SettingKey{"Folders", "hex", SettingType::String, ""},
+    SettingKey{"Folders", "bin", SettingType::String, ""},
+    SettingKey{"Folders", "dxf", SettingType::String, ""},
+    SettingKey{"Folders", "plt", SettingType::String, ""},
 };
 
-constexpr std::array<const SettingKey*, 62> kTable = {
+constexpr std::array<const SettingKey*, 67> kTable = {
     &settings::StrgType,
     &settings::StrgAddr,
     &settings::Language,
@@ -116,6 +121,11 @@ constexpr std::array<const SettingKey*, 62> kTable = {
     &kFolderKeys[6],
     &kFolderKeys[7],
     &kFolderKeys[8],
+    &kFolderKeys[9],
+    &kFolderKeys[10],
+    &kFolderKeys[11],
+    &kFolderKeys[12],
+    &kFolderKeys[13],
 };
 
 // One store per use: making one reads the file again when another running

@@ -17,6 +17,9 @@
 #include "support/FakeController.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaitFor.h"
+#include "transfer/Qtv.h"
+#include "transfer/Wxp.h"
+#include "transfer/Zrb.h"
 
 #include <QDir>
 #include <QSettings>
@@ -80,6 +83,12 @@ class ProgramFixture : public testing::Test {
     EXPECT_TRUE(frame->ExecuteCommand(command));
     EXPECT_EQ(dialogs.files().size(), before + 1);
     return dialogs.files().isEmpty() ? testsupport::AskedFile{} : dialogs.files().last();
+  }
+
+  // No transfer runs and no job of one is on its way: a new one may start.
+  bool transferEnded() const {
+    return !app->m_bTransferBusy && !app->m_qtv->m_family.JobInFlight() && !app->m_zrb->m_family.JobInFlight() &&
+           !app->m_wxp->JobInFlight();
   }
 
   bool holdsProgram(const QByteArray& name) {

@@ -1,6 +1,7 @@
 #include "transfer/DlgFWUpdate.h"
 
 #include "link/ComThread.h"
+#include "platform/FileDialogs.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "transfer/FirmwareTexts.h"
@@ -368,7 +369,8 @@ std::optional<QByteArray> CDlgFWUpdate::chooseAndReadFile(bool indexerOrBios) {
   const bool binary = m_nControllerType == comlink::CONTROLLER_ZRB_YKD;
   const QString filter = binary ? QStringLiteral("Binärfiles (*.BIN *.bin);;All Files (*)")
                                 : QStringLiteral("Hexfiles (*.HEX *.hex);;All Files (*)");
-  const QString path = platform::userDialogs().openFileName(this, windowTitle(), {}, filter);
+  const QString path =
+      platform::ChooseFileToOpen(this, windowTitle(), binary ? QStringLiteral(".bin") : QStringLiteral(".hex"), filter);
   if (path.isEmpty()) return std::nullopt;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
