@@ -4,6 +4,7 @@
 #include "documents/RegisterFiles.h"
 #include "documents/RegisterView.h"
 
+#include "platform/FileErrorText.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "platform/docview/Application.h"
@@ -77,7 +78,7 @@ bool CRegisterDoc::OnSaveDocument(const QString& path) {
       if (file.open(QIODevice::ReadOnly)) {
         old = ReadRegisterFile(file.readAll(), path, &error);
       } else {
-        error = file.errorString();
+        error = platform::fileErrorText(path, platform::FileAccess::Read);
       }
       if (!old) {
         platform::AfxMessageBox(platform::LoadResString(kCannotOpen).arg(QFileInfo(path).absoluteFilePath(), error),

@@ -6,6 +6,7 @@
 #include "documents/WxpProgramFile.h"
 #include "documents/WxpRun.h"
 #include "platform/Codec.h"
+#include "platform/FileErrorText.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "platform/docview/DocTemplate.h"
@@ -65,13 +66,14 @@ bool CWXPEditorDoc::DoSave(const QString& path) {
   const platform::DocTemplate* docTemplate = GetDocTemplate();
   const QString filter =
       docTemplate ? docTemplate->GetDocString(platform::DocTemplate::filterName) : QString();
-  const QString proposal = GetPathName().isEmpty() ? GetTitle() + kExtension : GetPathName();
   QString target = platform::userDialogs().saveFileName(
-      GetFirstView(), platform::LoadResString(IDS_SAVE_AS_CAPTION), proposal, filter);
+      GetFirstView(), platform::LoadResString(IDS_SAVE_AS_CAPTION), ProposedSavePath(), filter);
   if (target.isEmpty()) return false;
   if (QFileInfo(target).suffix().isEmpty()) target += kExtension;
   m_bSaveAs = true;
-  return OnSaveDocument(target);
+  if (!OnSaveDocument(target)) return false;
+  RememberFolder(target);
+  return true;
 }
 
 bool CWXPEditorDoc::OnSaveDocument(const QString& path) {
@@ -104,7 +106,7 @@ bool CWXPEditorDoc::TakeOverComments(const QString& path) {
     bytes = file.readAll();
   }
   if (!file.isOpen() || file.error() != QFileDevice::NoError || file.size() > kMaxTakeOverFileSize) {
-    tellFailure(IDS_CANNOT_OPEN, path, file.errorString());
+    tellFailure(IDS_CANNOT_OPEN, path, platform::fileErrorText(path, platform::FileAccess::Read));
     return false;
   }
   m_bSaveAs = false;

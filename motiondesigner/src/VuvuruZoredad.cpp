@@ -6,6 +6,7 @@
 #include "motiondesigner/PathImport.h"
 #include "motiondesigner/MotionIds.h"
 #include "motiondesigner/MotionProgram.h"
+#include "platform/FileDialogs.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
@@ -940,9 +941,9 @@ bool CVuvuruZoredad::importDrawing(bool dxf) {
   CMotionDoc* doc = GetDocument();
   if (!doc || !m_bConfigured) return false;
   if (!doc->m_objects.empty() && !doc->SaveModified()) return false;
-  const QString path = platform::userDialogs().openFileName(
+  const QString path = platform::ChooseFileToOpen(
       this, platform::LoadResString(dxf ? IDS_IMPORT_DXF_CAPTION : IDS_IMPORT_HPGL_CAPTION),
-      dxf ? QStringLiteral("*.dxf") : QStringLiteral("*.plt"),
+      dxf ? QStringLiteral(".dxf") : QStringLiteral(".plt"),
       dxf ? QStringLiteral("DXF Files (*.dxf);;All Files (*)") : QStringLiteral("HPGL Files (*.plt);;All Files (*)"));
   if (path.isEmpty()) return false;
   QFile file(path);

@@ -3,6 +3,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Colors.h"
+#include "platform/FileDialogs.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "shell/BusyProgressCtrl.h"
@@ -549,8 +550,8 @@ void CWxpAioFiFo::OnJobReply(unsigned char status, const comlink::JobReply& repl
 }
 
 void CWxpAioFiFo::Save() {
-  const QString path = TextFilePath(platform::userDialogs().saveFileName(this, QStringLiteral("Save"), QStringLiteral("ADSave1.txt"),
-                                                            QStringLiteral("Textfiles (*.txt)")));
+  const QString path = TextFilePath(platform::ChooseFileToSave(
+      this, QStringLiteral("Save"), QStringLiteral(".txt"), QStringLiteral("ADSave1.txt"), QStringLiteral("Textfiles (*.txt)")));
   if (path.isEmpty()) return;
   if (!platform::saveFileAtomically(path, SampleFileBytes(m_astrSamples))) {
     platform::AfxMessageBox(10950, platform::MB_OK | platform::MB_ICONERROR);

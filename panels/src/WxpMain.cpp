@@ -2,6 +2,7 @@
 #include "PanelControls.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileDialogs.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 
@@ -109,8 +110,8 @@ void CWXPMain::OnJobReply(unsigned char status, const comlink::JobReply& reply) 
 
 void CWXPMain::SaveReport() {
   if (m_chain.Running()) return;
-  const QString path = TextFilePath(platform::userDialogs().saveFileName(this, m_report->text(), QStringLiteral("Version.txt"),
-                                                            QStringLiteral("Textfiles (*.txt)")));
+  const QString path = TextFilePath(platform::ChooseFileToSave(
+      this, m_report->text(), QStringLiteral(".txt"), QStringLiteral("Version.txt"), QStringLiteral("Textfiles (*.txt)")));
   if (path.isEmpty()) return;
   m_strReportPath = path;
   m_report->setEnabled(false);

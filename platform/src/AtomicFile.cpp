@@ -1,6 +1,6 @@
 #include "platform/AtomicFile.h"
 
-#include "platform/StringTable.h"
+#include "platform/FileErrorText.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -8,28 +8,14 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace platform {
-namespace {
-
-constexpr unsigned kDiskFull = 61709;
-
-// Why a write failed. A short write leaves the file device without an error
-// of its own (it reads "Unknown error"): the system's error number says more,
-// and a full disk gets a text the user can act on.
-QString failureText(const QFileDevice& file, int systemError) {
-  if (systemError == ENOSPC || systemError == EDQUOT) return LoadResString(kDiskFull);
-  if (file.error() != QFileDevice::NoError || systemError == 0) return file.errorString();
-  return QString::fromLocal8Bit(std::strerror(systemError));
-}
-
-}  // namespace
 
 bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* errorText) {
   QSaveFile file(path);
+  errno = 0;
   if (!file.open(QIODevice::WriteOnly)) {
-    if (errorText) *errorText = file.errorString();
+    if (errorText) *errorText = fileErrorText(path, FileAccess::Write, errno);
     return false;
   }
   errno = 0;
@@ -45,7 +31,9 @@ bool saveFileAtomically(const QString& path, const QByteArray& bytes, QString* e
   } else {
     file.cancelWriting();
   }
-  if (errorText) *errorText = failureText(file, systemError);
+  // A short write leaves the file device without an error of its own: the
+  // system's error number tells a full disk from a broken medium.
+  if (errorText) *errorText = fileErrorText(path, FileAccess::Write, systemError);
   return false;
 }
 

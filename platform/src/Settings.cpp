@@ -1,10 +1,6 @@
 #include "platform/Settings.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QSettings>
-#include <QThread>
-#include <QTimer>
 
 #include <array>
 
@@ -55,9 +51,14 @@ constexpr std::array kFolderKeys = {
     SettingKey{"Folders", "art", SettingType::String, ""},
     SettingKey{"Folders", "mcf", SettingType::String, ""},
     SettingKey{"Folders", "vnHmi", SettingType::String, ""},
+    SettingKey{"Folders", "txt", SettingType::String, ""},
+    SettingKey{"Folders", "hex", SettingType::String, ""},
+    SettingKey{"Folders", "bin", SettingType::String, ""},
+    SettingKey{"Folders", "dxf", SettingType::String, ""},
+    SettingKey{"Folders", "plt", SettingType::String, ""},
 };
 
-constexpr std::array<const SettingKey*, 62> kTable = {
+constexpr std::array<const SettingKey*, 67> kTable = {
     &settings::StrgType,
     &settings::StrgAddr,
     &settings::Language,
@@ -120,40 +121,32 @@ constexpr std::array<const SettingKey*, 62> kTable = {
     &kFolderKeys[6],
     &kFolderKeys[7],
     &kFolderKeys[8],
+    &kFolderKeys[9],
+    &kFolderKeys[10],
+    &kFolderKeys[11],
+    &kFolderKeys[12],
+    &kFolderKeys[13],
 };
 
+// One store per use: making one reads the file again when another running
+// instance changed it, and a change reaches the file when the store goes,
+// before the write returns.
 QSettings store() {
   return QSettings(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kCompanyKey),
                    QString::fromLatin1(kApplicationKey));
 }
 
-// Making a store looks for four files and reads any that changed since, so
-// each use sees what another running instance wrote. The main thread's uses
-// in one turn of its event loop (the start reads dozens of values and writes
-// two before the loop runs) share one store instead, a child of the
-// application that goes at the next turn and writes its changes as it goes.
-// Every store of this program shares what was read and written, so the
-// shared one sees this program's other stores at once. Other threads may
-// have no event loop: they use a store of their own each time, which writes
-// at once.
-QSettings* turnStore(QCoreApplication* app) {
-  static QPointer<QSettings> turn;
-  if (!turn) {
-    turn = new QSettings(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kCompanyKey),
-                         QString::fromLatin1(kApplicationKey), app);
-    QTimer::singleShot(0, turn, [] { delete turn.data(); });
-  }
-  return turn;
-}
-
-template <typename Use>
-auto useSettings(Use use) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (app == nullptr || QThread::currentThread() != app->thread()) {
-    QSettings settings = store();
-    return use(settings);
-  }
-  return use(*turnStore(app));
+// A value stored already as given is not written again: the start writes
+// back values it has just read, and an unchanged write would save the whole
+// file. A value not stored at all is written even when it equals the
+// default, since readers may document defaults of their own.
+// The file holds text, so a value read from it is a string; one written by
+// this program in this run keeps its type.
+void setIfChanged(QSettings& settings, const SettingKey& key, const QVariant& value) {
+  const QVariant stored = settings.value(key.path());
+  const bool asText = stored.typeId() == QMetaType::QString || stored.typeId() == value.typeId();
+  if (stored.isValid() && asText && stored.toString() == value.toString()) return;
+  settings.setValue(key.path(), value);
 }
 
 }  // namespace
@@ -202,38 +195,37 @@ int readInt(const SettingKey& key, std::optional<int> defaultOverride) {
   Q_ASSERT(key.type == SettingType::Int);
   const int fallback = defaultOverride.value_or(QByteArray(key.defaultText).toInt());
   bool ok = false;
-  const int value = useSettings([&](QSettings& settings) { return settings.value(key.path()); }).toInt(&ok);
+  const int value = store().value(key.path()).toInt(&ok);
   return ok ? value : fallback;
 }
 
 QString readString(const SettingKey& key, std::optional<QString> defaultOverride) {
   Q_ASSERT(key.type == SettingType::String);
-  const QVariant value = useSettings([&](QSettings& settings) { return settings.value(key.path()); });
+  const QVariant value = store().value(key.path());
   if (!value.isValid()) return defaultOverride.value_or(QString::fromLatin1(key.defaultText));
   return value.toString();
 }
 
 void writeInt(const SettingKey& key, int value) {
   Q_ASSERT(key.type == SettingType::Int);
-  useSettings([&](QSettings& settings) { settings.setValue(key.path(), value); });
+  QSettings settings = store();
+  setIfChanged(settings, key, value);
 }
 
 void writeString(const SettingKey& key, const QString& value) {
   Q_ASSERT(key.type == SettingType::String);
-  useSettings([&](QSettings& settings) { settings.setValue(key.path(), value); });
+  QSettings settings = store();
+  setIfChanged(settings, key, value);
 }
 
 void writeStrings(const std::vector<std::pair<const SettingKey*, QString>>& values) {
-  useSettings([&](QSettings& settings) {
-    for (const auto& [key, value] : values) {
-      Q_ASSERT(key->type == SettingType::String);
-      settings.setValue(key->path(), value);
-    }
-  });
+  QSettings settings = store();
+  for (const auto& [key, value] : values) {
+    Q_ASSERT(key->type == SettingType::String);
+    setIfChanged(settings, *key, value);
+  }
 }
 
-bool isStored(const SettingKey& key) {
-  return useSettings([&](QSettings& settings) { return settings.contains(key.path()); });
-}
+bool isStored(const SettingKey& key) { return store().contains(key.path()); }
 
 }  // namespace platform

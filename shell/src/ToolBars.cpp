@@ -18,6 +18,8 @@
 #include <QSet>
 #include <QToolBar>
 
+#include <cstring>
+
 namespace shell {
 namespace {
 
@@ -58,13 +60,21 @@ QIcon glyphIcon(const QString& text, const QColor& background, const QColor& for
 }
 
 // A picture the build rendered as raw pixels (a premultiplied 32-bit image
-// of this machine, side x side); none when the resource is not one.
+// of this machine, side x side); none when the resource is not one. The
+// pixels are used where they lie, which QImage allows only for 32-bit
+// aligned data: the build pads the resource data so that they are (a test
+// checks), and data that is not aligned after all is copied.
 QPixmap renderedPicture(const QString& path, int side) {
-  const QByteArray pixels = QResource(path).uncompressedData();
-  if (pixels.size() != qsizetype(side) * side * 4) return {};
-  const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), side, side, side * 4,
-                     QImage::Format_ARGB32_Premultiplied);
-  return QPixmap::fromImage(image);
+  const QResource resource(path);
+  const qsizetype bytes = qsizetype(side) * side * 4;
+  if (resource.compressionAlgorithm() != QResource::NoCompression || resource.size() != bytes) return {};
+  const uchar* pixels = resource.data();
+  if (reinterpret_cast<quintptr>(pixels) % alignof(quint32) == 0) {
+    return QPixmap::fromImage(QImage(pixels, side, side, side * 4, QImage::Format_ARGB32_Premultiplied));
+  }
+  QImage copy(side, side, QImage::Format_ARGB32_Premultiplied);
+  std::memcpy(copy.bits(), pixels, size_t(bytes));
+  return QPixmap::fromImage(std::move(copy));
 }
 
 // The commands with a rendered picture, from the list the build made beside

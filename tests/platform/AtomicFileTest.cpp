@@ -47,7 +47,7 @@ TEST(AtomicFile, MissingFolderFails) {
   QTemporaryDir dir;
   QString error;
   EXPECT_FALSE(saveFileAtomically(dir.filePath("no/such/folder/x.apr"), "x", &error));
-  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(error, platform::LoadResString(61711));  // the folder does not exist
 }
 
 // A write that the disk cuts short (full, or over the size limit) shows only
@@ -63,7 +63,7 @@ TEST(AtomicFile, WriteCutShortKeepsTheOldFile) {
     saved = saveFileAtomically(path, QByteArray(100, 'x'), &error);
   }
   EXPECT_FALSE(saved);
-  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(error, platform::LoadResString(61716));  // the file is too large
   EXPECT_EQ(contents(path), "keep me\r\n");
 }
 

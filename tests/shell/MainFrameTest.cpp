@@ -18,10 +18,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QResource>
 #include <QStatusTipEvent>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace shelltest;
 
@@ -378,6 +381,28 @@ TEST_F(MainFrameTest, EveryToolBarButtonShowsItsPictureAtBothScales) {
                         QImage::Format_ARGB32_Premultiplied);
   EXPECT_EQ(newProgram->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
             expected);
+}
+
+// The program shows the rendered pixels where they lie in the resource data,
+// which an image may only do with 32-bit aligned data: every picture lies
+// at such an address, uncompressed and whole.
+TEST(ToolBarPictures, LieAlignedForUseInPlace) {
+  QFile list(QStringLiteral(":/icons/toolbar/names"));
+  ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+  int pictures = 0;
+  for (const QByteArray& line : list.readAll().split('\n')) {
+    if (line.trimmed().isEmpty()) continue;
+    for (const auto& [suffix, side] : {std::pair{"", 16}, std::pair{"@2x", 32}}) {
+      const QString path = QStringLiteral(":/icons/toolbar/%1%2.argb").arg(QString::fromLatin1(line), suffix);
+      const QResource picture(path);
+      ASSERT_TRUE(picture.isValid()) << path.toStdString();
+      ++pictures;
+      EXPECT_EQ(picture.compressionAlgorithm(), QResource::NoCompression) << path.toStdString();
+      EXPECT_EQ(picture.size(), side * side * 4) << path.toStdString();
+      EXPECT_EQ(reinterpret_cast<quintptr>(picture.data()) % alignof(quint32), 0u) << path.toStdString();
+    }
+  }
+  EXPECT_GT(pictures, 40);
 }
 
 TEST_F(MainFrameTest, ToolBarTipsFollowTheLanguage) {

@@ -5,12 +5,17 @@
 #include "platform/docview/Document.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QMetaObject>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace shelltest;
 using platform::readInt;
@@ -95,6 +100,31 @@ TEST_F(StartupTest, StoredSettingsAreApplied) {
   EXPECT_TRUE(app->m_bGetComment);
   EXPECT_EQ(platform::StringTable::instance().language(), platform::LANG_ENGLISH);
   EXPECT_EQ(menuTitles(app->GetMainWnd()->menuBar()).value(0), "&File");
+}
+
+// The start writes back the controller type and the language it applies:
+// from a profile that holds them already, the settings file stays as it
+// was (nothing is saved while the program starts).
+TEST_F(StartupTest, StartFromAStoredProfileLeavesTheSettingsFileAlone) {
+  const QDateTime longAgo(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+  for (const auto& [type, language] : {std::pair{shell::CONTROLLER_WXP, 0}, std::pair{shell::CONTROLLER_QTV, 1}}) {
+    clearStore();
+    writeInt(settings::StrgType, type);
+    writeInt(settings::Language, language);
+    const QString path =
+        QSettings(QSettings::IniFormat, QSettings::UserScope, platform::kCompanyKey, platform::kApplicationKey)
+            .fileName();
+    {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    app = makeApp(log);
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(app->m_nControllerType, type);
+    EXPECT_EQ(QFileInfo(path).fileTime(QFileDevice::FileModificationTime).toUTC(), longAgo) << type;
+    app.reset();
+  }
 }
 
 TEST_F(StartupTest, UnknownControllerTypeSetsNoFamily) {

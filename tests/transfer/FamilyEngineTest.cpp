@@ -10,6 +10,7 @@
 #include "transfer/TransferTexts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -149,7 +150,7 @@ TEST_P(FamilyChain, SourceLookupFallsBackToTheFileDialog) {
     dialogs.answerFile(writeFile(bytes));
     engine.SendParameters();
     ASSERT_EQ(dialogs.files().size(), 1);
-    EXPECT_EQ(dialogs.files()[0].startPath, "*.apa");
+    EXPECT_TRUE(QFileInfo(dialogs.files()[0].startPath).isDir()) << dialogs.files()[0].startPath.toStdString();
     EXPECT_TRUE(dialogs.files()[0].filter.contains("*.apa"));
     EXPECT_TRUE(dialogs.messages().isEmpty());
     ASSERT_EQ(fake.jobs.posted.size(), 1);
@@ -216,7 +217,8 @@ TEST_P(FamilyChain, RegisterSendLeavesValuesBeyond1000Out) {
   dialogs.answerFile(writeFile(bytes));
   engine.SendRegisters();
   ASSERT_EQ(dialogs.files().size(), 1);
-  EXPECT_EQ(dialogs.files()[0].startPath, "*.are");
+  EXPECT_TRUE(QFileInfo(dialogs.files()[0].startPath).isDir()) << dialogs.files()[0].startPath.toStdString();
+  EXPECT_TRUE(dialogs.files()[0].filter.contains("*.are"));
   ASSERT_EQ(fake.jobs.posted.size(), 1);
   EXPECT_EQ(fake.jobs.posted[0].size(), 1001);
   EXPECT_EQ(fake.jobs.posted[0].front(), job("REG_SEND"));

@@ -1,6 +1,7 @@
 #include "transfer/ChainTables.h"
 
 #include "documents/RegisterFiles.h"
+#include "platform/FileErrorText.h"
 #include "platform/TextLines.h"
 
 #include <QFile>
@@ -112,7 +113,7 @@ std::optional<ValueFile> ParseRegisterValueFile(const QByteArray& bytes, QString
 std::optional<ValueFile> ReadValueFile(const QString& path, QString* error, ValueFileKind kind) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = file.errorString();
+    if (error) *error = platform::fileErrorText(path, platform::FileAccess::Read);
     return std::nullopt;
   }
   if (file.size() > kMaxValueFileBytes) {

@@ -1,5 +1,6 @@
 #include "transfer/FamilyEngine.h"
 
+#include "platform/FileDialogs.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "link/LinkTexts.h"
@@ -16,20 +17,20 @@ using comlink::JobReply;
 
 constexpr unsigned IDS_FILE_CANNOT_OPEN = 61701;
 
-// The open dialog of a family file type: filter and initial name.
+// The open dialog of a family file type: filter and extension.
 struct FileType {
   const char* filter;
-  const char* initialName;
+  const char* extension;
 };
 
 FileType fileTypeOf(DataKind kind) {
   switch (kind) {
-    case DataKind::Program: return {"Programm Dateien (*.apr);;Alle Dateien (*.*)", "*.apr"};
-    case DataKind::Parameters: return {"Parameter Dateien (*.apa);;Alle Dateien (*.*)", "*.apa"};
+    case DataKind::Program: return {"Programm Dateien (*.apr);;Alle Dateien (*.*)", ".apr"};
+    case DataKind::Parameters: return {"Parameter Dateien (*.apa);;Alle Dateien (*.*)", ".apa"};
     case DataKind::Registers:
     case DataKind::TextRegisters: break;
   }
-  return {"Register Dateien (*.are);;Alle Dateien (*.*)", "*.are"};
+  return {"Register Dateien (*.are);;Alle Dateien (*.*)", ".are"};
 }
 
 void inform(unsigned stringId) {
@@ -92,8 +93,8 @@ void FamilyEngine::reportResult(unsigned char status, const QString& refused, un
 std::optional<ViewSource> FamilyEngine::sendSource(DataKind kind) {
   if (auto view = m_services->sources.ActiveView(kind)) return view;
   const FileType type = fileTypeOf(kind);
-  const QString path = platform::userDialogs().openFileName(
-      nullptr, QString(), QLatin1String(type.initialName), QLatin1String(type.filter));
+  const QString path =
+      platform::ChooseFileToOpen(nullptr, QString(), QLatin1String(type.extension), QLatin1String(type.filter));
   if (path.isEmpty()) return std::nullopt;
   QString error;
   const std::optional<ValueFile> file =

@@ -1,5 +1,6 @@
 #include "ProgramChains.h"
 
+#include "platform/FileDialogs.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "transfer/ChainTables.h"
@@ -24,8 +25,8 @@ bool ProgramLinkUsable(EngineServices& services) {
 
 std::optional<ProgramSource> ProgramSendSource(EngineServices& services) {
   if (auto view = services.sources.ActiveView(DataKind::Program)) return ProgramSource{view->values, view->title, true};
-  const QString path = platform::userDialogs().openFileName(
-      nullptr, QString(), QStringLiteral("*.apr"), QStringLiteral("Programm Dateien (*.apr);;Alle Dateien (*.*)"));
+  const QString path = platform::ChooseFileToOpen(nullptr, QString(), QStringLiteral(".apr"),
+                                                  QStringLiteral("Programm Dateien (*.apr);;Alle Dateien (*.*)"));
   if (path.isEmpty()) return std::nullopt;
   QString error;
   // A program file is read as a value file is: the lines before the first

@@ -1,6 +1,8 @@
 #include "transfer/Wxp.h"
 
 #include "link/ControllerQueries.h"
+#include "platform/FileDialogs.h"
+#include "platform/FileErrorText.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "transfer/TransferTexts.h"
@@ -32,7 +34,7 @@ std::optional<QByteArray> readSendFile(const QString& path) {
   QFile file(path);
   QString reason;
   if (!file.open(QIODevice::ReadOnly)) {
-    reason = file.errorString();
+    reason = platform::fileErrorText(path, platform::FileAccess::Read);
   } else if (file.size() > kMaxFileBytes) {
     reason = QStringLiteral("> %1 bytes").arg(kMaxFileBytes);
   } else {
@@ -114,8 +116,8 @@ void CWxp::QueueProgram(const QString& programText, const QString& name) {
 }
 
 bool CWxp::collectProgramFiles() {
-  const QStringList paths = platform::userDialogs().openFileNames(
-      nullptr, QString(), QStringLiteral("*.mpr"), QStringLiteral("Programm Dateien (*.mpr)"));
+  const QStringList paths = platform::ChooseFilesToOpen(nullptr, QString(), QStringLiteral(".mpr"),
+                                                         QStringLiteral("Programm Dateien (*.mpr)"));
   if (paths.isEmpty()) return false;
   for (const QString& path : paths) {
     const std::optional<QByteArray> bytes = readSendFile(path);
@@ -440,8 +442,8 @@ void CWxp::SendParameters() {
   services()->busy = true;
   std::optional<ApmFile> source = m_sources->ActiveParameters();
   if (!source) {
-    const QString path = platform::userDialogs().openFileName(
-        nullptr, QString(), QStringLiteral("*.apm"),
+    const QString path = platform::ChooseFileToOpen(
+        nullptr, QString(), QStringLiteral(".apm"),
         QStringLiteral("Tavrilo Parameter Dateien (*.apm);;Alle Dateien (*.*)"));
     const std::optional<QByteArray> bytes = path.isEmpty() ? std::nullopt : readSendFile(path);
     if (bytes) source = ParseApmFile(*bytes);
@@ -509,12 +511,11 @@ std::optional<QList<RegisterContent>> CWxp::registerContents(bool textRegisters,
   }
   const QString filter = textRegisters ? QStringLiteral("Text Register Dateien (*.art);;Alle Dateien (*.*)")
                                        : QStringLiteral("Register Dateien (*.are);;Alle Dateien (*.*)");
-  const QString initial = textRegisters ? QStringLiteral("*.art") : QStringLiteral("*.are");
+  const QString kind = textRegisters ? QStringLiteral(".art") : QStringLiteral(".are");
   QStringList paths;
   if (many) {
-    paths = platform::userDialogs().openFileNames(nullptr, QString(), initial, filter);
-  } else if (const QString path = platform::userDialogs().openFileName(nullptr, QString(), initial, filter);
-             !path.isEmpty()) {
+    paths = platform::ChooseFilesToOpen(nullptr, QString(), kind, filter);
+  } else if (const QString path = platform::ChooseFileToOpen(nullptr, QString(), kind, filter); !path.isEmpty()) {
     paths.append(path);
   }
   if (paths.isEmpty()) return std::nullopt;

@@ -70,8 +70,9 @@ const SettingKey& winPosYKey(int n);
 const SettingKey& recentFileKey(int n);
 
 // Folders \ <extension> (without the point): the folder last used for
-// files of that document type; Folders \ Open: the folder of the last file
-// opened or saved of any type. nullptr for an extension not in the table.
+// that kind of file (document types, text files, firmware, imports);
+// Folders \ Open: the folder of the last file opened or saved of any kind.
+// nullptr for an extension not in the table.
 const SettingKey* lastFolderKey(const QString& extension);
 
 // Typed access. A reader that documents another default than the table's

@@ -1,6 +1,7 @@
 #include "platform/docview/Application.h"
 
 #include "platform/InputFields.h"
+#include "platform/FileDialogs.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
@@ -136,9 +137,8 @@ QString Application::openFilter() const {
 
 void Application::OnFileOpen() {
   // Starts in the folder of the file last opened or saved.
-  const QString folder = readString(*lastFolderKey(QStringLiteral("Open")));
   const QString path =
-      userDialogs().openFileName(m_mainWnd.get(), LoadResString(kOpenCaption), folder, openFilter());
+      userDialogs().openFileName(m_mainWnd.get(), LoadResString(kOpenCaption), StartFolder(QString()), openFilter());
   if (!path.isEmpty()) OpenDocumentFile(path);
 }
 

@@ -1,7 +1,8 @@
 #include "platform/docview/Document.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/Settings.h"
+#include "platform/FileDialogs.h"
+#include "platform/FileErrorText.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "platform/docview/Application.h"
@@ -99,7 +100,7 @@ bool Document::OnOpenDocument(const QString& path) {
   QString error;
   bool ok = file.open(QIODevice::ReadOnly);
   if (!ok) {
-    error = file.errorString();
+    error = fileErrorText(path, FileAccess::Read);
   } else {
     const QByteArray bytes = file.readAll();
     ok = file.error() == QFileDevice::NoError && ReadFile(bytes, &error);
@@ -179,17 +180,11 @@ bool Document::DoSave(const QString& path) {
 QString Document::ProposedSavePath() const {
   if (!m_pathName.isEmpty()) return m_pathName;
   const QString ext = m_template ? m_template->GetDocString(DocTemplate::filterExt) : QString();
-  const SettingKey* key = lastFolderKey(ext);
-  const QString folder = key ? readString(*key) : QString();
-  const QString name = m_title + ext;
-  return !folder.isEmpty() && QDir(folder).exists() ? QDir(folder).filePath(name) : name;
+  return QDir(StartFolder(ext)).filePath(m_title + ext);
 }
 
 void Document::RememberFolder(const QString& path) const {
-  const QString folder = QFileInfo(path).absolutePath();
-  const QString ext = m_template ? m_template->GetDocString(DocTemplate::filterExt) : QString();
-  if (const SettingKey* key = lastFolderKey(ext)) writeString(*key, folder);
-  writeString(*lastFolderKey(QStringLiteral("Open")), folder);
+  platform::RememberFolder(m_template ? m_template->GetDocString(DocTemplate::filterExt) : QString(), path);
 }
 
 void Document::OnFileClose() {

@@ -36,5 +36,6 @@ inline constexpr unsigned IDS_FW_RESET = 19413;
 inline constexpr unsigned IDS_FW_COLUMN_MODULE = 19414;
 inline constexpr unsigned IDS_FW_COLUMN_VERSION = 19415;
 inline constexpr unsigned IDS_FW_ERASE_REFUSED = 19416;
+inline constexpr unsigned IDS_FW_CLOSE = 19417;
 
 }  // namespace transfer::firmware

@@ -1,6 +1,7 @@
 #include "transfer/DlgFWUpdate.h"
 
 #include "link/ComThread.h"
+#include "platform/FileDialogs.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "transfer/FirmwareTexts.h"
@@ -220,9 +221,7 @@ void CDlgFWUpdate::buildControls() {
   m_progress->hide();
   m_controls.insert(comlink::IDC_FW_PROGRESS, m_progress);
   top->addWidget(m_progress);
-  auto* close = addButton(comlink::IDC_FW_CLOSE, 0);
-  close->setText(tr("Close"));
-  close->setAccessibleName(close->text());
+  auto* close = addButton(comlink::IDC_FW_CLOSE, IDS_FW_CLOSE);
   top->addWidget(close, 0, Qt::AlignRight);
 
   for (const int icon : {1278, 1279, 1280, 1282, 1283, 1284, 1285}) showMark(icon, Neutral);
@@ -370,7 +369,8 @@ std::optional<QByteArray> CDlgFWUpdate::chooseAndReadFile(bool indexerOrBios) {
   const bool binary = m_nControllerType == comlink::CONTROLLER_ZRB_YKD;
   const QString filter = binary ? QStringLiteral("Binärfiles (*.BIN *.bin);;All Files (*)")
                                 : QStringLiteral("Hexfiles (*.HEX *.hex);;All Files (*)");
-  const QString path = platform::userDialogs().openFileName(this, windowTitle(), {}, filter);
+  const QString path =
+      platform::ChooseFileToOpen(this, windowTitle(), binary ? QStringLiteral(".bin") : QStringLiteral(".hex"), filter);
   if (path.isEmpty()) return std::nullopt;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
