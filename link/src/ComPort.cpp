@@ -366,6 +366,7 @@ bool CComPort::SendBinary(const QByteArray& bytes, QString* answer, char endChar
 }
 
 bool CComPort::TransactLong(const QByteArray& command, QString* answer) {
+  m_answerCut = AnswerCut::None;
   if (!m_bOpen || !m_hPort->IsOpen()) {
     tell(m_events.message, text::kComNotOpen);
     return false;

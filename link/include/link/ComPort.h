@@ -90,7 +90,7 @@ class CComPort {
   // answer ends with ACK or ETX; a NAK fails at once. SendBinary writes raw
   // bytes on the serial line, waits until they have gone out and then
   // (unless noWait) until the answer holds endChar. Both restart their
-  // time-out with every byte that arrives. TransactLong sends a command
+  // time-out with every byte that arrives, up to their overall deadline. TransactLong sends a command
   // framed with checksum and CR LF on the serial line and hands back the
   // whole received frame; its status byte goes to m_nStatus. A link that is
   // not open shows "COM not open" / "Not Connected".
