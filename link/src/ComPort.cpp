@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -21,9 +22,11 @@ using detail::ReadRules;
 
 namespace {
 
-// Cap of a read-until-LF answer: a peer that never ends its text cannot fill
-// the memory.
-constexpr qsizetype kLongAnswerLimit = 16 * 1024 * 1024;
+// The largest read-until-LF answer: what the serial transactions take at
+// most (a ZRB/YKD program of 2047 lines). Its overall deadline is the time
+// the line needs for it, plus the time-out: a peer that trickles or never
+// ends its text holds the link seconds, not the time 16 MiB would need.
+constexpr qsizetype kLongAnswerLimit = CComPort::kSerialReceiveLimit;
 constexpr unsigned char kFailedStatus = 0xFF;
 
 bool containsEventChar(const QByteArray& received, char eventChar) {
@@ -33,6 +36,12 @@ bool containsEventChar(const QByteArray& received, char eventChar) {
 // Answers are zero-terminated texts; cut in place, keeping the buffer.
 void cutAtFirstZero(QByteArray& received) {
   if (const qsizetype zero = received.indexOf('\0'); zero >= 0) received.truncate(zero);
+}
+
+// Start bit, data bits, parity bit and stop bits ("1.5" counted as 2).
+int bitsPerChar(const QString& settings) {
+  const SerialMode mode = ParseSerialMode(settings).value_or(SerialMode{});
+  return 1 + mode.dataBits + (mode.parity == Parity::None ? 0 : 1) + (mode.stopBits == StopBits::One ? 1 : 2);
 }
 
 template <class Event, class... Args>
@@ -75,6 +84,7 @@ bool CComPort::OpenPort(const QString& portName, const QString& settings, char e
   m_strOpenError = m_hPort->OpenError();
   if (!opened) return false;
   m_cEventChar = eventChar;
+  m_nBitsPerChar = bitsPerChar(settings);
   m_bOpen = true;
   m_bLost = false;
   return true;
@@ -119,19 +129,37 @@ void CComPort::WaitTransmitEmpty(int timeoutMs) {
   }
 }
 
-// Reads until the event character has come (then also what else is
-// waiting), the time-out passes or the port fails.
+// The time the line needs to carry that many characters at the open port's
+// rate and mode.
+qint64 CComPort::LineTimeMs(qsizetype bytes) const {
+  const qint64 rate = std::max<qint64>(1, m_hPort->BaudRate());
+  return (qint64(bytes) * m_nBitsPerChar * 1000 + rate - 1) / rate;
+}
+
+// The latest end of a wait that restarts with every arrival, for an answer
+// of at most `limit` bytes: the time the line needs for them plus the
+// time-out. A TCP answer needs no line time to speak of; once begun it gets
+// one more time-out.
+QDeadlineTimer CComPort::OverallDeadline(qsizetype limit) const {
+  const qint64 transfer = m_nLinkKind == LINK_SERIAL ? LineTimeMs(limit) : qint64(m_nTimeoutMs);
+  return QDeadlineTimer(transfer + qint64(m_nTimeoutMs));
+}
+
+// Reads the answer frame from its STX until the event character has come
+// (then also what else is waiting), the time-out passes or the port fails.
 detail::ReadEnd CComPort::ReadSerialAnswer(QByteArray& received) {
   ReadRules rules;
   const char eventChar = m_cEventChar;
   rules.complete = [eventChar](const QByteArray& r) { return containsEventChar(r, eventChar); };
   rules.limit = kSerialReceiveLimit;
+  rules.fromStx = true;
   return m_hPort->ReadUntil(received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
 }
 
 // ---- Transactions ----
 
 bool CComPort::Transact(const QByteArray& command, QString* answer, bool connectionRequired) {
+  m_answerCut = AnswerCut::None;
   if (m_nLinkKind == LINK_SERIAL && !m_bOpen) return false;
   if (m_nLinkKind != LINK_SERIAL && !m_bConnected && connectionRequired) return false;
   if (m_nLinkKind == LINK_SERIAL) {
@@ -224,21 +252,27 @@ void CComPort::SendInBlocks(const QByteArray& frame) {
   }
 }
 
-// Collects a long answer until it ends with LF; the time-out restarts with
-// every chunk that arrives.
+// Collects a long answer from its STX until it ends with LF; the time-out
+// restarts with every chunk that arrives, up to the overall deadline of the
+// largest answer. The user's stop ends the wait sooner.
 bool CComPort::ReadZrbUntilLf(QByteArray& received) {
   int count = 0;
   ReadRules rules;
   rules.complete = [](const QByteArray& r) { return r.endsWith(LF); };
   rules.limit = kLongAnswerLimit;
+  rules.fromStx = true;
   rules.restartMsOnData = static_cast<int>(m_nTimeoutMs);
+  rules.overall = OverallDeadline(kLongAnswerLimit);
+  rules.cancel = &m_bStopLongAnswer;
   rules.onChunk = [this, &count](const QByteArray& chunk) {
     count += static_cast<int>(chunk.size());
     tell(m_events.progressPosition, count);
     if (m_bRelayServer) tell(m_events.serverSendText, chunk);
   };
-  if (m_hPort->ReadUntil(received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort) == ReadEnd::Complete)
-    return true;
+  const ReadEnd end = m_hPort->ReadUntil(received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
+  if (end == ReadEnd::Complete) return true;
+  if (end == ReadEnd::TimedOut && rules.overall.hasExpired()) m_answerCut = AnswerCut::Deadline;
+  if (end == ReadEnd::Aborted && m_bStopLongAnswer.load()) m_answerCut = AnswerCut::Stopped;
   m_bTimedOut = true;
   m_nStatus = kFailedStatus;
   m_bReadUntilLf = false;
@@ -298,6 +332,7 @@ bool CComPort::SendRaw(const QByteArray& data, bool noWait) {
   };
   rules.limit = m_nLinkKind == LINK_SERIAL ? kSerialReceiveLimit : kTcpReceiveLimit;
   rules.restartMsOnData = static_cast<int>(m_nTimeoutMs);
+  rules.overall = OverallDeadline(rules.limit);
   const ReadEnd end = device->ReadUntil(received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
   if (end != ReadEnd::Complete) {
     FailRawWait(end);
@@ -320,6 +355,7 @@ bool CComPort::SendBinary(const QByteArray& bytes, QString* answer, char endChar
   rules.complete = [endChar, noWait](const QByteArray& r) { return !noWait && r.contains(endChar); };
   rules.limit = kSerialReceiveLimit;
   rules.restartMsOnData = noWait ? 0 : static_cast<int>(m_nTimeoutMs);
+  rules.overall = OverallDeadline(rules.limit);
   // Without a wait only what has already come is taken.
   ReadEnd end = m_hPort->ReadUntil(received, QDeadlineTimer(noWait ? 0 : m_nTimeoutMs), rules, m_bAbort);
   if (noWait && end == ReadEnd::TimedOut) end = ReadEnd::Complete;
@@ -332,6 +368,7 @@ bool CComPort::SendBinary(const QByteArray& bytes, QString* answer, char endChar
 }
 
 bool CComPort::TransactLong(const QByteArray& command, QString* answer) {
+  m_answerCut = AnswerCut::None;
   if (!m_bOpen || !m_hPort->IsOpen()) {
     tell(m_events.message, text::kComNotOpen);
     return false;
@@ -380,6 +417,7 @@ bool CComPort::TransactEthernet(const QByteArray& command, QString* answer, bool
   ReadRules rules;
   rules.complete = [](const QByteArray& r) { return r.contains(ETX); };
   rules.limit = kTcpReceiveLimit;
+  rules.fromStx = true;
   ReadEnd end = ReadEnd::Closed;
   if (socket.Write(frame, deadline, m_bAbort))
     end = socket.ReadUntil(received, deadline, rules, m_bAbort);

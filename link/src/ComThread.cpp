@@ -136,7 +136,11 @@ void CComThread::PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> req
     id = ++m_nNextStopId;
     m_pendingStops.push_back({id, request->mid(1)});
   }
+  // A long answer being read (a program receive) would hold the stop back
+  // until it ends: its wait ends now.
+  m_port.m_bStopLongAnswer.store(true);
   Post(UM_COMTHREAD_JOB, [this, id, target, request = std::move(request)]() mutable {
+    m_port.m_bStopLongAnswer.store(false);
     // Once closing, a transaction is given up at once: the stop waits for
     // the end of the thread, where it is sent with the abort lifted.
     if (IsClosing()) return;
@@ -161,6 +165,7 @@ void CComThread::SendPendingStops() {
   }
   if (stops.empty()) return;
   m_port.m_bAbort.store(false);
+  m_port.m_bStopLongAnswer.store(false);
   m_port.m_nTimeoutMs = std::min(m_port.m_nTimeoutMs, kStopAnswerWaitMs);
   for (const PendingStop& stop : stops) {
     for (const QString& command : stop.commands) {
@@ -295,6 +300,7 @@ void CComThread::PublishState() {
   now.m_nInputBytes = input.receivedBytes;
   now.m_nDroppedInputBytes = input.droppedBytes;
   now.m_nPeakHeldInputBytes = input.peakHeldBytes;
+  now.m_nStrayInputBytes = input.strayBytes;
   {
     std::lock_guard lock(m_stateMutex);
     if (m_state == now) return;
@@ -426,6 +432,7 @@ JobReply CComThread::RunCommands(const ReplyTarget& target, const JobRequest& re
   m_bReceiverReportsLoss = false;
   if (reply.size() != request.size() && m_port.m_bLost)
     reply.m_linkLoss = lostBefore ? LinkLoss::Earlier : LinkLoss::DuringThisJob;
+  if (reply.size() != request.size()) reply.m_answerCut = m_port.m_answerCut;
   return reply;
 }
 

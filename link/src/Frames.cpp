@@ -27,6 +27,17 @@ QByteArray BuildCommandFrame(const QByteArray& address, const QByteArray& comman
   return frame;
 }
 
+qsizetype DropBeforeStx(QByteArray& received, qsizetype fresh) {
+  // Once the frame has begun, later bytes are its own: a data byte equal
+  // to STX does not start it anew.
+  const qsizetype kept = received.size() - fresh;
+  if (kept > 0 || (!received.isEmpty() && received.front() == STX)) return 0;
+  const qsizetype start = received.indexOf(STX);
+  const qsizetype dropped = start < 0 ? received.size() : start;
+  received.remove(0, dropped);
+  return dropped;
+}
+
 unsigned char AnswerStatus(const QByteArray& frame) {
   return frame.size() > 1 ? static_cast<unsigned char>(frame[1]) : 0;
 }

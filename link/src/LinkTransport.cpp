@@ -1,5 +1,7 @@
 #include "LinkTransport.h"
 
+#include "link/Frames.h"
+
 #include <algorithm>
 
 #include <cerrno>
@@ -77,9 +79,11 @@ bool LinkTransport::Write(const QByteArray& bytes, QDeadlineTimer deadline,
 
 ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
                                  const ReadRules& rules, const std::atomic<bool>& abort) {
+  // Counts line noise too, which is dropped from `received`.
+  qsizetype taken = received.size();
   for (;;) {
     if (Descriptor() < 0) return ReadEnd::Closed;
-    if (abort.load()) return ReadEnd::Aborted;
+    if (abort.load() || (rules.cancel && rules.cancel->load())) return ReadEnd::Aborted;
     const Readiness readiness = WaitReadable(nextSlice(deadline));
     if (readiness == Readiness::Gone) {
       Lost();
@@ -91,15 +95,20 @@ ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
     }
     // Never more than one byte past the limit: that byte tells the overflow.
     const qsizetype before = received.size();
-    const qsizetype room = std::min(kReadChunk, rules.limit + 1 - before);
+    const qsizetype room = std::min(kReadChunk, rules.limit + 1 - taken);
     received.resize(before + room);
     const long got = ::read(Descriptor(), received.data() + before, static_cast<size_t>(room));
     received.resize(before + std::max(0L, got));
     if (got > 0) {
       m_counters.receivedBytes += got;
-      if (received.size() > rules.limit) return ReadEnd::Overflow;
-      if (rules.restartMsOnData > 0) deadline.setRemainingTime(rules.restartMsOnData);
-      if (rules.onChunk) rules.onChunk(received.mid(before));
+      taken += got;
+      if (taken > rules.limit) return ReadEnd::Overflow;
+      if (rules.restartMsOnData > 0) RestartDeadline(deadline, rules);
+      // Bytes are dropped only before the frame has begun: then what is
+      // left of the chunk starts at 0.
+      const qsizetype fresh = rules.fromStx && DropStray(received, got) > 0 ? 0 : before;
+      if (fresh == received.size()) continue;  // line noise only
+      if (rules.onChunk) rules.onChunk(received.mid(fresh));
       if (rules.complete(received)) {
         if (got < room) m_emptyUntil = QDeadlineTimer(std::chrono::nanoseconds(kEmptyWindowNs));
         return ReadEnd::Complete;
@@ -113,6 +122,19 @@ ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
     }
     if (deadline.hasExpired()) return ReadEnd::TimedOut;
   }
+}
+
+void LinkTransport::RestartDeadline(QDeadlineTimer& deadline, const ReadRules& rules) {
+  qint64 next = rules.restartMsOnData;
+  if (!rules.overall.isForever()) next = std::min(next, std::max<qint64>(0, rules.overall.remainingTime()));
+  deadline.setRemainingTime(next);
+}
+
+qsizetype LinkTransport::DropStray(QByteArray& received, qsizetype fresh) {
+  const qsizetype dropped = DropBeforeStx(received, fresh);
+  m_counters.strayBytes += dropped;
+  m_counters.droppedBytes += dropped;
+  return dropped;
 }
 
 bool LinkTransport::Drain() {

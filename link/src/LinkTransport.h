@@ -27,10 +27,19 @@ enum class ReadEnd { Complete, TimedOut, Aborted, Closed, Overflow };
 struct ReadRules {
   // True once the received bytes hold what the caller waits for.
   std::function<bool(const QByteArray&)> complete;
-  // More received bytes than this: Overflow (nothing beyond limit + 1 is read).
+  // More bytes read than this in the transaction, line noise included:
+  // Overflow (nothing beyond limit + 1 is read).
   qsizetype limit = 0;
-  // When not 0, every arrival moves the deadline to now + this.
+  // The answer is a frame that begins at its STX: the bytes before it are
+  // dropped as they arrive (counted as stray), and `complete` and `onChunk`
+  // see only the frame's own bytes.
+  bool fromStx = false;
+  // When not 0, every arrival moves the deadline to now + this, but never
+  // past `overall`: a peer that trickles cannot hold the link longer.
   int restartMsOnData = 0;
+  QDeadlineTimer overall{QDeadlineTimer::Forever};
+  // Ends the wait as abort does, for this read only (a user's stop).
+  const std::atomic<bool>* cancel = nullptr;
   // Told of every chunk as it arrives (relay and progress).
   std::function<void(const QByteArray& chunk)> onChunk;
 };
@@ -40,6 +49,7 @@ struct InputCounters {
   qint64 receivedBytes = 0;  // every byte read from the peer
   qint64 droppedBytes = 0;   // read outside an answer and thrown away
   qint64 peakHeldBytes = 0;  // most bytes held at once between transactions
+  qint64 strayBytes = 0;     // read before an answer's STX and dropped (in droppedBytes too)
 };
 
 class LinkTransport {
@@ -70,8 +80,9 @@ class LinkTransport {
   // not everything went out.
   bool Write(const QByteArray& bytes, QDeadlineTimer deadline, const std::atomic<bool>& abort);
   // Reads until the rules call the bytes complete, the deadline passes, the
-  // limit is exceeded, the abort flag is set or the device goes away
-  // (Closed: the transport has closed itself and told onLost).
+  // limit is exceeded, the abort flag (or the rules' cancel flag) is set or
+  // the device goes away (Closed: the transport has closed itself and told
+  // onLost).
   ReadEnd ReadUntil(QByteArray& received, QDeadlineTimer deadline, const ReadRules& rules,
                     const std::atomic<bool>& abort);
 
@@ -111,6 +122,9 @@ class LinkTransport {
  private:
   enum class Readiness { Data, LastData, Nothing, Gone };
   Readiness WaitReadable(int timeoutMs) const;
+  static void RestartDeadline(QDeadlineTimer& deadline, const ReadRules& rules);
+  // Drops and counts what precedes the answer's STX; returns how many bytes.
+  qsizetype DropStray(QByteArray& received, qsizetype fresh);
 };
 
 }  // namespace comlink::detail

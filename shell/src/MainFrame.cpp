@@ -358,7 +358,7 @@ void CMainFrame::OnComReply(unsigned char status, const comlink::JobReply& reply
   if (reply.isEmpty()) return;
   m_pCurrentReply = &reply;
   const QString& job = reply.front();
-  if (const unsigned message = LinkFailureMessage(job, status, reply.m_linkLoss))
+  if (const unsigned message = LinkFailureMessage(job, status, reply.m_linkLoss, reply.m_answerCut))
     platform::AfxMessageBox(message, platform::MB_OK);
   if (!handleOwnJob(OwnJobOf(job), status)) {
     for (const Engine engine : EnginesFor(job)) m_theApp.hooks().PassJobResult(engine, reply, status);

@@ -27,12 +27,15 @@ OwnJob OwnJobOf(const QString& jobName) {
   return OwnJob::None;
 }
 
-unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlink::LinkLoss loss) {
+unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlink::LinkLoss loss,
+                            comlink::AnswerCut cut) {
   static const QStringList kReportCutShortThemselves = {"QTV_REG_RCV", "ZRB_REG_RCV", "WXP_REG_RCV",
                                                          "WXP_TXTREG_RCV"};
   if (status != kLinkError || loss == comlink::LinkLoss::Earlier) return 0;
   if (kReportCutShortThemselves.contains(jobName)) return 0;
   if (loss == comlink::LinkLoss::DuringThisJob) return comlink::text::kSerialPortLost;
+  if (cut == comlink::AnswerCut::Stopped) return 0;
+  if (cut == comlink::AnswerCut::Deadline) return comlink::text::kAnswerDeadline;
   return jobName != QLatin1String("QTV_FW_SYSRESET") ? comlink::text::kInterfaceTimeout : 0;
 }
 

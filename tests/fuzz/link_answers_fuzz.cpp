@@ -1,14 +1,18 @@
-// What a controller sends back: serial and TCP answer frames cut into status
-// and data, UDP discovery answers, and the relay's own answer frame around
-// the data. Properties: the data is the frame's bytes from index 2 on and
-// never longer than the frame allows; a discovery answer is read only when
-// whole and marked; the relay frame carries the data unchanged.
+// What a controller sends back: serial and TCP answers as the link reads
+// them (in chunks, from their STX on) cut into status and data, UDP
+// discovery answers, and the relay's own answer frame around the data.
+// Properties: whatever the chunks, the answer kept is the input from its
+// first STX on and every byte before it is counted as dropped; the status
+// is the byte after the STX; the data is the frame's bytes from index 2 on
+// and never longer than the frame allows; a discovery answer is read only
+// when whole and marked; the relay frame carries the data unchanged.
 
 #include "link/DlgServer.h"
 #include "link/Frames.h"
 #include "link/JobProtocol.h"
 #include "link/UdpSetup.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -18,13 +22,33 @@ void check(bool condition) {
   if (!condition) std::abort();
 }
 
+// The answer as the link collects it: the bytes arrive in chunks (their
+// sizes taken from the input's own bytes), and what precedes the STX is
+// dropped as each chunk comes.
+QByteArray collectAnswer(const QByteArray& bytes) {
+  QByteArray received;
+  qsizetype dropped = 0;
+  for (qsizetype at = 0; at < bytes.size();) {
+    const qsizetype chunk = std::min<qsizetype>(bytes.size() - at, 1 + static_cast<unsigned char>(bytes[at]) % 7);
+    received += bytes.mid(at, chunk);
+    at += chunk;
+    dropped += comlink::DropBeforeStx(received, chunk);
+    check(received.isEmpty() || received.front() == comlink::STX);
+  }
+  const qsizetype start = bytes.indexOf(comlink::STX);
+  check(dropped == (start < 0 ? bytes.size() : start));
+  check(received == (start < 0 ? QByteArray() : bytes.mid(start)));
+  return received;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace comlink;
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  const QByteArray frame = UpToFirstZero(bytes);
+  const QByteArray frame = UpToFirstZero(collectAnswer(bytes));
   check(!frame.contains('\0'));
+  check(frame.isEmpty() || frame.front() == STX);
 
   for (const FrameEnd end : {FrameEnd::Etx, FrameEnd::EtxCrLf}) {
     for (const bool checksum : {false, true}) {

@@ -139,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"LateAnswer", {FakeFault::Late, 800}, JOB_STATUS_LINK_ERROR},
                     FaultCase{"GarbageWithoutEnd", {FakeFault::Garbage, 0, "xyz\x01"},
                               JOB_STATUS_LINK_ERROR},
-                    FaultCase{"GarbageWithEnd", {FakeFault::Garbage, 0, "Q?zz\x03"}, '?'},
+                    // A frame end is no answer without its STX.
+                    FaultCase{"GarbageWithEndButNoStx", {FakeFault::Garbage, 0, "Q?zz\x03"},
+                              JOB_STATUS_LINK_ERROR},
                     FaultCase{"Nak", {FakeFault::Nak}, JOB_STATUS_NAK},
                     FaultCase{"SplitAnswer", {FakeFault::Split, 50}, JOB_STATUS_ACK},
                     FaultCase{"Vanished", {FakeFault::Close}, JOB_STATUS_LINK_ERROR}),

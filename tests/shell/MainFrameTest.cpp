@@ -50,18 +50,21 @@ QString engineCall(shell::Engine engine, const char* job, int status) {
 }  // namespace
 
 TEST_F(MainFrameTest, JobRepliesGoToTheEnginesOfTheirMarkers) {
+  using comlink::AnswerCut;
   using comlink::LinkLoss;
   using shell::Engine;
   CMainFrame* frame = start();
   ASSERT_NE(frame, nullptr);
   constexpr unsigned kTimeout = shell::IDS_INTERFACE_TIMEOUT;
   constexpr unsigned kDeviceGone = comlink::text::kSerialPortLost;
+  constexpr unsigned kAnswerDeadline = comlink::text::kAnswerDeadline;
   struct Row {
     const char* job;
     int status;
     std::vector<Engine> engines;
     unsigned message;  // 0: none
     LinkLoss loss = LinkLoss::None;
+    AnswerCut cut = AnswerCut::None;
   };
   const Row rows[] = {
       {"QTV_PAR_RCV_1", 6, {Engine::Qtv}, 0},
@@ -91,12 +94,19 @@ TEST_F(MainFrameTest, JobRepliesGoToTheEnginesOfTheirMarkers) {
       {"WXP_REG_RCV", 255, {Engine::Wxp}, 0},
       {"WXP_TXTREG_RCV", 255, {Engine::Wxp}, 0, LinkLoss::DuringThisJob},
       {"WXP_REG_SEND", 255, {Engine::Wxp}, kTimeout},
+      // A long answer cut off at its deadline says so instead of the
+      // time-out; one the user's stop ended says nothing; a device gone
+      // during the job is still what is told.
+      {"ZRB_PROG_RCV_3", 255, {Engine::Zrb}, kAnswerDeadline, LinkLoss::None, AnswerCut::Deadline},
+      {"ZRB_PROG_RCV_3", 255, {Engine::Zrb}, 0, LinkLoss::None, AnswerCut::Stopped},
+      {"ZRB_PROG_RCV_3", 255, {Engine::Zrb}, kDeviceGone, LinkLoss::DuringThisJob, AnswerCut::Deadline},
   };
   for (const Row& row : rows) {
     log.calls.clear();
     dialogs.clear();
     comlink::JobReply reply{row.job, "answer"};
     reply.m_linkLoss = row.loss;
+    reply.m_answerCut = row.cut;
     frame->OnComReply(static_cast<unsigned char>(row.status), reply);
     QStringList expected;
     for (Engine engine : row.engines) expected << engineCall(engine, row.job, row.status);

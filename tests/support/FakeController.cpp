@@ -56,6 +56,7 @@ struct Outgoing {
   int fd = -1;
   QByteArray bytes;
   bool closeAfter = false;
+  bool trickle = false;  // given up when the next frame comes
 };
 
 // A received frame taken apart.
@@ -355,7 +356,13 @@ struct FakeController::Impl {
     return lineRate == 0 || rate == lineRate;
   }
 
+  // Under the lock. A peer that trickles stops once it is sent a new frame.
+  void endTrickle(const Connection& c) {
+    std::erase_if(outgoing, [&c](const Outgoing& x) { return x.fd == c.fd && x.trickle; });
+  }
+
   void answerFrame(Connection& c, const QByteArray& frame) {
+    endTrickle(c);
     frames.append(frame);
     const bool heard = heardAtLineRate(c);
     const ParsedFrame parsed = parseFrame(frame, address);
@@ -371,6 +378,7 @@ struct FakeController::Impl {
 
   // EOT digit command ACK: indexer firmware frames, answered by raw bytes.
   void answerIndexerFrame(Connection& c, const QByteArray& frame) {
+    endTrickle(c);
     frames.append(frame);
     if (!heardAtLineRate(c)) return;
     const QByteArray command = frame.mid(1, frame.size() - 2);
@@ -403,6 +411,24 @@ struct FakeController::Impl {
       }
       case FakeFault::Close: outgoing.push_back({now, c.fd, {}, true}); break;
       case FakeFault::Flood: startFlood(c.fd, fault.size, fault.bytes); break;
+      case FakeFault::Prefix:
+        if (fault.delayMs == 0) {
+          outgoing.push_back({now, c.fd, fault.bytes + bytes, false});
+        } else {
+          outgoing.push_back({now, c.fd, fault.bytes, false});
+          outgoing.push_back({later, c.fd, bytes, false});
+        }
+        break;
+      case FakeFault::LateTail: {
+        const qsizetype tail = std::min<qsizetype>(std::max<qsizetype>(fault.size, 1), bytes.size());
+        outgoing.push_back({now, c.fd, bytes.left(bytes.size() - tail), false});
+        outgoing.push_back({later, c.fd, bytes.right(tail), false});
+        break;
+      }
+      case FakeFault::Trickle:
+        for (qsizetype i = 0; i < fault.bytes.size(); ++i)
+          outgoing.push_back({now + std::chrono::milliseconds(fault.delayMs * i), c.fd, fault.bytes.mid(i, 1), false, true});
+        break;
       default: outgoing.push_back({now, c.fd, bytes, false}); break;
     }
   }

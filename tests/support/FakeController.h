@@ -4,7 +4,8 @@
 // loopback TCP port with the frames of each family, from a table of command
 // patterns over a small device model, records every frame byte-exact, and
 // injects faults: no answer, a late answer, garbage, NAK, an answer split in
-// two, a peer that closes.
+// two, a peer that closes, line noise before an answer, the tail of an
+// answer after a delay, a trickle.
 //
 // Subsystems extend it with their commands:
 //   fake.addCommand("R(\\d+)R", [](const QRegularExpressionMatch& m, FakeDevice& d) {
@@ -160,6 +161,9 @@ struct FakeFault {
     Split,     // answer in two parts, the second after delayMs
     Close,     // drop the connection (TCP) or the whole pseudo-terminal
     Flood,     // send size bytes of filler (bytes, or "Z") instead of the answer
+    Prefix,    // bytes (line noise) before the answer; with delayMs the answer that much later
+    LateTail,  // the answer's last size bytes (at least 1) after delayMs, the rest at once
+    Trickle,   // bytes instead of the answer, one every delayMs, until the next frame comes
   };
   Kind kind = None;
   int delayMs = 0;

@@ -7,6 +7,7 @@
 #include "documents/ProgramView.h"
 #include "shell/ProgramHooks.h"
 #include "link/ComThread.h"
+#include "link/LinkTexts.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/docview/Document.h"
@@ -70,9 +71,12 @@ class ProgramsOverLink : public testing::TestWithParam<ProgramLinkCase> {
     clearSettingsStore();
   }
 
-  void startLink() {
+  // lineMode: the serial port's settings as the user stored them (else the
+  // default).
+  void startLink(const QString& lineMode = {}) {
     m_app.reset();
     clearSettingsStore();
+    if (!lineMode.isEmpty()) platform::writeString(settings::ComParameter, lineMode);
     m_fake = std::make_unique<testsupport::FakeController>(GetParam().family);
     testsupport::installTransferCommands(*m_fake);
     testsupport::installProgramCommands(*m_fake, GetParam().family);
@@ -475,6 +479,30 @@ TEST_P(ZrbProgramsOverLink, ALongProgramGoesBothWays) {
   ASSERT_NE(programView(), nullptr);
   EXPECT_EQ(programView()->ProgramLines().mid(0, 2000), expected);
   expectClean();
+}
+
+// A program read back whose answer trickles and never ends: the receive
+// ends once the line has had the time for the longest answer, with that
+// message alone, and the next receive works.
+TEST_P(ZrbProgramsOverLink, ATrickleEndsTheReceiveAtItsDeadlineWithAMessage) {
+  startLink(QStringLiteral("3000000, n, 8, 1"));
+  worker()->SetTimeoutMs(400);
+  setStore({{"P", QByteArray("one").leftJustified(32, ' ')}});
+  choosePrograms({"P"}, [this] {
+    fake().faultOnCommand("J", {FakeFault::Trickle, 200, "\x02\x06" + QByteArray(100, 'x')});
+  });
+  run(shell::ID_RECEIVE_PROGRAM);
+  EXPECT_EQ(commands(), QList<QByteArray>({"QPE", "QPP R", "J"}));
+  EXPECT_EQ(shown(), QStringList{text(comlink::text::kAnswerDeadline)});
+  EXPECT_EQ(programViews(), 0);
+  expectClean();
+
+  dialogs.clear();
+  choosePrograms({"P"});
+  run(shell::ID_RECEIVE_PROGRAM);
+  EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_RECEIVED)});
+  ASSERT_NE(programView(), nullptr);
+  EXPECT_EQ(programView()->ProgramLines().value(0), "one");
 }
 
 // The source of a send is the active program view when there is one: its

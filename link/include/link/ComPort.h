@@ -12,12 +12,19 @@
 // and is the only thread that calls it or touches its fields; windows change
 // its switches through the worker's queue (CComThread::Set...) and read the
 // worker's mirror of them (CComThread::State).
+//
+// An answer begins at its STX: bytes before it are line noise, dropped and
+// counted, so neither noise nor the late tail of an answer that timed out
+// becomes an answer. Every wait has an overall deadline: a wait that
+// restarts with every arrival ends at the latest when the line has had the
+// time the largest answer needs, plus the time-out.
 
 #include "link/ControllerSocket.h"
 #include "link/Frames.h"
 #include "link/JobProtocol.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <atomic>
@@ -83,7 +90,7 @@ class CComPort {
   // answer ends with ACK or ETX; a NAK fails at once. SendBinary writes raw
   // bytes on the serial line, waits until they have gone out and then
   // (unless noWait) until the answer holds endChar. Both restart their
-  // time-out with every byte that arrives. TransactLong sends a command
+  // time-out with every byte that arrives, up to their overall deadline. TransactLong sends a command
   // framed with checksum and CR LF on the serial line and hands back the
   // whole received frame; its status byte goes to m_nStatus. A link that is
   // not open shows "COM not open" / "Not Connected".
@@ -141,11 +148,20 @@ class CComPort {
   // Set from any thread to give up the wait of the running transaction
   // (shutdown); the transaction then fails.
   std::atomic<bool> m_bAbort{false};
+  // Set from any thread to end the wait of a long answer (read until LF)
+  // at once: the user's stop goes out instead of waiting behind it. The
+  // worker clears it when that stop runs.
+  std::atomic<bool> m_bStopLongAnswer{false};
+  // Why the last failed transaction's long answer was cut off.
+  AnswerCut m_answerCut = AnswerCut::None;
   LinkEvents m_events;
 
  private:
   // The answer of the running transaction; kept, so its buffer is reused.
   QByteArray m_received;
+  // Bits on the line per character of the open port's mode (start, data,
+  // parity, stop bits).
+  int m_nBitsPerChar = 10;
 
   bool OpenPort(const QString& portName, const QString& settings, char eventChar);
   void ClosePort();
@@ -159,6 +175,8 @@ class CComPort {
   void FailZrbTimeout();
   void FinishAnswer(const QByteArray& frame, FrameEnd end, QString* answer);
   bool FailGone();
+  qint64 LineTimeMs(qsizetype bytes) const;
+  QDeadlineTimer OverallDeadline(qsizetype limit) const;
   bool RawLinkReady();
   detail::LinkTransport* PrepareRawSend();
   void FailRawWait(detail::ReadEnd end);

@@ -70,10 +70,12 @@ struct LinkState {
   int m_nControllerType = CONTROLLER_WXP;
   // What the peer of the current link kind has sent: every byte read, the
   // bytes dropped because no transaction asked for them, and the most held
-  // at once between transactions (at most 4096, the transports' bound).
+  // at once between transactions (at most 4096, the transports' bound);
+  // and of the dropped ones those that came before an answer's STX.
   qint64 m_nInputBytes = 0;
   qint64 m_nDroppedInputBytes = 0;
   qint64 m_nPeakHeldInputBytes = 0;
+  qint64 m_nStrayInputBytes = 0;
 
   // A command can go out: the serial port is open or the link is TCP.
   // Callers show "Interface is not open" (string 10005) otherwise.
@@ -112,9 +114,10 @@ class CComThread : public QThread {
   // UM_COMTHREAD_JOB: runs the commands in order; replies OnJobReply.
   void PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request);
   // UM_COMTHREAD_JOB carrying the stop of a moving axis. Handled as any
-  // job; when the worker is shut down before the stop has gone out whole,
-  // it is sent once more after the transaction on the wire was given up and
-  // before the port closes (no reply then).
+  // job, but a long answer being read (read until LF) is given up at once
+  // so that the stop goes out; when the worker is shut down before the
+  // stop has gone out whole, it is sent once more after the transaction on
+  // the wire was given up and before the port closes (no reply then).
   void PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> request);
   // UM_COMTHREAD_QUIT: cancels pending port I/O and ends the thread.
   void PostQuit();

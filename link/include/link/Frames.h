@@ -6,6 +6,9 @@
 // address, command and ":", then ETX, and for the ZRB/YKD serial line CR LF.
 // An answer frame is STX, the status byte, the data, an optional ":" XX and
 // the family's end. The answer checksum is never verified, only cut off.
+// An answer begins at its STX: whatever a line carries before it (noise of
+// a device powering up, the late tail of an answer that timed out) is no
+// part of it.
 
 #include <QByteArray>
 
@@ -28,8 +31,14 @@ QByteArray XorChecksum(const QByteArray& bytes);
 QByteArray BuildCommandFrame(const QByteArray& address, const QByteArray& command,
                              bool withChecksum, FrameEnd end);
 
-// The status byte of an answer frame (byte 1), 0 for a frame shorter than
-// two bytes.
+// Drops what precedes the answer's STX from the bytes received so far, of
+// which the last `fresh` have just arrived; the bytes before them were
+// kept by an earlier call, so they are empty or begin with STX. Returns the
+// number of bytes dropped; without an STX every byte is dropped.
+qsizetype DropBeforeStx(QByteArray& received, qsizetype fresh);
+
+// The status byte of an answer frame as received from its STX (byte 1), 0
+// for a frame shorter than two bytes.
 unsigned char AnswerStatus(const QByteArray& frame);
 
 // The data of an answer frame: from index 2, without the trailing

@@ -77,6 +77,10 @@ using JobRequest = QStringList;
 // job (the receiver that reports losses tells the user), or before it (the
 // user has been told already).
 enum class LinkLoss { None, DuringThisJob, Earlier };
+// Why a long answer (read until LF) was cut off: it had not ended when its
+// overall deadline passed (a peer that trickles or never ends its text; the
+// user is told), or the user's stop ended the wait (nothing more is said).
+enum class AnswerCut { None, Deadline, Stopped };
 
 class JobReply : public QStringList {
  public:
@@ -95,6 +99,8 @@ class JobReply : public QStringList {
 
   // Set on a failed job when the serial device is gone (LinkLoss above).
   LinkLoss m_linkLoss = LinkLoss::None;
+  // Set on a failed job whose last answer was cut off (AnswerCut above).
+  AnswerCut m_answerCut = AnswerCut::None;
 
   // The 0-based index of the first answer whose status is neither ACK nor
   // NONE, or -1 when every answer with a status was acknowledged. (Replies

@@ -24,8 +24,11 @@ OwnJob OwnJobOf(const QString& jobName);
 // reset, whose controller goes silent on purpose. A serial device that went
 // away during the job is told once instead, and a failure on a device gone
 // before it is not told again. The register receives report a cut-short
-// list themselves, with its reason, in one message.
-unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlink::LinkLoss loss);
+// list themselves, with its reason, in one message. A long answer cut off
+// at its overall deadline says so instead of the time-out; one the user's
+// stop ended says nothing.
+unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlink::LinkLoss loss,
+                            comlink::AnswerCut cut = comlink::AnswerCut::None);
 
 // The engines a reply goes to, in the order QTV, WXP, ZRB; each marker
 // ("QTV_", "WXP_", "ZRB_") is tested on its own.

@@ -1,0 +1,229 @@
+// Answers read from their STX, and waits that a peer cannot stretch: the
+// real worker against the fake controller on a pseudo-terminal and on
+// loopback TCP. Line noise before an answer and the late tail of an answer
+// that timed out never become an answer; a trickle ends at its deadline.
+
+#include "LinkTestSupport.h"
+
+#include <QElapsedTimer>
+
+namespace linktest {
+namespace {
+
+using namespace std::chrono_literals;
+
+enum class Road { Pty, Tcp };
+
+// The answer time-out of these tests.
+constexpr qint64 kTimeoutMs = 300;
+
+struct LinkCase {
+  const char* name;
+  Road road;
+  int controllerType;
+  FakeFamily family;
+};
+
+// The end of an answer frame on the link: ETX, and CR LF after it on the
+// ZRB/YKD serial line.
+QByteArray frameEnd(const LinkCase& link) {
+  return link.road == Road::Pty && link.family == FakeFamily::ZrbYkd ? QByteArray("\x03\r\n") : QByteArray("\x03");
+}
+
+void PrintTo(const LinkCase& link, std::ostream* out) { *out << link.name; }
+
+class LinkFixture : public WorkerFixture {
+ protected:
+  void startLink(const LinkCase& link, const QString& mode = QStringLiteral("115200, n, 8, 1")) {
+    thread.SetTimeoutMs(kTimeoutMs);
+    fake.setFamily(link.family);
+    fake.withDevice([](FakeDevice& device) { device.parameters["1P3"] = "4000"; });
+    thread.SetControllerType(link.controllerType);
+    if (link.road == Road::Pty) {
+      const QString path = fake.startPty();
+      ASSERT_FALSE(path.isEmpty());
+      thread.PostOpenPort(target(), path, mode);
+      ASSERT_TRUE(waitFor([&] { return !window.portOpened.isEmpty(); }));
+      ASSERT_TRUE(window.portOpened.last());
+    } else {
+      const quint16 port = fake.startTcp();
+      ASSERT_NE(port, 0);
+      bool connected = false;
+      QObject::connect(&thread, &CComThread::controllerConnected, &window,
+                       [&connected](ConnectResult result) { connected = result.connected; });
+      thread.SetLinkKind(LINK_CONTROLLER_TCP);
+      thread.ConnectController("127.0.0.1", QString::number(port));
+      ASSERT_TRUE(waitFor([&] { return connected; }));
+    }
+  }
+};
+
+// ---- Line noise and late tails ----
+
+struct NoiseCase {
+  const char* name;
+  // Faults of the first frames, in order; the others are answered cleanly.
+  std::function<QList<FakeFault>(const LinkCase&)> faults;
+  bool firstFails;       // the first job times out (its answer's tail comes late)
+  qint64 strayBytes;     // dropped before an answer's STX (-1: not counted here)
+};
+
+constexpr int kLateTailMs = int(kTimeoutMs) + 100;
+
+const NoiseCase kNoiseCases[] = {
+    {"OneStrayByte", [](const LinkCase&) { return QList<FakeFault>{{FakeFault::Prefix, 0, "Z"}}; }, false, 1},
+    // A zero byte, CR LF (the ZRB/YKD event character), NAK and ACK: none
+    // of it is the answer's.
+    {"SeveralStrayBytes",
+     [](const LinkCase&) {
+       return QList<FakeFault>{{FakeFault::Prefix, 0, QByteArray("\xff\x00Z\r\n\x15\x06", 7)}};
+     },
+     false, 7},
+    // A lone frame end on its own, the answer after it.
+    {"LoneFrameEnd",
+     [](const LinkCase& link) { return QList<FakeFault>{{FakeFault::Prefix, 60, frameEnd(link)}}; }, false,
+     -1},
+    // The first answer times out with its frame end missing; the end comes
+    // late, while the next job waits for its answer.
+    {"LateFrameEndAfterATimeout",
+     [](const LinkCase& link) {
+       return QList<FakeFault>{{FakeFault::LateTail, kLateTailMs, {}, frameEnd(link).size()},
+                               {FakeFault::Late, 250}};
+     },
+     true, -1},
+    {"LateDataAndFrameEndAfterATimeout",
+     [](const LinkCase& link) {
+       return QList<FakeFault>{{FakeFault::LateTail, kLateTailMs, {}, frameEnd(link).size() + 1},
+                               {FakeFault::Late, 250}};
+     },
+     true, -1},
+};
+
+void PrintTo(const NoiseCase& noise, std::ostream* out) { *out << noise.name; }
+
+class LineNoise : public LinkFixture, public testing::WithParamInterface<std::tuple<LinkCase, NoiseCase>> {};
+
+TEST_P(LineNoise, EveryJobGetsItsOwnStatusAndData) {
+  const auto& [link, noise] = GetParam();
+  startLink(link);
+  const qint64 strayBefore = settledState().m_nStrayInputBytes;
+  for (const FakeFault& fault : noise.faults(link)) fake.queueFault(fault);
+
+  const JobResult first = runJob("FIRST", {"S"});
+  if (noise.firstFails) {
+    EXPECT_EQ(first.status, JOB_STATUS_LINK_ERROR);
+    EXPECT_EQ(first.reply, JobReply({"FIRST"}));
+  } else {
+    EXPECT_EQ(first.status, JOB_STATUS_ACK);
+    EXPECT_EQ(first.reply, JobReply({"FIRST", "2"}));
+  }
+  const JobResult second = runJob("SECOND", {"1P3R", "S"});
+  EXPECT_EQ(second.status, JOB_STATUS_ACK);
+  EXPECT_EQ(second.reply, JobReply({"SECOND", "4000", "2"}));
+  EXPECT_EQ(second.reply.m_answerStatus, QByteArray("\x06\x06"));
+  const JobResult third = runJob("THIRD", {"NOSUCH", "1P3R"});
+  EXPECT_EQ(third.reply, JobReply({"THIRD", "", "4000"}));
+  EXPECT_EQ(third.reply.m_answerStatus, QByteArray("\x15\x06"));
+
+  if (noise.strayBytes >= 0) EXPECT_EQ(settledState().m_nStrayInputBytes - strayBefore, noise.strayBytes);
+  else EXPECT_GT(settledState().m_nStrayInputBytes + settledState().m_nDroppedInputBytes, strayBefore);
+}
+
+const LinkCase kLinks[] = {
+    {"QtvPty", Road::Pty, CONTROLLER_QTV, FakeFamily::Qtv},
+    {"ZrbPty", Road::Pty, CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd},
+    {"QtvTcp", Road::Tcp, CONTROLLER_QTV, FakeFamily::Qtv},
+};
+
+INSTANTIATE_TEST_SUITE_P(Links, LineNoise, testing::Combine(testing::ValuesIn(kLinks), testing::ValuesIn(kNoiseCases)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// ---- Trickles ----
+
+// A peer that starts an answer and then sends one byte every 200 ms and
+// never its end. On the serial line a read-until-LF answer's wait restarts
+// with every byte, so only its overall deadline ends it: the time the line
+// needs for the largest answer (65535 bytes) at the port's rate, plus the
+// time-out. Every other wait ends at its time-out.
+struct TrickleCase {
+  const char* name;
+  LinkCase link;
+  bool readUntilLf;
+  const char* mode;
+  qint64 deadlineMs;  // from the command on
+};
+
+// 65535 characters of 10 bits (8 data bits, 1 start and 1 stop bit).
+constexpr qint64 lineTimeMs(qint64 rate) { return (65535LL * 10 * 1000 + rate - 1) / rate; }
+
+const TrickleCase kTrickles[] = {
+    {"ZrbReadUntilLfAt3000000", {"ZrbPty", Road::Pty, CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd}, true,
+     "3000000, n, 8, 1", lineTimeMs(3000000) + kTimeoutMs},
+    {"ZrbReadUntilLfAt921600", {"ZrbPty", Road::Pty, CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd}, true,
+     "921600, n, 8, 1", lineTimeMs(921600) + kTimeoutMs},
+    {"ZrbFramedAnswer", {"ZrbPty", Road::Pty, CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd}, false,
+     "115200, n, 8, 1", kTimeoutMs},
+    {"QtvPty", {"QtvPty", Road::Pty, CONTROLLER_QTV, FakeFamily::Qtv}, false, "115200, n, 8, 1", kTimeoutMs},
+    {"QtvTcp", {"QtvTcp", Road::Tcp, CONTROLLER_QTV, FakeFamily::Qtv}, false, "", kTimeoutMs},
+};
+
+void PrintTo(const TrickleCase& trickle, std::ostream* out) { *out << trickle.name; }
+
+class Trickle : public LinkFixture, public testing::WithParamInterface<TrickleCase> {};
+
+TEST_P(Trickle, EndsAtItsDeadlineAndTheNextJobRuns) {
+  const TrickleCase& trickle = GetParam();
+  startLink(trickle.link, QString::fromLatin1(trickle.mode));
+  // Far more bytes than the deadline lets through: 20 s of them.
+  fake.queueFault({FakeFault::Trickle, 200, "\x02\x06" + QByteArray(100, 'x')});
+  thread.SetReadUntilLf(trickle.readUntilLf);
+  QElapsedTimer clock;
+  clock.start();
+  const JobResult cut = runJob("TRICKLE", {"J"});
+  const qint64 elapsed = clock.elapsed();
+  EXPECT_EQ(cut.status, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(cut.reply.m_answerCut, trickle.readUntilLf ? AnswerCut::Deadline : AnswerCut::None);
+  EXPECT_GE(elapsed, trickle.deadlineMs - 20);
+  EXPECT_LT(elapsed, trickle.deadlineMs + 1500);
+  const LinkState state = settledState();
+  EXPECT_TRUE(state.m_bTimedOut);
+  EXPECT_FALSE(state.m_bReadUntilLf);
+
+  const JobResult next = runJob("NEXT", {"S"});
+  EXPECT_EQ(next.status, JOB_STATUS_ACK);
+  EXPECT_EQ(next.reply, JobReply({"NEXT", "2"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, Trickle, testing::ValuesIn(kTrickles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The user's stop does not wait behind a long answer: the wait ends, the
+// stop goes out and is answered, and the cut answer says nothing more.
+using StopDuringALongAnswer = LinkFixture;
+
+TEST_F(StopDuringALongAnswer, EndsItsWaitAndTheStopGoesOut) {
+  startLink({"ZrbPty", Road::Pty, CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd});
+  fake.queueFault({FakeFault::Trickle, 200, "\x02\x06" + QByteArray(100, 'x')});
+  QList<int> positions;
+  QObject::connect(&thread, &CComThread::progressPosition, &window,
+                   [&positions](int position) { positions.append(position); });
+  thread.SetReadUntilLf(true);
+  QElapsedTimer clock;
+  clock.start();
+  thread.PostJob(target(), MakeJobRequest("ZRB_PROG_RCV_3", {"J"}));
+  ASSERT_TRUE(waitFor([&] { return positions.size() >= 2; }));
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1P3R"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }));
+  // Far sooner than the 6 s the line would be given at 115200 baud.
+  EXPECT_LT(clock.elapsed(), 3000);
+  EXPECT_EQ(window.jobs[0].status, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(window.jobs[0].reply.m_answerCut, AnswerCut::Stopped);
+  EXPECT_EQ(window.jobs[1].status, JOB_STATUS_ACK);
+  EXPECT_EQ(window.jobs[1].reply, JobReply({"STOP", "4000"}));
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"J", "1P3R"}));
+}
+
+}  // namespace
+}  // namespace linktest
