@@ -23,10 +23,14 @@ using detail::ReadRules;
 namespace {
 
 // The largest read-until-LF answer: what the serial transactions take at
-// most (a ZRB/YKD program of 2047 lines). Its overall deadline is the time
+// most (a ZRB/YKD program of 2047 lines), or the size the requester expects
+// (a program of more lines, as the controller announced it), with room for
+// the frame around it, up to a ceiling. Its overall deadline is the time
 // the line needs for it, plus the time-out: a peer that trickles or never
 // ends its text holds the link seconds, not the time 16 MiB would need.
 constexpr qsizetype kLongAnswerLimit = CComPort::kSerialReceiveLimit;
+constexpr qsizetype kLongAnswerFrameRoom = 1024;
+constexpr qsizetype kLongAnswerCeiling = 4 * 1024 * 1024;
 constexpr unsigned char kFailedStatus = 0xFF;
 
 bool containsEventChar(const QByteArray& received, char eventChar) {
@@ -255,14 +259,19 @@ void CComPort::SendInBlocks(const QByteArray& frame) {
 // Collects a long answer from its STX until it ends with LF; the time-out
 // restarts with every chunk that arrives, up to the overall deadline of the
 // largest answer. The user's stop ends the wait sooner.
+qsizetype CComPort::LongAnswerLimit() const {
+  const qsizetype expected = std::clamp<qsizetype>(m_nLongAnswerBytes, 0, kLongAnswerCeiling);
+  return std::clamp(expected + kLongAnswerFrameRoom, kLongAnswerLimit, kLongAnswerCeiling);
+}
+
 bool CComPort::ReadZrbUntilLf(QByteArray& received) {
   int count = 0;
   ReadRules rules;
   rules.complete = [](const QByteArray& r) { return r.endsWith(LF); };
-  rules.limit = kLongAnswerLimit;
+  rules.limit = LongAnswerLimit();
   rules.fromStx = true;
   rules.restartMsOnData = static_cast<int>(m_nTimeoutMs);
-  rules.overall = OverallDeadline(kLongAnswerLimit);
+  rules.overall = OverallDeadline(rules.limit);
   rules.cancel = &m_bStopLongAnswer;
   rules.onChunk = [this, &count](const QByteArray& chunk) {
     count += static_cast<int>(chunk.size());

@@ -231,8 +231,11 @@ void CComThread::SetEventChar(char eventChar) {
 void CComThread::SetBlockSend(bool on) {
   Post(0, [this, on] { m_port.m_bBlockSend = on; });
 }
-void CComThread::SetReadUntilLf(bool on) {
-  Post(0, [this, on] { m_port.m_bReadUntilLf = on; });
+void CComThread::SetReadUntilLf(bool on, qsizetype expectedBytes) {
+  Post(0, [this, on, expectedBytes] {
+    m_port.m_bReadUntilLf = on;
+    m_port.m_nLongAnswerBytes = on ? expectedBytes : 0;
+  });
 }
 void CComThread::SetLinkKind(int linkKind) {
   Post(0, [this, linkKind] { m_port.m_nLinkKind = linkKind; });

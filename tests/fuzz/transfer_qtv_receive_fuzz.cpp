@@ -28,7 +28,7 @@ class Recorder final : public JobPoster, public StatusDisplay, public SourceLook
   bool LastTransactionTimedOut() const override { return false; }
   void Post(const comlink::JobRequest& request) override { posted.append(request); }
   void SetBlockSend(bool) override {}
-  void SetReadUntilLf(bool) override {}
+  void SetReadUntilLf(bool, qsizetype) override {}
   void BeginProgress(unsigned, int) override {}
   void EndProgress() override {}
   std::optional<ViewSource> ActiveView(DataKind) override { return std::nullopt; }

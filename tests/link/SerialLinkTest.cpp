@@ -275,6 +275,43 @@ TEST_F(SerialLink, ReadUntilLfCollectsALongAnswerInChunks) {
   EXPECT_FALSE(thread.State().m_bReadUntilLf);
 }
 
+// A program longer than the serial receive limit comes whole when its
+// size was announced (the controller tells the line count first); without
+// that, the limit holds and the answer fails rather than grow unbounded.
+struct AnnouncedSizeCase {
+  const char* name;
+  qsizetype announced;
+  unsigned char status;
+};
+
+class SerialLinkAnnouncedSize : public SerialLink, public testing::WithParamInterface<AnnouncedSizeCase> {};
+
+TEST_P(SerialLinkAnnouncedSize, WidensTheLimitOfAnAnswerReadUntilLf) {
+  openPort(CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd);
+  const int lines = 3000;
+  QByteArray program;
+  for (int line = 0; line < lines; ++line) program += QByteArray("MOVE " + QByteArray::number(line)).leftJustified(32, ' ');
+  ASSERT_GT(program.size(), CComPort::kSerialReceiveLimit);
+  fake.withDevice([&](FakeDevice& device) { device.programs["P1"] = program; });
+  fake.addCommand("PR(.+)", [](const QRegularExpressionMatch& m, FakeDevice& device) {
+    return FakeAnswer{kFakeAck, device.programs.value(m.captured(1).toLatin1())};
+  });
+  thread.SetReadUntilLf(true, GetParam().announced);
+  const JobResult result = runJob("ZRB_PROG_RCV", {"PRP1"});
+  EXPECT_EQ(result.status, GetParam().status);
+  if (GetParam().status == JOB_STATUS_ACK) {
+    EXPECT_EQ(result.reply.value(1), QString::fromLatin1(program));
+  }
+  EXPECT_FALSE(thread.State().m_bReadUntilLf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SerialLinkAnnouncedSize,
+                         testing::Values(AnnouncedSizeCase{"Announced", 3000 * 32, JOB_STATUS_ACK},
+                                         AnnouncedSizeCase{"NotAnnounced", 0, JOB_STATUS_LINK_ERROR}),
+                         [](const testing::TestParamInfo<AnnouncedSizeCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 TEST_F(SerialLink, FrameLongerThanTheSendBufferIsRefused) {
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);
   const JobResult result = runJob("LONG", {QString(1100, 'x')});

@@ -30,7 +30,7 @@ class FakeJobPoster final : public transfer::JobPoster {
   bool readUntilLf = false;
   QStringList modeChanges;
   void SetBlockSend(bool on) override { blockSend = on; noteMode("block", on); }
-  void SetReadUntilLf(bool on) override { readUntilLf = on; noteMode("lf", on); }
+  void SetReadUntilLf(bool on, qsizetype) override { readUntilLf = on; noteMode("lf", on); }
   void noteMode(const char* mode, bool on) {
     modeChanges.append(QStringLiteral("%1 %2 @%3").arg(QLatin1String(mode), on ? "on" : "off").arg(posted.size()));
   }

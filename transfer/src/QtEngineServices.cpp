@@ -52,8 +52,8 @@ void FrameJobPoster::SetBlockSend(bool on) {
   if (m_worker) m_worker->SetBlockSend(on);
 }
 
-void FrameJobPoster::SetReadUntilLf(bool on) {
-  if (m_worker) m_worker->SetReadUntilLf(on);
+void FrameJobPoster::SetReadUntilLf(bool on, qsizetype expectedBytes) {
+  if (m_worker) m_worker->SetReadUntilLf(on, expectedBytes);
 }
 
 void FrameStatusDisplay::BeginProgress(unsigned textId, int steps) {

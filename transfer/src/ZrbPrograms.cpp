@@ -191,7 +191,7 @@ void CZrb::OnProgramReceiveReply(const JobReply& reply, unsigned char status) {
     m_nLines = *lines;
     services->status.BeginProgress(IDS_RECEIVING_PROGRAMS, m_nLines * kZrbLineWidth);
     m_bProgress = true;
-    services->jobs.SetReadUntilLf(true);
+    services->jobs.SetReadUntilLf(true, qsizetype(m_nLines) * kZrbLineWidth);
     m_family.PostJob(QStringLiteral("PROG_RCV_3"), {QStringLiteral("J")});
   } else if (is(reply, "ZRB_PROG_RCV_3")) {
     programReceived(reply);

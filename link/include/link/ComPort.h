@@ -132,6 +132,11 @@ class CComPort {
   QString m_strOpenError;
   bool m_bBlockSend = false;
   bool m_bReadUntilLf = false;
+  // The size the requester expects of a read-until-LF answer (0: none
+  // given); it widens the answer's limit and deadline up to a ceiling.
+  qsizetype m_nLongAnswerBytes = 0;
+  // The limit of a read-until-LF answer, in bytes.
+  qsizetype LongAnswerLimit() const;
   int m_nLinkKind = LINK_SERIAL;
   std::unique_ptr<detail::TcpTransport> m_sockController;
   bool m_bConnected = false;

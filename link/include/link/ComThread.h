@@ -146,7 +146,9 @@ class CComThread : public QThread {
   void SetChecksum(bool on);
   void SetEventChar(char eventChar);
   void SetBlockSend(bool on);
-  void SetReadUntilLf(bool on);
+  // expectedBytes: the size the answer is announced to have (0: the
+  // serial receive limit holds).
+  void SetReadUntilLf(bool on, qsizetype expectedBytes = 0);
   void SetLinkKind(int linkKind);
   void SetControllerType(int controllerType);
   void SetRelayServer(bool on);

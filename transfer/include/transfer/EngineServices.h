@@ -36,7 +36,8 @@ class JobPoster {
   // pieces; an answer read until LF), queued with the jobs: they take
   // effect between the jobs posted before and after.
   virtual void SetBlockSend(bool on) = 0;
-  virtual void SetReadUntilLf(bool on) = 0;
+  // expectedBytes: the size the answer read until LF is announced to have.
+  virtual void SetReadUntilLf(bool on, qsizetype expectedBytes = 0) = 0;
 };
 
 // Pane 0 of the status bar and the progress bar over pane 1.

@@ -26,7 +26,7 @@ class FrameJobPoster final : public JobPoster {
   bool LastTransactionTimedOut() const override;
   void Post(const comlink::JobRequest& request) override;
   void SetBlockSend(bool on) override;
-  void SetReadUntilLf(bool on) override;
+  void SetReadUntilLf(bool on, qsizetype expectedBytes) override;
 
  private:
   QPointer<CMainFrame> m_frame;
