@@ -86,7 +86,7 @@ class ProgramRig final : public QObject, public JobReplyReceiver, public JobPost
     worker.PostJob(ReplyTarget(this), std::make_unique<JobRequest>(request));
   }
   void SetBlockSend(bool on) override { worker.SetBlockSend(on); }
-  void SetReadUntilLf(bool on) override { worker.SetReadUntilLf(on); }
+  void SetReadUntilLf(bool on, qsizetype bytes) override { worker.SetReadUntilLf(on, bytes); }
   void BeginProgress(unsigned, int) override {}
   void EndProgress() override {}
   std::optional<ViewSource> ActiveView(DataKind) override { return ViewSource{rows, 0, QStringLiteral("BENCH")}; }

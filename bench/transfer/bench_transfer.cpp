@@ -58,7 +58,7 @@ class WorkerPoster final : public JobPoster {
     m_worker.PostJob(ReplyTarget(&m_window), std::make_unique<JobRequest>(request));
   }
   void SetBlockSend(bool on) override { m_worker.SetBlockSend(on); }
-  void SetReadUntilLf(bool on) override { m_worker.SetReadUntilLf(on); }
+  void SetReadUntilLf(bool on, qsizetype bytes) override { m_worker.SetReadUntilLf(on, bytes); }
 
  private:
   CComThread& m_worker;

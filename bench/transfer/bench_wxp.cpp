@@ -77,7 +77,7 @@ struct Services final : JobPoster, StatusDisplay, SourceLookup, HandOver, Execut
     worker->PostJob(ReplyTarget(window), std::make_unique<JobRequest>(request));
   }
   void SetBlockSend(bool) override {}
-  void SetReadUntilLf(bool) override {}
+  void SetReadUntilLf(bool, qsizetype) override {}
   void BeginProgress(unsigned, int) override {}
   void EndProgress() override {}
   std::optional<QString> AskProgramName(const QString& proposed) override { return proposed; }
