@@ -26,11 +26,11 @@ QImage renderArea(CDisplayEngine& engine, const QSize& client, const QRect& area
 
 }  // namespace
 
-QImage RenderScreen(CHMIDesignerDoc& doc, const QRect& area) {
+QImage RenderScreen(CHMIDesignerDoc& doc, const QRect& area, const QSize& surface) {
   CDisplayEngine engine;
   engine.m_pData = &doc;
   engine.m_nMode = kScreenMode;
-  return renderArea(engine, QSize(area.right() + 1, area.bottom() + 1), area);
+  return renderArea(engine, surface.isEmpty() ? QSize(area.right() + 1, area.bottom() + 1) : surface, area);
 }
 
 CScreenSurface::CScreenSurface(QWidget* parent) : CDisplayView(parent) {

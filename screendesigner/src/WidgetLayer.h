@@ -1,17 +1,25 @@
 #pragma once
-// The widgets of a screen drawn once at the surface's size and zoom, then
-// copied from that picture for as long as no record and not the zoom has
-// changed: a repaint of the whole surface (a scroll, a dragged frame, a
-// window moved over it) costs a copy of pixels instead of drawing every
-// widget with its gradients, halos and text again.
+// The widgets of a screen kept as a picture of the surface, for as long as
+// no record and not the zoom has changed: a repaint (a scroll, a dragged
+// frame, a window moved over the surface) copies pixels instead of drawing
+// every widget with its gradients, halos and text again.
+//
+// The picture is filled from the paints themselves, and only where a part
+// of the surface is painted a second time since the last change: the first
+// paint after opening, a change or a zoom costs no more than drawing, and
+// every kept pixel is the one that drawing produced.
 
 #include "screendesigner/Widgets.h"
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
+#include <QSize>
 
 #include <array>
 #include <optional>
+
+class QPainter;
 
 namespace screendesigner {
 
@@ -24,10 +32,10 @@ class WidgetLayer {
   void Draw(const CHMIDesignerDoc& doc, QPainter& painter, const QRect& client);
 
  private:
-  // What the picture was drawn from: every record, the zoom and the size.
+  // What the widgets are drawn from: every record and the zoom.
   struct Source {
-    Source(const CHMIDesignerDoc& doc, const QSize& size);
-    bool Matches(const CHMIDesignerDoc& doc, const QSize& size) const;
+    explicit Source(const CHMIDesignerDoc& doc);
+    bool Matches(const CHMIDesignerDoc& doc) const;
 
     std::array<CWdgButton, 32> buttons;
     std::array<CWdgTgButton, 32> tgButtons;
@@ -38,12 +46,20 @@ class WidgetLayer {
     std::array<CWdgSlider, 50> sliders;
     std::array<CWdgImage, 50> images;
     float zoom;
-    QSize size;
   };
 
-  void Redraw(const CHMIDesignerDoc& doc, const QRect& client);
+  // Forgets what was painted and kept when the records, the zoom or the
+  // client's size are no longer those it was painted from.
+  void Follow(const CHMIDesignerDoc& doc, const QSize& clientSize);
+  // Keeps from the target what was just drawn where it was drawn before.
+  void Keep(const QImage& target, const QPainter& painter, const QRect& client, const QRegion& drawn);
 
   std::optional<Source> m_source;
+  QSize m_clientSize;
+  // In client coordinates: what was drawn since the last change, and the
+  // part of the picture that holds it.
+  QRegion m_drawn;
+  QRegion m_kept;
   QImage m_picture;
 };
 

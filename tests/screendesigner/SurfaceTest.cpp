@@ -1,12 +1,18 @@
 // The designer's surface: a repaint of part of it matches the same part of
-// the whole picture, and the selection frame lies one pixel outside the
-// tracker rectangle with the handles inside it.
+// the whole picture, a repaint shows what a fresh drawing shows whether the
+// widgets are drawn or copied from what the surface kept, and the selection
+// frame lies one pixel outside the tracker rectangle with the handles inside
+// it.
 
+#include "screendesigner/HMIDesigner.h"
 #include "screendesigner/ScreenSurface.h"
 #include "screendesigner/SnapRules.h"
+#include "screendesigner/WidgetArrays.h"
+#include "screendesigner/WidgetDrawing.h"
 #include "ScreenTestSupport.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cstdlib>
@@ -97,6 +103,8 @@ TEST(ScreenSurface, RepaintShowsEveryChangeSinceTheLastOne) {
     };
     CHMIDesignerDoc kept;
     build(kept);
+    // Painted twice, so that the surface keeps the widgets.
+    RenderScreen(kept, whole);
     const QImage before = RenderScreen(kept, whole);
     change.apply(kept);
     const QImage after = RenderScreen(kept, whole);
@@ -110,5 +118,68 @@ TEST(ScreenSurface, RepaintShowsEveryChangeSinceTheLastOne) {
     const QRect part(95, 25, 40, 40);
     change.apply(kept);
     EXPECT_EQ(RenderScreen(kept, whole).copy(part), RenderScreen(fresh, whole).copy(part)) << change.what;
+  }
+}
+
+namespace {
+
+// The widgets drawn onto a white picture of the whole surface without a
+// clip: what every paint of the whole surface shows.
+QImage drawnWhole(const CHMIDesignerDoc& doc, const QSize& size) {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  DrawScreen(doc, painter);
+  return image;
+}
+
+// Five widgets of the kind in every state, overlapping, the last reaching
+// past the bottom right corner of a 480 x 300 screen.
+void placeFive(CHMIDesignerDoc& doc, int kind) {
+  WithKindArray(doc, kind, [&](auto& records) {
+    for (int i = 0; i < 4; ++i) {
+      const CRect rect{20 + i * 70, 10 + i * 40, 140 + i * 70, 50 + i * 40};
+      auto& record = place(doc, records[static_cast<std::size_t>(i)], i, rect);
+      if constexpr (requires { record.m_nState; }) record.m_nState = i % 3;
+    }
+    place(doc, records[4], 4, {420, 260, 560, 330});
+  });
+}
+
+}  // namespace
+
+// The first paint after opening or after a zoom change draws the widgets,
+// a later one copies what the surface kept: at every zoom of the View menu
+// and for every kind, each shows exactly the widgets as drawn, and a part
+// copied shows exactly that part.
+TEST(ScreenSurface, DrawnAndKeptPaintsShowTheSamePixelsForEveryKindAndZoom) {
+  for (int kind = kFirstKind; kind <= kLastKind; ++kind) {
+    CHMIDesignerDoc zoomed;  // painted at each zoom in turn
+    placeFive(zoomed, kind);
+    for (const float zoom : kZoomFactors) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " zoom " << zoom);
+      CHMIDesignerDoc opened;
+      placeFive(opened, kind);
+      opened.m_fZoomX = opened.m_fZoomY = zoomed.m_fZoomX = zoomed.m_fZoomY = zoom;
+      const QSize size(static_cast<int>(480 * zoom) + 4, static_cast<int>(300 * zoom) + 4);
+      const QRect whole(QPoint(0, 0), size);
+      const QImage drawn = drawnWhole(opened, size);
+      for (int paint = 1; paint <= 3; ++paint) {
+        EXPECT_EQ(RenderScreen(opened, whole), drawn) << "after opening, paint " << paint;
+        EXPECT_EQ(RenderScreen(zoomed, whole), drawn) << "after the zoom changed, paint " << paint;
+      }
+      const QRect part(size.width() / 5, size.height() / 4, size.width() / 2, size.height() / 3);
+      EXPECT_EQ(RenderScreen(opened, part, size), drawn.copy(part));
+
+      // A part painted on its own again and again: drawn, then kept, then copied.
+      CHMIDesignerDoc parted;
+      placeFive(parted, kind);
+      parted.m_fZoomX = parted.m_fZoomY = zoom;
+      const QImage first = RenderScreen(parted, part, size);
+      for (int paint = 2; paint <= 3; ++paint) {
+        EXPECT_EQ(RenderScreen(parted, part, size), first) << "part, paint " << paint;
+      }
+    }
   }
 }

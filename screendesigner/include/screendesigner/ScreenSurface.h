@@ -11,8 +11,9 @@ namespace screendesigner {
 class CHMIDesignerDoc;
 
 // The picture of one area of the surface: white, the widgets that reach
-// into it, and the selection frame while the document has a selection.
-QImage RenderScreen(CHMIDesignerDoc& doc, const QRect& area);
+// into it, and the selection frame while the document has a selection. The
+// surface is as large as given, or (empty) just large enough for the area.
+QImage RenderScreen(CHMIDesignerDoc& doc, const QRect& area, const QSize& surface = {});
 
 class CScreenSurface : public CDisplayView {
   Q_OBJECT
