@@ -35,6 +35,10 @@ using panels::CWxpPwmMain;
 
 namespace {
 
+// The main module's version as a WXP gives it: the search finds the
+// controller by it.
+const QByteArray kFoundVersion = "WXP V3";
+
 class ModulePanelTest : public PanelTest {
  protected:
   void startWxp() {
@@ -146,8 +150,13 @@ TEST_F(ModulePanelTest, MainModuleShowsStatusLanguageAndSetsTheDisplay) {
 // changes nothing and sends nothing; once the user has tabbed to the list,
 // the wheel picks the next kind and sends it.
 TEST_F(ModulePanelTest, TheWheelOverTheUnfocusedDisplayListSendsNothing) {
-  fake.withDevice([](testsupport::FakeDevice& d) { d.displayKind = 1; });
-  QPointer<CWXPMain> view = openMain();
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.displayKind = 1;
+    d.moduleVersions[0] = kFoundVersion;
+  });
+  startWxp();
+  openMainModuleFromTree();
+  QPointer<CWXPMain> view = panel<CWXPMain>();
   ASSERT_NE(view, nullptr);
   QComboBox* list = view->DisplayList();
   ASSERT_TRUE(testsupport::waitFor([&] { return list->currentIndex() == 1; }, 10s));
@@ -305,8 +314,12 @@ TEST_F(ModulePanelTest, AnalogOutputOutsideItsRangeGoesBackAsReadOrAsSet) {
     d.analog["DA1.1"] = "-40000";
     d.analog["DA1.2T"] = "0";  // 0 to 65535
     d.analog["DA1.2"] = "70000";
+    d.modules = {"QEH"};
+    d.moduleVersions[0] = kFoundVersion;
   });
-  QPointer<CWxpAioMain> view = openAio(QStringLiteral("[01] QEH"));
+  startWxp();
+  openModuleFromTree(QStringLiteral("[01] QEH"));
+  QPointer<CWxpAioMain> view = panel<CWxpAioMain>();
   ASSERT_NE(view, nullptr);
   panels::CWxpAioDA* da = view->DaPage();
   ASSERT_TRUE(testsupport::waitFor([&] { return da->Slider(2)->value() == 70000; }, 10s));
@@ -452,9 +465,11 @@ TEST_F(ModulePanelTest, PidModuleMonitorAndSettings) {
     // Values as the controller may answer them: padded, with an exponent.
     d.pid["ADM1.1R"] = "  30";
     d.pid["ADM1.2P"] = "4.0E1";
+    d.modules = {"HAGM"};
+    d.moduleVersions[0] = kFoundVersion;
   });
   startWxp();
-  app->OpenModulePanel(QStringLiteral("[01] HAGM"), QStringLiteral("WxpPwmMain"), 0);
+  openModuleFromTree(QStringLiteral("[01] HAGM"));
   QPointer<CWxpPwmMain> view = panel<CWxpPwmMain>();
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(testsupport::waitFor([&] { return view && view->Settings(); }, 10s));

@@ -8,18 +8,28 @@
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/docview/MdiChildFrame.h"
+#include "platform/docview/Menus.h"
 #include "shell/FakeShellHooks.h"
+#include "shell/ModuleTree.h"
 #include "shell/ProgramHooks.h"
+#include "shell/ShellIds.h"
 #include "support/FakeController.h"
 #include "support/WaitFor.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
 #include <QSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace panelstest {
 
@@ -129,6 +139,68 @@ class PanelTest : public shelltest::ShellTest {
   }
   bool received(const QByteArray& command, std::chrono::milliseconds deadline = 10s) const {
     return testsupport::waitFor([&] { return fake.commands().contains(command); }, deadline);
+  }
+  // The user picks a menu item.
+  void pickMenu(int commandId) {
+    QAction* action = platform::findCommandAction(frame->menuBar(), commandId);
+    ASSERT_NE(action, nullptr) << commandId;
+    frame->UpdateMenuStates();
+    ASSERT_TRUE(action->isEnabled()) << commandId;
+    action->trigger();
+  }
+  // The user double-clicks a tree item: the events a double click brings.
+  void doubleClick(QTreeWidgetItem* item) {
+    shell::CMyTreeCtrl* tree = frame->m_wndModuleTree;
+    tree->scrollToItem(item);
+    QWidget* viewport = tree->viewport();
+    const QPoint at = tree->visualItemRect(item).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+      const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+      QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+      QApplication::sendEvent(viewport, &event);
+    }
+  }
+  // Controller > Search on a WXP system: the module tree's items once the
+  // listing of the fake's modules has ended, the root first.
+  std::vector<QTreeWidgetItem*> searchModules() {
+    qsizetype modules = 0;
+    fake.withDevice([&modules](testsupport::FakeDevice& d) { modules = d.modules.size(); });
+    const QByteArray lastAsked = "IM" + QByteArray::number(std::min<qsizetype>(modules + 1, shell::kModuleSlots));
+    pickMenu(shell::ID_SEARCH_CONTROLLER);
+    if (!testsupport::waitFor([&] { return fake.commands().contains(lastAsked); }, 30s)) return {};
+    settle();
+    shell::CMyTreeCtrl* tree = frame->m_wndModuleTree;
+    if (!tree) return {};
+    std::vector<QTreeWidgetItem*> items = {tree->Root()};
+    for (int c = 0; c < shell::kModuleCategories; ++c) {
+      for (QTreeWidgetItem* item : tree->Modules(static_cast<shell::ModuleCategory>(c))) items.push_back(item);
+    }
+    return items;
+  }
+  // A module panel opened as the user opens it: Controller > Search lists
+  // the fake's modules in the tree, then a double-click on the module's item
+  // (by its text, "[01] VUH-2") or on the root for the main module. The
+  // search's commands and its message are cleared (with any scripted
+  // answers: script them after), so what follows is the panel's own.
+  void openModuleFromTree(const QString& itemText) { openFromTree(itemText); }
+  void openMainModuleFromTree() { openFromTree(std::nullopt); }
+  void openFromTree(const std::optional<QString>& itemText) {
+    const std::vector<QTreeWidgetItem*> items = searchModules();
+    ASSERT_FALSE(items.empty()) << "the module listing did not end: " << fake.commands().join(' ').toStdString();
+    QTreeWidgetItem* item = items.front();
+    if (itemText) {
+      const auto found = std::find_if(items.begin() + 1, items.end(),
+                                      [&](const QTreeWidgetItem* module) { return module->text(0) == *itemText; });
+      item = found == items.end() ? nullptr : *found;
+    }
+    ASSERT_NE(item, nullptr) << "no module item " << itemText.value_or(QString()).toStdString();
+    const int before = panelCount();
+    settle();
+    fake.clearRecords();
+    dialogs.clear();
+    doubleClick(item);
+    ASSERT_TRUE(testsupport::waitFor([&] { return panelCount() == before + 1; }, 10s));
   }
 
   FakeController fake;

@@ -59,27 +59,6 @@ class PanelWindowsTest : public PanelTest {
     frame->setGeometry(QRect(0, 0, 1280, 800));
     area = frame->MdiArea();
   }
-  // The user picks a menu item.
-  void pickMenu(int commandId) {
-    QAction* action = platform::findCommandAction(frame->menuBar(), commandId);
-    ASSERT_NE(action, nullptr) << commandId;
-    frame->UpdateMenuStates();
-    ASSERT_TRUE(action->isEnabled()) << commandId;
-    action->trigger();
-  }
-  // The user double-clicks a tree item: the events a double click brings.
-  void doubleClick(QTreeWidgetItem* item) {
-    shell::CMyTreeCtrl* tree = frame->m_wndModuleTree;
-    tree->scrollToItem(item);
-    QWidget* viewport = tree->viewport();
-    const QPoint at = tree->visualItemRect(item).center();
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-      const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-      QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
-      QApplication::sendEvent(viewport, &event);
-    }
-  }
   // The frame that opened last, once it is there and its opening replies
   // have been handled.
   platform::MdiChildFrame* awaitNewFrame(int before) {
@@ -101,20 +80,6 @@ class PanelWindowsTest : public PanelTest {
       d.modules = {"KEGM 8", "NUVM 4", "JOZ 2", "QEH 1", "VUHM-4", "HAGM 2", "L9XM 1"};
       d.moduleAxes = {2};
     });
-  }
-  // Controller > Search: the module tree's items once the listing is in,
-  // the root first.
-  std::vector<QTreeWidgetItem*> searchModules() {
-    pickMenu(shell::ID_SEARCH_CONTROLLER);
-    if (!testsupport::waitFor([&] { return fake.commands().contains("IM8"); }, 30s)) return {};
-    settle();
-    shell::CMyTreeCtrl* tree = frame->m_wndModuleTree;
-    if (!tree) return {};
-    std::vector<QTreeWidgetItem*> items = {tree->Root()};
-    for (int c = 0; c < shell::kModuleCategories; ++c) {
-      for (QTreeWidgetItem* item : tree->Modules(static_cast<shell::ModuleCategory>(c))) items.push_back(item);
-    }
-    return items;
   }
 
   QMdiArea* area = nullptr;

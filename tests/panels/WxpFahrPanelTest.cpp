@@ -35,6 +35,7 @@ class WxpFahrPanelTest : public PanelTest {
   // sensor on axis 2 only.
   void openModule(int axes = 2, QByteArray stageTypes = "00IA", int language = platform::LANG_ENGLISH) {
     fake.withDevice([axes, stageTypes](testsupport::FakeDevice& d) {
+      d.modules = {"VUH-2"};
       d.moduleAxes = {axes};
       d.stageTypes[1] = stageTypes;
       d.motorTypes[1] = "00K0";
@@ -44,7 +45,7 @@ class WxpFahrPanelTest : public PanelTest {
     });
     start(shell::CONTROLLER_WXP);
     platform::StringTable::instance().setLanguage(language);
-    app->OpenModulePanel(QStringLiteral("[01] VUH-2"), QStringLiteral("WXPFahrMain"), 0);
+    openModuleFromTree(QStringLiteral("[01] VUH-2"));
     view = panel<CWxpFahrMain>();
     ASSERT_NE(view, nullptr);
   }
