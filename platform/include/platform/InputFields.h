@@ -45,9 +45,10 @@ void SelectTextOfFirstFocus(QObject* owner);
 // From now on, the wheel changes a combo box, spin box or slider only while it
 // has the focus, so a user scrolling a panel never changes a value that may
 // go to the controller at once; over one without the focus the wheel goes on
-// to what holds it, so a scroll area still scrolls. Nor does the wheel give such a control the focus: a click or
-// Tab does. Scroll bars keep the wheel. The filter lives as long as owner; a
-// second call while one lives adds nothing.
+// to what holds it, so a scroll area still scrolls. Nor does the wheel give
+// such a control the focus: a click or Tab does. Scroll bars keep the wheel.
+// The filter lives as long as owner; a second call while one lives adds
+// nothing.
 void WheelOnlyToFocusedControls(QObject* owner);
 
 }  // namespace platform
