@@ -35,7 +35,8 @@ function(kalvorin_test name)
   add_test(NAME ${name} COMMAND ${target})
   set_tests_properties(${name} PROPERTIES
       TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "${KALVORIN_TEST_ENVIRONMENT}")
+      ENVIRONMENT "${KALVORIN_TEST_ENVIRONMENT}"
+      FIXTURES_REQUIRED "${KALVORIN_TEST_FIXTURES}")
 endfunction()
 
 # kalvorin_benchmark(<name> SOURCES ... DEPENDS ...)

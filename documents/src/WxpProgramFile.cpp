@@ -83,7 +83,9 @@ QByteArray numberLines(const QList<int>& lines) {
 }
 
 // The split of files that are no first-tag files (see below): the sections
-// only at the end of the file, a block only at a "$row,count" line.
+// only at the end of the file, a block only at a "$row,count" line, so a
+// program line that merely looks like a tag or a block header stays a
+// program line.
 CodeEditorFileParts tolerantSplit(const QByteArray& file) {
   CodeEditorFileParts parts;
   const QList<FileLine> lines = linesOf(file);
@@ -105,12 +107,13 @@ CodeEditorFileParts tolerantSplit(const QByteArray& file) {
   return parts;
 }
 
-// Every earlier version of the program reads a file by its first tag: the
-// sections start at the first "<BREAKPOINT>" (else the first "<BOOKMARK>")
-// wherever it stands, the comment blocks at the first "$", and the two bytes
-// in front of them end the program. That reading is taken when the file is
-// exactly what a save of it writes, so every such file reads here as it
-// always did; nothing otherwise.
+// The plain reading of the format goes by the first tag: the sections start
+// at the first "<BREAKPOINT>" (else the first "<BOOKMARK>") wherever it
+// stands, the comment blocks at the first "$", and the two bytes in front of
+// them end the program. A file that is exactly what a save writes for that
+// reading is read that way, so a file the user passes between this program
+// and any tool that reads the format plainly shows the same program in both;
+// any other file goes to the tolerant split.
 std::optional<CodeEditorFileParts> firstTagSplit(const QByteArray& file) {
   if (file.contains('$')) return std::nullopt;  // comment blocks are never written
   qsizetype start = file.indexOf(kBreakpointTag);
@@ -185,8 +188,11 @@ QByteArray BuildMprFile(const QByteArray& program, const QByteArray& tail) {
 CodeEditorFileParts SplitMprFile(const QByteArray& file) {
   // The end line counts only where the save would have written it: behind a
   // text that reads back wrong without it, in front of sections exactly as
-  // the save writes them. Elsewhere it is a line of the program.
-  if (const qsizetype end = file.lastIndexOf(endLine()); end >= 0) {
+  // the save writes them. Elsewhere it is a line of the program. A file
+  // shorter than the line cannot hold it; the search is not even started
+  // there, as the library's search reads before a one-byte file.
+  const qsizetype end = file.size() < endLine().size() ? -1 : file.lastIndexOf(endLine());
+  if (end >= 0) {
     const QByteArray program = file.left(end);
     const QByteArray tail = file.mid(end + endLine().size());
     if (isWrittenTail(tail) && needsEndLine(program, tail)) {

@@ -1,9 +1,9 @@
 #include "SerialTransport.h"
 
+#include "PortOpenError.h"
 #include "SerialLock.h"
 #include "link/LinkTexts.h"
 #include "link/SerialMode.h"
-#include "platform/StringTable.h"
 
 #include <QFile>
 #include <QObject>
@@ -39,22 +39,23 @@ class ExclusiveDevice {
   explicit ExclusiveDevice(const QByteArray& path)
       : m_fd(::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
     if (m_fd < 0) {
-      m_busy = errno == EBUSY;
+      m_error = errno;
       return;
     }
     int exclusive = 0;
     if (::ioctl(m_fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0) {
-      m_busy = true;
+      m_error = EBUSY;
       closeFd();
       return;
     }
     if (::ioctl(m_fd, TIOCEXCL) != 0) {
+      m_error = errno;  // ENOTTY: no terminal behind the name
       closeFd();
       return;
     }
     m_exclusiveSet = true;
     if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-      m_busy = errno == EWOULDBLOCK;
+      m_error = errno == EWOULDBLOCK ? EBUSY : errno;
       Release();
     }
   }
@@ -63,8 +64,9 @@ class ExclusiveDevice {
   ExclusiveDevice& operator=(const ExclusiveDevice&) = delete;
 
   int Descriptor() const { return m_fd; }
-  // Another program has the device (its exclusive mode or its lock).
-  bool Busy() const { return m_busy; }
+  // Why the device is not open: the system's error number, EBUSY where
+  // another program has it (its exclusive mode or its lock).
+  int Error() const { return m_error; }
   // The descriptor is the caller's now, exclusive until releaseDevice.
   int Take() { return std::exchange(m_fd, -1); }
   void Release() {
@@ -77,7 +79,7 @@ class ExclusiveDevice {
   void closeFd() { ::close(std::exchange(m_fd, -1)); }
 
   int m_fd = -1;
-  bool m_busy = false;
+  int m_error = 0;
   bool m_exclusiveSet = false;
 };
 
@@ -116,11 +118,14 @@ bool SerialTransport::Open(const QString& portName, const QString& settings) {
   ExclusiveDevice device(path);
   const int fd = device.Descriptor();
   if (fd < 0) {
-    if (device.Busy()) m_strOpenError = platform::LoadResString(text::kPortInUse);
+    m_strOpenError = OpenFailureText(device.Error(), DeviceAccessOf(path));
     return false;
   }
   const LineSettings saved = ReadLineSettings(fd);
-  if (!ApplyLineMode(fd, saved, mode)) return false;
+  if (!ApplyLineMode(fd, saved, mode)) {
+    m_strOpenError = LineRefusedText(errno, settings);
+    return false;
+  }
   if (const qint32 rate = LineRate(fd); !RateTaken(mode.baudRate, rate)) {
     RestoreLineSettings(fd, saved, OutputDrain{mode});
     m_strOpenError = text::RateNotTakenText(mode.baudRate, rate);

@@ -170,6 +170,21 @@ int SaturatedCell(double value) {
   return static_cast<int>(std::clamp(std::round(value), -double(kPixelLimit), double(kPixelLimit)));
 }
 
+// The axis column and row that put a world box's middle into the plot's
+// middle at the frame's steps and the offsets 33 and 0 (stepX is the
+// frame's).
+FittedView CentreBox(const PlotFrame& frame, CDoublePoint low, CDoublePoint high) {
+  const double midX = (low.x + high.x) / 2.0 / UsableUnit(frame.unitX);
+  const double midY = (low.y + high.y) / 2.0 / UsableUnit(frame.unitY);
+  const double axisX = frame.plot.width() / 2.0 - midX * kCellWidth / ClampStep(frame.stepX);
+  const double axisY = frame.plot.height() / 2.0 + midY * kCellHeight / ClampStep(frame.stepY);
+  FittedView view;
+  view.stepX = frame.stepX;
+  view.axisCol = SaturatedCell((axisX - 33.0) / kCellWidth) - 1;
+  view.axisRow = SaturatedCell(axisY / kCellHeight) - 1;
+  return view;
+}
+
 }  // namespace
 
 FittedView FitBox(const PlotFrame& frame, double factor, CDoublePoint low, CDoublePoint high) {
@@ -188,18 +203,6 @@ FittedView FitBox(const PlotFrame& frame, double factor, CDoublePoint low, CDoub
   fitted.stepY = fitted.stepX / 2.0;  // the same pixels per world unit both ways
   FittedView view = CentreBox(fitted, low, high);
   view.stepX = fitted.stepX;
-  return view;
-}
-
-FittedView CentreBox(const PlotFrame& frame, CDoublePoint low, CDoublePoint high) {
-  const double midX = (low.x + high.x) / 2.0 / UsableUnit(frame.unitX);
-  const double midY = (low.y + high.y) / 2.0 / UsableUnit(frame.unitY);
-  const double axisX = frame.plot.width() / 2.0 - midX * kCellWidth / ClampStep(frame.stepX);
-  const double axisY = frame.plot.height() / 2.0 + midY * kCellHeight / ClampStep(frame.stepY);
-  FittedView view;
-  view.stepX = frame.stepX;
-  view.axisCol = SaturatedCell((axisX - 33.0) / kCellWidth) - 1;
-  view.axisRow = SaturatedCell(axisY / kCellHeight) - 1;
   return view;
 }
 

@@ -566,17 +566,9 @@ void CVuvuruZoredad::OnCenterView() {
   m_plot.m_nOffsetX = 33;
   m_plot.m_nAxisCol = m_plot.m_nCols / 2 - 1;
   m_plot.m_nAxisRow = m_plot.m_nRows / 2 - 1;
-  // A drawing far from the axes' origin would be out of sight: the view
-  // centres the drawing instead, at the scale it has.
-  const CMotionDoc* doc = GetDocument();
-  CDoublePoint low;
-  CDoublePoint high;
-  if (doc && DrawingBounds(doc->m_objects, low, high)) {
-    const FittedView view = CentreBox(m_plot.Frame(), low, high);
-    m_plot.m_nAxisCol = view.axisCol;
-    m_plot.m_nAxisRow = view.axisRow;
-  }
-  // Draw computes the new origin pixel at once.
+  // The axes' origin, wherever the drawing lies: the one command that brings
+  // the origin back into sight after moving, zooming or an import. Draw
+  // computes the new origin pixel at once.
   m_plot.Draw(false);
   resetRubberToOrigin();
 }

@@ -12,9 +12,10 @@
 namespace platform {
 namespace {
 
-// A window's first focus since it was shown: Qt gives it for the window's
-// activation. Later activations (the user coming back from another window)
-// leave the field as the user left it.
+// A window's first focus since the program showed it: Qt gives it for the
+// window's activation. Later activations (the user coming back from another
+// window, or restoring the minimised window) leave the field as the user
+// left it: a half-typed command must not be replaced by the next key.
 constexpr char kFocusPlaced[] = "kalvorinFirstFocusPlaced";
 
 void selectAllOf(QWidget* widget);
@@ -29,7 +30,9 @@ class FirstFocusSelection : public QObject {
     if (!watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (type == QEvent::Hide) {
-      if (widget->isWindow()) widget->setProperty(kFocusPlaced, QVariant());
+      // Minimising hides the window spontaneously (the window system's doing);
+      // only the program hiding it (a dialog closed) ends its first showing.
+      if (widget->isWindow() && !event->spontaneous()) widget->setProperty(kFocusPlaced, QVariant());
       return false;
     }
     // A dialog shown without a named focus field is sent a focus event of its

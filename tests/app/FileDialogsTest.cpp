@@ -107,7 +107,7 @@ TEST_F(FileDialogsOfDocuments, OpenAndSaveAsStartAtHomeThenWhereTheUserSaved) {
   EXPECT_EQ(ask(shell::ID_SEND_PROGRAM).startPath, QFileInfo(saved).absolutePath());
 }
 
-// The folders an earlier version stored keep their meaning.
+// The folders an earlier run stored keep their meaning.
 TEST_F(FileDialogsOfDocuments, FoldersStoredByAnEarlierRunAreWhereTheDialogsStart) {
   const QString programs = folder(QStringLiteral("mpr files"));
   const QString any = folder(QStringLiteral("last used"));

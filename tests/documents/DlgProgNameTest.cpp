@@ -89,9 +89,9 @@ TEST_F(DlgProgNameTest, OkTakesTheNameAndCancelKeepsTheCallers) {
   EXPECT_TRUE(dialogs.messages().isEmpty());
 }
 
-// The proposed name comes up selected, as the dialog opens on the desktop the
-// program was laid out for: a name typed at once replaces it instead of being
-// appended to it (the program would be stored as "MAINOTHE").
+// The proposed name comes up selected: a name typed at once replaces it
+// instead of being appended to it (the program would be stored as
+// "MAINOTHE").
 TEST_F(DlgProgNameTest, ANameTypedAtOnceReplacesTheProposal) {
   for (const bool registerName : {false, true}) {
     CDlgProgName dialog;

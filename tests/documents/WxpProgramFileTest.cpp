@@ -70,8 +70,8 @@ TEST(WxpProgramFile, SplitsProgramBlocksAndTail) {
 
 // Whatever its last lines look like (tags, line numbers, "$" block headers,
 // the end line itself), a program saved reads back whole; the end line is
-// written only where the plain bytes would not read back, never where
-// earlier versions read them right.
+// written only where the plain bytes would not read back, never where the
+// plain reading of the format takes them right.
 TEST(WxpProgramFile, EndLineOnlyWhereThePlainBytesReadWrong) {
   const struct {
     const char* name;
@@ -79,7 +79,7 @@ TEST(WxpProgramFile, EndLineOnlyWhereThePlainBytesReadWrong) {
     std::set<int> breakpoints;
     std::set<int> bookmarks;
     bool endLine;
-    bool earlierVersionsRight;  // they read the plain bytes right
+    bool plainReadingRight;  // the plain reading takes the plain bytes right
   } cases[] = {
       {"bookmark section in the text, breakpoints set", "go\r\n<BOOKMARK>\r\n1\r\n</BOOKMARK>", {0}, {}, false, true},
       {"... and bookmarks", "go\r\n<BOOKMARK>\r\n1\r\n</BOOKMARK>", {0, 3}, {2}, false, true},
@@ -112,14 +112,14 @@ TEST(WxpProgramFile, EndLineOnlyWhereThePlainBytesReadWrong) {
     EXPECT_EQ(file, c.program + end + tail);
     EXPECT_EQ(SplitMprFile(file).program, c.program);
     EXPECT_TRUE(mprfuzz::ownReading(file) == mprfuzz::asSaved(program));
-    EXPECT_EQ(mprfuzz::earlierVersionsReading(c.program + tail) == mprfuzz::asSaved(program),
-              c.earlierVersionsRight);
+    EXPECT_EQ(mprfuzz::plainReading(c.program + tail) == mprfuzz::asSaved(program), c.plainReadingRight);
     EXPECT_EQ(mprfuzz::saveProblem(program), nullptr);
   }
 }
 
-// Files that earlier versions wrote read as they always did, a literal end
-// line of the program included.
+// Files whose program holds the end line as a line of its own, with no
+// sections or other lines behind it as a save writes them, keep that line in
+// the program.
 TEST(WxpProgramFile, OlderFilesKeepAnEndLineOfTheirProgram) {
   const struct {
     const char* name;
@@ -141,8 +141,8 @@ TEST(WxpProgramFile, OlderFilesKeepAnEndLineOfTheirProgram) {
 
 // The programs the fuzz target makes of random files of tag lines, numbers,
 // block headers and end lines, with and without sections: each saved reads
-// back the same, and carries no end line where earlier versions read the
-// plain bytes right.
+// back the same, and carries no end line where the plain reading of the
+// format takes the plain bytes right.
 TEST(WxpProgramFile, RandomProgramsReadBackAndKeepThePlainBytes) {
   static const char* const kLines[] = {
       "go", "x = 1", "", " ", "0", "1", "3", " 2", "-1", "<BREAKPOINT>", "</BREAKPOINT>", "<BOOKMARK>",
@@ -187,6 +187,24 @@ TEST(WxpProgramFile, RandomProgramsReadBackAndKeepThePlainBytes) {
   // Both kinds came up often enough to count.
   EXPECT_GT(plainWithTags, 500);
   EXPECT_GT(withEndLine, 500);
+}
+
+// Files shorter than the end line (every start of it, single bytes) are a
+// program of their own bytes. Each is split from a buffer of its own size,
+// as a file read from disk is, so a memory checker sees any read before it.
+TEST(WxpProgramFile, FilesShorterThanTheEndLineAreTheirProgram) {
+  const QByteArray endLine = QByteArray("\r\n") + kProgramEndTag;
+  QList<QByteArray> files;
+  for (qsizetype length = 0; length < endLine.size(); ++length) files << endLine.left(length);
+  for (const char byte : {'A', '\r', '\n', '<', '$', '\0'}) files << QByteArray(1, byte);
+  for (const QByteArray& file : files) {
+    SCOPED_TRACE(file.toPercentEncoding().toStdString());
+    const QByteArray own(file.constData(), file.size());
+    const CodeEditorFileParts parts = SplitMprFile(own);
+    EXPECT_EQ(parts.program, file);
+    EXPECT_FALSE(parts.blocks.has_value());
+    EXPECT_FALSE(parts.tail.has_value());
+  }
 }
 
 TEST(WxpProgramFile, ParsesSectionNumbers) {

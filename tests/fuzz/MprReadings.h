@@ -1,10 +1,10 @@
 #pragma once
 // What a WXP program file (".mpr") reads as, to compare with what was saved:
 // the lines of the text and the lines that carry a breakpoint or a bookmark.
-// Two readers: the one earlier versions of the program use, written out step
-// by step as they read a file (first tag, first "$", the two bytes in front,
-// the comment blocks merged in, the section walks that toggle markers), and
-// this program's own, as the WXP editor view uses it. Also the program the
+// Two readers: the plain reading of the format, written out step by step as
+// a reader that takes the format literally goes (first tag, first "$", the
+// two bytes in front, the comment blocks merged in, the section walks that
+// toggle markers), and this program's own, as the WXP editor view uses it. Also the program the
 // fuzz target makes of its input, and the save-and-read check over it.
 
 #include "documents/CodeEditorFile.h"
@@ -48,7 +48,7 @@ inline QList<QByteArray> editorLines(const QByteArray& text) {
 // Every line end made CR LF, as the editor converts them.
 inline QByteArray withCrLf(const QByteArray& text) { return editorLines(text).join("\r\n"); }
 
-// A decimal number as the earlier versions read one: leading blanks and
+// A decimal number as the plain reading takes one: leading blanks and
 // line-end characters skipped, a sign, digits; no digits read as 0.
 inline long long leadingNumber(const QByteArray& text) {
   qsizetype i = 0;
@@ -61,7 +61,7 @@ inline long long leadingNumber(const QByteArray& text) {
   return negative ? -value : value;
 }
 
-// ---- the reader of earlier versions ----------------------------------------
+// ---- the plain reading of the format ---------------------------------------
 
 inline qsizetype lineStart(const QByteArray& text, long long line) {
   qsizetype at = 0;
@@ -135,7 +135,7 @@ inline void walkSection(const QByteArray& tail, const char* open, const char* cl
   }
 }
 
-inline Reading earlierVersionsReading(const QByteArray& file) {
+inline Reading plainReading(const QByteArray& file) {
   Reading reading;
   if (file.isEmpty()) {  // the load fails; the editor stays empty
     reading.lines = {QByteArray()};
@@ -213,9 +213,9 @@ inline QByteArray savedFile(const Program& program) {
 }
 
 // What is wrong with saving the program, or nothing: this program reads the
-// file back as saved, and where earlier versions read the plain text and
-// sections right, the file is exactly those bytes (no end line), so they
-// still do.
+// file back as saved, and where the plain reading takes the text and
+// sections right, the file is exactly those bytes (no end line), so it
+// still does.
 inline const char* saveProblem(const Program& program) {
   const QByteArray file = savedFile(program);
   const Reading saved = asSaved(program);
@@ -223,7 +223,7 @@ inline const char* saveProblem(const Program& program) {
   const QList<int> breakpoints(program.breakpoints.begin(), program.breakpoints.end());
   const QList<int> bookmarks(program.bookmarks.begin(), program.bookmarks.end());
   const QByteArray plain = program.text + documents::BuildMprTail(breakpoints, bookmarks);
-  if (earlierVersionsReading(plain) == saved && file != plain) return "end line where earlier versions read right";
+  if (plainReading(plain) == saved && file != plain) return "end line where the plain reading is right";
   return nullptr;
 }
 

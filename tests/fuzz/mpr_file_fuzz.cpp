@@ -2,8 +2,8 @@
 // and section tail, the section numbers, the comment blocks merged into the
 // text and the comment take-over. Properties: the program is the start of
 // the file; the program the input makes, saved, reads back to the same lines
-// and markers, and is saved without an end line wherever earlier versions
-// read its plain bytes right; the take-over keeps one line per editor line.
+// and markers, and is saved without an end line wherever the plain reading
+// of the format takes its bytes right; the take-over keeps one line per editor line.
 
 #include "DocumentFuzz.h"
 #include "MprReadings.h"

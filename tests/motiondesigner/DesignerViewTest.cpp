@@ -898,8 +898,10 @@ void ExpectCentred(const QRect& covered, const QRect& plot) {
 
 // A CAD drawing far from the axes' origin, with the plotter's move back to
 // its origin at the end: the import fits the drawing itself, whatever the
-// way to it; after the view was moved away, Centre view brings it back.
-TEST_F(DesignerTest, DrawingFarFromTheOriginFillsTheViewAndCentreViewFindsIt) {
+// way to it. Centre view then brings back the axes' origin, not the drawing:
+// on a plot of 13 columns and 9 rows the axis column is 5 and the row 3, at
+// the divider the view has.
+TEST_F(DesignerTest, DrawingFarFromTheOriginFillsTheViewAndCentreViewBringsBackTheOrigin) {
   start(kQtv, testsupport::FakeFamily::Qtv);
   CVuvuruZoredad* view = openConfigured();
   ASSERT_TRUE(view);
@@ -933,14 +935,30 @@ TEST_F(DesignerTest, DrawingFarFromTheOriginFillsTheViewAndCentreViewFindsIt) {
   ExpectCentred(drawn, area);
   const double step = view->m_plot.m_dStepX;
 
-  // Away from it with the wheel and the scroll timers, then Centre view.
+  // Away with the wheel and the scroll timers; the view made 13 columns by
+  // 9 rows (the strip below the plot is 126 pixels high); then Centre view.
   view->WheelZoom(area.center(), true);
   for (int tick = 0; tick < 30; ++tick) view->OnScrollTimer(ID_TIMER_SCROLL_UP);
-  EXPECT_FALSE(area.intersects(DrawnPixels(view)));
   const double zoomed = view->m_plot.m_dStepX;
   EXPECT_NE(zoomed, step);
+  view->GetParentFrame()->showNormal();
+  view->resize(13 * kCellWidth + 10, 126 + 9 * kCellHeight + 9);
+  ASSERT_EQ(view->m_plot.m_rcPlot, QRect(0, 0, 13 * kCellWidth + 10, 9 * kCellHeight + 9));
+  const DrawObjList& objects = view->GetDocument()->m_objects;
+  const qsizetype elements = objects.size();
+  const CDoublePoint firstEnd = objects.front()->m_ptEnd;
   QTest::mouseClick(view->findChild<QPushButton*>(QString::number(IDC_CENTER)), Qt::LeftButton);
+  EXPECT_EQ(view->m_plot.m_nCols, 13);
+  EXPECT_EQ(view->m_plot.m_nRows, 9);
+  EXPECT_EQ(view->m_plot.m_nAxisCol, 5);
+  EXPECT_EQ(view->m_plot.m_nAxisRow, 3);
+  EXPECT_EQ(view->m_plot.m_nOffsetX, 33);
+  EXPECT_EQ(view->m_plot.m_nOffsetY, 0);
   EXPECT_EQ(view->m_plot.m_dStepX, zoomed);  // at the scale it has
-  EXPECT_TRUE(area.contains(DrawnPixels(view)));
-  ExpectCentred(DrawnPixels(view), area);
+  // The origin at the crossing of the axes: 33 + 6 columns, 4 rows down.
+  EXPECT_EQ(view->m_plot.WorldToPixel(0.0, 0.0), QPoint(33 + 6 * kCellWidth, 4 * kCellHeight));
+  // The drawing itself is left as it is, far out of sight.
+  EXPECT_FALSE(view->m_plot.m_rcPlot.intersects(DrawnPixels(view)));
+  EXPECT_EQ(objects.size(), elements);
+  EXPECT_EQ(objects.front()->m_ptEnd, firstEnd);
 }

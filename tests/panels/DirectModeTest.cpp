@@ -113,6 +113,52 @@ TEST_P(DirectModeTest, AfterATimeOutTheLineIsSelectedToo) {
   EXPECT_EQ(lastCommand(), "S");
 }
 
+// The hide and show events a window gets, and whether the window system
+// sent them.
+class ShowHideRecorder : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Hide || event->type() == QEvent::Show)
+      events.append({event->type(), event->spontaneous()});
+    return false;
+  }
+  QList<std::pair<QEvent::Type, bool>> events;
+};
+
+// The user minimises the program with a command half typed, works in
+// another window and restores the program: the line comes back as typed,
+// nothing selected, and the next key goes on from there.
+TEST_P(DirectModeTest, MinimisingAndRestoringLeavesAHalfTypedLineAsTyped) {
+  type("1A1000 P20R");
+  ASSERT_EQ(field()->text(), "1A1000 P20R");
+  ShowHideRecorder record;
+  frame->installEventFilter(&record);
+
+  frame->showMinimized();
+  ASSERT_TRUE(testsupport::waitFor([&] { return frame->isMinimized(); }));
+  QWidget elsewhere;
+  elsewhere.show();
+  elsewhere.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+  frame->showNormal();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  ASSERT_TRUE(testsupport::waitFor([&] { return QApplication::focusWidget() == view->CommandLine(); }));
+  frame->removeEventFilter(&record);
+  // Minimising hid the window and restoring showed it, each event marked
+  // as the window system's, as a real minimise sends them.
+  ASSERT_GE(record.events.size(), 2);
+  EXPECT_EQ(record.events.first().first, QEvent::Hide);
+  EXPECT_EQ(record.events.last().first, QEvent::Show);
+  for (const auto& [type, spontaneous] : record.events) EXPECT_TRUE(spontaneous) << type;
+
+  EXPECT_EQ(field()->text(), "1A1000 P20R");
+  EXPECT_EQ(field()->selectedText(), "");
+  type("X");
+  EXPECT_EQ(field()->text(), "1A1000 P20RX");
+  EXPECT_TRUE(fake.commands().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Languages, DirectModeTest,
     testing::Values(LanguageCase{"German", platform::LANG_GERMAN, "Schnittstelle Übertragungsfehler!"},

@@ -120,8 +120,8 @@ TEST_F(InputFieldsTest, AFieldOfAWindowNotYetShownOpensWithItsTextSelected) {
 
 // A window opening puts its first focus on its first field with the text
 // selected, also when nobody named that field before; coming back to the
-// window later leaves the field as the user left it; opening it again selects
-// again.
+// window later, or restoring it after minimising it, leaves the field as the
+// user left it; opening it again selects again.
 TEST(FirstFocusSelection, AWindowOpensWithItsFirstFieldSelected) {
   QObject owner;
   platform::SelectTextOfFirstFocus(&owner);
@@ -167,6 +167,16 @@ TEST(FirstFocusSelection, AWindowOpensWithItsFirstFieldSelected) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    EXPECT_EQ(c.selected(field), "") << c.name;
+
+    // Minimised, the user elsewhere, restored: as the user left it too.
+    dialog.showMinimized();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    dialog.showNormal();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(testsupport::waitFor([&] { return QApplication::focusWidget() == field; })) << c.name;
     EXPECT_EQ(c.selected(field), "") << c.name;
 
     // Opened again (from another window): selected again.

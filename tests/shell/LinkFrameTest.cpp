@@ -166,14 +166,18 @@ TEST_F(LinkFrameTest, FreshProfileWithoutSystemPortsTriesComOne) {
   }
 }
 
-// The message names the port and where to choose another, in both languages.
+// The message says why, names the port and where to choose another, in both
+// languages.
 TEST_F(LinkFrameTest, PortThatCannotOpenSaysWhichAndWhereToSetIt) {
   struct Case {
     int language;
+    const char* reason;
     const char* hint;
   };
-  for (const Case& c : {Case{0, "Die Schnittstelle stellen Sie unter Optionen > Schnittstellenparameter ein."},
-                        Case{1, "Set up the interface under Options > Interface Parameters."}}) {
+  for (const Case& c : {Case{0, "Dieses Gerät gibt es nicht (ausgesteckt oder falscher Name?).",
+                             "Die Schnittstelle stellen Sie unter Optionen > Schnittstellenparameter ein."},
+                        Case{1, "There is no such device (unplugged, or a wrong name?).",
+                             "Set up the interface under Options > Interface Parameters."}}) {
     SCOPED_TRACE(c.language);
     platform::writeInt(settings::Language, c.language);
     platform::writeString(settings::ActiveCom, "/nonexistent/ttyKALVORIN");
@@ -182,9 +186,10 @@ TEST_F(LinkFrameTest, PortThatCannotOpenSaysWhichAndWhereToSetIt) {
     EXPECT_TRUE(paneBecomes("/nonexistent/ttyKALVORIN <!CLOSED!> 115200, n, 8, 1"));
     ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }));
     EXPECT_EQ(dialogs.messages().size(), 1);
-    EXPECT_EQ(dialogs.lastMessage(),
-              QStringLiteral("Port kann nicht geöffnet werden!\n\nPort: /nonexistent/ttyKALVORIN\n") +
-                  QString::fromUtf8(c.hint));
+    EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("Port kann nicht geöffnet werden!\n\n") +
+                                         QString::fromUtf8(c.reason) +
+                                         QStringLiteral("\n\nPort: /nonexistent/ttyKALVORIN\n") +
+                                         QString::fromUtf8(c.hint));
     app.reset();
   }
 }

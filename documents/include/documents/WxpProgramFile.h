@@ -17,7 +17,8 @@ inline constexpr char kBreakpointEndTag[] = "</BREAKPOINT>";
 inline constexpr char kBookmarkTag[] = "<BOOKMARK>";
 inline constexpr char kBookmarkEndTag[] = "</BOOKMARK>";
 // Ends the program text where it would not read back without it; written
-// only then, so every other file stays as earlier versions write it.
+// only then, so every other file is just the program and its sections, as
+// any reader of the format expects them.
 inline constexpr char kProgramEndTag[] = "<END_OF_PROGRAM>";
 
 // The bytes written after the program text: "\r\n<BREAKPOINT>\r\n", one
@@ -28,19 +29,19 @@ QByteArray BuildMprTail(const QList<int>& breakpoints, const QList<int>& bookmar
 
 // The whole file for a program text and a tail from BuildMprTail: the two
 // joined, or, where that would not read back as the same text and sections,
-// the program, a line kProgramEndTag, then the tail. Files that earlier
-// versions read right (they take the first "<BREAKPOINT>", else the first
-// "<BOOKMARK>", as the start of the sections and the first "$" as the start
-// of comment blocks) never get the line. SplitMprFile gives the program back
-// exactly.
+// the program, a line kProgramEndTag, then the tail. Files that the plain
+// reading of the format reads right (it takes the first "<BREAKPOINT>", else
+// the first "<BOOKMARK>", as the start of the sections and the first "$" as
+// the start of comment blocks) never get the line. SplitMprFile gives the
+// program back exactly.
 QByteArray BuildMprFile(const QByteArray& program, const QByteArray& tail);
 
 // Splits a file into program text, older comment blocks and section tail.
 // - A line kProgramEndTag followed only by sections as BuildMprFile writes
 //   them ends the program when BuildMprFile would have written it there;
 //   anywhere else it is a program line like any other.
-// - A file that is exactly what a save writes for the reading of earlier
-//   versions (first tag, first "$") is read that way.
+// - A file that is exactly what a save writes for the plain reading of the
+//   format (first tag, first "$") is read that way.
 // - Otherwise the tail is recognised only at the end of the file: it starts
 //   at a line that is exactly "<BREAKPOINT>" or "<BOOKMARK>" and every line
 //   after it is a tag or a line number. A "$" block starts at a line of the

@@ -107,9 +107,5 @@ struct FittedView {
   int axisRow = 1;
 };
 FittedView FitBox(const PlotFrame& frame, double factor, CDoublePoint low, CDoublePoint high);
-// The axis column and row that put a world box's middle into the plot's
-// middle at the frame's steps and the offsets 33 and 0 (stepX and the
-// other fields of FittedView are left as they are).
-FittedView CentreBox(const PlotFrame& frame, CDoublePoint low, CDoublePoint high);
 
 }  // namespace motiondesigner

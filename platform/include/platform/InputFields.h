@@ -1,7 +1,6 @@
 #pragma once
-// Text fields that hand on exactly what the user typed. Two Qt defaults differ
-// from the desktop the program's dialogs were laid out for, and both would put
-// on the wire what nobody typed:
+// Text fields that hand on exactly what the user typed. Two Qt defaults would
+// put on the wire what nobody typed:
 // - an editable combo box completes the typed text from its list ("1A100"
 //   becomes "1A1000" when that line is in the history) and, on Enter, matches
 //   its list without regard to case and replaces the typed text with the match;
@@ -33,20 +32,23 @@ void MakeEditableCombo(QComboBox* combo);
 // selection is in place when the window opens.
 void FocusWithTextSelected(QWidget* widget);
 
-// From now on, whenever a window opens (or opens again after it was hidden)
-// and its first focus lands on a text field, that field's text is selected,
-// as a dialog's first field is on the desktop the program was laid out for.
-// Qt selects it only when the dialog named its focus field before it was
-// shown. The filter lives as long as owner (the application object); a second
-// call while one lives adds nothing.
+// From now on, whenever a window opens (or opens again after the program hid
+// it) and its first focus lands on a text field, that field's text is
+// selected: the field holds a proposal (a name, a number, the last command)
+// that the user either keeps or types over, and typing must replace it, not
+// extend it. Qt selects it only when the dialog named its focus field before
+// it was shown. Minimising and restoring the window is no new opening: the
+// field stays as the user left it. The filter lives as long as owner (the
+// application object); a second call while one lives adds nothing.
 void SelectTextOfFirstFocus(QObject* owner);
 
 // From now on, the wheel changes a combo box, spin box or slider only while it
-// has the focus, as on the desktop the program was laid out for; over one
-// without the focus the wheel goes on to what holds it, so a scroll area
-// still scrolls. Nor does the wheel give such a control the focus: a click or
-// Tab does. Scroll bars keep the wheel. The filter lives as long as owner; a
-// second call while one lives adds nothing.
+// has the focus, so a user scrolling a panel never changes a value that may
+// go to the controller at once; over one without the focus the wheel goes on
+// to what holds it, so a scroll area still scrolls. Nor does the wheel give
+// such a control the focus: a click or Tab does. Scroll bars keep the wheel.
+// The filter lives as long as owner; a second call while one lives adds
+// nothing.
 void WheelOnlyToFocusedControls(QObject* owner);
 
 }  // namespace platform
