@@ -283,6 +283,37 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SpeedSliderTest,
                                   std::get<1>(info.param).name;
                          });
 
+// The user turns the wheel and jogs at once, on a controller that answers
+// slowly while the panel polls: the speed goes out before the jog's step,
+// once, and the step runs at it.
+class SpeedBeforeJogTest : public SpeedSliderTest {};
+
+TEST_P(SpeedBeforeJogTest, AJogRightAfterTheWheelRunsAtTheNewSpeed) {
+  open(std::get<0>(GetParam()), "12345");
+  if (HasFatalFailure()) return;
+  fake.setStandingFault({testsupport::FakeFault::Late, 150, {}});
+  focus(slider);
+  testsupport::turnWheelOver(slider);
+  testsupport::turnWheelOver(slider);
+  EXPECT_EQ(slider->value(), 117);
+  jog();  // before the wheel's pause has passed
+  fake.setStandingFault({});
+  if (HasFatalFailure()) return;
+  const QList<QByteArray> commands = fake.commands();
+  const QByteArray write = parts.axis + "P14S11700";
+  EXPECT_EQ(speedWrites(), QList<QByteArray>{write});
+  EXPECT_LT(commands.indexOf(write), commands.indexOf(parts.stepMove)) << commands.join(' ').toStdString();
+  EXPECT_EQ(lastMoveSpeed(), "11700");
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, SpeedBeforeJogTest,
+                         testing::Combine(testing::Values(Panel::Operation, Panel::AxisModule),
+                                          testing::Values(kInputs[0])),
+                         [](const testing::TestParamInfo<std::tuple<Panel, InputCase>>& info) {
+                           return std::string(std::get<0>(info.param) == Panel::Operation ? "Operation"
+                                                                                           : "AxisModule");
+                         });
+
 // A speed read above 40 kHz widens the groove to show it; the scale under
 // the slider stays under its values, and when the user's change narrows the
 // groove again, the scale is drawn anew under it.
