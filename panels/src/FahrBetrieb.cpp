@@ -3,6 +3,7 @@
 #include "PanelControls.h"
 #include "panels/AnswerDecoders.h"
 #include "panels/PanelTexts.h"
+#include "panels/SpeedSlider.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "platform/docview/MdiChildFrame.h"
@@ -111,10 +112,11 @@ void CFahrBetrieb::buildControls() {
   QList<QSlider*> speeds;
   for (int slot = 0; slot < 2; ++slot) {
     frequencyLayout->addWidget(label(frequency, 1115 + slot, QString()), slot, 0);
-    QSlider* s = speedSlider(frequency, slot == 0 ? kSlider1 : kSlider2, this, [this, slot] { sendFrequency(slot); });
-    m_speeds[std::size_t(slot)] = platform::ReadValue(s);
-    frequencyLayout->addWidget(s, slot, 1);
-    speeds << s;
+    auto& speed = m_speeds[std::size_t(slot)];
+    speed = std::make_unique<SpeedSlider>(frequency, slot == 0 ? kSlider1 : kSlider2, OperationFrequency,
+                                          [this, slot](int hertz) { return sendFrequency(slot, hertz); });
+    frequencyLayout->addWidget(speed->Slider(), slot, 1);
+    speeds << speed->Slider();
   }
   AttachFrequencyScales(frequency, frequencyLayout, speeds);
   grid->addWidget(frequency, 1, 1);
@@ -226,6 +228,8 @@ void CFahrBetrieb::onInitAx1(const comlink::JobReply& reply) {
 
 void CFahrBetrieb::chooseAxis(int axis) {
   const int slot = axis % 2 == 1 ? 0 : 1;
+  // A speed the user set for the axes shown so far goes to them first.
+  settleSpeeds();
   for (int other = slot == 0 ? 1 : 2; other <= kOperationAxes; other += 2) {
     control<QCheckBox>(this, kFirstBox + other - 1)->setChecked(false);
   }
@@ -233,8 +237,7 @@ void CFahrBetrieb::chooseAxis(int axis) {
   (slot == 0 ? m_strAxis1 : m_strAxis2) = QString::number(axis);
   // The speed read was the last axis's: the new one gets only a speed the
   // user sets.
-  platform::ReadValue& speed = m_speeds[std::size_t(slot)];
-  speed.ShowUnread(speed.Position());
+  m_speeds[std::size_t(slot)]->Forget();
   const QString name = platform::LoadResString(10320) + QString::number(axis);
   const std::pair<int, const char*> slot1[] = {{1036, "+"}, {1037, "-"}, {1039, " M0P-"}, {1040, " M0P+"},
                                                {1113, ":"}, {1115, ":"}, {1117, ":"}};
@@ -287,6 +290,7 @@ bool CFahrBetrieb::canMove(int slot) const { return slot < OperationMovableSlots
 
 void CFahrBetrieb::start(int slot) {
   if (!canMove(slot)) return;
+  settleSpeeds();
   QLineEdit* field = control<QLineEdit>(this, slot == 0 ? kTarget1 : kTarget2);
   if (field->text().trimmed().isEmpty()) return;
   const std::optional<QString> target = CheckedTarget(field->text());
@@ -304,6 +308,7 @@ void CFahrBetrieb::referenceRun(int id) {
   if (!canMove(id == kM0P1Minus || id == kM0P1Plus ? 0 : 1)) return;
   const QString& axis = id == kM0P1Minus || id == kM0P1Plus ? m_strAxis1 : m_strAxis2;
   const QString part = id == kM0P1Minus || id == kM0P2Minus ? QStringLiteral("0-") : QStringLiteral("0+");
+  settleSpeeds();
   post(QStringLiteral("M0P"), {ExpandForGroup(m_anGroup, axis, part)});
   StartRunCheck();
 }
@@ -319,25 +324,21 @@ void CFahrBetrieb::StartRunCheck() {
   m_runCheck.Start();
 }
 
-// The speed goes out as read until the user moves the slider, then as set;
-// a speed not read and not set is not sent.
-void CFahrBetrieb::sendFrequency(int slot) {
-  if (!canMove(slot)) return;
-  platform::ReadValue& speed = m_speeds[std::size_t(slot)];
-  const std::optional<int> hertz = speed.ToWrite(OperationFrequency);
-  if (!hertz) return;
-  speed.Wrote(*hertz);
+// A speed the user set on the slot's slider.
+bool CFahrBetrieb::sendFrequency(int slot, int hertz) {
+  if (!canMove(slot) || m_link.IsClosing()) return false;
   const QString& axis = slot == 0 ? m_strAxis1 : m_strAxis2;
-  post(slot == 0 ? QStringLiteral("VX") : QStringLiteral("VY"), {axis + QStringLiteral("P14S%1").arg(*hertz)});
+  post(slot == 0 ? QStringLiteral("VX") : QStringLiteral("VY"), {axis + QStringLiteral("P14S%1").arg(hertz)});
+  return true;
 }
 
-// The slider in 100 Hz steps shows the speed read; one above its range
-// widens it.
 void CFahrBetrieb::showSpeed(int slot, const comlink::JobReply& reply, qsizetype answer) {
-  const std::optional<int> hertz = ReadNumberAt(reply, reply.m_answerStatus, answer);
-  platform::ReadValue& speed = m_speeds[std::size_t(slot)];
-  if (hertz) speed.ShowRead(*hertz / 100, *hertz);
-  else speed.ShowUnread(speed.Position());
+  m_speeds[std::size_t(slot)]->ShowRead(ReadNumberAt(reply, reply.m_answerStatus, answer));
+}
+
+// A move goes out after the speed the user has just set.
+void CFahrBetrieb::settleSpeeds() {
+  for (const auto& speed : m_speeds) speed->SettleNow();
 }
 
 // ---------------------------------------------------------------------------
@@ -348,6 +349,7 @@ void CFahrBetrieb::pressJog(QAbstractButton* button) {
   m_nJogDirection = id == kJog1Plus ? 0 : id == kJog1Minus ? 1 : id == kJog2Plus ? 2 : 3;
   if (!canMove(m_nJogDirection / 2)) return;
   const QString& axis = m_nJogDirection < 2 ? m_strAxis1 : m_strAxis2;
+  settleSpeeds();
   m_heldButton = button;
   m_jog.PressAwaitingSteps(m_nJogDirection % 2 == 0 ? JogSign::Plus : JogSign::Minus);
   if (m_jog.phase() == JogMachine::Phase::AwaitingSteps) post(QStringLiteral("BTN_GO"), JogStepQuery(m_anGroup, axis));
@@ -379,8 +381,6 @@ bool CFahrBetrieb::eventFilter(QObject* watched, QEvent* event) {
       case JogButtonEvent::End: EndJog(); break;
       case JogButtonEvent::None: break;
     }
-  } else if (IsSpeedKeyRelease(*event)) {
-    sendFrequency(watched->objectName().toInt() == kSlider1 ? 0 : 1);
   }
   return platform::View::eventFilter(watched, event);
 }

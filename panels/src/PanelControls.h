@@ -11,7 +11,6 @@
 #include <QSlider>
 #include <QSpinBox>
 
-#include <functional>
 
 namespace panels::controls {
 
@@ -42,22 +41,6 @@ inline QLabel* label(QWidget* parent, int id, const QString& text) {
 inline QSlider* slider(QWidget* parent, int id, Qt::Orientation orientation, const QString& accessible) {
   auto* s = named(new QSlider(orientation, parent), id);
   s->setAccessibleName(accessible);
-  return s;
-}
-
-// A speed slider of the move panels: 0 to 400 (x 100 Hz), a tick every 20,
-// the tip showing the speed. Its release sends the speed (send); key-ups
-// reach the panel's event filter.
-inline QSlider* speedSlider(QWidget* parent, int id, QObject* filter, std::function<void()> send) {
-  QSlider* s = slider(parent, id, Qt::Horizontal, QStringLiteral("Frequency"));
-  s->setRange(0, 400);
-  s->setTickInterval(20);
-  s->setTickPosition(QSlider::TicksBelow);
-  s->setToolTip(QStringLiteral("0 Hz"));
-  QObject::connect(s, &QSlider::valueChanged, s,
-                   [s](int position) { s->setToolTip(QStringLiteral("%1 Hz").arg(position * 100)); });
-  QObject::connect(s, &QSlider::sliderReleased, filter, std::move(send));
-  s->installEventFilter(filter);
   return s;
 }
 

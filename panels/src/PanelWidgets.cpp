@@ -94,19 +94,6 @@ JogButtonEvent ClassifyJogButtonEvent(const QWidget& button, const QEvent& event
   }
 }
 
-bool IsSpeedKeyRelease(const QEvent& event) {
-  if (event.type() != QEvent::KeyRelease) return false;
-  switch (static_cast<const QKeyEvent&>(event).key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: return true;
-    default: return false;
-  }
-}
-
 int FrequencyScaleStep(int grooveWidth, int labelWidth) {
   for (const int step : {40, 80, 100, 200}) {
     // Two neighbouring labels lie step / 400 of the groove apart.
@@ -180,6 +167,9 @@ void AttachFrequencyScales(QWidget* box, QGridLayout* layout, QList<QSlider*> sl
   const int scaleHeight = metrics.height();
   layout->setVerticalSpacing(scaleHeight + 2);
   layout->setContentsMargins(9, 9, 9 + scaleLabelWidth(metrics) / 2, scaleHeight + 8);
+  for (QSlider* slider : sliders) {
+    QObject::connect(slider, &QAbstractSlider::rangeChanged, box, qOverload<>(&QWidget::update));
+  }
   box->installEventFilter(new FrequencyScales(box, std::move(sliders)));
 }
 

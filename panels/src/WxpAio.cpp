@@ -219,10 +219,9 @@ CWxpAioDA::CWxpAioDA(PanelLink& link, CWxpAioMain& host) : CAioPage(link, host, 
     m_sliders[i]->setTickInterval(8192);
     m_sliders[i]->setTickPosition(QSlider::TicksBelow);
     m_sliders[i]->setToolTip(QStringLiteral("0"));
-    m_sliders[i]->installEventFilter(this);
     connect(m_sliders[i], &QSlider::valueChanged, this, [this, c] { writeValue(c); });
-    connect(m_sliders[i], &QSlider::sliderReleased, this, [this, c] { SendOutput(c); });
     m_outputs[i] = platform::ReadValue(m_sliders[i]);
+    m_settles[i] = std::make_unique<SettledSlider>(m_sliders[i], [this, c] { SendOutput(c); });
     dataGrid->addWidget(m_sliders[i], 2 * c, 1, 1, 5);
     m_values[i] = edit(data, 1874 + c, kanal(c), true);
     dataGrid->addWidget(m_values[i], 2 * c, 6);
@@ -282,14 +281,13 @@ void CWxpAioDA::OnJobReply(unsigned char status, const comlink::JobReply& reply)
   }
 }
 
-// The output goes out as read until the user moves the slider, then as
-// set; one not read and not set is not sent.
+// The output the user set goes out; one read is on the module already.
 void CWxpAioDA::SendOutput(int c) {
   platform::ReadValue& output = m_outputs[std::size_t(c - 1)];
-  const std::optional<int> value = output.ToWrite();
-  if (!value) return;
-  output.Wrote(*value);
-  m_link.Post(this, QStringLiteral("NUVM_DA_SET"), {AnalogOutputSetCommand(m_nModule, c, *value)});
+  if (!output.UserChanged() || m_link.IsClosing()) return;
+  const int value = output.Position();
+  m_link.Post(this, QStringLiteral("NUVM_DA_SET"), {AnalogOutputSetCommand(m_nModule, c, value)});
+  output.Wrote(value);
 }
 
 void CWxpAioDA::SetVoltsMode(bool volts) {
@@ -310,15 +308,6 @@ void CWxpAioDA::writeValue(int c) {
   const QString value = AnalogOutputText(m_sliders[i]->value(), m_anChannelType[i], m_volts->isChecked());
   m_values[i]->setText(value);
   m_sliders[i]->setToolTip(value);
-}
-
-bool CWxpAioDA::eventFilter(QObject* watched, QEvent* event) {
-  if (IsSpeedKeyRelease(*event)) {
-    for (int c = 1; c <= 4; ++c) {
-      if (watched == Slider(c)) SendOutput(c);
-    }
-  }
-  return CAioPage::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------

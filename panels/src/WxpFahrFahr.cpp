@@ -98,10 +98,12 @@ void CWxpFahrFahr::buildControls() {
   QList<QSlider*> speeds;
   for (int slot = 0; slot < 2; ++slot) {
     frequencyLayout->addWidget(label(frequency, 1475 + slot, QStringLiteral("%1:").arg(slot + 1)), slot, 0);
-    QSlider* s = speedSlider(frequency, slot == 0 ? kSlider1 : kSlider2, this, [this, slot] { sendFrequency(slot); });
-    m_speeds[std::size_t(slot)] = platform::ReadValue(s);
-    frequencyLayout->addWidget(s, slot, 1);
-    speeds << s;
+    auto& speed = m_speeds[std::size_t(slot)];
+    speed = std::make_unique<SpeedSlider>(
+        frequency, slot == 0 ? kSlider1 : kSlider2, [](int position) { return position * 100; },
+        [this, slot](int hertz) { return sendFrequency(slot, hertz); });
+    frequencyLayout->addWidget(speed->Slider(), slot, 1);
+    speeds << speed->Slider();
   }
   AttachFrequencyScales(frequency, frequencyLayout, speeds);
   grid->addWidget(frequency, 0, 1);
@@ -198,6 +200,7 @@ void CWxpFahrFahr::OnEnable(bool enabled) {
 void CWxpFahrFahr::start(int slot) {
   QLineEdit* field = control<QLineEdit>(this, slot == 0 ? kTarget1 : kTarget2);
   if (field->text().trimmed().isEmpty()) return;
+  settleSpeeds();
   const std::optional<QString> target = CheckedTarget(field->text());
   if (!target) {
     platform::AfxMessageBox(IDS_TARGET_NOT_NUMBER, platform::MB_OK | platform::MB_ICONWARNING);
@@ -211,6 +214,7 @@ void CWxpFahrFahr::start(int slot) {
 
 void CWxpFahrFahr::referenceRun(int index) {
   const QString& axis = index < 2 ? m_strAxis1 : m_strAxis2;
+  settleSpeeds();
   post(QStringLiteral("WXP_FAHR_MOP"), {axis + (index % 2 == 0 ? QStringLiteral("R+") : QStringLiteral("R-"))});
   StartRunCheck();
 }
@@ -230,24 +234,21 @@ void CWxpFahrFahr::zero(int slot, bool encoder) {
   post(QStringLiteral("WXP_FAHR_BTNZEROX"), {axis + (encoder ? QStringLiteral("P21S0") : QStringLiteral("P20S0"))});
 }
 
-// The speed goes out as read until the user moves the slider, then as set;
-// a speed not read and not set is not sent.
-void CWxpFahrFahr::sendFrequency(int slot) {
-  platform::ReadValue& speed = m_speeds[std::size_t(slot)];
-  const std::optional<int> hertz = speed.ToWrite([](int position) { return position * 100; });
-  if (!hertz) return;
-  speed.Wrote(*hertz);
+// A speed the user set on the slot's slider.
+bool CWxpFahrFahr::sendFrequency(int slot, int hertz) {
+  if (m_link.IsClosing()) return false;
   const QString& axis = slot == 0 ? m_strAxis1 : m_strAxis2;
-  post(QStringLiteral("WXP_FAHR_SLD"), {axis + QStringLiteral("P14S%1").arg(*hertz)});
+  post(QStringLiteral("WXP_FAHR_SLD"), {axis + QStringLiteral("P14S%1").arg(hertz)});
+  return true;
 }
 
-// The slider in 100 Hz steps shows the speed read; one above its range
-// widens it.
 void CWxpFahrFahr::showSpeed(int slot, const comlink::JobReply& reply, qsizetype answer) {
-  const std::optional<int> hertz = ReadNumberAt(reply, reply.m_answerStatus, answer);
-  platform::ReadValue& speed = m_speeds[std::size_t(slot)];
-  if (hertz) speed.ShowRead(*hertz / 100, *hertz);
-  else speed.ShowUnread(speed.Position());
+  m_speeds[std::size_t(slot)]->ShowRead(ReadNumberAt(reply, reply.m_answerStatus, answer));
+}
+
+// A move goes out after the speed the user has just set.
+void CWxpFahrFahr::settleSpeeds() {
+  for (const auto& speed : m_speeds) speed->SettleNow();
 }
 
 // ---------------------------------------------------------------------------
@@ -267,8 +268,10 @@ void CWxpFahrFahr::chooseAxis(int box) {
     setChecked(box, true);
     relabel(checked(1) ? u'1' : u'3', box == 2 ? u'2' : u'4');
   }
-  // Until the new axes' speeds are in, a release sends only a speed set.
-  for (platform::ReadValue& speed : m_speeds) speed.ShowUnread(speed.Position());
+  // A speed the user set for the axes shown so far goes to them; until the
+  // new axes' speeds are in, only a speed the user sets goes out.
+  settleSpeeds();
+  for (const auto& speed : m_speeds) speed->Forget();
   QStringList commands{m_strAxis1 + QStringLiteral("P14R")};
   if (m_nAxes > 1) commands << m_strAxis2 + QStringLiteral("P14R");
   post(QStringLiteral("WXP_FAHR_PAR"), commands);
@@ -304,6 +307,7 @@ void CWxpFahrFahr::pressJog(QAbstractButton* button) {
   const int slot = id == kJog1Plus || id == kJog1Minus ? 0 : 1;
   if (slot == 1 && m_nAxes < 2) return;
   const JogSign sign = id == kJog1Plus || id == kJog2Plus ? JogSign::Plus : JogSign::Minus;
+  settleSpeeds();
   m_heldButton = button;
   m_jog.Press(sign, {JogAxis{slot == 0 ? m_strAxis1 : m_strAxis2, jogStep(slot)}});
 }
@@ -320,8 +324,6 @@ bool CWxpFahrFahr::eventFilter(QObject* watched, QEvent* event) {
       case JogButtonEvent::End: EndJog(); break;
       case JogButtonEvent::None: break;
     }
-  } else if (IsSpeedKeyRelease(*event)) {
-    sendFrequency(watched->objectName().toInt() == kSlider1 ? 0 : 1);
   }
   return CPanelPage::eventFilter(watched, event);
 }

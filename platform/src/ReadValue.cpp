@@ -2,72 +2,114 @@
 
 #include <QAbstractSlider>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSpinBox>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
-ReadValue::ReadValue(QSpinBox* spin)
-    : m_spin(spin), m_minimum(spin->minimum()), m_maximum(spin->maximum()), m_shown(spin->value()) {}
+struct ReadValue::State {
+  QPointer<QSpinBox> spin;
+  QPointer<QAbstractSlider> slider;
+  int minimum = 0;
+  int maximum = 99;
+  int shown = 0;            // the position this class put in the widget
+  std::optional<int> read;  // the value that goes back while `shown` stands
+  bool programSets = false; // the widget changes because this class changes it
 
-ReadValue::ReadValue(QAbstractSlider* slider)
-    : m_slider(slider), m_minimum(slider->minimum()), m_maximum(slider->maximum()), m_shown(slider->value()) {}
+  int position() const {
+    if (spin) return spin->value();
+    if (slider) return slider->value();
+    return shown;
+  }
+  std::pair<int, int> widgetRange() const {
+    if (spin) return {spin->minimum(), spin->maximum()};
+    if (slider) return {slider->minimum(), slider->maximum()};
+    return {minimum, maximum};
+  }
+  void setWidgetRange(int low, int high) {
+    const bool outer = std::exchange(programSets, true);
+    if (spin) spin->setRange(low, high);
+    if (slider) slider->setRange(low, high);
+    programSets = outer;
+  }
+  void setWidgetValue(int value) {
+    const bool outer = std::exchange(programSets, true);
+    if (spin) spin->setValue(value);
+    if (slider) slider->setValue(value);
+    programSets = outer;
+  }
+  // The widget holds `value` (and whatever the user sets next): its range
+  // is the page's, widened just enough to hold it.
+  void show(int value) {
+    setWidgetRange(std::min(minimum, value), std::max(maximum, value));
+    setWidgetValue(value);
+  }
+  // The user changed the value: a widened widget returns to the page's
+  // range, which clamps the new value into it.
+  void userChanged() {
+    if (programSets || widgetRange() == std::pair(minimum, maximum)) return;
+    setWidgetRange(minimum, maximum);
+  }
+};
 
-QWidget* ReadValue::Widget() const {
-  if (m_spin) return m_spin;
-  return m_slider;
+ReadValue::ReadValue() : m_state(std::make_shared<State>()) {}
+
+ReadValue::ReadValue(QSpinBox* spin) : ReadValue() {
+  m_state->spin = spin;
+  m_state->minimum = spin->minimum();
+  m_state->maximum = spin->maximum();
+  m_state->shown = spin->value();
+  // The state lives as long as the widget's connection to it.
+  QObject::connect(spin, &QSpinBox::valueChanged, spin, [state = m_state] { state->userChanged(); });
 }
 
-int ReadValue::Position() const {
-  if (m_spin) return m_spin->value();
-  if (m_slider) return m_slider->value();
-  return m_shown;
+ReadValue::ReadValue(QAbstractSlider* slider) : ReadValue() {
+  m_state->slider = slider;
+  m_state->minimum = slider->minimum();
+  m_state->maximum = slider->maximum();
+  m_state->shown = slider->value();
+  QObject::connect(slider, &QAbstractSlider::valueChanged, slider, [state = m_state] { state->userChanged(); });
 }
 
-void ReadValue::setWidgetRange(int minimum, int maximum) {
-  if (m_spin) m_spin->setRange(minimum, maximum);
-  if (m_slider) m_slider->setRange(minimum, maximum);
-}
+int ReadValue::Position() const { return m_state->position(); }
 
-void ReadValue::setWidgetValue(int position) {
-  if (m_spin) m_spin->setValue(position);
-  if (m_slider) m_slider->setValue(position);
-}
+int ReadValue::Maximum() const { return m_state->maximum; }
 
 void ReadValue::SetRange(int minimum, int maximum) {
-  m_minimum = minimum;
-  m_maximum = std::max(minimum, maximum);
+  State& s = *m_state;
+  s.minimum = minimum;
+  s.maximum = std::max(minimum, maximum);
   // Whatever the widget shows stays: the user's value as well as a read one.
-  const int position = Position();
-  setWidgetRange(std::min(m_minimum, position), std::max(m_maximum, position));
-}
-
-void ReadValue::show(int position) {
-  m_shown = position;
-  setWidgetRange(std::min(m_minimum, position), std::max(m_maximum, position));
-  setWidgetValue(position);
+  const int position = s.position();
+  s.setWidgetRange(std::min(s.minimum, position), std::max(s.maximum, position));
 }
 
 void ReadValue::ShowRead(int position, int value) {
-  m_read = value;
-  show(position);
+  m_state->read = value;
+  m_state->shown = position;
+  m_state->show(position);
 }
 
 void ReadValue::ShowUnread(int position) {
-  m_read.reset();
-  show(position);
+  m_state->read.reset();
+  m_state->shown = position;
+  m_state->show(position);
 }
 
 void ReadValue::Wrote(int value) {
-  m_read = value;
-  m_shown = Position();
+  m_state->read = value;
+  m_state->shown = Position();
 }
 
-bool ReadValue::UserChanged() const { return Position() != m_shown; }
+bool ReadValue::UserChanged() const { return Position() != m_state->shown; }
+
+std::optional<int> ReadValue::Read() const { return m_state->read; }
 
 std::optional<int> ReadValue::ToWrite(const std::function<int(int)>& fromPosition) const {
-  if (!UserChanged()) return m_read;
+  if (!UserChanged()) return m_state->read;
   const int position = Position();
   return fromPosition ? fromPosition(position) : position;
 }

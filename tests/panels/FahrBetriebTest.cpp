@@ -149,18 +149,19 @@ TEST_F(FahrBetriebTest, AnAddressChangeReinitialisesAtTheNextCounterTick) {
 }
 
 // A speed read outside the slider's 0 to 40 kHz, or between its 100 Hz
-// steps, goes back as read when a key at the slider changes nothing, and as
-// the user set it when it does: never as the slider clamped or rounded it.
-TEST_F(FahrBetriebTest, ASpeedGoesBackAsReadOrAsSet) {
+// steps, is shown as read and stays on the controller while a key at the
+// slider changes nothing; a key that moves it sends the speed the user set,
+// within 0 to 40 kHz.
+TEST_F(FahrBetriebTest, ASpeedStaysAsReadOrGoesOutAsSet) {
   const struct {
     const char* read;
     Qt::Key key;
     int shown;
-    QByteArray sent;
+    QByteArray sent;  // empty: nothing goes out
   } cases[] = {
-      {"50000", Qt::Key_Left, 499, "2P14S49900"},
-      {"50000", Qt::Key_PageUp, 500, "2P14S50000"},  // at the widened end: as read, not clamped to 40000
-      {"50", Qt::Key_Left, 0, "2P14S50"},          // at the bottom already: as read, not 1
+      {"50000", Qt::Key_Left, 400, "2P14S40000"},  // from above the range into it
+      {"50000", Qt::Key_PageUp, 500, ""},          // at the widened end: nothing changes
+      {"50", Qt::Key_Left, 0, ""},                 // at the bottom already
       {"1550", Qt::Key_PageDown, 5, "2P14S500"},   // moved by the user: as set
   };
   open(2);
@@ -176,7 +177,13 @@ TEST_F(FahrBetriebTest, ASpeedGoesBackAsReadOrAsSet) {
     slider->setFocus();
     QTest::keyClick(slider, c.key);
     EXPECT_EQ(slider->value(), c.shown) << c.read;
-    ASSERT_TRUE(received(c.sent)) << c.read << ": " << fake.commands().join(' ').toStdString();
+    if (c.sent.isEmpty()) {
+      settle();
+      EXPECT_TRUE(commandsAmong({"2P14S" + QByteArray(c.read), "2P14S40000", "2P14S1"}).isEmpty())
+          << c.read << ": " << fake.commands().join(' ').toStdString();
+    } else {
+      ASSERT_TRUE(received(c.sent)) << c.read << ": " << fake.commands().join(' ').toStdString();
+    }
   }
 }
 

@@ -306,8 +306,9 @@ TEST_F(ModulePanelTest, AnalogOutputSendsTheReleasedSlider) {
   ASSERT_TRUE(received("DA1.1=32768"));
 }
 
-// An output read outside its channel's range is shown as read; a key at
-// the slider sends it as read when it changes nothing, as set when it does.
+// An output read outside its channel's range is shown as read and stays on
+// the module while a key at the slider changes nothing; a key that moves it
+// sends the value the user set, within the channel's range.
 TEST_F(ModulePanelTest, AnalogOutputOutsideItsRangeGoesBackAsReadOrAsSet) {
   fake.withDevice([](testsupport::FakeDevice& d) {
     d.analog["DA1.1T"] = "1";  // bipolar: -32767 to 32767
@@ -328,13 +329,57 @@ TEST_F(ModulePanelTest, AnalogOutputOutsideItsRangeGoesBackAsReadOrAsSet) {
     int channel;
     Qt::Key key;
     QByteArray sent;
-  } presses[] = {{2, Qt::Key_Right, "DA1.2=70000"}, {1, Qt::Key_Right, "DA1.1=-39999"}};
+  } presses[] = {{2, Qt::Key_Right, ""}, {1, Qt::Key_Right, "DA1.1=-32767"}, {2, Qt::Key_Left, "DA1.2=65535"}};
   for (const auto& p : presses) {
     da->Slider(p.channel)->setFocus();
     QTest::keyClick(da->Slider(p.channel), p.key);
-    ASSERT_TRUE(received(p.sent)) << fake.commands().join(' ').toStdString();
+    if (!p.sent.isEmpty()) {
+      ASSERT_TRUE(received(p.sent)) << fake.commands().join(' ').toStdString();
+    }
   }
-  EXPECT_FALSE(fake.commands().contains("DA1.2=65535"));
+  settle();
+  QList<QByteArray> outputs;
+  for (const QByteArray& command : fake.commands()) {
+    if (command.startsWith("DA1.") && command.contains('=')) outputs << command;
+  }
+  EXPECT_EQ(outputs, (QList<QByteArray>{"DA1.1=-32767", "DA1.2=65535"}));
+  EXPECT_EQ(da->Slider(1)->minimum(), -32767);
+  EXPECT_EQ(da->Slider(2)->maximum(), 65535);
+}
+
+// An output set with the wheel goes out once the notches have stopped, as
+// the slider shows it; the output page never shows a value the module was
+// not given.
+TEST_F(ModulePanelTest, AnalogOutputSetWithTheWheelGoesOutOnce) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.analog["DA1.2T"] = "0";
+    d.analog["DA1.2"] = "30000";
+    d.modules = {"QEH"};
+    d.moduleVersions[0] = kFoundVersion;
+  });
+  startWxp();
+  openModuleFromTree(QStringLiteral("[01] QEH"));
+  QPointer<CWxpAioMain> view = panel<CWxpAioMain>();
+  ASSERT_NE(view, nullptr);
+  frame->show();
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  panels::CWxpAioDA* da = view->DaPage();  // the first page of a QEH module
+  ASSERT_NE(da, nullptr);
+  QSlider* slider = da->Slider(2);
+  ASSERT_TRUE(testsupport::waitFor([&] { return slider->value() == 30000; }, 10s));
+  slider->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(testsupport::waitFor([&] { return slider->hasFocus(); }));
+  for (int notch = 0; notch < 3; ++notch) testsupport::turnWheelOver(slider);
+  ASSERT_NE(slider->value(), 30000);
+  const QByteArray sent = "DA1.2=" + QByteArray::number(slider->value());
+  ASSERT_TRUE(received(sent)) << fake.commands().join(' ').toStdString();
+  settle();
+  QList<QByteArray> outputs;
+  for (const QByteArray& command : fake.commands()) {
+    if (command.startsWith("DA1.2=")) outputs << command;
+  }
+  EXPECT_EQ(outputs, QList<QByteArray>{sent});
 }
 
 TEST_F(ModulePanelTest, AnalogSettingsReadAndApplyTypes) {

@@ -283,10 +283,12 @@ INSTANTIATE_TEST_SUITE_P(
         CurrentSaveCase{"BeyondTheModelShownAndWrittenAsRead", platform::LANG_GERMAN, kBeyondTheModel, {},
                         {{1490, -50}, {1491, 370}, {1492, 50}, {1504, 5}, {1505, 44}, {1506, 2500}, {1507, 1}},
                         {"1.1P40S400", "1.1P17S5", "1.1P41S-20", "1.1P45S300", "1.1P42S300", "1.1P43S2500", "SA"}},
+        // A step from beyond the model's range lands within it: the top
+        // current (slider position 0) and the highest boost mode.
         CurrentSaveCase{"MovedValuesWrittenAsSet", platform::LANG_ENGLISH, kBeyondTheModel,
                         {{1490, Qt::Key_Up}, {1504, Qt::Key_Down}, {1507, Qt::Key_Down}},
                         {{1490, -50}},
-                        {"1.1P40S399", "1.1P17S4", "1.1P41S-20", "1.1P45S428", "1.1P42S300", "1.1P43S2500", "SA"}},
+                        {"1.1P40S350", "1.1P17S2", "1.1P41S-20", "1.1P45S428", "1.1P42S300", "1.1P43S2500", "SA"}},
         CurrentSaveCase{"NoNumberNotWritten", platform::LANG_GERMAN,
                         {{"P40", "100"}, {"P41", "2OO"}, {"P42", "300"}, {"P17", "1"}, {"P45", "130"}, {"P43", ""}},
                         {},
@@ -294,18 +296,19 @@ INSTANTIATE_TEST_SUITE_P(
                         {"1.1P40S100", "1.1P17S1", "1.1P45S130", "1.1P42S300", "SA"}}),
     [](const testing::TestParamInfo<CurrentSaveCase>& info) { return std::string(info.param.name); });
 
-// The jog page's speed goes back as read when a key at the slider changes
-// nothing, and as set when it does; never as the slider clamped it.
-TEST_F(WxpFahrPanelTest, ASpeedGoesBackAsReadOrAsSet) {
+// The jog page's speed read stays on the controller while a key at the
+// slider changes nothing; a key that moves it sends the speed the user set,
+// within 0 to 40 kHz.
+TEST_F(WxpFahrPanelTest, ASpeedStaysAsReadOrGoesOutAsSet) {
   const struct {
     const char* read;
     Qt::Key key;
     int shown;
-    QByteArray sent;
+    QByteArray sent;  // empty: nothing goes out
   } cases[] = {
-      {"45000", Qt::Key_Left, 449, "1.1P14S44900"},
-      {"45000", Qt::Key_Right, 450, "1.1P14S45000"},  // at the widened end: as read, not 40000
-      {"50", Qt::Key_Left, 0, "1.1P14S50"},
+      {"45000", Qt::Key_Left, 400, "1.1P14S40000"},  // from above the range into it
+      {"45000", Qt::Key_Right, 450, ""},             // at the widened end: nothing changes
+      {"50", Qt::Key_Left, 0, ""},
       {"1550", Qt::Key_Right, 16, "1.1P14S1600"},
   };
   openModule(4);
@@ -323,7 +326,16 @@ TEST_F(WxpFahrPanelTest, ASpeedGoesBackAsReadOrAsSet) {
     slider->setFocus();
     QTest::keyClick(slider, c.key);
     EXPECT_EQ(slider->value(), c.shown) << c.read;
-    ASSERT_TRUE(received(c.sent)) << c.read << ": " << fake.commands().join(' ').toStdString();
+    if (c.sent.isEmpty()) {
+      settle();
+      QList<QByteArray> writes;
+      for (const QByteArray& command : fake.commands()) {
+        if (command.contains("P14S")) writes << command;
+      }
+      EXPECT_TRUE(writes.isEmpty()) << c.read << ": " << writes.join(' ').toStdString();
+    } else {
+      ASSERT_TRUE(received(c.sent)) << c.read << ": " << fake.commands().join(' ').toStdString();
+    }
   }
 }
 

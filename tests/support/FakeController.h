@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace testsupport {
 
@@ -88,6 +89,8 @@ struct FakeDevice {
   QMap<QByteArray, int> moving;             // axis address -> "=H" answers "N" still to give
                                             // (-1: a free run, until the axis is stopped)
   int moveChecks = 2;                       // "N" answers after a move is started
+  QList<std::pair<QByteArray, QByteArray>> movesStarted;  // axis and its speed (parameter 14, as
+                                            // stored) at each move started, in order
   int saves = 0;                            // "SA"
   QByteArray programRunning;                // WXP: started with "QP<name> A" (FakeControllerWxp.cpp)
   // WXP program store, flash files and text registers (FakeControllerWxp.cpp).

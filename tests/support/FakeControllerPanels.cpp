@@ -11,9 +11,13 @@ namespace {
 
 FakeAnswer ack(QByteArray data = {}) { return FakeAnswer{kFakeAck, std::move(data)}; }
 
-// A move of an axis: it runs for the configured checks; a relative move
-// also counts its distance into the axis's counter (parameter 20).
-void startMove(FakeDevice& d, const QByteArray& axis, int checks) { d.moving[axis] = checks; }
+// A move of an axis: it runs for the configured checks, at the speed the
+// axis holds then; a relative move also counts its distance into the axis's
+// counter (parameter 20).
+void startMove(FakeDevice& d, const QByteArray& axis, int checks) {
+  d.moving[axis] = checks;
+  d.movesStarted.append({axis, d.parameters.value(axis + "P14")});
+}
 
 void countMove(FakeDevice& d, const QByteArray& axis, qint64 distance) {
   const QByteArray key = axis + "P20";

@@ -6,10 +6,11 @@
 #include "panels/Jog.h"
 #include "panels/MoveCommands.h"
 #include "panels/PanelWidgets.h"
-#include "platform/ReadValue.h"
+#include "panels/SpeedSlider.h"
 #include "platform/docview/View.h"
 
 #include <array>
+#include <memory>
 
 class QAbstractButton;
 
@@ -65,8 +66,9 @@ class CFahrBetrieb : public platform::View, public comlink::JobReplyReceiver, pr
   void start(int slot);
   void referenceRun(int id);
   void stopAll();
-  void sendFrequency(int slot);
+  bool sendFrequency(int slot, int hertz);
   void showSpeed(int slot, const comlink::JobReply& reply, qsizetype answer);
+  void settleSpeeds();
   void pressJog(QAbstractButton* button);
   void post(const QString& job, const QStringList& commands);
   void closeFrame();
@@ -80,7 +82,7 @@ class CFahrBetrieb : public platform::View, public comlink::JobReplyReceiver, pr
   bool m_bRunning = false;
   bool m_bDefaultAxesSet = false;
   bool m_bClampWarned = false;
-  std::array<platform::ReadValue, 2> m_speeds;  // the speed sliders of the slots
+  std::array<std::unique_ptr<SpeedSlider>, 2> m_speeds;  // the speed sliders of the slots
   int m_nJogDirection = 0;
 };
 

@@ -89,8 +89,6 @@ bool ProgramRunning();
 // deactivation), being hidden or disabled end it while it is held.
 enum class JogButtonEvent { None, Press, End };
 JogButtonEvent ClassifyJogButtonEvent(const QWidget& button, const QEvent& event, bool held);
-// A key-up that sends a slider's speed (arrows, Page Up, Page Down).
-bool IsSpeedKeyRelease(const QEvent& event);
 
 // The scale under the speed sliders of the move panels: "0" to "40k" (the
 // slider's 0 to 400 in 100 Hz), labelled as densely as the labels have
@@ -107,7 +105,9 @@ struct ScaleLabel {
 // current range.
 QList<ScaleLabel> FrequencyScaleLabels(const QSlider& slider, const QFontMetrics& metrics);
 // Gives the sliders of `box` (laid out by `layout`, one per row) their
-// scales: room under each row and the labels painted there.
+// scales: room under each row and the labels painted there, again whenever
+// a slider's range changes (a read that widens it, the user's change that
+// narrows it back), so the labels stay under their values on the groove.
 void AttachFrequencyScales(QWidget* box, QGridLayout* layout, QList<QSlider*> sliders);
 
 class CPanelTab;

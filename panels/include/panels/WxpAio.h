@@ -5,12 +5,14 @@
 // only while its tab is shown.
 
 #include "panels/ModulePanels.h"
+#include "panels/SpeedSlider.h"
 #include "platform/ReadValue.h"
 #include "shell/ModuleTree.h"
 
 #include <QPointer>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class CDisplayView;
@@ -119,14 +121,14 @@ class CWxpAioDA : public CAioPage {
   QSlider* Slider(int c) const { return m_sliders[std::size_t(c - 1)]; }
   QLineEdit* Value(int c) const { return m_values[std::size_t(c - 1)]; }
   QLabel* ScaleLabel(int c, int i) const { return m_scales[std::size_t(c - 1)][std::size_t(i)]; }
-  // The slider of output c was released (or moved by a key).
+  // The user's value of output c has settled (SettledSlider): it goes out
+  // when it differs from the one read or sent last.
   void SendOutput(int c);
   void SetVoltsMode(bool volts);
 
  protected:
   void StartReading() override;
   void PostPoll() override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void writeScales();
@@ -141,6 +143,7 @@ class CWxpAioDA : public CAioPage {
   QRadioButton* m_volts = nullptr;
   CLamp* m_dacFail = nullptr;
   CLamp* m_isoFail = nullptr;
+  std::array<std::unique_ptr<SettledSlider>, 4> m_settles;  // when a slider's value goes out
 };
 
 // Settings page: the type of each A/D and D/A channel.

@@ -6,6 +6,7 @@
 #include "panels/CurrentSettings.h"
 #include "panels/Jog.h"
 #include "panels/PanelWidgets.h"
+#include "panels/SpeedSlider.h"
 #include "platform/ReadValue.h"
 #include "platform/docview/View.h"
 
@@ -107,8 +108,9 @@ class CWxpFahrFahr : public CPanelPage, private JogActions {
   void referenceRun(int index);
   void chooseAxis(int box);
   void relabel(QChar slot1Digit, QChar slot2Digit);
-  void sendFrequency(int slot);
+  bool sendFrequency(int slot, int hertz);
   void showSpeed(int slot, const comlink::JobReply& reply, qsizetype answer);
+  void settleSpeeds();
   void zero(int slot, bool encoder);
   void stopAll();
   void pressJog(QAbstractButton* button);
@@ -119,7 +121,7 @@ class CWxpFahrFahr : public CPanelPage, private JogActions {
   int m_nAxes = 0;
   int m_nModule = 0;
   std::array<QString, kModuleAxesShown> m_astrStep;
-  std::array<platform::ReadValue, 2> m_speeds;  // the speed sliders of the slots
+  std::array<std::unique_ptr<SpeedSlider>, 2> m_speeds;  // the speed sliders of the slots
   bool m_bRunning = false;
   WindowTimerPort m_timers;
   PollTimer m_positions;

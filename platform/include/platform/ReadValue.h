@@ -8,26 +8,31 @@
 // shows it, the widget's value once the user has moved it, and nothing
 // after a failed read until the user sets a value.
 //
+// The widening is only for showing: a value the user sets stays within the
+// range the page gives. The first change the user makes to a widened widget
+// returns it to that range, the new value clamped into it (a step down from
+// 401 on a 0 to 63 slider gives 63); an input that changes nothing (a step
+// up at the widened top) leaves the read value standing.
+//
 // Every change of the widget's value or range after it is attached goes
 // through this class: a value the widget holds that this class did not put
-// there is taken for the user's own.
+// there is taken for the user's own. Copies share the widget's state.
 
-#include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAbstractSlider;
 class QLineEdit;
 class QSpinBox;
-class QWidget;
 
 namespace platform {
 
 class ReadValue {
  public:
-  ReadValue() = default;
+  ReadValue();
   explicit ReadValue(QSpinBox* spin);
   explicit ReadValue(QAbstractSlider* slider);
 
@@ -35,8 +40,7 @@ class ReadValue {
   // widened to hold the value it shows, so setting it never moves the
   // widget.
   void SetRange(int minimum, int maximum);
-  int Minimum() const { return m_minimum; }
-  int Maximum() const { return m_maximum; }
+  int Maximum() const;
 
   // A value read: the widget shows `position` (the value in the widget's
   // own units), and `value` is what goes back while it still does.
@@ -51,27 +55,17 @@ class ReadValue {
 
   // The widget's value differs from the one this class put there.
   bool UserChanged() const;
-  bool HasRead() const { return m_read.has_value(); }
-  std::optional<int> Read() const { return m_read; }
+  std::optional<int> Read() const;
   // What a write sends: the read value while the widget shows it, else the
   // widget's value through `fromPosition`; nullopt when nothing was read
   // and the user has not set a value.
   std::optional<int> ToWrite(const std::function<int(int)>& fromPosition = {}) const;
 
-  QWidget* Widget() const;
   int Position() const;
 
  private:
-  void setWidgetRange(int minimum, int maximum);
-  void setWidgetValue(int position);
-  void show(int position);
-
-  QPointer<QSpinBox> m_spin;
-  QPointer<QAbstractSlider> m_slider;
-  int m_minimum = 0;
-  int m_maximum = 99;
-  int m_shown = 0;             // the position this class put in the widget
-  std::optional<int> m_read;   // the value that goes back while m_shown stands
+  struct State;
+  std::shared_ptr<State> m_state;
 };
 
 // A text read into a line edit: its length limit widens to hold the whole
