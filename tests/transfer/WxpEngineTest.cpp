@@ -4,6 +4,7 @@
 #include "FakeServices.h"
 #include "FakeWxpSources.h"
 
+#include "link/LinkTexts.h"
 #include "link/ControllerQueries.h"
 #include "platform/StringTable.h"
 #include "support/ScriptedDialogs.h"
@@ -160,7 +161,7 @@ TEST_F(WxpChain, ARefusedBlockStartsNothing) {
   EXPECT_EQ(last(), JobRequest({"WXP_PROG_SEND_END_X", "IFL"}));
   EXPECT_EQ(dialogs.lastMessage(), text(IDS_PROGRAM_NAK));
   EXPECT_TRUE(fake.execution.notices.isEmpty());
-  EXPECT_EQ(sources.executionEnds, 1);
+  EXPECT_EQ(fake.execution.executionEnds, 1);
   answerAll();
   expectEnded();
 }
@@ -195,7 +196,7 @@ TEST_F(WxpChain, ASendNotTheRunsOwnLeavesTheRunAlone) {
   wxp.SendPrograms(true);
   EXPECT_TRUE(fake.execution.programName.isEmpty());
   EXPECT_TRUE(fake.execution.notices.isEmpty());
-  EXPECT_EQ(sources.executionEnds, 0);
+  EXPECT_EQ(fake.execution.executionEnds, 0);
   expectEnded();
 }
 
@@ -217,7 +218,7 @@ TEST_F(WxpChain, ThePreviewGoesWithoutNameDialogAndEndsInTheDesignerNotice) {
   fake.busy = true;
   wxp.SendPrograms(false);
   EXPECT_TRUE(fake.jobs.posted.isEmpty());
-  EXPECT_EQ(dialogs.lastMessage(), text(IDS_TRANSFER_RUNNING));
+  EXPECT_EQ(dialogs.lastMessage(), text(comlink::text::kTransferRunning));
 }
 
 // A preview that puts nothing on the controller tells the designer, which
@@ -276,7 +277,7 @@ TEST_F(WxpChain, AnUnreadableFileOrACancelPostsNothing) {
   EXPECT_TRUE(fake.jobs.posted.isEmpty());
   EXPECT_TRUE(dialogs.lastMessage().contains("missing.mpr"));
   // The user's own send leaves the run state alone.
-  EXPECT_EQ(sources.executionEnds, 0);
+  EXPECT_EQ(fake.execution.executionEnds, 0);
   expectEnded();
 
   // The run's own send that is cancelled ends that run.
@@ -286,7 +287,7 @@ TEST_F(WxpChain, AnUnreadableFileOrACancelPostsNothing) {
   sources.names.enqueue(std::nullopt);
   wxp.SendPrograms(true);
   EXPECT_TRUE(fake.jobs.posted.isEmpty());
-  EXPECT_EQ(sources.executionEnds, 1);
+  EXPECT_EQ(fake.execution.executionEnds, 1);
   expectEnded();
   fake.execution.runSend = false;
 
