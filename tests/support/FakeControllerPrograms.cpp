@@ -104,10 +104,10 @@ void installQtv(FakeController& c, const Session& s) {
     if (!s->writing) return nak();
     s->collected += block;
     const qsizetype head = 1 + std::max<qsizetype>(8, s->writeName.size());
-    if (s->collected.size() >= head + s->writeLength) {
-      d.programs[s->writeName] = s->collected.mid(head, s->writeLength);
-      s->writing = false;  // whole: the write is over
-    }
+    if (s->collected.size() >= head + s->writeLength) d.programs[s->writeName] = s->collected.mid(head, s->writeLength);
+    // The block with the EOT after the text ends the write (a text that
+    // fills its last block is followed by one block of EOT).
+    if (s->collected.size() > head + s->writeLength) s->writing = false;
     return ack();
   });
   c.addCommand(QStringLiteral("QP(.+) R"), [s](const QRegularExpressionMatch& m, FakeDevice& d) {
