@@ -354,6 +354,32 @@ TEST(EngineScheme, ASecondTransferIsRefusedWhileAChainRuns) {
   AttachEngines(nullptr, qtv, zrb);
 }
 
+// The user ends a parameter send (quitting during it): the worker cuts the
+// job of many writes, and its reply ends the chain: no "SA", no message,
+// the bar gone, the busy flag clear.
+TEST(EngineScheme, AnEndedParameterSendStoresNothingAndSaysNothing) {
+  testsupport::ScriptedDialogs dialogs;
+  FakeServices fake;
+  CQtv qtv;
+  CZrb zrb;
+  AttachEngines(&fake.services, qtv, zrb);
+  fake.sources.activeKind = DataKind::Parameters;
+  fake.sources.view = ViewSource{numbers(98), 49, {}};
+  qtv.SendParameters();
+  ASSERT_EQ(fake.jobs.posted.last().front(), "QTV_PAR_SEND_1");
+  ASSERT_TRUE(qtv.m_family.Cancel());
+  EXPECT_EQ(fake.jobs.cancels, 1);
+  auto reply = replyOf("QTV_PAR_SEND_1", numbers(3));
+  reply.m_bCancelled = true;
+  qtv.OnJobResult(reply, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(fake.jobs.posted.size(), 1);
+  EXPECT_FALSE(fake.busy);
+  EXPECT_FALSE(fake.status.barShown);
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+  EXPECT_FALSE(qtv.m_family.JobInFlight());
+  AttachEngines(nullptr, qtv, zrb);
+}
+
 TEST(EngineScheme, RepliesReachTheirFamilyOnly) {
   testsupport::ScriptedDialogs dialogs;
   FakeServices fake;

@@ -580,3 +580,97 @@ TEST_F(WxpChain, ALinkErrorAtAnyJobEndsTheChain) {
 }
 
 }  // namespace
+
+// --- ending a transfer (the user quits during it) ------------------------------
+
+namespace {
+
+// Where the user ends a WXP chain, and how it ends then.
+struct WxpCancelCase {
+  const char* name;
+  std::function<void(WxpChain&)> startUp;  // up to the job in flight
+  bool manyCommands;                       // the worker is told to cut the job
+  JobRequest closing;                      // the job that closes it (empty: none)
+};
+void PrintTo(const WxpCancelCase& c, std::ostream* os) { *os << c.name; }
+
+class WxpCancel : public WxpChain, public testing::WithParamInterface<WxpCancelCase> {};
+
+TEST_P(WxpCancel, TheChainEndsAsACancelledOneWithoutAWord) {
+  const WxpCancelCase& c = GetParam();
+  c.startUp(*this);
+  const qsizetype posted = fake.jobs.posted.size();
+  dialogs.clear();
+  ASSERT_TRUE(wxp.Cancel());
+  EXPECT_EQ(fake.jobs.cancels, c.manyCommands ? 1 : 0);
+  // The job in flight replies what it got.
+  auto reply = replyOf(lastJob(), {"x"});
+  reply.m_bCancelled = true;
+  wxp.OnJobResult(reply, JOB_STATUS_LINK_ERROR);
+  if (c.closing.isEmpty()) {
+    EXPECT_EQ(fake.jobs.posted.size(), posted);
+  } else {
+    EXPECT_EQ(fake.jobs.posted.size(), posted + 1);
+    EXPECT_EQ(last(), c.closing);
+    answerAll();
+  }
+  expectEnded();
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+  EXPECT_TRUE(fake.handOver.opened.isEmpty());
+  // Nothing more is in flight: nothing to end.
+  EXPECT_FALSE(wxp.Cancel());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, WxpCancel,
+    testing::Values(
+        WxpCancelCase{"ProgramBlocks",
+                      [](WxpChain& t) {
+                        t.editorProgram(QStringLiteral("Demo"), QString(1000, QLatin1Char('a')));
+                        t.wxp.SendPrograms(true);
+                        t.answerAll();
+                        t.answer({"O"});
+                      },
+                      true, JobRequest({"WXP_PROG_SEND_END_X", "IFL"})},
+        WxpCancelCase{"ProgramAnnouncement",
+                      [](WxpChain& t) {
+                        t.editorProgram(QStringLiteral("Demo"), QStringLiteral("X=1\r\n"));
+                        t.wxp.SendPrograms(true);
+                        t.answerAll();
+                      },
+                      false, JobRequest({"WXP_PROG_SEND_END_X", "IFL"})},
+        WxpCancelCase{"ProgramReceive",
+                      [](WxpChain& t) {
+                        t.fake.picker.answers.enqueue(QStringList{"P1"});
+                        t.wxp.ReceivePrograms();
+                        t.answerAll();
+                        t.answer({"O20"});
+                      },
+                      false, JobRequest({"WXP_PROG_RCV_END", "IFL"})},
+        WxpCancelCase{"ParameterRead",
+                      [](WxpChain& t) {
+                        t.wxp.ReceiveParameters();
+                        t.answer({"1"});
+                        t.answer({"1"});
+                        t.answer({""}, JOB_STATUS_NAK);
+                      },
+                      true, {}}),
+    [](const testing::TestParamInfo<WxpCancelCase>& info) { return std::string(info.param.name); });
+
+// The run's own send ended so takes the run with it; the preview's tells
+// the designer.
+TEST_F(WxpChain, AnEndedSendForARunEndsTheRun) {
+  editorProgram(QStringLiteral("Run"), QString(600, QLatin1Char('a')));
+  fake.execution.waiting = true;
+  fake.execution.runSend = true;
+  wxp.SendPrograms(true);
+  answerAll();
+  answer({"O"});
+  ASSERT_TRUE(wxp.Cancel());
+  answer({""}, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(last(), JobRequest({"WXP_PROG_SEND_END_X", "IFL"}));
+  EXPECT_EQ(fake.execution.executionEnds, 1);
+  EXPECT_TRUE(fake.execution.notices.isEmpty());
+}
+
+}  // namespace
