@@ -612,10 +612,11 @@ bool CMainFrame::OnClose() {
 // family ends a cancelled one; once its last command is through the user
 // is told what it left on the controller, and the close comes again (the
 // save questions and the run's stop follow then). Until then a second
-// close waits for that.
+// close is refused with a word.
 bool CMainFrame::transferAllowsClosing() {
   if (!m_pComThread || !m_pComThread->TransferRuns()) return true;
-  if (m_bEndingTransfer) return false;
+  // Already being ended: the close comes by itself once it has.
+  if (m_bEndingTransfer) return !m_pComThread->RefuseWhileTransferRuns();
   using namespace platform;
   const QString question = LoadResString(IDS_QUIT_DURING_TRANSFER).arg(m_theApp.hooks().RunningTransferName());
   if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
