@@ -83,10 +83,12 @@ class ProgramRig final : public QObject, public JobReplyReceiver, public JobPost
   bool IsLinkUsable() const override { return true; }
   bool LastTransactionTimedOut() const override { return false; }
   void Post(const JobRequest& request) override {
-    worker.PostJob(ReplyTarget(this), std::make_unique<JobRequest>(request));
+    worker.PostJob(ReplyTarget(this), std::make_unique<JobRequest>(request), LineUse::Transfer);
   }
-  void SetBlockSend(bool on) override { worker.SetBlockSend(on); }
-  void SetReadUntilLf(bool on, qsizetype bytes) override { worker.SetReadUntilLf(on, bytes); }
+  void SetBlockSend(bool on) override { worker.SetBlockSend(on, LineUse::Transfer); }
+  bool TransferRuns() const override { return worker.TransferRuns(); }
+  void CancelJobInFlight() override { worker.CancelTransferRequests(); }
+  void SetReadUntilLf(bool on, qsizetype bytes) override { worker.SetReadUntilLf(on, bytes, LineUse::Transfer); }
   void BeginProgress(unsigned, int) override {}
   void EndProgress() override {}
   std::optional<ViewSource> ActiveView(DataKind) override { return ViewSource{rows, 0, QStringLiteral("BENCH")}; }

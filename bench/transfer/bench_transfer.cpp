@@ -55,10 +55,12 @@ class WorkerPoster final : public JobPoster {
   bool IsLinkUsable() const override { return true; }
   bool LastTransactionTimedOut() const override { return false; }
   void Post(const JobRequest& request) override {
-    m_worker.PostJob(ReplyTarget(&m_window), std::make_unique<JobRequest>(request));
+    m_worker.PostJob(ReplyTarget(&m_window), std::make_unique<JobRequest>(request), LineUse::Transfer);
   }
-  void SetBlockSend(bool on) override { m_worker.SetBlockSend(on); }
-  void SetReadUntilLf(bool on, qsizetype bytes) override { m_worker.SetReadUntilLf(on, bytes); }
+  void SetBlockSend(bool on) override { m_worker.SetBlockSend(on, LineUse::Transfer); }
+  bool TransferRuns() const override { return m_worker.TransferRuns(); }
+  void CancelJobInFlight() override { m_worker.CancelTransferRequests(); }
+  void SetReadUntilLf(bool on, qsizetype bytes) override { m_worker.SetReadUntilLf(on, bytes, LineUse::Transfer); }
 
  private:
   CComThread& m_worker;

@@ -74,9 +74,11 @@ struct Services final : JobPoster, StatusDisplay, SourceLookup, HandOver, Execut
   bool IsLinkUsable() const override { return true; }
   bool LastTransactionTimedOut() const override { return false; }
   void Post(const JobRequest& request) override {
-    worker->PostJob(ReplyTarget(window), std::make_unique<JobRequest>(request));
+    worker->PostJob(ReplyTarget(window), std::make_unique<JobRequest>(request), LineUse::Transfer);
   }
   void SetBlockSend(bool) override {}
+  bool TransferRuns() const override { return worker->TransferRuns(); }
+  void CancelJobInFlight() override {}
   void SetReadUntilLf(bool, qsizetype) override {}
   void BeginProgress(unsigned, int) override {}
   void EndProgress() override {}

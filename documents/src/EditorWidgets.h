@@ -65,8 +65,8 @@ inline void RegisterRunCommands(platform::CommandMap& map, RunChain& run, std::f
     map.onUpdate(id, [&run, can = can](platform::CmdUI& ui) { ui.Enable((run.*can)()); });
   map.on(shell::ID_EXEC_START, [&run] { run.OnExecStart(); });
   map.on(shell::ID_EXEC_STEP, [&run] { run.OnExecSingleStep(); });
-  map.on(shell::ID_EXEC_PAUSE, [&run] { run.OnExecPause(); });
-  map.on(shell::ID_EXEC_STOP, [&run] { run.OnExecStop(); });
+  map.on(shell::ID_EXEC_PAUSE, [&run] { run.OnPauseCommand(); });
+  map.on(shell::ID_EXEC_STOP, [&run] { run.OnStopCommand(); });
   map.on(ID_REMOVE_ALL_BREAKPOINTS, [&run] { run.OnRemoveBreakpoints(); });
   map.on(shell::ID_EXEC_VARIABLES, std::move(onVariables));
 }

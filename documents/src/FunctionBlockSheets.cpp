@@ -220,8 +220,8 @@ void CFBInterpolation::TakeOverPositions(bool startFields) {
   }
   comlink::CComThread* worker = app() ? app()->m_pComThread : nullptr;
   if (!worker) return;
-  m_bRequestPending = true;
-  worker->PostJob(comlink::ReplyTarget(this), std::move(request));
+  // Refused while a transfer runs (the user is told): no reply will come.
+  m_bRequestPending = worker->PostJob(comlink::ReplyTarget(this), std::move(request));
 }
 
 void CFBInterpolation::OnJobReply(unsigned char status, const comlink::JobReply& reply) {

@@ -89,6 +89,7 @@ CTavriloCommView::CTavriloCommView() {
   m_runGrid = std::make_unique<RunGrid>(*this);
   m_runServices = std::make_unique<AppRunServices>(
       [this](const QStringList& job) { PostToWorker(comlink::ReplyTarget(this), job); },
+      [this](const QStringList& job) { PostStopToWorker(comlink::ReplyTarget(this), job); },
       [this] { return m_pOwnFrame.data(); }, [this] { m_run->OnTimer(); }, this);
   m_run = std::make_unique<ProgramRunChain>(*m_runServices, *m_runGrid);
   qApp->installEventFilter(this);

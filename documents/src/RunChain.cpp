@@ -1,6 +1,7 @@
 #include "documents/RunChain.h"
 
 #include "RunTexts.h"
+#include "link/LinkTexts.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 
@@ -44,8 +45,15 @@ void RunChain::OnTimer() {
 void RunChain::OnViewClosing() {
   if (!m_services.OwnsRun()) return;
   const ExecFlags flags = m_services.Flags();
-  if (flags.running || flags.paused) post({QStringLiteral("DESTROY"), QStringLiteral("QPE")});
+  if ((flags.running || flags.paused) && !ownSendUnderWay()) postStop({QStringLiteral("DESTROY"), QStringLiteral("QPE")});
   clearRunState();
+}
+
+bool RunChain::ownSendUnderWay() const { return !m_bProgramSent && m_services.TransferBusy(); }
+
+void RunChain::postStop(const QStringList& job) {
+  m_posted.insert(job.value(0), job);
+  m_services.PostStop(job);
 }
 
 void RunChain::post(const QStringList& job) {
@@ -72,8 +80,16 @@ void RunChain::stopWithMessage(const QString& text) {
 
 bool RunChain::refusedWhileTransferRuns() {
   if (!m_services.TransferBusy()) return false;
-  m_services.Report(platform::LoadResString(IDS_TRANSFER_RUNNING), platform::MB_ICONINFORMATION);
+  m_services.Report(platform::LoadResString(comlink::text::kTransferRunning), platform::MB_ICONINFORMATION);
   return true;
+}
+
+void RunChain::OnPauseCommand() {
+  if (!refusedWhileTransferRuns()) OnExecPause();
+}
+
+void RunChain::OnStopCommand() {
+  if (!refusedWhileTransferRuns()) OnExecStop();
 }
 
 void RunChain::clearRunState() {

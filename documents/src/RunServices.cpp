@@ -32,9 +32,16 @@ void PostToWorker(const comlink::ReplyTarget& target, const QStringList& job) {
   thread->PostJob(target, std::make_unique<comlink::JobRequest>(job));
 }
 
-AppRunServices::AppRunServices(Poster poster, std::function<platform::MdiChildFrame*()> ownFrame,
+void PostStopToWorker(const comlink::ReplyTarget& target, const QStringList& job) {
+  comlink::CComThread* thread = app() ? app()->m_pComThread : nullptr;
+  if (!thread || job.isEmpty()) return;
+  thread->PostStopJob(target, std::make_unique<comlink::JobRequest>(job));
+}
+
+AppRunServices::AppRunServices(Poster poster, Poster stopPoster, std::function<platform::MdiChildFrame*()> ownFrame,
                                std::function<void()> onTick, QObject* guard)
     : m_poster(std::move(poster)),
+      m_stopPoster(std::move(stopPoster)),
       m_ownFrame(std::move(ownFrame)),
       m_timers(std::make_unique<platform::WindowTimers>([tick = std::move(onTick)](int id) {
         if (id == ID_TIMER_EXEC_POLL) tick();
@@ -75,6 +82,8 @@ void AppRunServices::BringRunToFront() {
 
 void AppRunServices::Post(const QStringList& job) { m_poster(job); }
 
+void AppRunServices::PostStop(const QStringList& job) { m_stopPoster(job); }
+
 bool AppRunServices::SendProgram() {
   CTavriloCommApp* a = app();
   if (!a || !a->hooks().IsLinkUsable()) {
@@ -93,7 +102,7 @@ bool AppRunServices::SendProgram() {
 
 bool AppRunServices::LinkTimedOut() const { return worker() && worker()->State().m_bTimedOut; }
 
-bool AppRunServices::TransferBusy() const { return app() && app()->m_bTransferBusy.load(); }
+bool AppRunServices::TransferBusy() const { return worker() && worker()->TransferRuns(); }
 
 void AppRunServices::SetPollTimer() {
   m_timers->SetTimer(ID_TIMER_EXEC_POLL, worker() ? worker()->State().m_nPollIntervalMs : kDefaultPollMs);

@@ -8,7 +8,6 @@ inline constexpr unsigned IDS_INTERFACE_TIMEOUT = 10004;
 inline constexpr unsigned IDS_ERROR_IN_LINE = 10037;
 inline constexpr unsigned IDS_ERROR_COMMAND = 10038;
 inline constexpr unsigned IDS_PROGRAMMING_ERROR = 10213;
-inline constexpr unsigned IDS_TRANSFER_RUNNING = 19140;
 inline constexpr unsigned IDS_COMMAND_REFUSED = 19141;
 inline constexpr unsigned IDS_POWER_STAGE_ERROR = 19970;
 inline constexpr unsigned IDS_STATUS_UNREADABLE = 19971;

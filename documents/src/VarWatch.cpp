@@ -167,7 +167,9 @@ void CVarWatch::postToWorker(CVarWatch& watch, const QString& command) {
     watch.m_bCycleRunning = false;  // no reply will come
     return;
   }
-  worker->PostJob(comlink::ReplyTarget(&watch), comlink::MakeJobRequest(kJobName, {command}));
+  // Refused while a transfer runs: no reply will come either.
+  if (!worker->PostJob(comlink::ReplyTarget(&watch), comlink::MakeJobRequest(kJobName, {command})))
+    watch.m_bCycleRunning = false;
 }
 
 void CVarWatch::ask(int row) {
@@ -193,7 +195,8 @@ void CVarWatch::PostRefresh() { QMetaObject::invokeMethod(this, &CVarWatch::OnVa
 
 void CVarWatch::OnTimer(int timerId) {
   if (timerId != ID_TIMER_VARWATCH) return;
-  if (app() && app()->m_bTransferBusy.load()) return;
+  if (const comlink::CComThread* worker = app() ? app()->m_pComThread : nullptr; worker && worker->TransferRuns())
+    return;
   m_timers->KillTimer(ID_TIMER_VARWATCH);
   if (!m_bCycleRunning) RequestValues();
 }

@@ -34,6 +34,7 @@ void CWXPEditorView::RegisterRunCommands() {
   m_runEditor = std::make_unique<RunEditor>(*this);
   m_runServices = std::make_unique<AppRunServices>(
       [this](const QStringList& job) { PostToWorker(comlink::ReplyTarget(this), job); },
+      [this](const QStringList& job) { PostStopToWorker(comlink::ReplyTarget(this), job); },
       [this] { return m_pOwnFrame.data(); }, [this] { m_run->OnTimer(); }, this);
   m_run = std::make_unique<WxpRunChain>(*m_runServices, *m_runEditor);
 

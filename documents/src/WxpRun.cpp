@@ -86,7 +86,10 @@ void WxpRunChain::requestPosition(bool halt) {
   post({kShpos1, QStringLiteral("SWR")});
 }
 
-void WxpRunChain::OnExecStop() {
+void WxpRunChain::OnExecStop() { stopRun(false); }
+
+void WxpRunChain::stopRun(bool closing) {
+  const bool sendUnderWay = ownSendUnderWay();
   restoreText();
   clearRunState();
   if (m_nErrorLine != -1) {
@@ -95,8 +98,15 @@ void WxpRunChain::OnExecStop() {
   }
   m_editor.RemoveMarkers(MARKER_CURRENT_LINE);
   // After a time-out the stop job would only fail once more.
-  if (!m_services.LinkTimedOut())
-    post({kStop, QStringLiteral("QPE"), QStringLiteral("SWBC"), QStringLiteral("SWE"), QStringLiteral("IFL")});
+  if (m_services.LinkTimedOut()) return;
+  const QStringList stop{kStop, QStringLiteral("QPE"), QStringLiteral("SWBC"), QStringLiteral("SWE"),
+                         QStringLiteral("IFL")};
+  // The frame closing (the program may end right after) stops the program
+  // with a stop that reaches the wire before the line closes; while the
+  // run's own send is under way nothing of it runs yet, and the send ends
+  // as a plain one.
+  if (!closing) post(stop);
+  else if (!sendUnderWay) postStop(stop);
 }
 
 void WxpRunChain::restoreText() {
@@ -124,7 +134,7 @@ void WxpRunChain::OnBreakpointToggled(int line, bool set) {
 void WxpRunChain::sendHeldBreakpoints() { sendBreakpoints(kBpMargin); }
 
 void WxpRunChain::OnFrameClosing() {
-  if (m_services.Flags().running && m_services.OwnsRun()) OnExecStop();
+  if (m_services.Flags().running && m_services.OwnsRun()) stopRun(true);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <utility>
 
 namespace comlink {
 
@@ -23,6 +24,8 @@ struct CComThread::Sync {
   std::atomic<bool> closing{false};
   // A link message box is waiting or shown: the same box is not piled up.
   std::atomic<bool> messageShown{false};
+  // The same for the box that refuses a command while a transfer runs.
+  std::atomic<bool> refusalShown{false};
 
   void notify() {
     { std::lock_guard lock(mutex); }
@@ -55,8 +58,44 @@ class ReplyTicket {
 
 }  // namespace
 
+// The transfer's requests not yet done with. Shared with their marks, which
+// may be dropped after the worker object has gone (a reply never run).
+struct CComThread::Hold {
+  std::atomic<int> requests{0};
+  // Cleared once the worker thread has ended and the object goes: a mark
+  // released then tells nobody.
+  std::atomic<CComThread*> owner{nullptr};
+};
+
+// Travels with a transfer's request and its reply: the request counts as
+// held until it is released, once, by whichever comes first: the end of its
+// reply handler on the UI thread, the worker's end of a request that
+// delivered no reply, or the destruction of a request or reply dropped
+// unrun.
+class CComThread::HoldMark {
+ public:
+  explicit HoldMark(std::shared_ptr<Hold> hold) : m_hold(std::move(hold)) { m_hold->requests.fetch_add(1); }
+  HoldMark(const HoldMark&) = delete;
+  HoldMark& operator=(const HoldMark&) = delete;
+  ~HoldMark() { Release(); }
+
+  void Release() {
+    if (m_released.exchange(true)) return;
+    m_hold->requests.fetch_sub(1);
+    if (CComThread* owner = m_hold->owner.load()) owner->LineMayBeFree();
+  }
+
+ private:
+  std::shared_ptr<Hold> m_hold;
+  std::atomic<bool> m_released{false};
+};
+
 CComThread::CComThread(QObject* parent)
-    : QThread(parent), m_requests(std::make_unique<QObject>()), m_sync(std::make_shared<Sync>()) {
+    : QThread(parent),
+      m_requests(std::make_unique<QObject>()),
+      m_sync(std::make_shared<Sync>()),
+      m_hold(std::make_shared<Hold>()) {
+  m_hold->owner.store(this);
   m_requests->moveToThread(this);
   m_port.m_events.progressPosition = [this](int position) { Q_EMIT progressPosition(position); };
   m_port.m_events.progressRemove = [this] { Q_EMIT progressRemove(); };
@@ -79,6 +118,9 @@ CComThread::~CComThread() {
     Shutdown();
     wait();  // the worker gives every wait up once closing: it ends
   }
+  // Requests and replies dropped with the object release their marks into
+  // nothing.
+  m_hold->owner.store(nullptr);
 }
 
 void CComThread::run() {
@@ -103,28 +145,69 @@ void CComThread::Post(unsigned kind, Handler&& handler) {
       Qt::QueuedConnection);
 }
 
-void CComThread::PostOpenPort(ReplyTarget target, const QString& portName, const QString& settings) {
-  Post(UM_COMTHREAD_OPEN_PORT,
-       [this, target, portName, settings] { OnOpenPort(target, portName, settings); });
+template <class Handler>
+bool CComThread::PostOnLine(unsigned kind, LineUse use, Handler&& handler) {
+  if (use == LineUse::Ordinary) {
+    if (TransferRuns()) {
+      TellTransferRuns();
+      return false;
+    }
+    Post(kind, std::forward<Handler>(handler));
+    return true;
+  }
+  const quint64 number = ++m_nTransferRequests;
+  m_bHoldTaken.store(true);
+  auto mark = std::make_shared<HoldMark>(m_hold);
+  Post(kind, [this, number, mark, handler = std::forward<Handler>(handler)]() mutable {
+    m_nCurrentTransferRequest = number;
+    m_currentMark = mark;
+    handler();
+    m_nCurrentTransferRequest = 0;
+    // A reply took the mark along (its handler releases it); a request that
+    // delivered none is done with now.
+    if (const std::shared_ptr<HoldMark> undelivered = std::exchange(m_currentMark, nullptr))
+      undelivered->Release();
+  });
+  return true;
 }
 
-void CComThread::PostSingleCommand(ReplyTarget target, const QByteArray& command,
-                                   const QByteArray& mode) {
-  Post(UM_COMTHREAD_SINGLE_CMD,
-       [this, target, command, mode] { OnSingleCommand(target, command, mode); });
+template <class Handler>
+bool CComThread::SetOnLine(LineUse use, Handler&& handler) {
+  if (use == LineUse::Ordinary && TransferRuns()) {
+    TellTransferRuns();
+    return false;
+  }
+  Post(0, std::forward<Handler>(handler));
+  return true;
 }
 
-void CComThread::PostInterfaceInfo(ReplyTarget target) {
-  Post(UM_COMTHREAD_IFACE_INFO, [this, target] { OnReadInterfaceInfo(target); });
+bool CComThread::PostOpenPort(ReplyTarget target, const QString& portName, const QString& settings,
+                              LineUse use) {
+  return PostOnLine(UM_COMTHREAD_OPEN_PORT, use,
+                    [this, target, portName, settings] { OnOpenPort(target, portName, settings); });
 }
 
-void CComThread::PostSearch(ReplyTarget target) {
+bool CComThread::PostSingleCommand(ReplyTarget target, const QByteArray& command, const QByteArray& mode,
+                                   LineUse use) {
+  return PostOnLine(UM_COMTHREAD_SINGLE_CMD, use,
+                    [this, target, command, mode] { OnSingleCommand(target, command, mode); });
+}
+
+bool CComThread::PostInterfaceInfo(ReplyTarget target, LineUse use) {
+  return PostOnLine(UM_COMTHREAD_IFACE_INFO, use, [this, target] { OnReadInterfaceInfo(target); });
+}
+
+bool CComThread::PostSearch(ReplyTarget target, LineUse use) {
+  if (use == LineUse::Ordinary && TransferRuns()) {
+    TellTransferRuns();
+    return false;
+  }
   m_bAbortSearch.store(false);
-  Post(UM_COMTHREAD_SEARCH, [this, target] { OnSearchController(target); });
+  return PostOnLine(UM_COMTHREAD_SEARCH, use, [this, target] { OnSearchController(target); });
 }
 
-void CComThread::PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request) {
-  Post(UM_COMTHREAD_JOB, [this, target, request = std::move(request)]() mutable {
+bool CComThread::PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request, LineUse use) {
+  return PostOnLine(UM_COMTHREAD_JOB, use, [this, target, request = std::move(request)]() mutable {
     OnJob(target, std::move(request));
   });
 }
@@ -157,6 +240,8 @@ void CComThread::ForgetStop(quint64 id) {
 
 // The last thing on the wire before the port closes: every stop that did
 // not go out while the worker ran, each command with a short answer wait.
+// A controller that never answers costs each command that wait; the stop's
+// frames are written all the same.
 void CComThread::SendPendingStops() {
   std::vector<PendingStop> stops;
   {
@@ -180,93 +265,160 @@ void CComThread::PostQuit() {
   Post(UM_COMTHREAD_QUIT, [this] { OnQuit(); });
 }
 
-void CComThread::PostAxisInfo(ReplyTarget target) {
-  Post(UM_COMTHREAD_AXIS_INFO, [this, target] { OnAxisInfo(target); });
+bool CComThread::PostAxisInfo(ReplyTarget target, LineUse use) {
+  return PostOnLine(UM_COMTHREAD_AXIS_INFO, use, [this, target] { OnAxisInfo(target); });
 }
 
-void CComThread::PostQtvFirmware(ReplyTarget target, std::unique_ptr<QtvFirmwareRecord> record) {
-  Post(UM_COMTHREAD_QTV_FIRMWARE, [this, target, record = std::move(record)]() mutable {
+bool CComThread::PostQtvFirmware(ReplyTarget target, std::unique_ptr<QtvFirmwareRecord> record, LineUse use) {
+  return PostOnLine(UM_COMTHREAD_QTV_FIRMWARE, use, [this, target, record = std::move(record)]() mutable {
     OnQtvFirmware(target, std::move(record));
   });
 }
 
-void CComThread::PostEraseIndexer(unsigned eraseBits, FirmwareDialogTarget dialog) {
-  Post(UM_COMTHREAD_ERASE_INDEXER,
-       [this, eraseBits, dialog] { OnEraseIndexer(eraseBits, dialog); });
+bool CComThread::PostEraseIndexer(unsigned eraseBits, FirmwareDialogTarget dialog, LineUse use) {
+  return PostOnLine(UM_COMTHREAD_ERASE_INDEXER, use,
+                    [this, eraseBits, dialog] { OnEraseIndexer(eraseBits, dialog); });
 }
 
-void CComThread::PostDelay(ReplyTarget target, unsigned milliseconds) {
-  Post(UM_COMTHREAD_DELAY, [this, target, milliseconds] { OnDelay(target, milliseconds); });
+bool CComThread::PostDelay(ReplyTarget target, unsigned milliseconds, LineUse use) {
+  return PostOnLine(UM_COMTHREAD_DELAY, use, [this, target, milliseconds] { OnDelay(target, milliseconds); });
 }
 
-void CComThread::PostLongJob(ReplyTarget target, std::unique_ptr<JobRequest> request) {
-  Post(UM_COMTHREAD_LONG_JOB, [this, target, request = std::move(request)]() mutable {
+bool CComThread::PostLongJob(ReplyTarget target, std::unique_ptr<JobRequest> request, LineUse use) {
+  return PostOnLine(UM_COMTHREAD_LONG_JOB, use, [this, target, request = std::move(request)]() mutable {
     OnLongJob(target, std::move(request));
   });
 }
 
-void CComThread::PostZrbBios(ReplyTarget /*target*/, std::unique_ptr<ZrbBiosRecord> record) {
-  Post(UM_COMTHREAD_ZRB_BIOS, [this, record = std::move(record)]() mutable {
+bool CComThread::PostZrbBios(ReplyTarget /*target*/, std::unique_ptr<ZrbBiosRecord> record, LineUse use) {
+  return PostOnLine(UM_COMTHREAD_ZRB_BIOS, use, [this, record = std::move(record)]() mutable {
     OnZrbBiosDownload(std::move(record));
   });
 }
 
 // ---- Settings ----
 
-void CComThread::SetTimeoutMs(unsigned milliseconds) {
-  Post(0, [this, milliseconds] { m_port.m_nTimeoutMs = milliseconds; });
+bool CComThread::SetTimeoutMs(unsigned milliseconds, LineUse use) {
+  return SetOnLine(use, [this, milliseconds] { m_port.m_nTimeoutMs = milliseconds; });
 }
 void CComThread::SetPollInterval(int milliseconds) {
   Post(0, [this, milliseconds] { m_port.m_nPollIntervalMs = milliseconds; });
 }
-void CComThread::SetAddress(const QByteArray& address) {
-  Post(0, [this, address] { m_port.m_strAddress = address; });
+bool CComThread::SetAddress(const QByteArray& address, LineUse use) {
+  return SetOnLine(use, [this, address] { m_port.m_strAddress = address; });
 }
-void CComThread::SetChecksum(bool on) {
-  Post(0, [this, on] { m_port.m_bChecksum = on; });
+bool CComThread::SetChecksum(bool on, LineUse use) {
+  return SetOnLine(use, [this, on] { m_port.m_bChecksum = on; });
 }
-void CComThread::SetEventChar(char eventChar) {
-  Post(0, [this, eventChar] { m_port.SetEventChar(eventChar); });
+bool CComThread::SetEventChar(char eventChar, LineUse use) {
+  return SetOnLine(use, [this, eventChar] { m_port.SetEventChar(eventChar); });
 }
-void CComThread::SetBlockSend(bool on) {
-  Post(0, [this, on] { m_port.m_bBlockSend = on; });
+bool CComThread::SetBlockSend(bool on, LineUse use) {
+  return SetOnLine(use, [this, on] { m_port.m_bBlockSend = on; });
 }
-void CComThread::SetReadUntilLf(bool on, qsizetype expectedBytes) {
-  Post(0, [this, on, expectedBytes] {
+bool CComThread::SetReadUntilLf(bool on, qsizetype expectedBytes, LineUse use) {
+  return SetOnLine(use, [this, on, expectedBytes] {
     m_port.m_bReadUntilLf = on;
     m_port.m_nLongAnswerBytes = on ? expectedBytes : 0;
   });
 }
-void CComThread::SetLinkKind(int linkKind) {
-  Post(0, [this, linkKind] { m_port.m_nLinkKind = linkKind; });
+bool CComThread::SetLinkKind(int linkKind, LineUse use) {
+  return SetOnLine(use, [this, linkKind] { m_port.m_nLinkKind = linkKind; });
 }
-void CComThread::SetControllerType(int controllerType) {
-  Post(0, [this, controllerType] { m_port.m_nControllerType = controllerType; });
+bool CComThread::SetControllerType(int controllerType, LineUse use) {
+  return SetOnLine(use, [this, controllerType] { m_port.m_nControllerType = controllerType; });
 }
-void CComThread::SetRelayServer(bool on) {
-  Post(0, [this, on] { m_port.m_bRelayServer = on; });
+bool CComThread::SetRelayServer(bool on, LineUse use) {
+  return SetOnLine(use, [this, on] { m_port.m_bRelayServer = on; });
 }
 void CComThread::SetSearchTimeoutMs(unsigned milliseconds) {
   Post(0, [this, milliseconds] { m_nSearchTimeoutMs = milliseconds; });
 }
-void CComThread::OpenClose(const QString& portName, const QString& settings, char eventChar) {
-  Post(0, [this, portName, settings, eventChar] {
+bool CComThread::OpenClose(const QString& portName, const QString& settings, char eventChar, LineUse use) {
+  return SetOnLine(use, [this, portName, settings, eventChar] {
     m_port.OpenClose(portName, settings, false, eventChar);
   });
 }
-void CComThread::ClosePort() {
-  Post(0, [this] {
+bool CComThread::ClosePort(LineUse use) {
+  return SetOnLine(use, [this] {
     if (m_port.m_bOpen) m_port.OpenClose(m_port.m_strPortName, m_port.m_strSettings, false, m_port.m_cEventChar);
   });
 }
-void CComThread::ConnectController(const QString& address, const QString& portText) {
-  Post(0, [this, address, portText] {
+bool CComThread::ConnectController(const QString& address, const QString& portText, LineUse use) {
+  return SetOnLine(use, [this, address, portText] {
     const ConnectResult result = m_port.ConnectController(address, portText);
     Q_EMIT controllerConnected(result);
   });
 }
-void CComThread::DisconnectController() {
-  Post(0, [this] { m_port.DisconnectController(); });
+bool CComThread::DisconnectController(LineUse use) {
+  return SetOnLine(use, [this] { m_port.DisconnectController(); });
+}
+
+// ---- The line hold ----
+
+// The busy flag alone, set before the transfer's first request (while the
+// user picks a file or a name), holds nothing: nothing of the transfer is on
+// the line yet, and what goes out then goes before it.
+bool CComThread::TransferRuns() const {
+  const bool busy = m_pTransferBusy && m_pTransferBusy->load();
+  if (m_hold->requests.load() > 0) return true;
+  if (!busy) m_bHoldTaken.store(false);
+  return busy && m_bHoldTaken.load();
+}
+
+bool CComThread::RefuseWhileTransferRuns() {
+  if (!TransferRuns()) return false;
+  if (!m_sync->refusalShown.exchange(true)) {
+    platform::AfxMessageBox(platform::LoadResString(text::kTransferRunning),
+                            platform::MB_OK | platform::MB_ICONINFORMATION);
+    m_sync->refusalShown.store(false);
+  }
+  return true;
+}
+
+// A request refused at its post: told from the event loop, not from inside
+// whatever posted it (a timer, a reply handler, a key press).
+void CComThread::TellTransferRuns() {
+  if (IsClosing() || m_sync->refusalShown.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [sync = m_sync] {
+        if (!sync->closing.load())
+          platform::AfxMessageBox(platform::LoadResString(text::kTransferRunning),
+                                  platform::MB_OK | platform::MB_ICONINFORMATION);
+        sync->refusalShown.store(false);
+      },
+      Qt::QueuedConnection);
+}
+
+void CComThread::RunWhenLineFree(std::function<void()> action) {
+  if (!TransferRuns()) {
+    action();
+    return;
+  }
+  m_freeLineActions.push_back(std::move(action));
+}
+
+void CComThread::LineMayBeFree() {
+  if (QThread::currentThread() == thread()) {
+    RunFreeLineActions();
+    return;
+  }
+  QMetaObject::invokeMethod(this, [this] { RunFreeLineActions(); }, Qt::QueuedConnection);
+}
+
+void CComThread::RunFreeLineActions() {
+  // Asked first in any case: a line found free forgets the hold.
+  if (TransferRuns() || m_freeLineActions.empty() || IsClosing()) return;
+  std::vector<std::function<void()>> actions;
+  actions.swap(m_freeLineActions);
+  for (std::function<void()>& action : actions) action();
+}
+
+void CComThread::CancelTransferRequests() { m_nCancelBelow.store(m_nTransferRequests + 1); }
+
+bool CComThread::TransferRequestCancelled() const {
+  return m_nCurrentTransferRequest != 0 && m_nCurrentTransferRequest < m_nCancelBelow.load();
 }
 
 // ---- Mirror, replies, shutdown ----
@@ -333,15 +485,24 @@ bool CComThread::Shutdown(std::chrono::milliseconds waitLimit) {
 // returned, or has been dropped with its window, or the application closes.
 // The call owns the reply's data, so giving the wait up leaves nothing on
 // the worker's stack behind.
+//
+// The reply of a transfer's request carries its mark: the request is done
+// with once the handler has returned (it may have posted the next request of
+// the chain). The worker goes on first; then, before any other event, what
+// waits for the line to be free runs when this was the transfer's last
+// request.
 void CComThread::Deliver(const ReplyTarget& target, ReplyCall call) {
   if (!target.IsSet() || IsClosing()) return;
   auto handled = std::make_shared<std::atomic<bool>>(false);
   auto ticket = std::make_shared<ReplyTicket>(handled, [sync = m_sync] { sync->notify(); });
   QMetaObject::invokeMethod(
       this,
-      [this, target, call = std::move(call), ticket] {
-        if (IsClosing()) return;
-        if (JobReplyReceiver* receiver = target.Receiver()) call(*receiver);
+      [this, target, call = std::move(call), ticket, mark = std::move(m_currentMark)]() mutable {
+        if (!IsClosing()) {
+          if (JobReplyReceiver* receiver = target.Receiver()) call(*receiver);
+        }
+        ticket.reset();
+        if (mark) mark->Release();
       },
       Qt::QueuedConnection);
   ticket.reset();
@@ -433,6 +594,10 @@ JobReply CComThread::RunCommands(const ReplyTarget& target, const JobRequest& re
   m_bReceiverReportsLoss = target.ReportsLinkLoss();
   JobReply reply = RunEachCommand(request, transact);
   m_bReceiverReportsLoss = false;
+  if (reply.m_bCancelled) {
+    m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
+    return reply;
+  }
   if (reply.size() != request.size() && m_port.m_bLost)
     reply.m_linkLoss = lostBefore ? LinkLoss::Earlier : LinkLoss::DuringThisJob;
   if (reply.size() != request.size()) reply.m_answerCut = m_port.m_answerCut;
@@ -442,6 +607,10 @@ JobReply CComThread::RunCommands(const ReplyTarget& target, const JobRequest& re
 JobReply CComThread::RunEachCommand(const JobRequest& request, const Transaction& transact) {
   JobReply reply{request.value(0)};
   for (qsizetype i = 1; i < request.size(); ++i) {
+    if (TransferRequestCancelled()) {
+      reply.m_bCancelled = true;
+      break;
+    }
     const QString& command = request.at(i);
     if (command.isEmpty()) {
       reply.append(QString());
@@ -569,7 +738,7 @@ void CComThread::OnAxisInfo(const ReplyTarget& target) {
 }
 
 void CComThread::OnDelay(const ReplyTarget& target, unsigned milliseconds) {
-  if (milliseconds > 0) SleepUnlessClosing(milliseconds);
+  if (milliseconds > 0 && !TransferRequestCancelled()) SleepUnlessClosing(milliseconds);
   Deliver(target, [milliseconds](JobReplyReceiver& receiver) { receiver.OnDelayDone(milliseconds); });
 }
 

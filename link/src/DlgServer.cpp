@@ -3,6 +3,7 @@
 #include "ControlIds.h"
 #include "link/ComThread.h"
 #include "link/Frames.h"
+#include "link/LinkTexts.h"
 #include "link/LinkUiTexts.h"
 #include "platform/Codec.h"
 #include "platform/StringTable.h"
@@ -184,6 +185,14 @@ void CDlgServer::handleChunk(const QByteArray& chunk) {
 void CDlgServer::refuse() { sendToClient(RelayAnswerFrame(m_nControllerType, JOB_STATUS_LINK_ERROR, {})); }
 
 void CDlgServer::runCommand(const QByteArray& command, bool blockMode) {
+  // A transfer of this program holds the line: the client's command would
+  // land between its commands. It is answered as failed at once, and the
+  // window says why.
+  if (m_comThread.TransferRuns()) {
+    showStatus(platform::LoadResString(text::kTransferRunning));
+    refuse();
+    return;
+  }
   m_bCommandPending = true;
   m_commandClient = m_client;
   if (blockMode) m_comThread.SetBlockSend(true);

@@ -29,9 +29,9 @@ SingleCommandPoster& AppSingleCommandPoster() {
     bool PostSingleCommand(comlink::ReplyTarget target, const QByteArray& command) override {
       CTavriloCommApp* app = CTavriloCommApp::instance();
       if (!app || !app->m_pComThread) return false;
-      // The empty mode leaves the worker's checksum setting alone.
-      app->m_pComThread->PostSingleCommand(std::move(target), command, QByteArray());
-      return true;
+      // The empty mode leaves the worker's checksum setting alone. While a
+      // transfer runs the line is refused (the user told) and no reply comes.
+      return app->m_pComThread->PostSingleCommand(std::move(target), command, QByteArray());
     }
   };
   static AppPoster poster;

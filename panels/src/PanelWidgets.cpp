@@ -179,7 +179,7 @@ platform::COLORREF BarColour(std::uint32_t rgb) {
 
 bool TransferBusy() {
   const CTavriloCommApp* app = CTavriloCommApp::instance();
-  return app && app->m_bTransferBusy.load();
+  return app && app->m_pComThread && app->m_pComThread->TransferRuns();
 }
 
 int PollIntervalMs() {

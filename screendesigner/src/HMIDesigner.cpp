@@ -535,7 +535,15 @@ void CHMIDesigner::OnPreview() {
   if (!pressed) {
     // The preview belongs to the frame stored when it started.
     auto* owner = app()->m_pExecFrame ? qobject_cast<CHMIDesigner*>(app()->m_pExecFrame->GetActiveView()) : nullptr;
-    (owner ? owner : this)->endPreview(true);
+    CHMIDesigner* previewing = owner ? owner : this;
+    // Its end would land between the commands of another transfer: the
+    // preview stays until that has ended.
+    if (!previewing->m_bSendRunning && app()->hooks().RefuseWhileTransferRuns()) {
+      const QSignalBlocker block(bar->m_btnPreview);
+      bar->m_btnPreview->setChecked(true);
+      return;
+    }
+    previewing->endPreview(true);
     return;
   }
   // The preview's send would take the running program's frame: refused,
@@ -543,7 +551,8 @@ void CHMIDesigner::OnPreview() {
   const bool runUnderWay = isWxp() && !m_bPreviewWanted && app()->m_bExecRunning;
   if (runUnderWay)
     platform::AfxMessageBox(transfer::IDS_PROGRAM_RUN_UNDER_WAY, platform::MB_OK | platform::MB_ICONINFORMATION);
-  if (!isWxp() || m_bPreviewWanted || runUnderWay || !app()->TestLink()) {
+  if (!isWxp() || m_bPreviewWanted || runUnderWay || app()->hooks().RefuseWhileTransferRuns() ||
+      !app()->TestLink()) {
     const QSignalBlocker block(bar->m_btnPreview);
     bar->m_btnPreview->setChecked(m_bPreviewWanted);
     return;
@@ -555,8 +564,9 @@ void CHMIDesigner::OnPreview() {
   app()->m_pExecFrame = ownFrame();
   m_bSendRunning = app()->m_wxp != nullptr;
   if (m_bSendRunning) app()->m_wxp->SendPrograms(false);
-  // A send that did not start (another transfer runs, no link) has said why.
-  if (m_bSendRunning && !app()->m_bTransferBusy && !app()->m_wxp->JobInFlight()) m_bSendRunning = false;
+  // A send that did not start (no link, nothing to send) has said why; one
+  // that started holds the line.
+  if (m_bSendRunning && !(app()->m_pComThread && app()->m_pComThread->TransferRuns())) m_bSendRunning = false;
   if (!m_bSendRunning) previewFailed();
 }
 
@@ -565,7 +575,9 @@ QString CHMIDesigner::PreviewScreenText() const {
 }
 
 void CHMIDesigner::endPreview(bool postEnd) {
-  if (postEnd && m_bPreviewWanted) postPreviewJob(comlink::ReplyTarget(this), kJobPreviewEnd, previewEndCommand());
+  // While the preview's own send runs, its end deletes the program (the
+  // end posted now would land inside the program's write).
+  if (postEnd && m_bPreviewWanted && !m_bSendRunning) postPreviewJob(comlink::ReplyTarget(this), kJobPreviewEnd, previewEndCommand());
   m_bPreviewWanted = false;
   // A send under way still reports to this view, which then deletes the
   // program again.

@@ -154,7 +154,14 @@ void notAvailable() {
 }  // namespace
 
 void CMainFrame::registerControllerCommands() {
-  Commands().onRange(ID_ADDRESS_FIRST, ID_ADDRESS_LAST, [this](int id) { OnControllerAddress(id); });
+  Commands().onRange(ID_ADDRESS_FIRST, ID_ADDRESS_LAST, [this](int id) {
+    // The next command of a transfer would go to another controller.
+    if (m_theApp.hooks().RefuseWhileTransferRuns()) {
+      showAddressButtons();
+      return;
+    }
+    OnControllerAddress(id);
+  });
   Commands().onUpdateRange(ID_ADDRESS_FIRST, ID_ADDRESS_LAST, [this](platform::CmdUI& ui) {
     ui.SetCheck(AddressButtonChecked(m_strBusAddress, ui.id()));
   });
@@ -169,6 +176,8 @@ void CMainFrame::registerControllerCommands() {
     if (!m_theApp.hooks().RunAutorunDialog()) notAvailable();
   });
   Commands().on(ID_PASSWORD, [this] {
+    // The dialog reads the password state as it opens.
+    if (m_theApp.hooks().RefuseWhileTransferRuns()) return;
     if (!RunPanelDialog(ID_PASSWORD, this, 0)) notAvailable();
   });
   Commands().on(ID_FIRMWARE_UPDATE, [this] {
@@ -227,7 +236,11 @@ void CMainFrame::showAddressButtons() {
 // Search
 
 void CMainFrame::OnSearchController() {
-  if (m_wndProgress || !m_pComThread) return;
+  if (!m_pComThread) return;
+  // The search reopens the port at every rate: never under a transfer.
+  if (m_theApp.hooks().RefuseWhileTransferRuns()) return;
+  // A search under way shows its progress: a second one is not started.
+  if (m_wndProgress) return;
   const comlink::LinkState link = m_pComThread->State();
   const int type = m_theApp.m_nControllerType;
   if (link.m_nLinkKind != comlink::LINK_SERIAL) {

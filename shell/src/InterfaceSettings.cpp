@@ -71,6 +71,8 @@ void showStoredSerialSettings(comlink::CDlgInterface& page, const QString& portN
 
 void CMainFrame::OnInterfaceSettings() {
   if (!m_pComThread) return;
+  // The sheet's pages switch the link as they show: never under a transfer.
+  if (m_theApp.hooks().RefuseWhileTransferRuns()) return;
   const int type = m_theApp.m_nControllerType;
   comlink::CInterfaceSheet sheet(*m_pComThread, type, this);
   const comlink::LinkState before = m_pComThread->State();

@@ -358,7 +358,9 @@ void CMainFrame::OnComReply(unsigned char status, const comlink::JobReply& reply
   if (reply.isEmpty()) return;
   m_pCurrentReply = &reply;
   const QString& job = reply.front();
-  if (const unsigned message = LinkFailureMessage(job, status, reply.m_linkLoss, reply.m_answerCut))
+  // A job the user ended (quitting during its transfer) did not fail.
+  if (const unsigned message =
+          reply.m_bCancelled ? 0 : LinkFailureMessage(job, status, reply.m_linkLoss, reply.m_answerCut))
     platform::AfxMessageBox(message, platform::MB_OK);
   if (!handleOwnJob(OwnJobOf(job), status)) {
     for (const Engine engine : EnginesFor(job)) m_theApp.hooks().PassJobResult(engine, reply, status);
@@ -370,7 +372,7 @@ void CMainFrame::OnRawJobReply(unsigned char status, const comlink::JobReply& re
   if (reply.isEmpty()) return;
   m_pCurrentReply = &reply;
   // No exception for the firmware reset here.
-  if (status == kLinkError && reply.m_linkLoss != comlink::LinkLoss::Earlier) {
+  if (status == kLinkError && reply.m_linkLoss != comlink::LinkLoss::Earlier && !reply.m_bCancelled) {
     platform::AfxMessageBox(reply.m_linkLoss == comlink::LinkLoss::None ? IDS_INTERFACE_TIMEOUT
                                                                           : comlink::text::kSerialPortLost,
                             platform::MB_OK);
@@ -593,6 +595,7 @@ void CMainFrame::setStatusTips() {
 // Closing
 
 bool CMainFrame::OnClose() {
+  if (!transferAllowsClosing()) return false;
   if (m_theApp.m_bExecRunning) {
     // A WXP program run is stopped before its window can go.
     for (platform::MdiChildFrame* child : MdiChildren()) {
@@ -602,4 +605,37 @@ bool CMainFrame::OnClose() {
     }
   }
   return platform::MdiFrame::OnClose();
+}
+
+// A transfer under way is asked about first, by its name. Going back keeps
+// the program and the transfer running. Ending it ends the transfer as its
+// family ends a cancelled one; once its last command is through the user
+// is told what it left on the controller, and the close comes again (the
+// save questions and the run's stop follow then). Until then a second
+// close is refused with a word.
+bool CMainFrame::transferAllowsClosing() {
+  if (!m_pComThread || !m_pComThread->TransferRuns()) return true;
+  // Already being ended: the close comes by itself once it has.
+  if (m_bEndingTransfer) return !m_pComThread->RefuseWhileTransferRuns();
+  using namespace platform;
+  const QString question = LoadResString(IDS_QUIT_DURING_TRANSFER).arg(m_theApp.hooks().RunningTransferName());
+  if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+  // The answer took a while: the transfer may have ended meanwhile.
+  if (!m_pComThread->TransferRuns()) return true;
+  m_bEndingTransfer = true;
+  SetPaneText(STATUS_PANE_MESSAGE, LoadResString(IDS_ENDING_TRANSFER));
+  const QString left = m_theApp.hooks().CancelRunningTransfer();
+  m_pComThread->RunWhenLineFree([frame = QPointer<CMainFrame>(this), left] {
+    // From the event loop: the close must not run inside this close.
+    if (!frame) return;
+    QMetaObject::invokeMethod(
+        frame,
+        [frame, left] {
+          frame->m_bEndingTransfer = false;
+          AfxMessageBox(left, MB_OK | MB_ICONINFORMATION);
+          frame->close();
+        },
+        Qt::QueuedConnection);
+  });
+  return false;
 }

@@ -266,6 +266,9 @@ void CTavriloCommApp::OpenWxpMainPanel(const QString& title) {
 void CTavriloCommApp::openModulePanel(const QString& title, const QString& documentName,
                                       std::optional<int> index) {
   if (!TestLink() || activatePanelTitled(title)) return;
+  // A module panel asks the module as it opens: not between a transfer's
+  // commands.
+  if (m_hooks->RefuseWhileTransferRuns()) return;
   if (platform::DocTemplate* docTemplate = templateNamed(documentName)) {
     m_strModulePanelTitle = title;
     if (index) m_nModuleIndex = *index;

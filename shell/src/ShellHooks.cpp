@@ -55,6 +55,19 @@ bool ShellHooks::IsLinkUsable() {
   return app && app->m_pComThread && app->m_pComThread->State().IsUsable();
 }
 
+bool ShellHooks::RefuseWhileTransferRuns() {
+  const CTavriloCommApp* app = CTavriloCommApp::instance();
+  return app && app->m_pComThread && app->m_pComThread->RefuseWhileTransferRuns();
+}
+
+QString ShellHooks::RunningTransferName() const { return platform::LoadResString(IDS_A_TRANSFER); }
+
+QString ShellHooks::CancelRunningTransfer() {
+  const CTavriloCommApp* app = CTavriloCommApp::instance();
+  if (app && app->m_pComThread) app->m_pComThread->CancelTransferRequests();
+  return platform::LoadResString(IDS_TRANSFER_ENDED);
+}
+
 void ShellHooks::PostFrameJob(const QStringList& job) {
   const CTavriloCommApp* app = CTavriloCommApp::instance();
   if (!app || !app->m_pComThread) return;

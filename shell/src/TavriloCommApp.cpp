@@ -229,6 +229,10 @@ void CTavriloCommApp::OnControllerQtv() { applyControllerType(shell::CONTROLLER_
 void CTavriloCommApp::OnControllerWxp() { applyControllerType(shell::CONTROLLER_WXP); }
 
 void CTavriloCommApp::applyControllerType(int type) {
+  // The family decides the framing of every command: it never changes
+  // between a transfer's commands, and received data open as the family
+  // they came from.
+  if (m_hooks->RefuseWhileTransferRuns()) return;
   m_hooks->ShowFamilyBars(type);
   m_nControllerType = type;
   m_hooks->SetLinkControllerType(type);
@@ -330,6 +334,9 @@ void CTavriloCommApp::openPanel(int panelCommand) {
   const auto panel = shell::PanelFor(panelCommand, m_nControllerType);
   if (!panel || !TestLink()) return;
   if (activatePanelTitled(LoadResString(panel->titleId))) return;
+  // A panel asks the controller as it opens: not between a transfer's
+  // commands.
+  if (m_hooks->RefuseWhileTransferRuns()) return;
   if (platform::DocTemplate* docTemplate = templateNamed(panel->documentName)) {
     if (panelCommand == shell::ID_DIRECT_MODE) m_bResizablePanelFrame = true;
     docTemplate->OpenDocumentFile(QString());

@@ -217,7 +217,10 @@ class AllWindowsTest : public testing::Test {
   static void clearStore() {
     QSettings(QSettings::IniFormat, QSettings::UserScope, platform::kCompanyKey, platform::kApplicationKey).clear();
   }
+  // Waits until no transfer holds the line and the worker has handled
+  // everything posted so far.
   void settle() {
+    testsupport::waitFor([&] { return !hooks->worker()->TransferRuns(); }, 30s);
     Marker marker;
     hooks->worker()->PostDelay(comlink::ReplyTarget(&marker), 0);
     testsupport::waitFor([&] { return marker.done; }, 30s);

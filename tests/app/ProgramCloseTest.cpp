@@ -5,6 +5,7 @@
 // the main window or it is destroyed.
 
 #include "DriveModal.h"
+#include "LinkTestHooks.h"
 #include "shell/ProgramHooks.h"
 #include "app/ProgramHooks.h"
 #include "UserInput.h"
@@ -124,7 +125,7 @@ class BusyWindows : public testing::Test {
     frame = shelltest::startProgram(app, m_hooks);
     ASSERT_NE(frame, nullptr);
     frame->show();
-    ASSERT_TRUE(testsupport::waitFor([&] { return m_hooks->Worker()->State().m_bOpen; }, 20s));
+    ASSERT_TRUE(transfertest::linkOpened(*frame, *m_hooks->Worker(), transfertest::Transport::Pty));
     m_hooks->Worker()->SetPollInterval(40);
     platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
   }
@@ -144,13 +145,20 @@ class BusyWindows : public testing::Test {
     fake.withDevice([&](FakeDevice& d) { running = d.programRunning; });
     return running;
   }
-  // Execute > Start in the active view; the program is sent under its name.
+  // Execute > Start in the active view; the program is sent under its name
+  // and runs on the controller.
   void startRun(platform::View* view) {
     ASSERT_NE(view, nullptr);
     transfertest::answerNameDialog();
     ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
     ASSERT_TRUE(testsupport::waitFor(
         [&] { return app->m_bExecRunning && app->m_pExecFrame == view->GetParentFrame(); }, 30s));
+    ASSERT_TRUE(testsupport::waitFor([&] { return controllerRuns("RUN"); }, 30s));
+  }
+  bool controllerRuns(const QByteArray& name) {
+    bool runs = false;
+    fake.withDevice([&](FakeDevice& d) { runs = d.runProgram == name && d.runState != 0; });
+    return runs;
   }
   void makeBusy(Busy busy) {
     switch (busy) {

@@ -6,6 +6,7 @@
 // end with the case.
 
 #include "DriveModal.h"
+#include "LinkTestHooks.h"
 #include "app/ProgramHooks.h"
 #include "shell/ProgramHooks.h"
 #include "link/ComThread.h"
@@ -74,7 +75,7 @@ class ProgramFixture : public testing::Test {
     frame = shelltest::startProgram(app, m_hooks);
     ASSERT_NE(frame, nullptr);
     frame->show();
-    ASSERT_TRUE(testsupport::waitFor([&] { return m_hooks->Worker()->State().m_bOpen; }, 20s));
+    ASSERT_TRUE(transfertest::linkOpened(*frame, *m_hooks->Worker(), transfertest::Transport::Pty));
   }
 
   // The command from the menu; the file dialog it asked.

@@ -26,6 +26,11 @@ class FakeRunServices : public documents::RunServices {
   void ReleaseRun() override { runFrame = 0; }
   void BringRunToFront() override { activeFrame = runFrame ? runFrame : activeFrame; }
   void Post(const QStringList& job) override { posted.append(job); }
+  // A stop job is posted as any job, and noted as a stop besides.
+  void PostStop(const QStringList& job) override {
+    posted.append(job);
+    stops.append(job);
+  }
   bool SendProgram() override {
     ++programSends;
     return linkUsable;
@@ -68,6 +73,7 @@ class FakeRunServices : public documents::RunServices {
   int programSends = 0;
   QString programName = QStringLiteral("TEST");
   QList<QStringList> posted;
+  QList<QStringList> stops;
   QList<int> waits;
   std::vector<std::function<void()>> pending;
   QList<QPair<QString, unsigned>> messages;

@@ -4,6 +4,7 @@
 
 #include "FakeRunServices.h"
 #include "documents/ProgramRun.h"
+#include "link/LinkTexts.h"
 #include "platform/StringTable.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,42 @@ TEST_F(ProgramRunTest, StopClearsTheRunAndPostsTheStopJob) {
   EXPECT_EQ(services.posted, QList<QStringList>{kStopJob});
 }
 
+// Pause and Stop as the user gives them wait while a transfer runs: their
+// jobs would land between its commands. The run stays as it is.
+TEST_F(ProgramRunTest, PauseAndStopAreRefusedWhileATransferRuns) {
+  services.running = true;
+  services.runFrame = 1;
+  services.timerSet = true;
+  services.busy = true;
+  chain.OnStopCommand();
+  chain.OnPauseCommand();
+  EXPECT_TRUE(services.posted.isEmpty());
+  EXPECT_TRUE(services.running);
+  EXPECT_FALSE(services.paused);
+  EXPECT_TRUE(services.timerSet);
+  ASSERT_EQ(services.messages.size(), 2);
+  EXPECT_EQ(services.messages.first().first, platform::LoadResString(comlink::text::kTransferRunning));
+  services.busy = false;
+  chain.OnStopCommand();
+  EXPECT_EQ(services.posted, QList<QStringList>{kStopJob});
+  EXPECT_TRUE(services.stops.isEmpty());
+  EXPECT_FALSE(services.running);
+}
+
+// The view closes while the run's own program send holds the line: nothing
+// of the run runs yet, so no stop goes (it would land in the write).
+TEST_F(ProgramRunTest, ClosingDuringTheRunsOwnSendPostsNoStop) {
+  chain.OnExecStart();
+  chain.OnJobReply(6, replyOf("AUSF_START_2", {""}));
+  ASSERT_TRUE(services.running);
+  services.busy = true;
+  services.posted.clear();
+  chain.OnViewClosing();
+  EXPECT_TRUE(services.posted.isEmpty());
+  EXPECT_FALSE(services.running);
+  EXPECT_EQ(services.runFrame, 0);
+}
+
 TEST_F(ProgramRunTest, BreakpointsDuringARunGoOutWholeAndRemovalClearsThem) {
   chain.OnBreakpointToggled();
   EXPECT_TRUE(services.posted.isEmpty());  // no run
@@ -326,6 +363,8 @@ TEST_F(ProgramRunTest, ClosingTheRunningViewEndsTheProgram) {
   services.timerSet = true;
   chain.OnViewClosing();
   EXPECT_EQ(services.posted, (QList<QStringList>{{"DESTROY", "QPE"}}));
+  // A stop that reaches the wire even when the program ends right after.
+  EXPECT_EQ(services.stops, services.posted);
   EXPECT_FALSE(services.running);
   EXPECT_EQ(services.runFrame, 0);
   // Another view's closing leaves the run alone.

@@ -287,6 +287,8 @@ TEST_F(WxpRunTest, ClosingTheFrameDuringARunBringsTheFullTextBack) {
   EXPECT_FALSE(editor.readOnly);
   EXPECT_FALSE(services.running);
   EXPECT_EQ(services.lastJob(), kStopJob);
+  // A stop that reaches the wire even when the program ends right after.
+  EXPECT_EQ(services.stops, QList<QStringList>{kStopJob});
   // Stop without a prepared run leaves the text alone.
   editor.text = "typed";
   chain.OnExecStop();
@@ -428,8 +430,25 @@ TEST_F(WxpRunTest, ClosingTheRunningViewEndsTheProgram) {
   services.runFrame = 1;
   chain.OnViewClosing();
   EXPECT_EQ(services.posted, (QList<QStringList>{{"DESTROY", "QPE"}}));
+  EXPECT_EQ(services.stops, services.posted);
   EXPECT_FALSE(services.running);
   EXPECT_EQ(services.runFrame, 0);
+}
+
+// The frame closes while the run's own program send holds the line: nothing
+// of the run runs yet, so no stop goes (it would land in the program's
+// write); the run ends here, its text comes back.
+TEST_F(WxpRunTest, ClosingDuringTheRunsOwnSendPostsNoStop) {
+  WxpRunChain chain{services, editor};
+  chain.OnExecStart();
+  chain.OnJobReply(6, replyOf("WXP_AUSF_START_2", {""}));
+  ASSERT_TRUE(services.running);
+  services.busy = true;  // the send is under way
+  services.posted.clear();
+  chain.OnFrameClosing();
+  EXPECT_TRUE(services.posted.isEmpty());
+  EXPECT_FALSE(services.running);
+  EXPECT_EQ(editor.text, kFullText);
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ class Recorder final : public JobPoster, public StatusDisplay, public SourceLook
   bool IsLinkUsable() const override { return true; }
   bool LastTransactionTimedOut() const override { return false; }
   void Post(const comlink::JobRequest& request) override { posted.append(request); }
+  bool TransferRuns() const override { return false; }
+  void CancelJobInFlight() override {}
   void SetBlockSend(bool) override {}
   void SetReadUntilLf(bool, qsizetype) override {}
   void BeginProgress(unsigned, int) override {}

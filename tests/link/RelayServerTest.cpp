@@ -5,6 +5,8 @@
 #include "LinkTestSupport.h"
 
 #include "link/DlgServer.h"
+#include "link/LinkTexts.h"
+#include "platform/StringTable.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QLabel>
@@ -92,6 +94,26 @@ TEST_F(RelayServerTest, CommandsAreAnsweredOneAtATimeInOrder) {
     return received.size() >= both.size();
   }));
   EXPECT_EQ(received, both);
+}
+
+// While a transfer of the program holds the line, a client's command is
+// answered as failed at once and goes out neither then nor later; the
+// window says why, and the client is served again once the line is free.
+TEST_F(RelayServerTest, ACommandDuringATransferIsAnsweredAsFailedAndNotSent) {
+  RecordingReceiver transfer;
+  transfer.onJob = [&](const JobResult& result) {
+    if (result.reply.value(0) == "T1")
+      thread.PostJob(ReplyTarget(&transfer), MakeJobRequest("T2", {"R2R"}), LineUse::Transfer);
+  };
+  fake.queueFault({FakeFault::Late, 150});
+  fake.clearRecords();
+  ASSERT_TRUE(thread.PostJob(ReplyTarget(&transfer), MakeJobRequest("T1", {"R1R"}), LineUse::Transfer));
+  ASSERT_TRUE(waitFor([&] { return fake.commands().contains("R1R"); }));
+  EXPECT_EQ(exchange("R5R", 5), QByteArray("\x02\xFF\x03\r\n"));
+  EXPECT_EQ(status(), platform::LoadResString(text::kTransferRunning));
+  ASSERT_TRUE(waitFor([&] { return transfer.jobs.size() == 2; }));
+  EXPECT_EQ(exchange("R5R", 7), QByteArray("\x02\x06" "42\x03\r\n"));
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"R1R", "R2R", "R5R"}));
 }
 
 TEST_F(RelayServerTest, OverlongCommandIsRefusedWithoutSendingIt) {

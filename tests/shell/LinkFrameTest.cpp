@@ -307,7 +307,9 @@ TEST_F(LinkFrameTest, WorkerStepsTheProgressBarWhileATransferRuns) {
   QCoreApplication::processEvents();
   EXPECT_EQ(progress->GetPos(), 0);
   app->m_bTransferBusy = true;
-  app->hooks().PostFrameJob({"QTV_BUSY", "S", "S", "S"});
+  // The transfer's own job: it holds the line.
+  worker->PostJob(comlink::ReplyTarget(frame), comlink::MakeJobRequest("QTV_BUSY", {"S", "S", "S"}),
+                  comlink::LineUse::Transfer);
   EXPECT_TRUE(testsupport::waitFor([&] { return progress->GetPos() == 3; }))
       << progress->GetPos() << " frames " << fake.frameCount();
   EXPECT_EQ(fake.frameCount(), 4);

@@ -108,6 +108,8 @@ struct FakeController::Impl {
   QByteArray address;
   AnswerChecksum checksumPolicy = AnswerChecksum::LikeCommand;
   std::vector<std::pair<QRegularExpression, Handler>> table;  // tried last to first
+  std::vector<FrameWatcher> watchers;
+  int answerDelayMs = 0;
   std::deque<FakeFault> queuedFaults;
   std::map<QByteArray, FakeFault> commandFaults;
   FakeFault standingFault;
@@ -366,6 +368,9 @@ struct FakeController::Impl {
     frames.append(frame);
     const bool heard = heardAtLineRate(c);
     const ParsedFrame parsed = parseFrame(frame, address);
+    if (heard) {
+      for (const FrameWatcher& watch : watchers) watch(parsed.address, parsed.command, device);
+    }
     if (!heard || parsed.address != address) return;  // another station on the bus
     commands.append(parsed.command);
     const FakeFault fault = takeFault(parsed.command);
@@ -393,7 +398,13 @@ struct FakeController::Impl {
       answer = raw ? FakeAnswer{kFakeNak, QByteArray(1, kFakeNak), true} : FakeAnswer{kFakeNak, {}};
     }
     if (!answer || fault.kind == FakeFault::NoAnswer) return;
-    queueOut(c, fault,
+    FakeFault timed = fault;
+    if (answerDelayMs > 0) {
+      // A slow controller: the answer as the fault has it, that much later.
+      if (timed.kind == FakeFault::None) timed.kind = FakeFault::Late;
+      timed.delayMs += answerDelayMs;
+    }
+    queueOut(c, timed,
              answer->raw ? answer->data : fakeAnswerFrame(family, c.serial, *answer, checksum));
   }
 
@@ -669,6 +680,16 @@ void FakeController::addCommand(const QString& pattern, Handler handler) {
   m->table.emplace_back(QRegularExpression(QRegularExpression::anchoredPattern(pattern),
                                            QRegularExpression::DotMatchesEverythingOption),
                         std::move(handler));
+}
+
+void FakeController::watchFrames(FrameWatcher watcher) {
+  std::lock_guard lock(m->mutex);
+  m->watchers.push_back(std::move(watcher));
+}
+
+void FakeController::setAnswerDelay(int milliseconds) {
+  std::lock_guard lock(m->mutex);
+  m->answerDelayMs = milliseconds;
 }
 
 void FakeController::setRequireChecksum(bool required) {

@@ -152,6 +152,15 @@ struct FakeDevice {
   bool runError = false;                    // a program error was reported
   bool runPowerStageError = false;          // "SB" character 4
   QMap<QByteArray, QByteArray> runValues;   // "AZ..."/"EZ..." reads: command -> answer (else NAK)
+  // A strict program write (installProgramCommands, installWxpCommands):
+  // from the announcement that opens a write until its text is whole, every
+  // frame that is not part of that write, or that goes to another bus
+  // address, lands in it; each is recorded here as "<address>:<command>".
+  // "IFL" during the write ends it unfinished, as the program's refusal and
+  // cancel do (counted, no violation).
+  QList<QByteArray> writeViolations;
+  int abandonedWrites = 0;
+  qsizetype storeLength = 0;                // WXP: the length the open write announced
 };
 
 struct FakeFault {
@@ -178,6 +187,9 @@ class FakeController {
  public:
   using Handler =
       std::function<std::optional<FakeAnswer>(const QRegularExpressionMatch&, FakeDevice&)>;
+  // Sees every command frame as it comes (its bus address and command),
+  // those to other addresses too, before it is answered; under the lock.
+  using FrameWatcher = std::function<void(const QByteArray& address, const QByteArray& command, FakeDevice&)>;
   enum class AnswerChecksum { LikeCommand, Always, Never };
 
   explicit FakeController(FakeFamily family = FakeFamily::Qtv);
@@ -196,6 +208,10 @@ class FakeController {
   void setAddress(const QByteArray& address);
   void setAnswerChecksum(AnswerChecksum policy);
   void addCommand(const QString& pattern, Handler handler);
+  void watchFrames(FrameWatcher watcher);
+  // Every answer goes out this long after its command has come (a slow
+  // controller; 0: at once). A fault's own delay comes on top.
+  void setAnswerDelay(int milliseconds);
 
   // Frames without a checksum are answered NAK.
   void setRequireChecksum(bool required);

@@ -15,9 +15,16 @@
 // lines; "QP<name> R" answers "O<lines>" and the "J" after it the whole
 // program: ETB, name padded to 8, the lines, EOT, ETB; "QDP<name>" deletes
 // one program (NAK when there is none).
+//
+// Both keep the write strict: from the announcement's "O" until the text is
+// whole, a frame that is not a block of that write (QTV: 256 bytes; ZRB/YKD:
+// the program text, or "J" / "N" after a "V"), or that goes to another bus
+// address, is a violation (FakeDevice::writeViolations); "IFL" ends the write
+// unfinished.
 
 #include "support/FakeController.h"
 
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -29,8 +36,12 @@ constexpr qsizetype kBlock = 256;
 constexpr qsizetype kZrbLine = 32;
 
 struct ProgramSession {
-  // An announced write (QTV: blocks to come; ZRB/YKD: the text to come).
+  // The bus address of the frame being handled (the watcher sees it first).
+  QByteArray frameAddress;
+  // An announced write (QTV: blocks to come; ZRB/YKD: the text to come),
+  // and the address it was announced at.
   bool writing = false;
+  QByteArray writeAddress;
   QByteArray writeName;
   qsizetype writeLength = 0;
   QByteArray collected;
@@ -49,6 +60,24 @@ FakeAnswer nak() { return FakeAnswer{kFakeNak, {}}; }
 
 QByteArray nameOf(const QRegularExpressionMatch& m) { return m.captured(1).toLatin1(); }
 
+// The strict write: a frame that lands in an open write is recorded; "IFL"
+// ends the write unfinished. partOfWrite says whether a command belongs to
+// it.
+void watchWrite(FakeController& c, const Session& s, std::function<bool(const ProgramSession&, const QByteArray&)> partOfWrite) {
+  c.watchFrames([s, partOfWrite = std::move(partOfWrite)](const QByteArray& address, const QByteArray& command,
+                                                          FakeDevice& d) {
+    s->frameAddress = address;
+    if (!s->writing && !s->overwriteAsked) return;
+    if (address == s->writeAddress && command == "IFL") {
+      *s = ProgramSession{};
+      ++d.abandonedWrites;
+      return;
+    }
+    if (address != s->writeAddress || !partOfWrite(*s, command))
+      d.writeViolations.append(address + ':' + command);
+  });
+}
+
 QList<QByteArray> qtvLines(const QByteArray& text) {
   QList<QByteArray> lines = text.split('\r');
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
@@ -59,20 +88,26 @@ void installQtv(FakeController& c, const Session& s) {
   c.addCommand(QStringLiteral("QP(.+) S([0-9]+)"), [s](const QRegularExpressionMatch& m, FakeDevice& d) {
     const QByteArray name = nameOf(m);
     if (d.programs.contains(name)) return ack("E");
+    const QByteArray address = s->frameAddress;
     *s = ProgramSession{};
+    s->frameAddress = address;
     s->writing = true;
+    s->writeAddress = address;
     s->writeName = name;
     s->writeLength = m.captured(2).toLongLong();
     return ack("O");
   });
+  watchWrite(c, s, [](const ProgramSession&, const QByteArray& command) { return command.size() == kBlock; });
   // A block: 256 bytes of an open write.
   c.addCommand(QStringLiteral("[\\s\\S]{%1}").arg(kBlock), [s](const QRegularExpressionMatch& m, FakeDevice& d) {
     const QByteArray block = m.captured(0).toLatin1();
     if (!s->writing) return nak();
     s->collected += block;
     const qsizetype head = 1 + std::max<qsizetype>(8, s->writeName.size());
-    if (s->collected.size() >= head + s->writeLength)
-      d.programs[s->writeName] = s->collected.mid(head, s->writeLength);
+    if (s->collected.size() >= head + s->writeLength) d.programs[s->writeName] = s->collected.mid(head, s->writeLength);
+    // The block with the EOT after the text ends the write (a text that
+    // fills its last block is followed by one block of EOT).
+    if (s->collected.size() > head + s->writeLength) s->writing = false;
     return ack();
   });
   c.addCommand(QStringLiteral("QP(.+) R"), [s](const QRegularExpressionMatch& m, FakeDevice& d) {
@@ -99,7 +134,10 @@ void installQtv(FakeController& c, const Session& s) {
 void installZrb(FakeController& c, const Session& s) {
   c.addCommand(QStringLiteral("IFR"), [](const QRegularExpressionMatch&, FakeDevice&) { return ack("O"); });
   c.addCommand(QStringLiteral("QP(.+) S([0-9]+)"), [s](const QRegularExpressionMatch& m, FakeDevice& d) {
+    const QByteArray address = s->frameAddress;
     *s = ProgramSession{};
+    s->frameAddress = address;
+    s->writeAddress = address;
     s->writeName = nameOf(m);
     s->writeLength = m.captured(2).toLongLong();
     if (d.programs.contains(s->writeName)) {
@@ -112,6 +150,10 @@ void installZrb(FakeController& c, const Session& s) {
   c.addCommand(QStringLiteral("N"), [s](const QRegularExpressionMatch&, FakeDevice&) {
     *s = ProgramSession{};
     return ack();
+  });
+  watchWrite(c, s, [](const ProgramSession& session, const QByteArray& command) {
+    if (session.overwriteAsked) return command == "J" || command == "N";
+    return command.startsWith("\x06\x17");
   });
   // The program text: ACK, ETB, name padded to 8, lines, EOT.
   c.addCommand(QStringLiteral("\\x06\\x17([\\s\\S]*)\\x04"), [s](const QRegularExpressionMatch& m, FakeDevice& d) {

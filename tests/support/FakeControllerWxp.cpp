@@ -17,8 +17,15 @@
 //
 // A block is any command with a CR, LF or ";" in it that is no other
 // command here; outside a write it is refused with NAK.
+//
+// A program write is strict: from its announcement until the blocks hold
+// the announced length, a frame that is not part of it ("J" or "N" after a
+// "V", a block after the "O"), or that goes to another bus address, is a
+// violation (FakeDevice::writeViolations); "IFL" ends the write unfinished.
 
 #include "support/FakeController.h"
+
+#include <memory>
 
 namespace testsupport {
 namespace {
@@ -103,16 +110,49 @@ QByteArray flashKey(const QString& kind, const QString& name) {
   return (kind == QLatin1String("T") ? QByteArray("T:") : QByteArray("R:")) + name.toLatin1();
 }
 
+// A command the store takes as a block of a write (its pattern below).
+bool isBlock(const QByteArray& command) {
+  static const QRegularExpression kTextRegister(QStringLiteral("^TR[0-9]+="));
+  return !command.startsWith('Q') && !kTextRegister.match(QString::fromLatin1(command)).hasMatch() &&
+         (command.contains('\r') || command.contains('\n') || command.contains(';'));
+}
+
+// The address of the frame being handled, and the one the open program
+// write was announced at.
+struct WriteAddresses {
+  QByteArray frame;
+  QByteArray write;
+};
+
+void watchProgramWrite(FakeController& controller, const std::shared_ptr<WriteAddresses>& addresses) {
+  controller.watchFrames([addresses](const QByteArray& address, const QByteArray& command, FakeDevice& d) {
+    addresses->frame = address;
+    const bool open = (d.storeMode == "write" || d.storeMode == "confirm") && !isFlash(d.storeKey) &&
+                      d.programs.value(d.storeKey).size() < d.storeLength;
+    if (!open) return;
+    if (address == addresses->write && command == "IFL") {
+      ++d.abandonedWrites;  // the store's "IFL" handler closes it
+      return;
+    }
+    const bool part = d.storeMode == "confirm" ? command == "J" || command == "N" : isBlock(command);
+    if (address != addresses->write || !part) d.writeViolations.append(address + ':' + command);
+  });
+}
+
 }  // namespace
 
 void installWxpCommands(FakeController& controller) {
+  auto addresses = std::make_shared<WriteAddresses>();
+  watchProgramWrite(controller, addresses);
   controller.addCommand(QStringLiteral("IF([RL])"), [](const QRegularExpressionMatch& m, FakeDevice& d) {
     if (m.captured(1) == QLatin1String("R")) ++d.storeOpens;
     else ++d.storeCloses;
     d.storeMode.clear();
     return ack();
   });
-  controller.addCommand(QStringLiteral("QP(\\S+) S([0-9]+)"), [](const QRegularExpressionMatch& m, FakeDevice& d) {
+  controller.addCommand(QStringLiteral("QP(\\S+) S([0-9]+)"), [addresses](const QRegularExpressionMatch& m, FakeDevice& d) {
+    addresses->write = addresses->frame;
+    d.storeLength = m.captured(2).toLongLong();
     return announce(d, m.captured(1).toLatin1(), 0);
   });
   controller.addCommand(QStringLiteral("Q(T?)R(\\S+) S([0-9]+);(-?[0-9]+)"),

@@ -3,6 +3,8 @@
 
 #include "transfer/ChainTables.h"
 #include "transfer/ProgramList.h"
+#include "transfer/TransferTexts.h"
+#include "shell/ShellIds.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,40 @@ TEST(ChainTables, DispatchOrderByJobName) {
     EXPECT_EQ(StepsFor(c.job, "QTV_", "QTV_FW_LOAD"), c.qtv) << c.job;
     EXPECT_EQ(StepsFor(c.job, "ZRB_", "ZRB_FW_LOAD_SYS"), c.zrb) << c.job;
   }
+}
+
+// A job names the transfer it belongs to, and so what ending it leaves on
+// the controller; the flash and text-register names, which hold the shorter
+// ones, are told apart.
+TEST(ChainTables, TheKindOfATransferByItsJob) {
+  const struct {
+    const char* job;
+    TransferKind kind;
+    unsigned left;
+  } rows[] = {
+      {"QTV_PROG_SEND_3", TransferKind::ProgramSend, IDS_LEFT_INCOMPLETE},
+      {"WXP_PROG_SEND_END", TransferKind::ProgramSend, IDS_LEFT_INCOMPLETE},
+      {"ZRB_PROG_RCV_3", TransferKind::ProgramReceive, IDS_LEFT_UNCHANGED},
+      {"QTV_PROG_DEL_1", TransferKind::ProgramDelete, IDS_LEFT_DELETED_IN_PART},
+      {"ZRB_PAR_SEND_1", TransferKind::ParameterSend, IDS_LEFT_VALUES_IN_PART},
+      {"WXP_PAR_RCV_3", TransferKind::ParameterReceive, IDS_LEFT_UNCHANGED},
+      {"QTV_REG_SEND", TransferKind::RegisterSend, IDS_LEFT_VALUES_IN_PART},
+      {"WXP_TXTREG_RCV", TransferKind::RegisterReceive, IDS_LEFT_UNCHANGED},
+      {"WXP_FREG_SEND_2", TransferKind::FlashSend, IDS_LEFT_INCOMPLETE},
+      {"WXP_FTREG_SEND_1", TransferKind::FlashSend, IDS_LEFT_INCOMPLETE},
+      {"WXP_FTREG_RCV_2", TransferKind::FlashReceive, IDS_LEFT_UNCHANGED},
+      {"WXP_TREG_DEL", TransferKind::FlashDelete, IDS_LEFT_DELETED_IN_PART},
+      {"WXP_REG_DEL", TransferKind::FlashDelete, IDS_LEFT_DELETED_IN_PART},
+      {"WXP_FW_LOAD_LOAD", TransferKind::Firmware, shell::IDS_TRANSFER_ENDED},
+      {"OTHER", TransferKind::Unknown, shell::IDS_TRANSFER_ENDED},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.job);
+    EXPECT_EQ(TransferKindOf(QString::fromLatin1(row.job)), row.kind);
+    EXPECT_EQ(TransferLeftId(row.kind), row.left);
+  }
+  EXPECT_EQ(TransferNameId(TransferKind::Unknown), shell::IDS_A_TRANSFER);
+  EXPECT_EQ(TransferNameId(TransferKind::ProgramSend), IDS_TRANSFER_PROGRAM_SEND);
 }
 
 TEST(ChainTables, AxisCountIsTheFirstDigit) {

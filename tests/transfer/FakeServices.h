@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 namespace transfertest {
@@ -24,6 +25,12 @@ class FakeJobPoster final : public transfer::JobPoster {
   bool IsLinkUsable() const override { return linkUsable; }
   bool LastTransactionTimedOut() const override { return timedOut; }
   void Post(const comlink::JobRequest& request) override { posted.append(request); }
+  // The program's rule of a transfer holding the line, as the test models
+  // it (FakeServices: the busy flag).
+  std::function<bool()> transferRuns;
+  bool TransferRuns() const override { return transferRuns && transferRuns(); }
+  int cancels = 0;
+  void CancelJobInFlight() override { ++cancels; }
   // The link modes as they stand, and each change with the number of jobs
   // posted before it ("block on @2").
   bool blockSend = false;
@@ -128,6 +135,9 @@ struct FakeServices {
   FakeProgramPicker picker;
   std::atomic<bool> busy{false};
   transfer::EngineServices services{jobs, status, sources, handOver, execution, picker, busy};
+  FakeServices() {
+    jobs.transferRuns = [this] { return busy.load(); };
+  }
 };
 
 // A reply as the worker sends it: the job name, the answers, and every

@@ -18,7 +18,6 @@ class FakeWxpSources final : public transfer::WxpSources {
   QStringList asked;                     // proposals the name dialog got
   int perSet = 64;
   int firstRegister = -1;
-  int executionEnds = 0;
 
   std::optional<transfer::WxpProgramSource> ActiveProgram(bool ignoreDesigner) override {
     if (program && program->preview && ignoreDesigner) return std::nullopt;
@@ -32,7 +31,6 @@ class FakeWxpSources final : public transfer::WxpSources {
     asked.append(proposed);
     return names.isEmpty() ? std::optional<QString>(proposed) : names.dequeue();
   }
-  void EndExecution() override { ++executionEnds; }
   int ParametersPerSet() const override { return perSet; }
   void SetFirstRegister(int offset) override { firstRegister = offset; }
 };

@@ -333,22 +333,50 @@ TEST(EngineScheme, ASecondTransferIsRefusedWhileAChainRuns) {
   CZrb zrb;
   CWxp wxp;
   AttachEngines(&fake.services, qtv, zrb);
+  // The worker's rule: the busy flag, or a transfer's job awaiting its reply.
+  fake.jobs.transferRuns = [&] { return fake.busy || qtv.m_family.JobInFlight() || zrb.m_family.JobInFlight(); };
   const shell::TransferCall receive{shell::Engine::Qtv, shell::TransferOp::ReceiveParameters};
-  RunTransferCall(receive, qtv, zrb, wxp, &fake.busy);
+  RunTransferCall(receive, qtv, zrb, wxp);
   ASSERT_EQ(fake.jobs.posted.size(), 1);
   // The "S" job is in flight (the busy flag is not set yet): refused.
-  RunTransferCall({shell::Engine::Zrb, shell::TransferOp::ReceiveRegisters}, qtv, zrb, wxp, &fake.busy);
-  EXPECT_EQ(dialogs.lastMessage(), platform::LoadResString(IDS_TRANSFER_RUNNING));
+  RunTransferCall({shell::Engine::Zrb, shell::TransferOp::ReceiveRegisters}, qtv, zrb, wxp);
+  EXPECT_EQ(dialogs.lastMessage(), platform::LoadResString(comlink::text::kTransferRunning));
   EXPECT_EQ(fake.jobs.posted.size(), 1);
   qtv.OnJobResult(replyOf("QTV_PAR_RCV_1", {"1"}), JOB_STATUS_ACK);
   EXPECT_TRUE(fake.busy);
   dialogs.clear();
-  RunTransferCall(receive, qtv, zrb, wxp, &fake.busy);
-  EXPECT_EQ(dialogs.lastMessage(), platform::LoadResString(IDS_TRANSFER_RUNNING));
+  RunTransferCall(receive, qtv, zrb, wxp);
+  EXPECT_EQ(dialogs.lastMessage(), platform::LoadResString(comlink::text::kTransferRunning));
   qtv.OnJobResult(replyOf("QTV_PAR_RCV_2", numbers(49)), JOB_STATUS_ACK);
   EXPECT_FALSE(fake.busy);
-  RunTransferCall({shell::Engine::Zrb, shell::TransferOp::ReceiveRegisters}, qtv, zrb, wxp, &fake.busy);
+  RunTransferCall({shell::Engine::Zrb, shell::TransferOp::ReceiveRegisters}, qtv, zrb, wxp);
   EXPECT_EQ(fake.jobs.posted.last().front(), "ZRB_REG_RCV");
+  AttachEngines(nullptr, qtv, zrb);
+}
+
+// The user ends a parameter send (quitting during it): the worker cuts the
+// job of many writes, and its reply ends the chain: no "SA", no message,
+// the bar gone, the busy flag clear.
+TEST(EngineScheme, AnEndedParameterSendStoresNothingAndSaysNothing) {
+  testsupport::ScriptedDialogs dialogs;
+  FakeServices fake;
+  CQtv qtv;
+  CZrb zrb;
+  AttachEngines(&fake.services, qtv, zrb);
+  fake.sources.activeKind = DataKind::Parameters;
+  fake.sources.view = ViewSource{numbers(98), 49, {}};
+  qtv.SendParameters();
+  ASSERT_EQ(fake.jobs.posted.last().front(), "QTV_PAR_SEND_1");
+  ASSERT_TRUE(qtv.m_family.Cancel());
+  EXPECT_EQ(fake.jobs.cancels, 1);
+  auto reply = replyOf("QTV_PAR_SEND_1", numbers(3));
+  reply.m_bCancelled = true;
+  qtv.OnJobResult(reply, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(fake.jobs.posted.size(), 1);
+  EXPECT_FALSE(fake.busy);
+  EXPECT_FALSE(fake.status.barShown);
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+  EXPECT_FALSE(qtv.m_family.JobInFlight());
   AttachEngines(nullptr, qtv, zrb);
 }
 
@@ -381,15 +409,34 @@ TEST(EngineScheme, SharedDoneHandlerOfTextRegisters) {
   EXPECT_FALSE(fake.busy);
 }
 
-// Only the send a run posted hands over, and only while that run waits.
-TEST(EngineScheme, ProgramSendForExecutionEndsWithTheNotice) {
-  FakeServices fake;
-  EXPECT_FALSE(NotifyExecutionStart(fake.services, true, "AUSF_START_PROG_SEND"));
-  fake.execution.waiting = true;
-  EXPECT_FALSE(NotifyExecutionStart(fake.services, false, "AUSF_START_PROG_SEND"));
-  EXPECT_TRUE(fake.execution.notices.isEmpty());
-  EXPECT_TRUE(NotifyExecutionStart(fake.services, true, "AUSF_START_PROG_SEND"));
-  EXPECT_EQ(fake.execution.notices, QStringList{"AUSF_START_PROG_SEND"});
+// Only the send a run posted names the run's program, hands over to it
+// (and only while that run waits), and takes the run with it when it
+// fails; the user's own send does none of it.
+TEST(EngineScheme, OnlyTheRunsOwnSendHandsOverOrEndsTheRun) {
+  struct Case {
+    bool runSend;
+    bool waiting;
+    bool handedOver;
+  };
+  for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+    FakeServices fake;
+    fake.execution.runSend = c.runSend;
+    fake.execution.waiting = c.waiting;
+    RunSend send;
+    send.Begin(fake.services);
+    send.Named(fake.services, "P1");
+    EXPECT_EQ(fake.execution.programName, c.runSend ? "P1" : "");
+    EXPECT_EQ(send.HandOver(fake.services, "AUSF_START_PROG_SEND"), c.handedOver);
+    EXPECT_EQ(fake.execution.notices, c.handedOver ? QStringList{"AUSF_START_PROG_SEND"} : QStringList{});
+    // Handed over or not, the send is over: nothing more comes of it.
+    EXPECT_FALSE(send.IsRunSend());
+    send.Failed(fake.services);
+    EXPECT_EQ(fake.execution.executionEnds, 0);
+    // A failure of the run's own send ends the run; of any other, nothing.
+    send.Begin(fake.services);
+    send.Failed(fake.services);
+    EXPECT_EQ(fake.execution.executionEnds, c.runSend ? 1 : 0);
+  }
 }
 
 }  // namespace

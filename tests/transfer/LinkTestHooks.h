@@ -3,8 +3,12 @@
 // desktop file types and with the worker in reach, the two transports, and
 // an empty settings store for each test.
 
+#include "link/ComThread.h"
 #include "platform/Settings.h"
+#include "shell/MainFrame.h"
+#include "shell/ShellIds.h"
 #include "support/FakeController.h"
+#include "support/WaitFor.h"
 #include "transfer/EngineHooks.h"
 
 #include <QSettings>
@@ -41,6 +45,19 @@ inline bool linkSettingsFor(testsupport::FakeController& fake, Transport transpo
   platform::writeString(settings::IpAddressStrg, QStringLiteral("127.0.0.1"));
   platform::writeString(settings::PortStrg, QString::number(port));
   return port != 0;
+}
+
+// The program has opened its link as its start does: connected over TCP,
+// or on a serial port whose open the main frame has handled (the port's
+// settings applied, pane 6 naming it open). A transfer started before would
+// find those settings refused as changes of the line under it.
+inline bool linkOpened(CMainFrame& frame, comlink::CComThread& worker, Transport transport) {
+  using namespace std::chrono_literals;
+  return testsupport::waitFor([&] {
+    if (transport == Transport::Tcp) return worker.State().m_bConnected;
+    return worker.State().m_bOpen &&
+           frame.m_wndStatusBar->GetPaneText(shell::STATUS_PANE_CONNECTION).contains(QLatin1String(" <Open> "));
+  }, 20s);
 }
 
 }  // namespace transfertest

@@ -507,6 +507,90 @@ TEST_F(QtvPrograms, ALinkErrorAtEveryStepOfASendEndsIt) {
 // ---------------------------------------------------------------------------
 // ZRB/YKD
 
+// The user ends a QTV program chain (quitting during it): a send closes the
+// controller's write with "IFL" as a refused block does, a receive just ends
+// and opens nothing, and once "QDP*.*" has gone the kept programs open in
+// editors; nothing is reported as done or failed.
+TEST_F(QtvPrograms, AnEndedChainClosesItsWriteAndRescuesWhatOnlyItHolds) {
+  // A send, its first block in flight.
+  viewWithRows({"A", "B"}, "P1");
+  fake.execution.waiting = true;
+  fake.execution.runSend = true;
+  engine.SendPrograms();
+  answer("");
+  answer("O");
+  ASSERT_EQ(lastJob(), "QTV_PROG_SEND_3");
+  dialogs.clear();
+  ASSERT_TRUE(engine.m_family.Cancel());
+  EXPECT_EQ(fake.jobs.cancels, 0);  // one block: it goes whole
+  answer("");
+  EXPECT_EQ(lastJob(), "QTV_PROG_SEND_END");
+  EXPECT_EQ(lastCommands(), QStringList{"IFL"});
+  EXPECT_TRUE(shown().isEmpty());
+  EXPECT_EQ(fake.execution.executionEnds, 1);  // the run's own send: the run ends
+  EXPECT_TRUE(fake.execution.notices.isEmpty());
+  answer("");
+  expectEnded();
+  EXPECT_FALSE(engine.m_family.Cancel());
+
+  // A receive, a line in flight: it ends, nothing opens.
+  fake.picker.answers.enqueue(QStringList{"P1"});
+  engine.ReceivePrograms();
+  answer("");
+  answer("O2");
+  answer("line 1");
+  ASSERT_EQ(lastJob(), "QTV_PROG_RCV_3");
+  const qsizetype posted = fake.jobs.posted.size();
+  ASSERT_TRUE(engine.m_family.Cancel());
+  answer("line 2");
+  EXPECT_EQ(fake.jobs.posted.size(), posted);
+  EXPECT_TRUE(fake.handOver.opened.isEmpty());
+  EXPECT_TRUE(shown().isEmpty());
+  expectEnded();
+
+  // A replacement after "QDP*.*": the kept program exists nowhere else.
+  replaceUpToDeleteAll();
+  ASSERT_TRUE(engine.m_family.Cancel());
+  answer("");
+  EXPECT_EQ(lastCommands(), QStringList{"IFL"});
+  QStringList opened;
+  for (const Opened& o : fake.handOver.opened) opened << o.programName;
+  EXPECT_EQ(opened, QStringList({"P1", "Q2"}));
+  EXPECT_EQ(dialogs.lastMessage(), text(IDS_PROGRAMS_RESCUED).arg("P1, Q2"));
+  answer("");
+  expectEnded();
+}
+
+// The user ends a ZRB/YKD send: after the program text the write is closed
+// with "IFL" and the block mode goes; a receive ends with read-until-LF off.
+TEST_F(ZrbPrograms, AnEndedChainClosesItsWrite) {
+  viewWithRows({"A"}, "P1");
+  engine.SendPrograms();
+  answer(QStringList{"O", "O"});
+  ASSERT_EQ(lastJob(), "ZRB_PROG_SEND_2");
+  EXPECT_TRUE(fake.jobs.blockSend);
+  dialogs.clear();
+  ASSERT_TRUE(engine.m_family.Cancel());
+  answer("");
+  EXPECT_EQ(lastJob(), "ZRB_PROG_SEND_X");
+  EXPECT_EQ(lastCommands(), QStringList{"IFL"});
+  EXPECT_TRUE(shown().isEmpty());
+  answer("");
+  expectEnded();
+
+  fake.picker.answers.enqueue(QStringList{"P1"});
+  engine.ReceivePrograms();
+  answer("");
+  answer("O1");
+  ASSERT_EQ(lastJob(), "ZRB_PROG_RCV_3");
+  EXPECT_TRUE(fake.jobs.readUntilLf);
+  ASSERT_TRUE(engine.m_family.Cancel());
+  answer("");
+  EXPECT_TRUE(fake.handOver.opened.isEmpty());
+  EXPECT_TRUE(shown().isEmpty());
+  expectEnded();
+}
+
 TEST_F(ZrbPrograms, SendGoesAsOneCommandInBlockMode) {
   const QString longRow(40, 'L');
   viewWithRows({"A", longRow}, "P.apr");

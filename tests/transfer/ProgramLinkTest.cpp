@@ -89,6 +89,7 @@ class ProgramsOverLink : public testing::TestWithParam<ProgramLinkCase> {
       const comlink::LinkState state = worker()->State();
       return GetParam().transport == Transport::Pty ? state.m_bOpen : state.m_bConnected;
     }, 20s));
+    ASSERT_TRUE(transfertest::linkOpened(*m_frame, *worker(), GetParam().transport));
     platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
     QObject::connect(worker(), &comlink::CComThread::progressPosition, m_frame,
                      [this](int position) { m_positions.append(position); });

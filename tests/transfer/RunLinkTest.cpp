@@ -112,6 +112,7 @@ class RunOverLink : public testing::Test {
       const comlink::LinkState state = worker()->State();
       return transport == Transport::Pty ? state.m_bOpen : state.m_bConnected;
     }, 20s));
+    ASSERT_TRUE(transfertest::linkOpened(*frame, *worker(), transport));
     // Quick polls and a short answer time-out keep the runs short.
     worker()->SetPollInterval(40);
     worker()->SetTimeoutMs(1500);
@@ -182,8 +183,10 @@ class RunOverLink : public testing::Test {
     fake().withDevice([&](FakeDevice& d) { halted = d.runState == 2 && d.runLine == line; });
     return halted;
   }
-  // Waits until the worker has handled every job posted so far.
+  // Waits until no transfer holds the line and the worker has handled
+  // every job posted so far.
   void drainWorker() {
+    ASSERT_TRUE(testsupport::waitFor([&] { return !worker()->TransferRuns(); }, 20s));
     WorkerBarrier barrier;
     worker()->PostDelay(comlink::ReplyTarget(&barrier), 1);
     ASSERT_TRUE(testsupport::waitFor([&] { return barrier.done; }, 20s));
@@ -680,7 +683,7 @@ TEST_P(StartDuringUserSend, StartsNeitherProgram) {
   ASSERT_TRUE(testsupport::waitFor([&] { return shownMessages().contains(sent); }, 20s))
       << shownMessages().join('|').toStdString();
   drainWorker();
-  EXPECT_EQ(shownMessages(), (QStringList{platform::LoadResString(transfer::IDS_TRANSFER_RUNNING), sent}))
+  EXPECT_EQ(shownMessages(), (QStringList{platform::LoadResString(comlink::text::kTransferRunning), sent}))
       << shownMessages().join('|').toStdString();
   for (const QByteArray& line : fake().commands()) {
     const bool startsOne = (line.startsWith("QP") || line.startsWith("UP")) && (line.endsWith(" N1A") || line.endsWith(" A"));

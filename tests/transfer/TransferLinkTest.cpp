@@ -92,6 +92,7 @@ class TransferOverLink : public testing::TestWithParam<LinkCase> {
       const comlink::LinkState state = worker()->State();
       return GetParam().transport == Transport::Pty ? state.m_bOpen : state.m_bConnected;
     }, 20s));
+    ASSERT_TRUE(transfertest::linkOpened(*frame, *worker(), GetParam().transport));
     platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
     dialogs.clear();
     fake().clearRecords();

@@ -4,6 +4,7 @@
 #include "FakeServices.h"
 #include "FakeWxpSources.h"
 
+#include "link/LinkTexts.h"
 #include "link/ControllerQueries.h"
 #include "platform/StringTable.h"
 #include "support/ScriptedDialogs.h"
@@ -160,7 +161,7 @@ TEST_F(WxpChain, ARefusedBlockStartsNothing) {
   EXPECT_EQ(last(), JobRequest({"WXP_PROG_SEND_END_X", "IFL"}));
   EXPECT_EQ(dialogs.lastMessage(), text(IDS_PROGRAM_NAK));
   EXPECT_TRUE(fake.execution.notices.isEmpty());
-  EXPECT_EQ(sources.executionEnds, 1);
+  EXPECT_EQ(fake.execution.executionEnds, 1);
   answerAll();
   expectEnded();
 }
@@ -195,7 +196,7 @@ TEST_F(WxpChain, ASendNotTheRunsOwnLeavesTheRunAlone) {
   wxp.SendPrograms(true);
   EXPECT_TRUE(fake.execution.programName.isEmpty());
   EXPECT_TRUE(fake.execution.notices.isEmpty());
-  EXPECT_EQ(sources.executionEnds, 0);
+  EXPECT_EQ(fake.execution.executionEnds, 0);
   expectEnded();
 }
 
@@ -217,7 +218,7 @@ TEST_F(WxpChain, ThePreviewGoesWithoutNameDialogAndEndsInTheDesignerNotice) {
   fake.busy = true;
   wxp.SendPrograms(false);
   EXPECT_TRUE(fake.jobs.posted.isEmpty());
-  EXPECT_EQ(dialogs.lastMessage(), text(IDS_TRANSFER_RUNNING));
+  EXPECT_EQ(dialogs.lastMessage(), text(comlink::text::kTransferRunning));
 }
 
 // A preview that puts nothing on the controller tells the designer, which
@@ -276,7 +277,7 @@ TEST_F(WxpChain, AnUnreadableFileOrACancelPostsNothing) {
   EXPECT_TRUE(fake.jobs.posted.isEmpty());
   EXPECT_TRUE(dialogs.lastMessage().contains("missing.mpr"));
   // The user's own send leaves the run state alone.
-  EXPECT_EQ(sources.executionEnds, 0);
+  EXPECT_EQ(fake.execution.executionEnds, 0);
   expectEnded();
 
   // The run's own send that is cancelled ends that run.
@@ -286,7 +287,7 @@ TEST_F(WxpChain, AnUnreadableFileOrACancelPostsNothing) {
   sources.names.enqueue(std::nullopt);
   wxp.SendPrograms(true);
   EXPECT_TRUE(fake.jobs.posted.isEmpty());
-  EXPECT_EQ(sources.executionEnds, 1);
+  EXPECT_EQ(fake.execution.executionEnds, 1);
   expectEnded();
   fake.execution.runSend = false;
 
@@ -576,6 +577,100 @@ TEST_F(WxpChain, ALinkErrorAtAnyJobEndsTheChain) {
       }
     }
   }
+}
+
+}  // namespace
+
+// --- ending a transfer (the user quits during it) ------------------------------
+
+namespace {
+
+// Where the user ends a WXP chain, and how it ends then.
+struct WxpCancelCase {
+  const char* name;
+  std::function<void(WxpChain&)> startUp;  // up to the job in flight
+  bool manyCommands;                       // the worker is told to cut the job
+  JobRequest closing;                      // the job that closes it (empty: none)
+};
+void PrintTo(const WxpCancelCase& c, std::ostream* os) { *os << c.name; }
+
+class WxpCancel : public WxpChain, public testing::WithParamInterface<WxpCancelCase> {};
+
+TEST_P(WxpCancel, TheChainEndsAsACancelledOneWithoutAWord) {
+  const WxpCancelCase& c = GetParam();
+  c.startUp(*this);
+  const qsizetype posted = fake.jobs.posted.size();
+  dialogs.clear();
+  ASSERT_TRUE(wxp.Cancel());
+  EXPECT_EQ(fake.jobs.cancels, c.manyCommands ? 1 : 0);
+  // The job in flight replies what it got.
+  auto reply = replyOf(lastJob(), {"x"});
+  reply.m_bCancelled = true;
+  wxp.OnJobResult(reply, JOB_STATUS_LINK_ERROR);
+  if (c.closing.isEmpty()) {
+    EXPECT_EQ(fake.jobs.posted.size(), posted);
+  } else {
+    EXPECT_EQ(fake.jobs.posted.size(), posted + 1);
+    EXPECT_EQ(last(), c.closing);
+    answerAll();
+  }
+  expectEnded();
+  EXPECT_TRUE(dialogs.messages().isEmpty());
+  EXPECT_TRUE(fake.handOver.opened.isEmpty());
+  // Nothing more is in flight: nothing to end.
+  EXPECT_FALSE(wxp.Cancel());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, WxpCancel,
+    testing::Values(
+        WxpCancelCase{"ProgramBlocks",
+                      [](WxpChain& t) {
+                        t.editorProgram(QStringLiteral("Demo"), QString(1000, QLatin1Char('a')));
+                        t.wxp.SendPrograms(true);
+                        t.answerAll();
+                        t.answer({"O"});
+                      },
+                      true, JobRequest({"WXP_PROG_SEND_END_X", "IFL"})},
+        WxpCancelCase{"ProgramAnnouncement",
+                      [](WxpChain& t) {
+                        t.editorProgram(QStringLiteral("Demo"), QStringLiteral("X=1\r\n"));
+                        t.wxp.SendPrograms(true);
+                        t.answerAll();
+                      },
+                      false, JobRequest({"WXP_PROG_SEND_END_X", "IFL"})},
+        WxpCancelCase{"ProgramReceive",
+                      [](WxpChain& t) {
+                        t.fake.picker.answers.enqueue(QStringList{"P1"});
+                        t.wxp.ReceivePrograms();
+                        t.answerAll();
+                        t.answer({"O20"});
+                      },
+                      false, JobRequest({"WXP_PROG_RCV_END", "IFL"})},
+        WxpCancelCase{"ParameterRead",
+                      [](WxpChain& t) {
+                        t.wxp.ReceiveParameters();
+                        t.answer({"1"});
+                        t.answer({"1"});
+                        t.answer({""}, JOB_STATUS_NAK);
+                      },
+                      true, {}}),
+    [](const testing::TestParamInfo<WxpCancelCase>& info) { return std::string(info.param.name); });
+
+// The run's own send ended so takes the run with it; the preview's tells
+// the designer.
+TEST_F(WxpChain, AnEndedSendForARunEndsTheRun) {
+  editorProgram(QStringLiteral("Run"), QString(600, QLatin1Char('a')));
+  fake.execution.waiting = true;
+  fake.execution.runSend = true;
+  wxp.SendPrograms(true);
+  answerAll();
+  answer({"O"});
+  ASSERT_TRUE(wxp.Cancel());
+  answer({""}, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(last(), JobRequest({"WXP_PROG_SEND_END_X", "IFL"}));
+  EXPECT_EQ(fake.execution.executionEnds, 1);
+  EXPECT_TRUE(fake.execution.notices.isEmpty());
 }
 
 }  // namespace

@@ -343,7 +343,7 @@ TEST_P(WxpOverLink, CommandsDuringARunningTransferAreRefused) {
     ASSERT_TRUE(testsupport::waitFor([&] { return sent().contains(QStringLiteral("TR2R")); }, 20s));
     ASSERT_TRUE(app->m_bTransferBusy);
     frame->ExecuteCommand(row.command);
-    EXPECT_EQ(shownMessages(), QStringList{text(IDS_TRANSFER_RUNNING)});
+    EXPECT_EQ(shownMessages(), QStringList{text(comlink::text::kTransferRunning)});
     ASSERT_TRUE(testsupport::waitFor([&] { return !app->m_bTransferBusy && !app->m_wxp->JobInFlight(); }, 60s));
     QCoreApplication::processEvents();
     EXPECT_FALSE(sent().contains(QString::fromLatin1(row.wire))) << sent().join('|').toStdString();

@@ -3,10 +3,13 @@
 #include "documents/RegisterFiles.h"
 #include "platform/FileErrorText.h"
 #include "platform/TextLines.h"
+#include "shell/ShellIds.h"
+#include "transfer/TransferTexts.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <utility>
 
 namespace transfer {
 namespace {
@@ -39,6 +42,60 @@ std::vector<ChainStep> StepsFor(const QString& jobName, const QString& prefix,
     if (matches) steps.push_back(test.step);
   }
   return steps;
+}
+
+TransferKind TransferKindOf(const QString& jobName) {
+  // The flash and text-register names hold the shorter ones ("FREG_SEND"
+  // holds "REG_SEND"): they come first.
+  static const std::pair<const char*, TransferKind> kMarks[] = {
+      {"FREG_SEND", TransferKind::FlashSend},       {"FTREG_SEND", TransferKind::FlashSend},
+      {"FREG_RCV", TransferKind::FlashReceive},     {"FTREG_RCV", TransferKind::FlashReceive},
+      {"TREG_DEL", TransferKind::FlashDelete},      {"REG_DEL", TransferKind::FlashDelete},
+      {"PROG_SEND", TransferKind::ProgramSend},     {"PROG_RCV", TransferKind::ProgramReceive},
+      {"PROG_DEL", TransferKind::ProgramDelete},    {"PAR_SEND", TransferKind::ParameterSend},
+      {"PAR_RCV", TransferKind::ParameterReceive},  {"REG_SEND", TransferKind::RegisterSend},
+      {"REG_RCV", TransferKind::RegisterReceive},   {"_FW_", TransferKind::Firmware},
+  };
+  for (const auto& [mark, kind] : kMarks) {
+    if (jobName.contains(QLatin1String(mark))) return kind;
+  }
+  return TransferKind::Unknown;
+}
+
+unsigned TransferNameId(TransferKind kind) {
+  switch (kind) {
+    case TransferKind::ProgramSend: return IDS_TRANSFER_PROGRAM_SEND;
+    case TransferKind::ProgramReceive: return IDS_TRANSFER_PROGRAM_RECEIVE;
+    case TransferKind::ProgramDelete: return IDS_TRANSFER_PROGRAM_DELETE;
+    case TransferKind::ParameterSend: return IDS_TRANSFER_PARAMETER_SEND;
+    case TransferKind::ParameterReceive: return IDS_TRANSFER_PARAMETER_RECEIVE;
+    case TransferKind::RegisterSend: return IDS_TRANSFER_REGISTER_SEND;
+    case TransferKind::RegisterReceive: return IDS_TRANSFER_REGISTER_RECEIVE;
+    case TransferKind::FlashSend: return IDS_TRANSFER_FLASH_SEND;
+    case TransferKind::FlashReceive: return IDS_TRANSFER_FLASH_RECEIVE;
+    case TransferKind::FlashDelete: return IDS_TRANSFER_FLASH_DELETE;
+    case TransferKind::Firmware: return IDS_TRANSFER_FIRMWARE;
+    case TransferKind::Unknown: break;
+  }
+  return shell::IDS_A_TRANSFER;
+}
+
+unsigned TransferLeftId(TransferKind kind) {
+  switch (kind) {
+    case TransferKind::ProgramSend:
+    case TransferKind::FlashSend: return IDS_LEFT_INCOMPLETE;
+    case TransferKind::ParameterSend:
+    case TransferKind::RegisterSend: return IDS_LEFT_VALUES_IN_PART;
+    case TransferKind::ProgramReceive:
+    case TransferKind::ParameterReceive:
+    case TransferKind::RegisterReceive:
+    case TransferKind::FlashReceive: return IDS_LEFT_UNCHANGED;
+    case TransferKind::ProgramDelete:
+    case TransferKind::FlashDelete: return IDS_LEFT_DELETED_IN_PART;
+    case TransferKind::Firmware:
+    case TransferKind::Unknown: break;
+  }
+  return shell::IDS_TRANSFER_ENDED;
 }
 
 std::optional<int> AxisCountOf(const QString& answer) {

@@ -173,7 +173,10 @@ void CDlgRecProgram::fitListsTo(const QString& entry) {
 }
 
 void CDlgRecProgram::post(const comlink::JobRequest& request) {
-  m_pWorker->PostJob(comlink::ReplyTarget(this), std::make_unique<comlink::JobRequest>(request));
+  // The listing is a transfer of its own: nothing goes out between its
+  // commands.
+  m_pWorker->PostJob(comlink::ReplyTarget(this), std::make_unique<comlink::JobRequest>(request),
+                     comlink::LineUse::Transfer);
 }
 
 void CDlgRecProgram::OnJobReply(unsigned char status, const comlink::JobReply& reply) {

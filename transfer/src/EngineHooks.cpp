@@ -1,6 +1,7 @@
 #include "transfer/EngineHooks.h"
 
 #include "documents/DocumentClasses.h"
+#include "link/LinkTexts.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "shell/MainFrame.h"
@@ -54,12 +55,6 @@ void AttachEngines(EngineServices* services, CQtv& qtv, CZrb& zrb) {
   zrb.m_family.Attach(services);
 }
 
-bool RefuseWhileTransferRuns(const CQtv& qtv, const CZrb& zrb, const CWxp& wxp, const std::atomic<bool>* busy) {
-  if (!(busy && *busy) && !qtv.m_family.JobInFlight() && !zrb.m_family.JobInFlight() && !wxp.JobInFlight())
-    return false;
-  platform::AfxMessageBox(IDS_TRANSFER_RUNNING, platform::MB_OK | platform::MB_ICONINFORMATION);
-  return true;
-}
 
 bool RefuseWhileProgramRuns(const shell::TransferCall& call, bool runUnderWay, bool runSend) {
   const bool programs = call.op == TransferOp::SendPrograms || call.op == TransferOp::ReceivePrograms ||
@@ -70,9 +65,12 @@ bool RefuseWhileProgramRuns(const shell::TransferCall& call, bool runUnderWay, b
   return true;
 }
 
-void RunTransferCall(const shell::TransferCall& call, CQtv& qtv, CZrb& zrb, CWxp& wxp,
-                     const std::atomic<bool>* busy) {
-  if (RefuseWhileTransferRuns(qtv, zrb, wxp, busy)) return;
+void RunTransferCall(const shell::TransferCall& call, CQtv& qtv, CZrb& zrb, CWxp& wxp) {
+  const EngineServices* services = qtv.m_family.Services() ? qtv.m_family.Services() : zrb.m_family.Services();
+  if (services && services->jobs.TransferRuns()) {
+    platform::AfxMessageBox(comlink::text::kTransferRunning, platform::MB_OK | platform::MB_ICONINFORMATION);
+    return;
+  }
   switch (call.engine) {
     case shell::Engine::Qtv: runFamilyCall(qtv, call.op); break;
     case shell::Engine::Zrb: runFamilyCall(zrb, call.op); break;
@@ -106,12 +104,27 @@ void EngineHooks::RunTransfer(const shell::TransferCall& call) {
   // run's place, or end the run (a receive or delete stops the controller's
   // program): neither happens behind the user's back.
   if (app && RefuseWhileProgramRuns(call, app->m_bExecRunning, app->m_bSendForRun)) return;
-  RunTransferCall(call, m_qtv, m_zrb, m_wxp, app ? &app->m_bTransferBusy : nullptr);
+  RunTransferCall(call, m_qtv, m_zrb, m_wxp);
 }
 
-bool EngineHooks::RefuseWhileTransferRuns() {
-  const CTavriloCommApp* app = CTavriloCommApp::instance();
-  return transfer::RefuseWhileTransferRuns(m_qtv, m_zrb, m_wxp, app ? &app->m_bTransferBusy : nullptr);
+TransferKind RunningTransfer(const CQtv& qtv, const CZrb& zrb, const CWxp& wxp) {
+  if (qtv.m_family.JobInFlight()) return qtv.TransferUnderWay();
+  if (zrb.m_family.JobInFlight()) return TransferKindOf(zrb.m_family.JobInFlightName());
+  if (wxp.JobInFlight()) return TransferKindOf(wxp.JobInFlightName());
+  return TransferKind::Unknown;
+}
+
+QString EngineHooks::RunningTransferName() const {
+  return platform::LoadResString(TransferNameId(RunningTransfer(m_qtv, m_zrb, m_wxp)));
+}
+
+// The engine whose job is in flight ends its chain at that job's reply; a
+// transfer of no engine (nothing else can run while the program may close)
+// has its requests ended by the worker alone.
+QString EngineHooks::CancelRunningTransfer() {
+  const TransferKind kind = RunningTransfer(m_qtv, m_zrb, m_wxp);
+  if (!m_qtv.m_family.Cancel() && !m_zrb.m_family.Cancel() && !m_wxp.Cancel()) ShellHooks::CancelRunningTransfer();
+  return platform::LoadResString(TransferLeftId(kind));
 }
 
 bool EngineHooks::RunAutorunDialog() {

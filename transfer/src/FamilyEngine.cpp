@@ -46,14 +46,11 @@ void FamilySteps::OnProgramReceiveReply(const JobReply&, unsigned char) {}
 void FamilySteps::OnProgramSendReply(const JobReply&, unsigned char) {}
 void FamilySteps::OnProgramDeleteReply(const JobReply&, unsigned char) {}
 void FamilySteps::OnFirmwareReply(const JobReply&, unsigned char) {}
+void FamilySteps::OnProgramCancelled(const JobReply&) {}
 
 void ShowRefusal(const QString& command) {
   platform::AfxMessageBox(platform::LoadResString(IDS_COMMAND_REFUSED).arg(command),
                           platform::MB_OK | platform::MB_ICONWARNING);
-}
-
-bool NotifyExecutionStart(EngineServices& services, bool runSend, const QString& job) {
-  return runSend && services.execution.IsExecutionWaiting() && services.execution.NotifyExecutionView(job);
 }
 
 FamilyEngine::FamilyEngine(FamilyProfile profile) : m_profile(std::move(profile)) {}
@@ -70,7 +67,8 @@ void FamilyEngine::EndChain() {
 
 void FamilyEngine::PostJob(const QString& step, const QStringList& commands) {
   m_postedCommands = commands;
-  comlink::JobRequest request{m_profile.prefix + step};
+  m_strJobInFlight = m_profile.prefix + step;
+  comlink::JobRequest request{m_strJobInFlight};
   request.append(commands);
   m_bJobInFlight = true;
   m_services->jobs.Post(request);
@@ -169,9 +167,38 @@ void FamilyEngine::SendRegisters() {
 // ---------------------------------------------------------------------------
 // Replies
 
+bool FamilyEngine::Cancel() {
+  if (!m_services || !m_bJobInFlight) return false;
+  m_bCancelling = true;
+  // A job of many commands (a parameter list, the blocks of a WXP
+  // program) stops after the one on the wire; one of a single command is
+  // answered within its time-out anyway and goes whole, so that a closing
+  // "IFL" in flight is never left out.
+  if (m_postedCommands.size() > 1) m_services->jobs.CancelJobInFlight();
+  return true;
+}
+
+void FamilyEngine::endCancelled(const JobReply& reply, FamilySteps& others) {
+  const std::vector<ChainStep> steps = StepsFor(reply.front(), m_profile.prefix, m_profile.firmwareMarker);
+  const bool program = std::any_of(steps.begin(), steps.end(), [](ChainStep step) {
+    return step == ChainStep::ProgramSend || step == ChainStep::ProgramReceive || step == ChainStep::ProgramDelete;
+  });
+  if (program) {
+    others.OnProgramCancelled(reply);
+    return;
+  }
+  m_refusedEarlier.clear();
+  m_nRegistersLeftOut = 0;
+  m_services->status.EndProgress();
+  EndChain();
+}
+
 void FamilyEngine::OnJobResult(const JobReply& reply, unsigned char status, FamilySteps& others) {
   if (reply.isEmpty()) return;
-  m_bJobInFlight = false;
+  if (JobAnswered()) {
+    if (m_services) endCancelled(reply, others);
+    return;
+  }
   for (const ChainStep step : StepsFor(reply.front(), m_profile.prefix, m_profile.firmwareMarker)) {
     switch (step) {
       case ChainStep::RegistersReceived: OnRegistersReceived(reply, status); break;

@@ -10,7 +10,9 @@
 #include "link/ComThread.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
+#include "platform/docview/Document.h"
 #include "platform/docview/MdiChildFrame.h"
+#include "platform/docview/MdiFrame.h"
 #include "platform/docview/View.h"
 #include "shell/MainFrame.h"
 #include "shell/ShellIds.h"
@@ -45,15 +47,22 @@ bool FrameJobPoster::LastTransactionTimedOut() const { return m_worker && m_work
 
 void FrameJobPoster::Post(const comlink::JobRequest& request) {
   if (!m_worker || !m_frame) return;
-  m_worker->PostJob(comlink::ReplyTarget(m_frame.data()), std::make_unique<comlink::JobRequest>(request));
+  m_worker->PostJob(comlink::ReplyTarget(m_frame.data()), std::make_unique<comlink::JobRequest>(request),
+                    comlink::LineUse::Transfer);
+}
+
+bool FrameJobPoster::TransferRuns() const { return m_worker && m_worker->TransferRuns(); }
+
+void FrameJobPoster::CancelJobInFlight() {
+  if (m_worker) m_worker->CancelTransferRequests();
 }
 
 void FrameJobPoster::SetBlockSend(bool on) {
-  if (m_worker) m_worker->SetBlockSend(on);
+  if (m_worker) m_worker->SetBlockSend(on, comlink::LineUse::Transfer);
 }
 
 void FrameJobPoster::SetReadUntilLf(bool on, qsizetype expectedBytes) {
-  if (m_worker) m_worker->SetReadUntilLf(on, expectedBytes);
+  if (m_worker) m_worker->SetReadUntilLf(on, expectedBytes, comlink::LineUse::Transfer);
 }
 
 void FrameStatusDisplay::BeginProgress(unsigned textId, int steps) {
@@ -132,19 +141,37 @@ void AppHandOver::OpenReceived(DataKind kind, const QStringList& lines, const QS
   m_app.m_astrTransfer.clear();
 }
 
+void AppHandOver::OpenRescued(DataKind kind, const QStringList& lines, const QString& programName) {
+  OpenReceived(kind, lines, programName);
+  const platform::MdiChildFrame* child = m_app.GetMainWnd() ? m_app.GetMainWnd()->MDIGetActive() : nullptr;
+  if (platform::Document* document = child ? child->GetActiveDocument() : nullptr) document->SetModifiedFlag(true);
+}
+
 bool AppExecutionNotice::IsExecutionWaiting() const { return m_app.m_bExecRunning && m_app.m_pExecFrame; }
 
+// The notice starts what the run (or the designer's preview) does next on
+// the controller: it comes once the send's last command is through, so
+// that nothing of it lands between the transfer's commands.
 bool AppExecutionNotice::NotifyExecutionView(const QString& job) {
   if (!m_app.m_pExecFrame) return false;
-  auto* receiver = dynamic_cast<comlink::JobReplyReceiver*>(m_app.m_pExecFrame->GetActiveView());
-  if (!receiver) return false;
-  receiver->OnJobReply(comlink::JOB_STATUS_NONE, comlink::JobReply{job});
+  platform::View* view = m_app.m_pExecFrame->GetActiveView();
+  if (!dynamic_cast<comlink::JobReplyReceiver*>(view)) return false;
+  afterTransfer([view = QPointer<platform::View>(view), job] {
+    if (auto* receiver = dynamic_cast<comlink::JobReplyReceiver*>(view.data()))
+      receiver->OnJobReply(comlink::JOB_STATUS_NONE, comlink::JobReply{job});
+  });
   return true;
 }
 
 bool AppExecutionNotice::IsRunSend() const { return m_app.m_bSendForRun && m_app.m_bExecRunning; }
 
-void AppExecutionNotice::EndExecution() { documents::StopRunUnderWay(); }
+// The run's stop follows the send's closing command, never lands in it.
+void AppExecutionNotice::EndExecution() { afterTransfer([] { documents::StopRunUnderWay(); }); }
+
+void AppExecutionNotice::afterTransfer(std::function<void()> action) {
+  if (m_app.m_pComThread) m_app.m_pComThread->RunWhenLineFree(std::move(action));
+  else action();
+}
 
 void AppExecutionNotice::SetProgramName(const QString& name) { m_app.m_strProgramName = name; }
 

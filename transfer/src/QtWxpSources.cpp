@@ -2,7 +2,6 @@
 
 #include "documents/DlgProgName.h"
 #include "documents/RegisterView.h"
-#include "documents/RunServices.h"
 #include "documents/TextRegisterView.h"
 #include "documents/WxpEditorView.h"
 #include "documents/WxpParameterView.h"
@@ -74,8 +73,6 @@ std::optional<QString> QtWxpSources::AskName(const QString& proposed, bool regis
   if (dialog.DoModal() != platform::IDOK) return std::nullopt;
   return dialog.m_strName;
 }
-
-void QtWxpSources::EndExecution() { documents::StopRunUnderWay(); }
 
 int QtWxpSources::ParametersPerSet() const { return m_app.m_nParametersPerSet; }
 

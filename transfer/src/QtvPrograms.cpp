@@ -48,7 +48,7 @@ void CQtv::postProgramJob(const char* step, const QStringList& commands) {
 void CQtv::SendPrograms() {
   EngineServices* services = m_family.Services();
   if (!services) return;
-  m_bRunSend = services->execution.IsRunSend();
+  m_runSend.Begin(*services);
   if (!ProgramLinkUsable(*services)) {
     endPrograms(false);
     return;
@@ -63,7 +63,7 @@ void CQtv::SendPrograms() {
       endPrograms(false);
       return;
     }
-    if (m_bRunSend) services->execution.SetProgramName(*name);
+    m_runSend.Named(*services, *name);
     QueueProgram(source->fromView ? QtvTextOfRows(source->rows) : QtvTextOfLines(source->rows), *name);
   }
   m_nSendIndex = 0;
@@ -76,7 +76,7 @@ void CQtv::ReceivePrograms() {
   if (!services) return;
   const std::optional<QStringList> names = services->picker.PickNames(IDS_RECEIVE_PROGRAMS_TITLE, kListPrograms);
   if (!names || !ProgramLinkUsable(*services) || names->isEmpty()) return;
-  m_bRunSend = false;
+  m_runSend.Clear();
   m_nNameIndex = 0;
   services->busy = true;
   m_names = *names;
@@ -99,7 +99,7 @@ void CQtv::DeletePrograms() {
     return;
   }
   services->busy = true;
-  m_bRunSend = false;
+  m_runSend.Clear();
   m_nListing = 1;
   m_toDelete = *names;
   m_keep.clear();
@@ -118,7 +118,7 @@ void CQtv::endPrograms(bool closeTransfer) {
   services->busy = false;
   // Only the run's own send takes the run with it; the user's transfers
   // leave a run alone.
-  if (std::exchange(m_bRunSend, false)) services->execution.EndExecution();
+  m_runSend.Failed(*services);
   m_bQtvDeleteMode = false;
   m_keep.clear();
   if (!m_bAllDeleted) {
@@ -131,7 +131,7 @@ void CQtv::endPrograms(bool closeTransfer) {
   QStringList rescued;
   for (qsizetype k = m_nSendIndex; k < m_astrSendList.size(); ++k) {
     const QtvQueuedProgram& program = m_astrSendList.at(k);
-    services->handOver.OpenReceived(DataKind::Program, QtvLinesOfText(program.text), program.name);
+    services->handOver.OpenRescued(DataKind::Program, QtvLinesOfText(program.text), program.name);
     rescued.append(program.name);
   }
   m_astrSendList.clear();
@@ -144,6 +144,21 @@ void CQtv::endPrograms(bool closeTransfer) {
 void CQtv::failPrograms(const QString& message, bool closeTransfer) {
   platform::AfxMessageBox(message, platform::MB_OK | platform::MB_ICONERROR);
   endPrograms(closeTransfer);
+}
+
+TransferKind CQtv::TransferUnderWay() const {
+  if (m_bQtvDeleteMode) return TransferKind::ProgramDelete;
+  if (m_bKeep) return TransferKind::ProgramSend;
+  return TransferKindOf(m_family.JobInFlightName());
+}
+
+// The user ended the transfer (quitting during it). A send, and the send
+// part of a replacement or deletion, closes the controller's write with
+// "IFL" as a refused block does; programs deleted on the controller and not
+// yet sent back open in editors, counted as unsaved.
+void CQtv::OnProgramCancelled(const JobReply& reply) {
+  if (!m_family.Services() || is(reply, "QTV_PROG_SEND_END")) return;
+  endPrograms(reply.front().startsWith(QLatin1String("QTV_PROG_SEND")) || m_bKeep);
 }
 
 // ---------------------------------------------------------------------------
@@ -217,7 +232,7 @@ void CQtv::onAnnouncementAnswer(const JobReply& reply) {
       platform::IDYES) {
     services.busy = false;
     // A run starts the copy already on the controller.
-    if (!NotifyExecutionStart(services, std::exchange(m_bRunSend, false), kStartForRun))
+    if (!m_runSend.HandOver(services, kStartForRun))
       postProgramJob("SEND_END", {QStringLiteral("IFL")});
     return;
   }
@@ -257,7 +272,7 @@ void CQtv::sendProgramsDone() {
   EngineServices& services = *m_family.Services();
   m_bAllDeleted = false;
   m_astrSendList.clear();
-  const bool forRun = std::exchange(m_bRunSend, false) && services.execution.IsExecutionWaiting();
+  const bool forRun = m_runSend.EndsForWaitingRun(services);
   const bool timedOut = services.jobs.LastTransactionTimedOut();
   if (m_bQtvDeleteMode) {
     InformUser(IDS_PROGRAMS_DELETED);
@@ -267,7 +282,7 @@ void CQtv::sendProgramsDone() {
   }
   if (!timedOut && !forRun) postProgramJob("SEND_END", {QStringLiteral("IFL")});
   services.busy = false;
-  if (forRun) NotifyExecutionStart(services, true, kStartForRun);
+  if (forRun) services.execution.NotifyExecutionView(kStartForRun);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "transfer/Wxp.h"
 
 #include "link/ControllerQueries.h"
+#include "link/LinkTexts.h"
 #include "platform/FileDialogs.h"
 #include "platform/FileErrorText.h"
 #include "platform/StringTable.h"
@@ -83,7 +84,10 @@ void CWxp::endProgress() {
 
 void CWxp::OnJobResult(const JobReply& reply, unsigned char status) {
   if (reply.isEmpty() || !services()) return;
-  m_family.JobAnswered();
+  if (m_family.JobAnswered()) {
+    endCancelled(reply);
+    return;
+  }
   for (const WxpStep step : WxpStepsFor(reply.front())) {
     switch (step) {
       case WxpStep::RegistersReceived: m_family.OnRegistersReceived(reply, status); break;
@@ -132,12 +136,12 @@ void CWxp::SendPrograms(bool ignoreScreenDesigner) {
   if (!services() || !m_sources) return;
   // The designer's preview comes here directly, not through the
   // Transmission commands that refuse a second chain.
-  if (services()->busy || JobInFlight()) {
-    inform(IDS_TRANSFER_RUNNING);
+  if (services()->jobs.TransferRuns()) {
+    inform(comlink::text::kTransferRunning);
     return;
   }
   m_bHmiPreview = false;
-  m_bRunSend = services()->execution.IsRunSend();
+  m_runSend.Begin(*services());
   if (!testLink()) return;
   services()->busy = true;
   m_astrSendList.clear();
@@ -165,7 +169,7 @@ void CWxp::SendPrograms(bool ignoreScreenDesigner) {
   }
   for (qsizetype i = 0; i < m_astrItems.size(); ++i) QueueProgram(m_astrTexts.at(i), m_astrItems.at(i));
   m_astrSendList[0] = name;
-  if (m_bRunSend) services()->execution.SetProgramName(name);
+  m_runSend.Named(*services(), name);
   m_nItemIndex = 0;
   post(QStringLiteral("PROG_SEND_1"), {QStringLiteral("IFR")});
 }
@@ -183,9 +187,30 @@ void CWxp::endSendWithoutProgram() {
   // would stay pressed with nothing on the controller.
   if (m_bHmiPreview) {
     services()->execution.NotifyExecutionView(QStringLiteral("WXP_HMI_PROG_SEND_FAILED"));
-  } else if (std::exchange(m_bRunSend, false)) {
-    m_sources->EndExecution();
+  } else {
+    m_runSend.Failed(*services());
   }
+}
+
+// The user ended the transfer (quitting during it). A program send or
+// receive closes the controller's store with "IFL", as a refused one does,
+// and a run or preview waiting for the send learns it failed; every other
+// chain just ends. Nothing is opened or reported as done.
+void CWxp::endCancelled(const JobReply& reply) {
+  const QString& job = reply.front();
+  // The closing "IFL" itself: the chain has ended already.
+  if (job.endsWith(QLatin1String("_END_X")) || job == QLatin1String("WXP_PROG_RCV_END")) return;
+  services()->status.EndProgress();
+  m_bProgressShown = false;
+  m_strRefusedEarlier.clear();
+  if (job.startsWith(QLatin1String("WXP_PROG_SEND"))) {
+    post(QStringLiteral("PROG_SEND_END_X"), {QStringLiteral("IFL")});
+    endChain();
+    endSendWithoutProgram();
+    return;
+  }
+  if (job.startsWith(QLatin1String("WXP_PROG_RCV"))) post(QStringLiteral("PROG_RCV_END"), {QStringLiteral("IFL")});
+  endChain();
 }
 
 void CWxp::OnProgramSendReply(const JobReply& reply, unsigned char status) {
@@ -248,7 +273,7 @@ void CWxp::finishProgramSend(unsigned char status) {
   }
   // Only the run's own send starts the run; a send of the user's ends as
   // a plain send, whatever runs meanwhile.
-  if (std::exchange(m_bRunSend, false) && services()->execution.IsExecutionWaiting()) {
+  if (m_runSend.EndsForWaitingRun(*services())) {
     endChain();
     services()->execution.NotifyExecutionView(QStringLiteral("WXP_AUSF_START_PROG_SEND"));
     return;

@@ -45,7 +45,7 @@ bool acknowledged(const JobReply& reply, qsizetype i) {
 void CZrb::SendPrograms() {
   EngineServices* services = m_family.Services();
   if (!services) return;
-  m_bRunSend = services->execution.IsRunSend();
+  m_runSend.Begin(*services);
   if (!ProgramLinkUsable(*services)) {
     endPrograms(false);
     return;
@@ -58,7 +58,7 @@ void CZrb::SendPrograms() {
     endPrograms(false);
     return;
   }
-  if (m_bRunSend) services->execution.SetProgramName(*name);
+  m_runSend.Named(*services, *name);
   m_strSendText = ZrbSendText(*name, source->rows);
   m_bConfirming = false;
   m_family.PostJob(QStringLiteral("PROG_SEND_1"),
@@ -70,7 +70,7 @@ void CZrb::ReceivePrograms() {
   if (!services) return;
   const std::optional<QStringList> names = services->picker.PickNames(IDS_RECEIVE_PROGRAMS_TITLE, kListPrograms);
   if (!names || !ProgramLinkUsable(*services) || names->isEmpty()) return;
-  m_bRunSend = false;
+  m_runSend.Clear();
   services->busy = true;
   m_names = *names;
   m_nNameIndex = 0;
@@ -90,7 +90,7 @@ void CZrb::DeletePrograms() {
     services->busy = false;
     return;
   }
-  m_bRunSend = false;
+  m_runSend.Clear();
   m_names = *names;
   QStringList commands;
   for (const QString& name : m_names) commands.append(QStringLiteral("QDP") + name);
@@ -107,7 +107,16 @@ void CZrb::endPrograms(bool closeTransfer) {
   services.busy = false;
   // Only the run's own send takes the run with it; the user's transfers
   // leave a run alone.
-  if (std::exchange(m_bRunSend, false)) services.execution.EndExecution();
+  m_runSend.Failed(services);
+}
+
+// The user ended the transfer (quitting during it). A write that "IFR"
+// opened is closed with "IFL", as a refused announcement closes it; after
+// the "N" that kept the controller's copy nothing is open; a receive or
+// deletion just ends.
+void CZrb::OnProgramCancelled(const JobReply& reply) {
+  if (!m_family.Services() || is(reply, "ZRB_PROG_SEND_X")) return;
+  endPrograms(is(reply, "ZRB_PROG_SEND_1") || is(reply, "ZRB_PROG_SEND_2"));
 }
 
 // ---------------------------------------------------------------------------
@@ -127,7 +136,7 @@ void CZrb::OnProgramSendReply(const JobReply& reply, unsigned char status) {
     onAnnouncementAnswer(reply.value(std::exchange(m_bConfirming, false) ? 1 : 2));
   } else if (is(reply, "ZRB_PROG_SEND_START")) {
     // The user kept the program on the controller: a run starts that one.
-    NotifyExecutionStart(*services, std::exchange(m_bRunSend, false), kStartForRun);
+    m_runSend.HandOver(*services, kStartForRun);
   } else if (is(reply, "ZRB_PROG_SEND_2")) {
     if (!m_family.RefusedCommand(reply).isEmpty()) {
       ShowNotTransmitted(reply.value(1));
@@ -138,7 +147,7 @@ void CZrb::OnProgramSendReply(const JobReply& reply, unsigned char status) {
     services->status.EndProgress();
     m_bProgress = false;
     services->busy = false;
-    if (!NotifyExecutionStart(*services, std::exchange(m_bRunSend, false), kStartForRun) &&
+    if (!m_runSend.HandOver(*services, kStartForRun) &&
         !services->jobs.LastTransactionTimedOut())
       InformUser(IDS_ALL_PROGRAMS_SENT);
   }

@@ -19,6 +19,11 @@ class RunChain {
 
   // Commands of the Execute menu.
   virtual void OnExecStart() = 0;
+  // Pause and Stop as the user gives them: while a transfer runs they are
+  // refused (the user told) and the run stays as it is; their jobs would
+  // land between the transfer's commands.
+  void OnPauseCommand();
+  void OnStopCommand();
   virtual void OnExecSingleStep() = 0;
   virtual void OnExecPause() = 0;
   virtual void OnExecStop() = 0;
@@ -34,8 +39,11 @@ class RunChain {
 
   // Timer 25: the poll, unless a transfer runs (the timer goes on then).
   void OnTimer();
-  // The view goes: a run of its own ends on the controller ("DESTROY");
-  // the reply finds no window any more.
+  // The view goes: a run of its own ends on the controller ("DESTROY", a
+  // stop that reaches the wire even when the program ends right after);
+  // the reply finds no window any more. While the run's own program send
+  // is still under way nothing of the run runs yet: no stop is posted, and
+  // the send ends as a plain one.
   void OnViewClosing();
 
   bool m_bHaltShown = true;
@@ -45,6 +53,12 @@ class RunChain {
   RunChain(RunServices& services, QStringList pollJob, QString clearJob);
 
   void post(const QStringList& job);
+  // The stop of the running program when its window or the program goes
+  // (RunServices::PostStop).
+  void postStop(const QStringList& job);
+  // The run's program send is under way (the program is not on the
+  // controller yet, the transfer holds the line).
+  bool ownSendUnderWay() const;
   // The command of the first answer the controller refused, as posted
   // ("?" when it is not known); empty when none was refused.
   QString refusedCommand(const comlink::JobReply& reply) const;

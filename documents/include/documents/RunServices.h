@@ -55,13 +55,18 @@ class RunServices {
 
   // Posts one job (element 0 the job name) answered to the editor's view.
   virtual void Post(const QStringList& job) = 0;
+  // Posts the stop of the running program as the worker's stop job: it
+  // goes out even when the program ends right after (its window closing,
+  // the program quitting), before the line closes.
+  virtual void PostStop(const QStringList& job) = 0;
   // The application's Send Program command, as the run's own send (the one
   // send that hands over to the run); false when it could not go out (the
   // link is not open, or another transfer runs: the user was told).
   virtual bool SendProgram() = 0;
   // The worker's last transaction got no answer.
   virtual bool LinkTimedOut() const = 0;
-  // A transfer runs: poll ticks send nothing.
+  // A transfer runs (the worker's one rule): poll ticks send nothing, and
+  // the run's commands wait.
   virtual bool TransferBusy() const = 0;
 
   // Timer 25 with the link's poll interval, or killed.
@@ -83,9 +88,10 @@ class RunServices {
 class AppRunServices : public RunServices {
  public:
   using Poster = std::function<void(const QStringList& job)>;
-  // view: the editor (reply target); ownFrame: read when asked, as it is
-  // set when the view is activated; onTick: the timer-25 handler.
-  AppRunServices(Poster poster, std::function<platform::MdiChildFrame*()> ownFrame,
+  // poster / stopPoster: the editor's jobs and its stop jobs (reply target
+  // the view); ownFrame: read when asked, as it is set when the view is
+  // activated; onTick: the timer-25 handler.
+  AppRunServices(Poster poster, Poster stopPoster, std::function<platform::MdiChildFrame*()> ownFrame,
                  std::function<void()> onTick, QObject* guard);
   ~AppRunServices() override;
 
@@ -97,6 +103,7 @@ class AppRunServices : public RunServices {
   void ReleaseRun() override;
   void BringRunToFront() override;
   void Post(const QStringList& job) override;
+  void PostStop(const QStringList& job) override;
   bool SendProgram() override;
   bool LinkTimedOut() const override;
   bool TransferBusy() const override;
@@ -109,6 +116,7 @@ class AppRunServices : public RunServices {
 
  private:
   Poster m_poster;
+  Poster m_stopPoster;
   std::function<platform::MdiChildFrame*()> m_ownFrame;
   std::unique_ptr<platform::WindowTimers> m_timers;
   QPointer<QObject> m_guard;
@@ -125,5 +133,7 @@ void StopRunUnderWay();
 // Posts a job to the worker with the window as reply target; nothing without
 // a worker.
 void PostToWorker(const comlink::ReplyTarget& target, const QStringList& job);
+// The same as the worker's stop job (CComThread::PostStopJob).
+void PostStopToWorker(const comlink::ReplyTarget& target, const QStringList& job);
 
 }  // namespace documents

@@ -76,6 +76,9 @@ class WxpRunChain : public RunChain {
   bool m_bShowHex = false;
 
  private:
+  // Execute > Stop's end of the run; closing: the frame goes, and the stop
+  // is one that survives the program's end.
+  void stopRun(bool closing);
   void prepareRun();
   void restoreText();
   void sendBreakpoints(const QString& jobName);

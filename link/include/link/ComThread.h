@@ -18,7 +18,12 @@
 // it; at the end it calls Shutdown(), which marks the application as closing
 // (replies are dropped, a transaction on the wire is given up), posts the
 // quit request and waits up to 10 s for the thread. A stop of a moving axis
-// still goes out before the port closes (PostStopJob).
+// or of a running program still goes out before the port closes
+// (PostStopJob).
+//
+// One thing at a time on the line: while a transfer runs, nothing but its
+// own requests reaches the controller between its commands (TransferRuns,
+// LineUse).
 
 #include "link/ComPort.h"
 #include "link/ControllerQueries.h"
@@ -95,74 +100,118 @@ class CComThread : public QThread {
   void SetTransferBusyFlag(const std::atomic<bool>* flag) { m_pTransferBusy = flag; }
 
   // ---- Requests, by their message ----
+  // Every request is posted on the UI thread. While a transfer holds the
+  // line (TransferRuns) a request posted with LineUse::Ordinary is refused
+  // there and then: it is dropped unsent, false comes back and the user is
+  // told (one box at a time, queued, in the current language), so that a
+  // requester waiting for a reply can keep its state straight. The
+  // transfer's own requests carry LineUse::Transfer.
+  //
   // UM_COMTHREAD_OPEN_PORT: toggles the serial port; replies OnPortOpened.
-  void PostOpenPort(ReplyTarget target, const QString& portName, const QString& settings);
+  bool PostOpenPort(ReplyTarget target, const QString& portName, const QString& settings,
+                    LineUse use = LineUse::Ordinary);
   // UM_COMTHREAD_SINGLE_CMD: one transaction; mode "CS1" / "CS0" switches
   // the checksum after an answer. Replies OnSingleCommandReply.
-  void PostSingleCommand(ReplyTarget target, const QByteArray& command, const QByteArray& mode);
+  bool PostSingleCommand(ReplyTarget target, const QByteArray& command, const QByteArray& mode,
+                         LineUse use = LineUse::Ordinary);
   // UM_COMTHREAD_IFACE_INFO: replies OnInterfaceInfoReply.
-  void PostInterfaceInfo(ReplyTarget target);
+  bool PostInterfaceInfo(ReplyTarget target, LineUse use = LineUse::Ordinary);
   // UM_COMTHREAD_SEARCH: tries every bus address and baud rate until a
   // controller identifies itself; replies OnSearchReply (none while the port
   // is closed). Clears the search's cancel flag. While it runs it emits
   // progressStep() per rate and busAddressSelected() per address.
-  void PostSearch(ReplyTarget target);
+  bool PostSearch(ReplyTarget target, LineUse use = LineUse::Ordinary);
   // The search's cancel flag (the main frame's cancel button): set from any
   // thread; the search stops before its next try and replies "not found".
   void AbortSearch() { m_bAbortSearch.store(true); }
   bool SearchAborted() const { return m_bAbortSearch.load(); }
   // UM_COMTHREAD_JOB: runs the commands in order; replies OnJobReply.
-  void PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request);
-  // UM_COMTHREAD_JOB carrying the stop of a moving axis. Handled as any
-  // job, but a long answer being read (read until LF) is given up at once
-  // so that the stop goes out; when the worker is shut down before the
-  // stop has gone out whole, it is sent once more after the transaction on
-  // the wire was given up and before the port closes (no reply then).
+  bool PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request, LineUse use = LineUse::Ordinary);
+  // UM_COMTHREAD_JOB carrying the stop of a moving axis or of a running
+  // program. Handled as any job, but a long answer being read (read until
+  // LF) is given up at once so that the stop goes out; when the worker is
+  // shut down before the stop has gone out whole, it is sent once more after
+  // the transaction on the wire was given up and before the port closes (no
+  // reply then). The one request a transfer's hold never refuses: stopping
+  // what moves comes before any transfer (motion cannot be started while a
+  // transfer runs, so such a stop is for motion started before it).
   void PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> request);
   // UM_COMTHREAD_QUIT: cancels pending port I/O and ends the thread.
   void PostQuit();
   // UM_COMTHREAD_AXIS_INFO: replies OnAxisInfoReply.
-  void PostAxisInfo(ReplyTarget target);
+  bool PostAxisInfo(ReplyTarget target, LineUse use = LineUse::Ordinary);
   // UM_COMTHREAD_QTV_FIRMWARE: downloads the image, reporting into the
   // record's dialog; replies OnJobReply {"QTV_FW_LOADSYS"} or
   // {"QTV_FW_LOADIDX"} with status 1 (every block acknowledged) or 0.
-  void PostQtvFirmware(ReplyTarget target, std::unique_ptr<QtvFirmwareRecord> record);
+  bool PostQtvFirmware(ReplyTarget target, std::unique_ptr<QtvFirmwareRecord> record,
+                       LineUse use = LineUse::Ordinary);
   // UM_COMTHREAD_ERASE_INDEXER: bits 1 / 2 erase indexer 1 / 2, bits 4 / 8
   // end their download; no reply, the dialog shows the outcome.
-  void PostEraseIndexer(unsigned eraseBits, FirmwareDialogTarget dialog);
+  bool PostEraseIndexer(unsigned eraseBits, FirmwareDialogTarget dialog, LineUse use = LineUse::Ordinary);
   // UM_COMTHREAD_DELAY: waits, then replies OnDelayDone.
-  void PostDelay(ReplyTarget target, unsigned milliseconds);
+  bool PostDelay(ReplyTarget target, unsigned milliseconds, LineUse use = LineUse::Ordinary);
   // UM_COMTHREAD_LONG_JOB: each command through the long transaction;
   // replies OnLongJobReply with the whole answer frames.
-  void PostLongJob(ReplyTarget target, std::unique_ptr<JobRequest> request);
+  bool PostLongJob(ReplyTarget target, std::unique_ptr<JobRequest> request, LineUse use = LineUse::Ordinary);
   // UM_COMTHREAD_ZRB_BIOS: loader and BIOS download; no reply, the
   // record's dialog shows each stage.
-  void PostZrbBios(ReplyTarget target, std::unique_ptr<ZrbBiosRecord> record);
+  bool PostZrbBios(ReplyTarget target, std::unique_ptr<ZrbBiosRecord> record, LineUse use = LineUse::Ordinary);
 
   // ---- Link settings, queued with the requests ----
-  void SetTimeoutMs(unsigned milliseconds);
+  // A setting that changes the line (time-out, address, checksum, event
+  // character, block send, read until LF, link kind, family, relay mode,
+  // open, close, connect) never changes between a transfer's commands:
+  // posted by anyone but the transfer while it holds the line, it is
+  // refused as a request is (false, the user told).
+  bool SetTimeoutMs(unsigned milliseconds, LineUse use = LineUse::Ordinary);
   void SetPollInterval(int milliseconds);
-  void SetAddress(const QByteArray& address);  // "" or one character "0".."F"
-  void SetChecksum(bool on);
-  void SetEventChar(char eventChar);
-  void SetBlockSend(bool on);
+  bool SetAddress(const QByteArray& address, LineUse use = LineUse::Ordinary);  // "" or one character "0".."F"
+  bool SetChecksum(bool on, LineUse use = LineUse::Ordinary);
+  bool SetEventChar(char eventChar, LineUse use = LineUse::Ordinary);
+  bool SetBlockSend(bool on, LineUse use = LineUse::Ordinary);
   // expectedBytes: the size the answer is announced to have (0: the
   // serial receive limit holds).
-  void SetReadUntilLf(bool on, qsizetype expectedBytes = 0);
-  void SetLinkKind(int linkKind);
-  void SetControllerType(int controllerType);
-  void SetRelayServer(bool on);
+  bool SetReadUntilLf(bool on, qsizetype expectedBytes = 0, LineUse use = LineUse::Ordinary);
+  bool SetLinkKind(int linkKind, LineUse use = LineUse::Ordinary);
+  bool SetControllerType(int controllerType, LineUse use = LineUse::Ordinary);
+  bool SetRelayServer(bool on, LineUse use = LineUse::Ordinary);
   // The answer time-out of each try of the bus search (250 ms).
   void SetSearchTimeoutMs(unsigned milliseconds);
   // The link's own open/close toggle (empty texts close it).
-  void OpenClose(const QString& portName, const QString& settings, char eventChar);
+  bool OpenClose(const QString& portName, const QString& settings, char eventChar,
+                 LineUse use = LineUse::Ordinary);
   // Closes the serial port when it is open (port name and settings kept);
   // nothing otherwise.
-  void ClosePort();
+  bool ClosePort(LineUse use = LineUse::Ordinary);
   // Controller TCP: closes the serial port, connects; the outcome arrives as
   // controllerConnected().
-  void ConnectController(const QString& address, const QString& portText);
-  void DisconnectController();
+  bool ConnectController(const QString& address, const QString& portText, LineUse use = LineUse::Ordinary);
+  bool DisconnectController(LineUse use = LineUse::Ordinary);
+
+  // ---- The line hold ----
+  // The one rule of "a transfer runs", for every check in the program: a
+  // transfer holds the line from its first request (posted with
+  // LineUse::Transfer) for as long as one of its requests has not been done
+  // with (queued, on the wire, or its reply handler has not returned yet) or
+  // the transfer-busy flag stays set. The hold ends when both are clear,
+  // that is once the reply handler of the transfer's last request has
+  // returned without posting again. UI thread.
+  bool TransferRuns() const;
+  // A command the user gave while a transfer runs: true after telling the
+  // user, at once, "A transfer is still running..." (no second box while one
+  // is shown); false when no transfer runs. UI thread.
+  bool RefuseWhileTransferRuns();
+  // Runs the action on the UI thread as soon as no transfer holds the line:
+  // at once when none does, else right after the reply handler that ends
+  // the hold has returned, before any other event is handled. What a
+  // transfer hands over at its end (the run's start, the end of a run whose
+  // send failed) goes out so, after the transfer's last command.
+  void RunWhenLineFree(std::function<void()> action);
+  // Ends the transfer's requests posted so far: a job on the wire stops
+  // after the command being answered, and those not begun send nothing;
+  // each replies what it got with JobReply::m_bCancelled set. Requests the
+  // transfer posts afterwards (the commands that close it) run whole.
+  void CancelTransferRequests();
 
   // The mirror of the link, as of the last request the worker handled.
   LinkState State() const;
@@ -208,11 +257,27 @@ class CComThread : public QThread {
 
  private:
   struct Sync;
+  struct Hold;
+  class HoldMark;
   using ReplyCall = std::function<void(JobReplyReceiver&)>;
   using Transaction = std::function<bool(const QByteArray& command, QString* answer)>;
 
   template <class Handler>
   void Post(unsigned kind, Handler&& handler);
+  // A request or setting: refused (false, the user told) when it is not the
+  // transfer's own while a transfer holds the line; a transfer's request is
+  // counted as held until it is done with.
+  template <class Handler>
+  bool PostOnLine(unsigned kind, LineUse use, Handler&& handler);
+  template <class Handler>
+  bool SetOnLine(LineUse use, Handler&& handler);
+  void TellTransferRuns();
+  // A transfer's request was done with: when the line is free now, what
+  // waits for it runs (on the UI thread).
+  void LineMayBeFree();
+  void RunFreeLineActions();
+  // The transfer request being handled was ended by CancelTransferRequests.
+  bool TransferRequestCancelled() const;
   void Deliver(const ReplyTarget& target, ReplyCall call);
   void PublishState();
   void StepProgress();
@@ -276,6 +341,21 @@ class CComThread : public QThread {
   std::mutex m_stopMutex;
   std::vector<PendingStop> m_pendingStops;
   quint64 m_nNextStopId = 0;
+  // The line hold: the transfer's requests not yet done with (shared with
+  // their marks), what waits for the line to be free (UI thread), the
+  // number of the transfer's last request and the first one
+  // CancelTransferRequests leaves alone.
+  std::shared_ptr<Hold> m_hold;
+  std::vector<std::function<void()>> m_freeLineActions;
+  quint64 m_nTransferRequests = 0;
+  std::atomic<quint64> m_nCancelBelow{0};
+  // A transfer request has been posted since the line was last free: from
+  // then on the busy flag keeps the hold.
+  mutable std::atomic<bool> m_bHoldTaken{false};
+  // Worker thread: the request being handled (its number, 0 for one that is
+  // not the transfer's) and its mark, which the reply carries to the UI.
+  quint64 m_nCurrentTransferRequest = 0;
+  std::shared_ptr<HoldMark> m_currentMark;
 };
 
 }  // namespace comlink

@@ -55,6 +55,15 @@ inline constexpr unsigned char JOB_STATUS_ACK = 6;
 inline constexpr unsigned char JOB_STATUS_NAK = 21;
 inline constexpr unsigned char JOB_STATUS_LINK_ERROR = 255;
 
+// Whom a request serves on the line. A transfer (a chain of jobs that sends,
+// receives or deletes something on the controller, a firmware download, the
+// program list) holds the line from its first command to its last: while it
+// runs, only the requests it posts itself, stamped Transfer, go out. Every
+// other request and every change of the line's settings is refused when it
+// is posted (the user is told), so that nothing lands between the
+// transfer's commands and nothing of it goes out later.
+enum class LineUse { Ordinary, Transfer };
+
 // Which path a transaction takes.
 inline constexpr int LINK_SERIAL = 0;
 inline constexpr int LINK_REMOTE_SERVER = 1;
@@ -101,6 +110,11 @@ class JobReply : public QStringList {
   LinkLoss m_linkLoss = LinkLoss::None;
   // Set on a failed job whose last answer was cut off (AnswerCut above).
   AnswerCut m_answerCut = AnswerCut::None;
+  // The transfer this job belongs to was ended (the user quit during it):
+  // the job stopped after the command that was on the wire, and the
+  // commands after the last answer were not sent. Nothing failed; the
+  // status is that of a job cut short (JOB_STATUS_LINK_ERROR).
+  bool m_bCancelled = false;
 
   // The 0-based index of the first answer whose status is neither ACK nor
   // NONE, or -1 when every answer with a status was acknowledged. (Replies

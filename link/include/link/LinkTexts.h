@@ -7,6 +7,10 @@ namespace comlink::text {
 
 inline constexpr unsigned kInterfaceTimeout = 10004;   // "Interface TIMEOUT!"
 inline constexpr unsigned kInterfaceNotOpen = 10005;   // "Interface is not open"
+// A request or setting refused while a transfer holds the line: "A transfer
+// is still running. Please wait until it has ended." Every layer that
+// refuses a command during a transfer says it with this one text.
+inline constexpr unsigned kTransferRunning = 19140;
 inline constexpr unsigned kConnectionFailed = 61000;   // "Connection failed!\r\nError Code: %d"
 inline constexpr unsigned kOnline = 61001;             // "Online: "
 inline constexpr unsigned kOffline = 61002;            // "OFFLINE!"

@@ -79,7 +79,8 @@ class WindowTimerPort : public TimerPort {
   platform::WindowTimers m_timers;
 };
 
-// The transfer-busy flag and the worker's poll interval, read at the moment.
+// A transfer holds the line (the worker's one rule), and the worker's poll
+// interval, read at the moment. A poll skips its tick while a transfer runs.
 bool TransferBusy();
 int PollIntervalMs();
 bool ProgramRunning();

@@ -140,6 +140,10 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   void applyInterfaceSheet(comlink::CInterfaceSheet& sheet);
   void cancelInterfaceSheet(const comlink::LinkState& before);
   void reopenSerialPort(const QString& portName, const QString& settingsText, bool store);
+  // Closing while a transfer runs: true when no transfer runs (the close
+  // goes on); otherwise the user is asked, and the close comes again once
+  // the transfer the user ended has ended.
+  bool transferAllowsClosing();
   // The frame's own jobs; true when the reply's handling ends here.
   bool handleOwnJob(shell::OwnJob job, unsigned char status);
   // The replies of the controller commands (ControllerCommands.cpp).
@@ -179,6 +183,9 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   int m_nToolBarLanguage = -1;  // the language of the tool bars' texts
   bool m_bMainMenuShown = false;
   bool m_bStartupConnect = false;
+  // The user chose to end the transfer under way and quit: the close comes
+  // again once it has ended.
+  bool m_bEndingTransfer = false;
   // The bus address as the address bar shows it ("" or "0".."F").
   QString m_strBusAddress;
   QPointer<QPushButton> m_wndCancel;

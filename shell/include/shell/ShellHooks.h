@@ -74,10 +74,19 @@ class ShellHooks {
   virtual QList<QPair<QString, QString>> ReceivedWxpParameters() const { return {}; }
   // Runs one engine operation (a Transmission command).
   virtual void RunTransfer(const TransferCall& call) { (void)call; }
-  // A transfer runs (the busy flag is set or an engine awaits a reply): the
-  // user is told so and true comes back; a command whose jobs would land in
-  // the middle of that transfer then does nothing.
-  virtual bool RefuseWhileTransferRuns() { return false; }
+  // A transfer runs (the worker's one rule: the busy flag is set or a
+  // transfer's request awaits its reply): the user is told so and true
+  // comes back; a command whose jobs would land in the middle of that
+  // transfer, or that would change the line under it, then does nothing.
+  virtual bool RefuseWhileTransferRuns();
+  // Quitting while a transfer runs: its name for the question ("The
+  // program send").
+  virtual QString RunningTransferName() const;
+  // Ends the transfer under way as its family ends a cancelled one (the
+  // job on the wire stops after the command being answered, a write is
+  // closed); returns what that leaves on the controller, told to the user
+  // once the transfer has ended.
+  virtual QString CancelRunningTransfer();
   // Passes a job reply to an engine; the reply is valid only during the call.
   // The reply carries each answer's status byte besides the answers.
   virtual void PassJobResult(Engine engine, const comlink::JobReply& reply, unsigned char status) {

@@ -156,6 +156,13 @@ inline constexpr unsigned IDS_EDITOR_MISSING = 19000;
 inline constexpr unsigned IDS_EDITOR_MISSING_DETAIL = 19001;
 inline constexpr unsigned IDS_WINDOW_NOT_AVAILABLE = 19002;
 inline constexpr unsigned IDS_EDITOR_CREATE_FAILED = 19003;
+// Quitting while a transfer runs: the question (%1 the transfer's name),
+// the status text while it ends, the name of a transfer nothing more is
+// known of, and what ending such a one leaves.
+inline constexpr unsigned IDS_QUIT_DURING_TRANSFER = 19060;
+inline constexpr unsigned IDS_ENDING_TRANSFER = 19061;
+inline constexpr unsigned IDS_A_TRANSFER = 19062;
+inline constexpr unsigned IDS_TRANSFER_ENDED = 19063;
 
 
 // Commands of the Controller and Options menus handled by the main frame.

@@ -42,6 +42,31 @@ enum class ChainStep {
 std::vector<ChainStep> StepsFor(const QString& jobName, const QString& prefix,
                                 const QString& firmwareMarker);
 
+// What a transfer under way does, as the user names it (the question when
+// quitting during it) and as it leaves the controller when it is ended.
+enum class TransferKind {
+  Unknown,
+  ProgramSend,
+  ProgramReceive,
+  ProgramDelete,
+  ParameterSend,
+  ParameterReceive,
+  RegisterSend,
+  RegisterReceive,
+  FlashSend,
+  FlashReceive,
+  FlashDelete,
+  Firmware,
+};
+// The kind a job of any family belongs to, by its name ("QTV_PAR_SEND_1",
+// "WXP_FTREG_RCV_2", ...). A QTV replacement reads programs back within a
+// send; its engine knows that and says so itself.
+TransferKind TransferKindOf(const QString& jobName);
+// "The program send", ... (the shell's "A transfer" for Unknown).
+unsigned TransferNameId(TransferKind kind);
+// What a transfer of the kind ended before its end leaves on the controller.
+unsigned TransferLeftId(TransferKind kind);
+
 // The number of axes in the answer to "S": its first character, one
 // decimal digit. Nothing when the answer does not start with a digit
 // from 1 to 9 (no axes: nothing to read).

@@ -28,7 +28,8 @@ class EngineHooks : public shell::MainHooks {
   void AttachEnginesToFrame(platform::MdiFrame& frame) override;
   QList<QPair<QString, QString>> ReceivedWxpParameters() const override;
   void RunTransfer(const shell::TransferCall& call) override;
-  bool RefuseWhileTransferRuns() override;
+  QString RunningTransferName() const override;
+  QString CancelRunningTransfer() override;
   void PassJobResult(shell::Engine engine, const comlink::JobReply& reply, unsigned char status) override;
   bool RunAutorunDialog() override;
   bool RunFirmwareDialog() override;
@@ -46,20 +47,20 @@ class EngineHooks : public shell::MainHooks {
 // Hands the services to the engines (nullptr: detached).
 void AttachEngines(EngineServices* services, CQtv& qtv, CZrb& zrb);
 
-// A chain runs (the busy flag is set or a job of an engine awaits its
-// reply): the user is told so, and true comes back.
-bool RefuseWhileTransferRuns(const CQtv& qtv, const CZrb& zrb, const CWxp& wxp, const std::atomic<bool>* busy);
-
 // A transfer of programs (send, receive, delete) while a program runs
 // (runUnderWay): the user is told that the run has to end first, and true
 // comes back. The send the run itself posted (runSend) goes through; so do
 // parameter and register transfers, which leave a run alone.
 bool RefuseWhileProgramRuns(const shell::TransferCall& call, bool runUnderWay, bool runSend);
 
-// Runs one operation on the engines. While a chain runs (the busy flag is
-// set or a job of the QTV or ZRB/YKD engine awaits its reply) a second
-// operation is refused with a message: it would share the engine's state.
-void RunTransferCall(const shell::TransferCall& call, CQtv& qtv, CZrb& zrb, CWxp& wxp,
-                     const std::atomic<bool>* busy = nullptr);
+// Runs one operation on the engines. While a transfer runs (the engines'
+// JobPoster::TransferRuns, the worker's one rule in the program) a second
+// operation is refused with a message: it would share the line and the
+// engine's state.
+void RunTransferCall(const shell::TransferCall& call, CQtv& qtv, CZrb& zrb, CWxp& wxp);
+
+// The transfer an engine runs: the engine with a job in flight, by that
+// job (Unknown when none has one).
+TransferKind RunningTransfer(const CQtv& qtv, const CZrb& zrb, const CWxp& wxp);
 
 }  // namespace transfer

@@ -30,8 +30,17 @@ class JobPoster {
   // The worker's last transaction ended without an answer (read inside a
   // reply, it tells about that reply's last command).
   virtual bool LastTransactionTimedOut() const = 0;
-  // Posts one job: element 0 the job name, then the commands.
+  // Posts one job of the transfer: element 0 the job name, then the
+  // commands. The transfer holds the line while its jobs are answered, so
+  // nothing else goes out between them.
   virtual void Post(const comlink::JobRequest& request) = 0;
+  // The program's one rule of "a transfer runs" (the worker's): the busy
+  // flag is set or a transfer's job awaits its reply. A second transfer
+  // is refused while it holds.
+  virtual bool TransferRuns() const = 0;
+  // The user ends the transfer: the job in flight stops after the command
+  // being answered and replies what it got (JobReply::m_bCancelled).
+  virtual void CancelJobInFlight() = 0;
   // The ZRB/YKD program modes of the link (a command sent in 32-byte
   // pieces; an answer read until LF), queued with the jobs: they take
   // effect between the jobs posted before and after.
@@ -80,8 +89,17 @@ class HandOver {
   // (and the program name) and runs File > New of the kind; returns once
   // the new view has taken the lines.
   virtual void OpenReceived(DataKind kind, const QStringList& lines, const QString& programName = {}) = 0;
+  // A program that exists nowhere else any more (deleted on the controller
+  // and not sent back): opened as received, and counted as unsaved, so
+  // that closing its window or the program asks to save it.
+  virtual void OpenRescued(DataKind kind, const QStringList& lines, const QString& programName) {
+    OpenReceived(kind, lines, programName);
+  }
 };
 
+// What a program send hands over at its end goes out only after the send's
+// last command: the program delivers the notice and ends the run once no
+// transfer holds the line any more.
 class ExecutionNotice {
  public:
   virtual ~ExecutionNotice() = default;

@@ -20,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace transfer {
 
 struct FamilyProfile {
@@ -43,6 +45,10 @@ class FamilySteps {
   virtual void OnProgramSendReply(const comlink::JobReply& reply, unsigned char status);
   virtual void OnProgramDeleteReply(const comlink::JobReply& reply, unsigned char status);
   virtual void OnFirmwareReply(const comlink::JobReply& reply, unsigned char status);
+  // The reply of a program job in flight when the user ended the transfer
+  // (FamilyEngine::Cancel): the chain ends as a cancelled one of the family
+  // ends, instead of taking its next step.
+  virtual void OnProgramCancelled(const comlink::JobReply& reply);
 };
 
 class FamilyEngine {
@@ -72,9 +78,21 @@ class FamilyEngine {
 
   // A job of this engine has been posted and its reply has not come yet.
   bool JobInFlight() const { return m_bJobInFlight; }
+  // Its whole name ("QTV_PROG_SEND_3"); empty when none is in flight.
+  QString JobInFlightName() const { return m_bJobInFlight ? m_strJobInFlight : QString(); }
   // The reply of the job in flight has come (engines that dispatch their
-  // replies themselves).
-  void JobAnswered() { m_bJobInFlight = false; }
+  // replies themselves). True when the user ended the transfer meanwhile
+  // (Cancel): the reply then ends the chain instead of going on with it.
+  bool JobAnswered() {
+    m_bJobInFlight = false;
+    return std::exchange(m_bCancelling, false);
+  }
+  // The user ends the transfer (quitting during it): the worker stops the
+  // job in flight after the command being answered, and its reply ends the
+  // chain as a cancelled transfer of the family ends (the write closed, the
+  // progress bar gone, the busy flag clear). False when no job is in flight:
+  // the chain has nothing on the line to end.
+  bool Cancel();
   // Posts a job of the family (the name gets the prefix) and remembers its
   // commands, so that a refusal can name the command.
   void PostJob(const QString& step, const QStringList& commands);
@@ -94,9 +112,15 @@ class FamilyEngine {
   // nothing failed.
   void reportResult(unsigned char status, const QString& refused, unsigned successId);
 
+  // The reply that ends a chain the user cancelled: the parameter and
+  // register chains end here, program chains in the family's steps.
+  void endCancelled(const comlink::JobReply& reply, FamilySteps& others);
+
   FamilyProfile m_profile;
   EngineServices* m_services = nullptr;
   bool m_bJobInFlight = false;
+  bool m_bCancelling = false;
+  QString m_strJobInFlight;
   QStringList m_postedCommands;  // of the job in flight
   QString m_refusedEarlier;      // a refusal in PAR_SEND_1, told after "SA"
   int m_nRegistersAsked = 0;
@@ -125,12 +149,43 @@ void OnRegistersSent(EngineServices& services, unsigned char status, const QStri
 QString RegisterReceiveCutShortText(const comlink::JobReply& reply, unsigned char status, int asked,
                                     const QString& refused);
 
-// The end of a successful program send: when it is the send a run posted
-// (runSend, taken from ExecutionNotice::IsRunSend as the send began) and
-// that run still waits, delivers job ("AUSF_START_PROG_SEND",
-// "WXP_AUSF_START_PROG_SEND", ...) to the running program's view. False
-// otherwise: the chain then ends as a plain send, whatever runs meanwhile.
-bool NotifyExecutionStart(EngineServices& services, bool runSend, const QString& job);
+// The program send a run's Start or Single step posted, kept by every
+// engine from the send's start to its end. Only that send names the
+// program the run starts, hands over to the run once the program is on the
+// controller, and takes the run with it when it fails or is cancelled; any
+// other send, receive or delete is the user's own and leaves a run alone.
+class RunSend {
+ public:
+  // A program send begins: it is the run's when the run posted it.
+  void Begin(EngineServices& services) { m_bRunSend = services.execution.IsRunSend(); }
+  // A receive or delete begins: never the run's.
+  void Clear() { m_bRunSend = false; }
+  bool IsRunSend() const { return m_bRunSend; }
+  // The name the program goes under; the run starts it by that name.
+  void Named(EngineServices& services, const QString& name) {
+    if (m_bRunSend) services.execution.SetProgramName(name);
+  }
+  // The send ended without a program to run (failure, cancel): the run that
+  // posted it ends.
+  void Failed(EngineServices& services) {
+    if (std::exchange(m_bRunSend, false)) services.execution.EndExecution();
+  }
+  // The send ends with the program on the controller: true when it was the
+  // run's and the run still waits for it (the send then closes nothing and
+  // says nothing; HandOver tells the run). Either way the send is over.
+  bool EndsForWaitingRun(EngineServices& services) {
+    return std::exchange(m_bRunSend, false) && services.execution.IsExecutionWaiting();
+  }
+  // EndsForWaitingRun, then job ("AUSF_START_PROG_SEND",
+  // "WXP_AUSF_START_PROG_SEND") to the running program's view; false when
+  // the send was no run's or the run went meanwhile.
+  bool HandOver(EngineServices& services, const QString& job) {
+    return EndsForWaitingRun(services) && services.execution.NotifyExecutionView(job);
+  }
+
+ private:
+  bool m_bRunSend = false;
+};
 
 // "The controller refused the command ..." for a refused command.
 void ShowRefusal(const QString& command);

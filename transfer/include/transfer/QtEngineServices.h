@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class CMainFrame;
@@ -25,6 +26,8 @@ class FrameJobPoster final : public JobPoster {
   bool IsLinkUsable() const override;
   bool LastTransactionTimedOut() const override;
   void Post(const comlink::JobRequest& request) override;
+  bool TransferRuns() const override;
+  void CancelJobInFlight() override;
   void SetBlockSend(bool on) override;
   void SetReadUntilLf(bool on, qsizetype expectedBytes) override;
 
@@ -56,6 +59,7 @@ class AppHandOver final : public HandOver {
  public:
   explicit AppHandOver(CTavriloCommApp& app) : m_app(app) {}
   void OpenReceived(DataKind kind, const QStringList& lines, const QString& programName) override;
+  void OpenRescued(DataKind kind, const QStringList& lines, const QString& programName) override;
 
  private:
   CTavriloCommApp& m_app;
@@ -71,6 +75,10 @@ class AppExecutionNotice final : public ExecutionNotice {
   void SetProgramName(const QString& name) override;
 
  private:
+  // Runs the action once no transfer holds the line (at once without a
+  // worker).
+  void afterTransfer(std::function<void()> action);
+
   CTavriloCommApp& m_app;
 };
 

@@ -20,7 +20,6 @@ class QtWxpSources final : public WxpSources {
   std::optional<ApmFile> ActiveParameters() override;
   std::optional<RegisterContent> ActiveRegisters(bool textRegisters) override;
   std::optional<QString> AskName(const QString& proposed, bool registerWording) override;
-  void EndExecution() override;
   int ParametersPerSet() const override;
   void SetFirstRegister(int offset) override;
 

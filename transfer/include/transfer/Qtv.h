@@ -51,6 +51,10 @@ class CQtv : public transfer::FamilySteps {
   void OnProgramSendReply(const comlink::JobReply& reply, unsigned char status) override;
   void OnProgramReceiveReply(const comlink::JobReply& reply, unsigned char status) override;
   void OnProgramDeleteReply(const comlink::JobReply& reply, unsigned char status) override;
+  void OnProgramCancelled(const comlink::JobReply& reply) override;
+  // The transfer the job in flight belongs to: a replacement reads programs
+  // back within a send, a deletion sends the kept ones back within itself.
+  transfer::TransferKind TransferUnderWay() const;
   // A deletion runs: the send chain that puts the kept programs back ends
   // with "Selected programs deleted".
   bool m_bQtvDeleteMode = false;
@@ -86,5 +90,5 @@ class CQtv : public transfer::FamilySteps {
   QStringList m_received;       // lines of the program being received
   int m_nLinesRead = 0;         // of the program being received
   bool m_bProgress = false;
-  bool m_bRunSend = false;      // the send under way is the one a run posted
+  transfer::RunSend m_runSend;  // the send under way is the one a run posted
 };

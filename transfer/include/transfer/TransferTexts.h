@@ -33,12 +33,29 @@ inline constexpr unsigned IDS_CANCEL = 10419;
 inline constexpr unsigned IDS_PROGRAM_WORD = 10552;
 inline constexpr unsigned IDS_NOT_ON_CONTROLLER = 10553;
 
-inline constexpr unsigned IDS_TRANSFER_RUNNING = 19140;
 inline constexpr unsigned IDS_COMMAND_REFUSED = 19141;          // %1 the command
 inline constexpr unsigned IDS_NO_AXES_REPORTED = 19142;
 inline constexpr unsigned IDS_REGISTERS_LEFT_OUT = 19143;       // %1 the count
 inline constexpr unsigned IDS_REGISTER_LIST_INCOMPLETE = 19144;  // %1 received, %2 asked, %3 why
 inline constexpr unsigned IDS_LIST_CUT_OFF = 19145;             // %1 the limit
 inline constexpr unsigned IDS_PROGRAM_RUN_UNDER_WAY = 19146;
+
+// A transfer under way, named for the question quitting asks, and what
+// ending it leaves on the controller.
+inline constexpr unsigned IDS_TRANSFER_PROGRAM_SEND = 19151;
+inline constexpr unsigned IDS_TRANSFER_PROGRAM_RECEIVE = 19152;
+inline constexpr unsigned IDS_TRANSFER_PROGRAM_DELETE = 19153;
+inline constexpr unsigned IDS_TRANSFER_PARAMETER_SEND = 19154;
+inline constexpr unsigned IDS_TRANSFER_PARAMETER_RECEIVE = 19155;
+inline constexpr unsigned IDS_TRANSFER_REGISTER_SEND = 19156;
+inline constexpr unsigned IDS_TRANSFER_REGISTER_RECEIVE = 19157;
+inline constexpr unsigned IDS_TRANSFER_FLASH_SEND = 19158;
+inline constexpr unsigned IDS_TRANSFER_FLASH_RECEIVE = 19159;
+inline constexpr unsigned IDS_TRANSFER_FLASH_DELETE = 19160;
+inline constexpr unsigned IDS_TRANSFER_FIRMWARE = 19161;
+inline constexpr unsigned IDS_LEFT_INCOMPLETE = 19162;
+inline constexpr unsigned IDS_LEFT_VALUES_IN_PART = 19163;
+inline constexpr unsigned IDS_LEFT_UNCHANGED = 19164;
+inline constexpr unsigned IDS_LEFT_DELETED_IN_PART = 19165;
 
 }  // namespace transfer

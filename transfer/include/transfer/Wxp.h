@@ -69,6 +69,10 @@ class CWxp {
   void OnJobResult(const comlink::JobReply& reply, unsigned char status);
   // A job of this engine has been posted and its reply has not come yet.
   bool JobInFlight() const { return m_family.JobInFlight(); }
+  // Its whole name ("WXP_PROG_SEND_END"); empty when none is in flight.
+  QString JobInFlightName() const { return m_family.JobInFlightName(); }
+  // The user ends the transfer (see FamilyEngine::Cancel).
+  bool Cancel() { return m_family.Cancel(); }
 
   // Step handlers, reached through OnJobResult.
   void OnProgramSendReply(const comlink::JobReply& reply, unsigned char status);
@@ -104,7 +108,7 @@ class CWxp {
   bool m_bHmiPreview = false;
   // The program send under way is the one a run posted: it alone hands
   // over to the run, or ends it when it fails.
-  bool m_bRunSend = false;
+  transfer::RunSend m_runSend;
   int m_nSetCheckCount = 0;
 
  private:
@@ -123,6 +127,8 @@ class CWxp {
   // A send that put nothing to run: the run that posted it ends, or the
   // designer learns that its preview failed.
   void endSendWithoutProgram();
+  // The reply that ends a chain the user cancelled.
+  void endCancelled(const comlink::JobReply& reply);
   void startFlashFile(bool textRegisters);
   void onFlashSendReply(const comlink::JobReply& reply, unsigned char status, bool textRegisters);
   void onFlashReceiveReply(const comlink::JobReply& reply, unsigned char status, bool textRegisters);

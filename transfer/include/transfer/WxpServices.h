@@ -47,9 +47,6 @@ class WxpSources {
   virtual std::optional<RegisterContent> ActiveRegisters(bool textRegisters) = 0;
   // The name dialog (program or register wording); nothing on Cancel.
   virtual std::optional<QString> AskName(const QString& proposed, bool registerWording) = 0;
-  // A program send started for a run ends without the run: the running
-  // editor stops (its full text back) and the run state is cleared.
-  virtual void EndExecution() = 0;
   // The application's parameters per axis set.
   virtual int ParametersPerSet() const = 0;
   // The number the next register or text-register view's first row has,

@@ -57,6 +57,7 @@ class CZrb : public transfer::FamilySteps {
   void OnProgramSendReply(const comlink::JobReply& reply, unsigned char status) override;
   void OnProgramReceiveReply(const comlink::JobReply& reply, unsigned char status) override;
   void OnProgramDeleteReply(const comlink::JobReply& reply, unsigned char status) override;
+  void OnProgramCancelled(const comlink::JobReply& reply) override;
 
  private:
   void onAnnouncementAnswer(const QString& answer);
@@ -73,7 +74,7 @@ class CZrb : public transfer::FamilySteps {
   int m_nLines = 0;              // announced lines of the program being read
   bool m_bDamaged = false;       // a received program could not be read
   bool m_bProgress = false;
-  bool m_bRunSend = false;       // the send under way is the one a run posted
+  transfer::RunSend m_runSend;   // the send under way is the one a run posted
 
   void sendNextBlock();
   EraseStep endErase(unsigned messageId);

@@ -73,7 +73,7 @@ QPixmap lamp(const QColor& color, int size) {
 QString loadString(unsigned id) { return platform::LoadResString(id); }
 
 // The link as the chains use it: the dialog's worker, every reply to the
-// dialog.
+// dialog. Its requests and settings are a transfer's: they hold the line.
 class WorkerFirmwareLink final : public transfer::FirmwareLink {
  public:
   WorkerFirmwareLink(comlink::CComThread* worker, CDlgFWUpdate* dialog)
@@ -82,32 +82,33 @@ class WorkerFirmwareLink final : public transfer::FirmwareLink {
   bool IsLinkUsable() const override { return m_worker && m_worker->State().IsUsable(); }
   QByteArray Address() const override { return m_worker ? m_worker->State().m_strAddress : QByteArray(); }
   void PostJob(const comlink::JobRequest& request) override {
-    if (m_worker) m_worker->PostJob(m_reply, std::make_unique<comlink::JobRequest>(request));
+    if (m_worker) m_worker->PostJob(m_reply, std::make_unique<comlink::JobRequest>(request), kOwn);
   }
   void PostLongJob(const comlink::JobRequest& request) override {
-    if (m_worker) m_worker->PostLongJob(m_reply, std::make_unique<comlink::JobRequest>(request));
+    if (m_worker) m_worker->PostLongJob(m_reply, std::make_unique<comlink::JobRequest>(request), kOwn);
   }
   void PostDelay(unsigned milliseconds) override {
-    if (m_worker) m_worker->PostDelay(m_reply, milliseconds);
+    if (m_worker) m_worker->PostDelay(m_reply, milliseconds, kOwn);
   }
   void PostQtvFirmware(std::unique_ptr<comlink::QtvFirmwareRecord> record) override {
     record->dialog = m_dialog;
-    if (m_worker) m_worker->PostQtvFirmware(m_reply, std::move(record));
+    if (m_worker) m_worker->PostQtvFirmware(m_reply, std::move(record), kOwn);
   }
   void PostEraseIndexer(unsigned bits) override {
-    if (m_worker) m_worker->PostEraseIndexer(bits, m_dialog);
+    if (m_worker) m_worker->PostEraseIndexer(bits, m_dialog, kOwn);
   }
   void SetTimeoutMs(unsigned milliseconds) override {
-    if (m_worker) m_worker->SetTimeoutMs(milliseconds);
+    if (m_worker) m_worker->SetTimeoutMs(milliseconds, kOwn);
   }
   void SetAddress(const QByteArray& address) override {
-    if (m_worker) m_worker->SetAddress(address);
+    if (m_worker) m_worker->SetAddress(address, kOwn);
   }
   void SetEventChar(char eventChar) override {
-    if (m_worker) m_worker->SetEventChar(eventChar);
+    if (m_worker) m_worker->SetEventChar(eventChar, kOwn);
   }
 
  private:
+  static constexpr comlink::LineUse kOwn = comlink::LineUse::Transfer;
   comlink::CComThread* m_worker;
   comlink::ReplyTarget m_reply;
   comlink::FirmwareDialogTarget m_dialog;

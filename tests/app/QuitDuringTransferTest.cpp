@@ -1,0 +1,237 @@
+// Quitting ends what the program started. File > Exit or the window's close
+// button during a program send asks first, naming the send; ending it ends
+// the send as the family ends a cancelled one (the controller's write closed
+// with "IFL") and tells what is left on the controller; going back lets the
+// send complete. Quitting during a run puts the run's stop on the wire
+// before the line closes, with a fast, a slow and a silent controller. The
+// wire is read after the program's worker has ended.
+
+#include "ProgramFixture.h"
+#include "UserInput.h"
+
+#include "documents/ProgramView.h"
+#include "documents/WxpEditorView.h"
+#include "link/LinkTexts.h"
+#include "platform/docview/Commands.h"
+#include "shell/ShellIds.h"
+#include "support/OpenFile.h"
+#include "transfer/ProgramTexts.h"
+#include "transfer/TransferTexts.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::FakeDevice;
+using testsupport::FakeFamily;
+
+struct Family {
+  const char* name;
+  int controllerType;
+  FakeFamily fake;
+};
+const Family kQtv{"Qtv", shell::CONTROLLER_QTV, FakeFamily::Qtv};
+const Family kZrb{"Zrb", shell::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd};
+const Family kWxp{"Wxp", shell::CONTROLLER_WXP, FakeFamily::Wxp};
+
+enum class Quit { FileExit, CloseButton };
+enum class Busy { Send, Run };
+
+struct QuitCase {
+  const char* name;
+  Family family;
+  Quit quit;
+  Busy busy;
+  int answerDelayMs;  // the controller's speed
+};
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
+
+class QuitTest : public apptest::ProgramFixture {
+ protected:
+  void startFamily(const Family& family) {
+    testsupport::installRunCommands(fake, family.fake);
+    start(family.controllerType, family.fake);
+    platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    m_hooks->Worker()->SetPollInterval(40);
+    dialogs.clear();
+  }
+  void quit(Quit how) {
+    if (how == Quit::FileExit) frame->ExecuteCommand(platform::cmd::AppExit);
+    else frame->close();
+  }
+  bool closed() const { return frame && !frame->isVisible(); }
+
+  // A program of many blocks sent from a file, under the name HOLD.
+  void sendProgramFile(const Family& family, int lines) {
+    const bool wxp = family.fake == FakeFamily::Wxp;
+    const QString path = QDir(folder(QStringLiteral("programs"))).filePath(wxp ? "HOLD.mpr" : "HOLD.apr");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (int k = 1; k <= lines; ++k)
+      file.write((wxp ? QStringLiteral("R%1=%1\r\n") : QStringLiteral("R%1S%1\r\n")).arg(k).toLatin1());
+    file.close();
+    dialogs.answerFile(path);
+    transfertest::answerNameDialog();
+    ASSERT_TRUE(frame->ExecuteCommand(shell::ID_SEND_PROGRAM));
+  }
+  // The write is announced and its text still to come.
+  bool insideTheWrite(const Family& family) {
+    const QList<QByteArray> commands = fake.commands();
+    if (family.fake == FakeFamily::Qtv)
+      return std::any_of(commands.begin(), commands.end(), [](const QByteArray& c) { return c.size() == 256; });
+    return std::any_of(commands.begin(), commands.end(), [](const QByteArray& c) { return c.startsWith("QPHOLD S"); });
+  }
+  // Execute > Start of a program that outlasts the case; it runs on the
+  // controller.
+  void startRun(const Family& family) {
+    const bool wxp = family.fake == FakeFamily::Wxp;
+    const QString path = QDir(folder(QStringLiteral("programs"))).filePath(wxp ? "RUN.mpr" : "RUN.apr");
+    platform::View* view = wxp ? static_cast<platform::View*>(testsupport::openThroughFileOpen<CWXPEditorView>(
+                                     *frame, dialogs, path, QByteArray("R1=1\r\n").repeated(400) + "END"))
+                               : testsupport::openThroughFileOpen<CTavriloCommView>(
+                                     *frame, dialogs, path, QByteArray("R1S1\r\n").repeated(400));
+    ASSERT_NE(view, nullptr);
+    transfertest::answerNameDialog();
+    ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
+    ASSERT_TRUE(testsupport::waitFor([&] { return runs("RUN"); }, 30s));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !m_hooks->Worker()->TransferRuns(); }, 30s));
+  }
+  bool runs(const QByteArray& name) {
+    bool running = false;
+    fake.withDevice([&](FakeDevice& d) { running = d.runProgram == name && d.runState != 0; });
+    return running;
+  }
+  QStringList shown() const {
+    QStringList texts;
+    for (const auto& message : dialogs.messages()) texts << message.text;
+    return texts;
+  }
+  FakeDevice device() {
+    FakeDevice copy;
+    fake.withDevice([&](FakeDevice& d) { copy = d; });
+    return copy;
+  }
+};
+
+class QuitDuring : public QuitTest, public testing::WithParamInterface<QuitCase> {};
+
+TEST_P(QuitDuring, TheTransferEndsAsACancelledOneOrTheRunStopsBeforeTheLineCloses) {
+  const QuitCase& c = GetParam();
+  startFamily(c.family);
+  if (HasFatalFailure()) return;
+  if (c.busy == Busy::Run) {
+    startRun(c.family);
+    if (HasFatalFailure()) return;
+    fake.setAnswerDelay(c.answerDelayMs);
+    fake.clearRecords();
+    quit(c.quit);
+    // No transfer runs: nothing is asked; the windows go at once.
+    EXPECT_TRUE(closed());
+    app.reset();
+    EXPECT_TRUE(fake.commands().contains("QPE")) << fake.commands().join(' ').toStdString();
+    EXPECT_EQ(device().runState, 0);
+    EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
+    return;
+  }
+
+  fake.setAnswerDelay(c.answerDelayMs);
+  fake.clearRecords();
+  sendProgramFile(c.family, c.answerDelayMs > 0 ? 120 : 2000);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testsupport::waitFor([&] { return insideTheWrite(c.family); }, 30s));
+  quit(c.quit);
+  // Asked first, the send named; the user ends it.
+  ASSERT_FALSE(dialogs.messages().isEmpty());
+  EXPECT_TRUE(dialogs.messages().first().text.startsWith(
+      platform::LoadResString(transfer::IDS_TRANSFER_PROGRAM_SEND) + QStringLiteral(" is still running.")))
+      << dialogs.messages().first().text.toStdString();
+  ASSERT_TRUE(testsupport::waitFor([&] { return closed(); }, 30s)) << shown().join('|').toStdString();
+  // Told what is left, and nothing as a failure.
+  EXPECT_TRUE(shown().contains(platform::LoadResString(transfer::IDS_LEFT_INCOMPLETE))) << shown().join('|').toStdString();
+  EXPECT_FALSE(shown().contains(platform::LoadResString(comlink::text::kInterfaceTimeout)));
+  EXPECT_FALSE(shown().contains(platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT)));
+  app.reset();
+  // The write was closed as the family's cancel closes it: "IFL" last,
+  // nothing else inside it.
+  const FakeDevice d = device();
+  EXPECT_TRUE(d.writeViolations.isEmpty()) << d.writeViolations.join(' ').toStdString();
+  ASSERT_FALSE(fake.commands().isEmpty());
+  EXPECT_EQ(fake.commands().last(), "IFL");
+  // A ZRB/YKD program goes in one command: ended after it, the write is
+  // whole before the "IFL"; the others' writes end unfinished.
+  if (c.family.fake != FakeFamily::ZrbYkd) {
+    EXPECT_EQ(d.abandonedWrites, 1);
+    // Not whole on the controller (as the user is told).
+    if (c.family.fake == FakeFamily::Qtv) EXPECT_FALSE(d.programs.contains("HOLD"));
+    else EXPECT_LT(d.programs.value("HOLD").size(), d.storeLength);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quits, QuitDuring,
+    testing::Values(QuitCase{"QtvSendExitFast", kQtv, Quit::FileExit, Busy::Send, 2},
+                    QuitCase{"QtvSendExitSlow", kQtv, Quit::FileExit, Busy::Send, 250},
+                    QuitCase{"QtvSendCloseFast", kQtv, Quit::CloseButton, Busy::Send, 2},
+                    QuitCase{"QtvSendCloseSlow", kQtv, Quit::CloseButton, Busy::Send, 250},
+                    QuitCase{"WxpSendExitFast", kWxp, Quit::FileExit, Busy::Send, 2},
+                    QuitCase{"WxpSendCloseSlow", kWxp, Quit::CloseButton, Busy::Send, 250},
+                    QuitCase{"ZrbSendExitSlow", kZrb, Quit::FileExit, Busy::Send, 250},
+                    QuitCase{"QtvRunExitFast", kQtv, Quit::FileExit, Busy::Run, 0},
+                    QuitCase{"QtvRunExitSlow", kQtv, Quit::FileExit, Busy::Run, 300},
+                    QuitCase{"QtvRunCloseFast", kQtv, Quit::CloseButton, Busy::Run, 0},
+                    QuitCase{"QtvRunCloseSlow", kQtv, Quit::CloseButton, Busy::Run, 300},
+                    QuitCase{"WxpRunExitFast", kWxp, Quit::FileExit, Busy::Run, 0},
+                    QuitCase{"WxpRunExitSlow", kWxp, Quit::FileExit, Busy::Run, 300},
+                    QuitCase{"WxpRunCloseSlow", kWxp, Quit::CloseButton, Busy::Run, 300}),
+    [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+// Going back: the send goes on and completes; the program stays open and
+// quits later as usual.
+TEST_F(QuitTest, GoingBackLetsTheSendComplete) {
+  startFamily(kQtv);
+  if (HasFatalFailure()) return;
+  fake.setAnswerDelay(150);
+  sendProgramFile(kQtv, 120);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testsupport::waitFor([&] { return insideTheWrite(kQtv); }, 30s));
+  dialogs.answerMessage(platform::IDNO);
+  frame->close();
+  EXPECT_FALSE(closed());
+  const QString sent = platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT);
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown().contains(sent); }, 60s)) << shown().join('|').toStdString();
+  ASSERT_TRUE(testsupport::waitFor([&] { return !m_hooks->Worker()->TransferRuns(); }, 30s));
+  EXPECT_TRUE(holdsProgram("HOLD"));
+  EXPECT_TRUE(device().writeViolations.isEmpty());
+  EXPECT_EQ(device().abandonedWrites, 0);
+  EXPECT_FALSE(closed());
+  frame->close();
+  EXPECT_TRUE(closed());
+}
+
+// A controller that has gone silent: the run's stop is still written
+// before the line closes, each of its commands waiting at most a second for
+// an answer, all within the worker's wait at the end.
+TEST_F(QuitTest, TheRunsStopGoesOutToAControllerThatNeverAnswers) {
+  startFamily(kWxp);
+  if (HasFatalFailure()) return;
+  startRun(kWxp);
+  if (HasFatalFailure()) return;
+  fake.setStandingFault({testsupport::FakeFault::NoAnswer});
+  fake.clearRecords();
+  QElapsedTimer clock;
+  clock.start();
+  frame->ExecuteCommand(platform::cmd::AppExit);
+  EXPECT_TRUE(closed());
+  app.reset();
+  EXPECT_LT(clock.elapsed(), 12000);
+  EXPECT_TRUE(fake.commands().contains("QPE")) << fake.commands().join(' ').toStdString();
+}
+
+}  // namespace

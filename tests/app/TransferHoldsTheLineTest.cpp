@@ -1,0 +1,310 @@
+// One thing at a time on the line, as a user meets it: while a program send
+// of any family runs against a controller slow enough to act inside it,
+// every command that would reach the controller or change the line is
+// refused at once with "A transfer is still running...", the controller
+// sees nothing but the send (its strict program write records any frame that
+// lands in it), the program arrives whole, and nothing of the refused
+// command goes out afterwards. The real main frame, menus, panels and
+// worker, the fake controller on a pseudo-terminal.
+
+#include "ProgramFixture.h"
+#include "UserInput.h"
+
+#include "documents/ParameterView.h"
+#include "link/LinkTexts.h"
+#include "panels/DirektBetrieb.h"
+#include "platform/docview/MdiChildFrame.h"
+#include "shell/ShellIds.h"
+#include "transfer/ProgramTexts.h"
+#include "transfer/TransferTexts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::FakeDevice;
+using testsupport::FakeFamily;
+
+// How long the controller takes for each answer: a send of a few blocks
+// lasts long enough to act inside it.
+constexpr int kAnswerDelayMs = 150;
+
+struct Family {
+  const char* name;
+  int controllerType;
+  FakeFamily fake;
+};
+const Family kQtv{"Qtv", shell::CONTROLLER_QTV, FakeFamily::Qtv};
+const Family kZrb{"Zrb", shell::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd};
+const Family kWxp{"Wxp", shell::CONTROLLER_WXP, FakeFamily::Wxp};
+
+class HoldTest;
+
+// A command the user gives during the send.
+struct Command {
+  const char* name;
+  std::function<void(HoldTest&)> prepare;  // before the send (a panel opened)
+  std::function<void(HoldTest&)> give;
+  QList<QByteArray> wouldSend;              // what it would put on the wire
+  std::function<void(HoldTest&)> unchanged;  // what it would have changed
+};
+
+struct Case {
+  Family family;
+  Command command;
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.family.name << c.command.name; }
+
+class HoldTest : public apptest::ProgramFixture, public testing::WithParamInterface<Case> {
+ public:
+  // The command as the menu gives it.
+  void menu(int command) { frame->ExecuteCommand(command); }
+
+ protected:
+  void startFamily(const Family& family) {
+    testsupport::installPanelCommands(fake);
+    testsupport::installStatusPanelCommands(fake);
+    start(family.controllerType, family.fake);
+    platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+    fake.setAnswerDelay(kAnswerDelayMs);
+    // The user works in the main window: it has the keyboard.
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    dialogs.clear();
+  }
+  comlink::CComThread& worker() { return *m_hooks->Worker(); }
+
+  // A program of several blocks in a file of the family's kind; File > Send
+  // asks for it (no editor is active) and the name dialog takes the proposal.
+  void sendProgramFile(const Family& family) {
+    const bool wxp = family.fake == FakeFamily::Wxp;
+    const QString path = QDir(folder(QStringLiteral("programs"))).filePath(wxp ? "HOLD.mpr" : "HOLD.apr");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (int k = 1; k <= kLines; ++k) {
+      file.write(wxp ? QStringLiteral("R%1=%1\r\n").arg(k).toLatin1() : QStringLiteral("R%1S%1\r\n").arg(k).toLatin1());
+    }
+    file.close();
+    dialogs.answerFile(path);
+    transfertest::answerNameDialog();
+    ASSERT_TRUE(frame->ExecuteCommand(shell::ID_SEND_PROGRAM));
+  }
+  // The send is under way: its write is announced and its text still to
+  // come (QTV: a block is through; ZRB/YKD, WXP: the announcement went).
+  bool insideTheWrite(const Family& family) {
+    const QList<QByteArray> commands = fake.commands();
+    if (family.fake == FakeFamily::Qtv)
+      return std::any_of(commands.begin(), commands.end(), [](const QByteArray& c) { return c.size() == 256; });
+    return std::any_of(commands.begin(), commands.end(), [](const QByteArray& c) { return c.startsWith("QPHOLD S"); });
+  }
+  int shown(const QString& text) const {
+    return static_cast<int>(std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
+                                          [&](const testsupport::AskedMessage& m) { return m.text == text; }));
+  }
+  QString refusal() const { return platform::LoadResString(comlink::text::kTransferRunning); }
+  // No transfer holds the line and the worker has handled what was posted.
+  void settle() {
+    ASSERT_TRUE(testsupport::waitFor([&] { return !worker().TransferRuns(); }, 30s));
+    struct Marker : QObject, comlink::JobReplyReceiver {
+      void OnDelayDone(unsigned) override { done = true; }
+      bool done = false;
+    } marker;
+    ASSERT_TRUE(worker().PostDelay(comlink::ReplyTarget(&marker), 200));
+    ASSERT_TRUE(testsupport::waitFor([&] { return marker.done; }, 30s));
+    QCoreApplication::processEvents();
+  }
+  QByteArray stored(const QByteArray& name) {
+    QByteArray program;
+    fake.withDevice([&](FakeDevice& d) { program = d.programs.value(name); });
+    return program;
+  }
+  QList<QByteArray> violations() {
+    QList<QByteArray> found;
+    fake.withDevice([&](FakeDevice& d) { found = d.writeViolations; });
+    return found;
+  }
+  // The program the file holds, as the family's controller stores it.
+  QByteArray expectedStore(const Family& family) const {
+    QByteArray text;
+    for (int k = 1; k <= kLines; ++k) {
+      if (family.fake == FakeFamily::Wxp) text += QStringLiteral("R%1=%1\r\n").arg(k).toLatin1();
+      else if (family.fake == FakeFamily::Qtv) text += QStringLiteral("R%1S%1\r").arg(k).toLatin1();
+      else text += QStringLiteral("R%1S%1").arg(k).toLatin1().leftJustified(32, ' ');
+    }
+    return text;
+  }
+  template <class View>
+  View* activeView() const {
+    platform::MdiChildFrame* child = frame->MDIGetActive();
+    return child ? qobject_cast<View*>(child->GetActiveView()) : nullptr;
+  }
+
+  static constexpr int kLines = 120;
+};
+
+// Keys into whatever has the focus, as the keyboard delivers them.
+void type(const QString& keys) {
+  for (const QChar c : keys) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+}
+
+// The commands, each where its family has it.
+Command directModeLine() {
+  return {"DirectModeLine",
+          [](HoldTest& t) { t.menu(shell::ID_DIRECT_MODE); },
+          [](HoldTest&) {
+            // The user clicks into the panel's command line and types.
+            auto* panel = qobject_cast<panels::CDirektBetrieb*>(
+                CTavriloCommApp::instance()->GetMainWnd()->MDIGetActive()->GetActiveView());
+            ASSERT_NE(panel, nullptr);
+            QWidget* mainWindow = CTavriloCommApp::instance()->GetMainWnd();
+            mainWindow->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow));
+            panel->CommandLine()->setFocus(Qt::MouseFocusReason);
+            ASSERT_TRUE(testsupport::waitFor([&] { return QApplication::focusWidget() == panel->CommandLine(); }));
+            type(QStringLiteral("IVR"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+          },
+          {"IVR"},
+          [](HoldTest&) {
+            // The line stays with the user, not waiting for an answer.
+            auto* panel = qobject_cast<panels::CDirektBetrieb*>(
+                CTavriloCommApp::instance()->GetMainWnd()->MDIGetActive()->GetActiveView());
+            ASSERT_NE(panel, nullptr);
+            EXPECT_FALSE(panel->AwaitingReply());
+          }};
+}
+
+Command menuCommand(const char* name, int id, QList<QByteArray> wouldSend) {
+  return {name, {}, [id](HoldTest& t) { t.menu(id); }, std::move(wouldSend), {}};
+}
+
+Command controllerType(int otherType, int otherCommand) {
+  return {"ControllerType", {}, [otherCommand](HoldTest& t) { t.menu(otherCommand); }, {},
+          [otherType](HoldTest&) {
+            const CTavriloCommApp* app = CTavriloCommApp::instance();
+            EXPECT_NE(app->m_nControllerType, otherType);
+            EXPECT_NE(app->m_pComThread->State().m_nControllerType, otherType);
+            EXPECT_NE(platform::readInt(platform::settings::StrgType), otherType);
+          }};
+}
+
+Command addressBar() {
+  return {"AddressBar", {}, [](HoldTest& t) { t.menu(shell::ID_ADDRESS_FIRST + 1); }, {},
+          [](HoldTest&) {
+            EXPECT_EQ(CTavriloCommApp::instance()->m_pComThread->State().m_strAddress, QByteArray());
+            EXPECT_EQ(platform::readString(platform::settings::StrgAddr), QString());
+          }};
+}
+
+Command interfaceSettings() {
+  return {"InterfaceSettings", {}, [](HoldTest& t) { t.menu(shell::ID_INTERFACE_SETTINGS); }, {},
+          [](HoldTest&) {
+            const comlink::LinkState link = CTavriloCommApp::instance()->m_pComThread->State();
+            EXPECT_EQ(link.m_nLinkKind, comlink::LINK_SERIAL);
+            EXPECT_TRUE(link.m_bOpen);
+          }};
+}
+
+std::vector<Case> cases() {
+  std::vector<Case> rows;
+  const auto add = [&rows](std::initializer_list<Family> families, const Command& command) {
+    for (const Family& family : families) rows.push_back({family, command});
+  };
+  add({kQtv, kZrb, kWxp}, directModeLine());
+  add({kQtv, kZrb, kWxp}, menuCommand("Reset", shell::ID_CONTROLLER_RESET, {"CR"}));
+  add({kQtv, kZrb}, menuCommand("FirmwareInformation", shell::ID_FIRMWARE_INFO, {"IVR"}));
+  add({kQtv, kZrb}, menuCommand("CurrentSettings", shell::ID_CURRENT_SETTINGS, {"S"}));
+  add({kWxp}, menuCommand("ResetStatus", shell::ID_RESET_STATUS, {"SEC"}));
+  add({kQtv, kZrb, kWxp}, menuCommand("Search", shell::ID_SEARCH_CONTROLLER, {"IVR", "IV0"}));
+  add({kQtv, kZrb}, menuCommand("Operation", shell::ID_OPERATION, {"IAR"}));
+  add({kQtv, kZrb}, menuCommand("StatusMonitor", shell::ID_STATUS_MONITOR, {"IAR"}));
+  add({kQtv, kZrb}, menuCommand("IoMonitor", shell::ID_IO_MONITOR, {"IAR"}));
+  add({kQtv, kWxp}, menuCommand("Password", shell::ID_PASSWORD, {"PWR"}));
+  add({kQtv, kZrb, kWxp}, menuCommand("ReceiveParameters", shell::ID_RECEIVE_PARAMETER, {"1P1R", "IA1"}));
+  add({kQtv, kWxp}, controllerType(shell::CONTROLLER_ZRB_YKD, shell::ID_CONTROLLER_ZRB_YKD));
+  add({kZrb}, controllerType(shell::CONTROLLER_QTV, shell::ID_CONTROLLER_QTV));
+  add({kQtv, kZrb, kWxp}, addressBar());
+  add({kQtv, kZrb, kWxp}, interfaceSettings());
+  return rows;
+}
+
+class TransferHoldsTheLine : public HoldTest {};
+
+TEST_P(TransferHoldsTheLine, ACommandDuringASendIsRefusedAndTheProgramArrivesWhole) {
+  const Case& c = GetParam();
+  startFamily(c.family);
+  if (HasFatalFailure()) return;
+  if (c.command.prepare) c.command.prepare(*this);
+  settle();
+  fake.clearRecords();
+  const int windows = static_cast<int>(frame->MdiChildren().size());
+
+  sendProgramFile(c.family);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testsupport::waitFor([&] { return insideTheWrite(c.family); }, 30s));
+  ASSERT_TRUE(worker().TransferRuns());
+  const qsizetype framesBefore = fake.commands().size();
+  c.command.give(*this);
+  // Refused at once, in words.
+  EXPECT_TRUE(testsupport::waitFor([&] { return shown(refusal()) == 1; }, 5s))
+      << dialogs.lastMessage().toStdString();
+
+  const QString sent = platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT);
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(sent) == 1; }, 60s)) << dialogs.lastMessage().toStdString();
+  settle();
+  EXPECT_TRUE(violations().isEmpty()) << violations().join(' ').toStdString();
+  EXPECT_EQ(stored("HOLD"), expectedStore(c.family));
+  // Nothing of the refused command, then or later; no window it would open.
+  const QList<QByteArray> commands = fake.commands();
+  for (const QByteArray& never : c.command.wouldSend) {
+    EXPECT_FALSE(commands.mid(framesBefore).contains(never)) << never.toStdString();
+  }
+  EXPECT_EQ(frame->MdiChildren().size(), windows);
+  EXPECT_EQ(shown(refusal()), 1);
+  if (c.command.unchanged) c.command.unchanged(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, TransferHoldsTheLine, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.family.name) + info.param.command.name;
+                         });
+
+// Options > Controller Type during a parameter receive: refused, and the
+// values received open as the family they came from, all of them.
+TEST_F(HoldTest, TheFamilyStaysWhileParametersAreReceivedAndTheyOpenAsItsOwn) {
+  startFamily(kQtv);
+  if (HasFatalFailure()) return;
+  // 98 reads: a quicker controller, still one to act beside.
+  fake.setAnswerDelay(20);
+  fake.withDevice([](FakeDevice& d) {
+    d.axes = 2;
+    d.parameters["1P1"] = "4711";
+    d.parameters["2P49"] = "815";
+  });
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_RECEIVE_PARAMETER));
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("1P2R"); }, 30s));
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_CONTROLLER_WXP));
+  EXPECT_EQ(shown(refusal()), 1);
+  EXPECT_EQ(app->m_nControllerType, shell::CONTROLLER_QTV);
+  const QString received = platform::LoadResString(transfer::IDS_ALL_PARAMETERS_RECEIVED);
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(received) == 1; }, 60s)) << dialogs.lastMessage().toStdString();
+  auto* view = activeView<documents::CParameterView>();
+  ASSERT_NE(view, nullptr);
+  const QStringList values = view->ColumnTexts(1);
+  ASSERT_GE(values.size(), 98);
+  EXPECT_EQ(values.first(), "4711");
+  EXPECT_EQ(values.at(97), "815");
+  EXPECT_EQ(app->m_nControllerType, shell::CONTROLLER_QTV);
+  EXPECT_EQ(worker().State().m_nControllerType, shell::CONTROLLER_QTV);
+}
+
+}  // namespace

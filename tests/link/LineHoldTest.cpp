@@ -1,0 +1,219 @@
+// One thing at a time on the line: a transfer's requests hold the worker
+// from the first to the reply of the last, and every other request or line
+// setting posted meanwhile is refused at once, with a word, and never goes
+// out later. The real worker against the fake controller on a
+// pseudo-terminal.
+
+#include "LinkTestSupport.h"
+
+#include "link/LinkTexts.h"
+#include "platform/StringTable.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <memory>
+
+namespace linktest {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What a requester other than the transfer may post; each is refused while
+// the transfer holds the line.
+struct OtherRequest {
+  const char* name;
+  std::function<bool(CComThread&, ReplyTarget)> post;
+};
+
+const OtherRequest kOtherRequests[] = {
+    {"Job", [](CComThread& t, ReplyTarget r) { return t.PostJob(r, MakeJobRequest("OTHER", {"IVR"})); }},
+    {"SingleCommand", [](CComThread& t, ReplyTarget r) { return t.PostSingleCommand(r, "IVR", {}); }},
+    {"InterfaceInfo", [](CComThread& t, ReplyTarget r) { return t.PostInterfaceInfo(r); }},
+    {"Search", [](CComThread& t, ReplyTarget r) { return t.PostSearch(r); }},
+    {"AxisInfo", [](CComThread& t, ReplyTarget r) { return t.PostAxisInfo(r); }},
+    {"Delay", [](CComThread& t, ReplyTarget r) { return t.PostDelay(r, 0); }},
+    {"LongJob", [](CComThread& t, ReplyTarget r) { return t.PostLongJob(r, MakeJobRequest("OTHER", {"IVR"})); }},
+    {"OpenPort", [](CComThread& t, ReplyTarget r) { return t.PostOpenPort(r, "/dev/null", "9600, n, 8, 1"); }},
+    {"EraseIndexer", [](CComThread& t, ReplyTarget) { return t.PostEraseIndexer(1, {}); }},
+    {"QtvFirmware",
+     [](CComThread& t, ReplyTarget r) { return t.PostQtvFirmware(r, std::make_unique<QtvFirmwareRecord>()); }},
+    {"ZrbBios", [](CComThread& t, ReplyTarget r) { return t.PostZrbBios(r, std::make_unique<ZrbBiosRecord>()); }},
+    {"TimeOut", [](CComThread& t, ReplyTarget) { return t.SetTimeoutMs(100); }},
+    {"Address", [](CComThread& t, ReplyTarget) { return t.SetAddress("5"); }},
+    {"Checksum", [](CComThread& t, ReplyTarget) { return t.SetChecksum(true); }},
+    {"EventChar", [](CComThread& t, ReplyTarget) { return t.SetEventChar(LF); }},
+    {"BlockSend", [](CComThread& t, ReplyTarget) { return t.SetBlockSend(true); }},
+    {"ReadUntilLf", [](CComThread& t, ReplyTarget) { return t.SetReadUntilLf(true); }},
+    {"LinkKind", [](CComThread& t, ReplyTarget) { return t.SetLinkKind(LINK_CONTROLLER_TCP); }},
+    {"ControllerType", [](CComThread& t, ReplyTarget) { return t.SetControllerType(CONTROLLER_ZRB_YKD); }},
+    {"RelayServer", [](CComThread& t, ReplyTarget) { return t.SetRelayServer(true); }},
+    {"OpenClose", [](CComThread& t, ReplyTarget) { return t.OpenClose({}, {}, ETX); }},
+    {"ClosePort", [](CComThread& t, ReplyTarget) { return t.ClosePort(); }},
+    {"Connect", [](CComThread& t, ReplyTarget) { return t.ConnectController("127.0.0.1", "1"); }},
+    {"Disconnect", [](CComThread& t, ReplyTarget) { return t.DisconnectController(); }},
+};
+
+// The worker on the pseudo-terminal with a transfer-busy flag, answers
+// slow enough to act between a chain's jobs, and the refusal's box scripted.
+class LineHold : public SerialFixture {
+ protected:
+  void SetUp() override {
+    thread.SetTransferBusyFlag(&busy);
+    SerialFixture::SetUp();
+    platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+    openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+    thread.SetTimeoutMs(2000);
+    fake.setAnswerDelay(30);
+  }
+  void TearDown() override {
+    SerialFixture::TearDown();
+    platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
+  }
+
+  // A transfer of three jobs, each posted from the reply of the one before.
+  void startChain() {
+    window.onJob = [this](const JobResult& result) {
+      const QString job = result.reply.value(0);
+      if (job == "CHAIN_1") thread.PostJob(target(), MakeJobRequest("CHAIN_2", {"1P2R"}), LineUse::Transfer);
+      if (job == "CHAIN_2") thread.PostJob(target(), MakeJobRequest("CHAIN_3", {"1P3R"}), LineUse::Transfer);
+    };
+    ASSERT_TRUE(thread.PostJob(target(), MakeJobRequest("CHAIN_1", {"1P1R"}), LineUse::Transfer));
+  }
+  bool chainEnded() const {
+    return !window.jobs.isEmpty() && window.jobs.last().reply.value(0) == "CHAIN_3";
+  }
+  int refusals() const {
+    const QString text = platform::LoadResString(text::kTransferRunning);
+    return static_cast<int>(std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
+                                          [&](const AskedMessage& m) { return m.text == text; }));
+  }
+
+  std::atomic<bool> busy{false};
+  ScriptedDialogs dialogs;
+};
+
+TEST_F(LineHold, EveryOtherRequestIsRefusedWhileATransferRunsAndNothingOfItGoesOutLater) {
+  const LinkState before = thread.State();
+  fake.clearRecords();
+  startChain();
+  // Between the transfer's jobs, whichever is on the wire or being answered.
+  ASSERT_TRUE(waitFor([&] { return fake.commands().contains("1P2R"); }, 10s));
+  ASSERT_TRUE(thread.TransferRuns());
+  for (const OtherRequest& request : kOtherRequests)
+    EXPECT_FALSE(request.post(thread, target())) << request.name;
+  ASSERT_TRUE(waitFor([&] { return chainEnded(); }, 10s));
+  EXPECT_FALSE(thread.TransferRuns());
+  // One box for the lot, in the current language.
+  EXPECT_TRUE(waitFor([&] { return refusals() == 1; }));
+  const LinkState after = settledState();
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1P1R", "1P2R", "1P3R"}));
+  EXPECT_EQ(after.m_strAddress, before.m_strAddress);
+  EXPECT_EQ(after.m_nTimeoutMs, 2000u);
+  EXPECT_EQ(after.m_bChecksum, before.m_bChecksum);
+  EXPECT_EQ(after.m_nLinkKind, LINK_SERIAL);
+  EXPECT_EQ(after.m_nControllerType, CONTROLLER_QTV);
+  EXPECT_TRUE(after.m_bOpen);
+  EXPECT_FALSE(after.m_bBlockSend);
+  // Only the chain's replies and the last delay came.
+  EXPECT_EQ(window.jobs.size(), 3);
+  EXPECT_TRUE(window.singles.isEmpty() && window.interfaceInfos.isEmpty() && window.searches.isEmpty() &&
+              window.axisInfos.isEmpty() && window.longJobs.isEmpty());
+  // Free again: the same requests go out.
+  const JobResult later = runJob("OTHER", {"IVR"});
+  EXPECT_EQ(later.status, JOB_STATUS_ACK);
+  EXPECT_EQ(fake.commands().last(), "IVR");
+}
+
+// What waits for the line runs right after the reply handler of the
+// transfer's last request has returned, before any other event; once the
+// line is free it runs at once.
+TEST_F(LineHold, WhatWaitsForTheLineRunsRightAfterTheLastReplyHandler) {
+  QStringList order;
+  startChain();
+  window.onJob = [this, &order, chain = window.onJob](const JobResult& result) {
+    const QString job = result.reply.value(0);
+    order << job;
+    chain(result);
+    if (job == "CHAIN_1") {
+      thread.RunWhenLineFree([&] {
+        order << "free";
+        // The line is free now: a request of anyone goes out.
+        EXPECT_TRUE(thread.PostJob(target(), MakeJobRequest("AFTER", {"S"})));
+      });
+    }
+    if (job == "CHAIN_1" || job == "CHAIN_3")
+      QMetaObject::invokeMethod(&window, [&order, job] { order << "event after " + job; }, Qt::QueuedConnection);
+  };
+  ASSERT_TRUE(waitFor([&] { return order.contains("AFTER"); }, 10s));
+  EXPECT_EQ(order, (QStringList{"CHAIN_1", "event after CHAIN_1", "CHAIN_2", "CHAIN_3", "free",
+                                "event after CHAIN_3", "AFTER"}));
+  EXPECT_EQ(fake.commands().last(), "S");
+  bool ranAtOnce = false;
+  thread.RunWhenLineFree([&] { ranAtOnce = true; });
+  EXPECT_TRUE(ranAtOnce);
+}
+
+// The busy flag set before the transfer's first request (a file being
+// picked) holds nothing; from its first request on it keeps the hold
+// between requests, until it is clear.
+TEST_F(LineHold, TheBusyFlagKeepsAHoldThatARequestTook) {
+  busy = true;
+  EXPECT_FALSE(thread.TransferRuns());
+  EXPECT_TRUE(thread.SetTimeoutMs(1500));
+  ASSERT_TRUE(thread.PostJob(target(), MakeJobRequest("FIRST", {"S"}), LineUse::Transfer));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(thread.TransferRuns());
+  EXPECT_FALSE(thread.PostJob(target(), MakeJobRequest("OTHER", {"IVR"})));
+  busy = false;
+  EXPECT_FALSE(thread.TransferRuns());
+  EXPECT_EQ(runJob("OTHER", {"IVR"}).status, JOB_STATUS_ACK);
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"S", "IVR"}));
+}
+
+// Stopping what moves comes before any transfer: a stop goes out between
+// its jobs, as the next request.
+TEST_F(LineHold, AStopPassesTheHold) {
+  fake.clearRecords();
+  startChain();
+  ASSERT_TRUE(waitFor([&] { return fake.commands().contains("1P1R"); }, 10s));
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S "}));
+  ASSERT_TRUE(waitFor([&] { return chainEnded(); }, 10s));
+  EXPECT_TRUE(fake.commands().contains("1S "));
+  EXPECT_EQ(fake.commands().size(), 4);
+  EXPECT_EQ(refusals(), 0);
+}
+
+// Ending a transfer (the user quits during it): a job of many commands
+// stops after the one being answered and says so; what the transfer posts
+// afterwards (the command that closes it) goes whole, and the line is free
+// once its reply is handled.
+TEST_F(LineHold, CancellingEndsTheJobAfterTheCommandOnTheWire) {
+  QStringList reads;
+  for (int k = 1; k <= 40; ++k) reads << QStringLiteral("1P%1R").arg(k);
+  auto request = std::make_unique<JobRequest>(QStringList{"LONG"} + reads);
+  window.onJob = [this](const JobResult& result) {
+    if (result.reply.value(0) == "LONG")
+      thread.PostJob(target(), MakeJobRequest("CLOSE", {"IFL", "IFL"}), LineUse::Transfer);
+  };
+  fake.clearRecords();
+  ASSERT_TRUE(thread.PostJob(target(), std::move(request), LineUse::Transfer));
+  ASSERT_TRUE(waitFor([&] { return fake.commands().size() >= 3; }, 10s));
+  thread.CancelTransferRequests();
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 10s));
+  const JobResult& ended = window.jobs.first();
+  EXPECT_TRUE(ended.reply.m_bCancelled);
+  EXPECT_EQ(ended.status, JOB_STATUS_LINK_ERROR);
+  EXPECT_LT(ended.reply.size() - 1, 10);
+  EXPECT_GE(ended.reply.size() - 1, 3);
+  const JobResult& closing = window.jobs.last();
+  EXPECT_FALSE(closing.reply.m_bCancelled);
+  EXPECT_EQ(closing.reply.size(), 3);
+  EXPECT_EQ(fake.commands().size(), ended.reply.size() - 1 + 2);
+  EXPECT_FALSE(thread.TransferRuns());
+}
+
+}  // namespace
+}  // namespace linktest
