@@ -181,7 +181,7 @@ void CFahrBetrieb::setTexts() {
 
 void CFahrBetrieb::OnInitialUpdate() { initAxes(); }
 
-void CFahrBetrieb::post(const QString& job, const QStringList& commands) { m_link.Post(this, job, commands); }
+bool CFahrBetrieb::post(const QString& job, const QStringList& commands) { return m_link.Post(this, job, commands); }
 
 void CFahrBetrieb::closeFrame() {
   if (platform::MdiChildFrame* frame = GetParentFrame()) {
@@ -328,8 +328,7 @@ void CFahrBetrieb::StartRunCheck() {
 bool CFahrBetrieb::sendFrequency(int slot, int hertz) {
   if (!canMove(slot) || m_link.IsClosing()) return false;
   const QString& axis = slot == 0 ? m_strAxis1 : m_strAxis2;
-  post(slot == 0 ? QStringLiteral("VX") : QStringLiteral("VY"), {axis + QStringLiteral("P14S%1").arg(hertz)});
-  return true;
+  return post(slot == 0 ? QStringLiteral("VX") : QStringLiteral("VY"), {axis + QStringLiteral("P14S%1").arg(hertz)});
 }
 
 void CFahrBetrieb::showSpeed(int slot, const comlink::JobReply& reply, qsizetype answer) {

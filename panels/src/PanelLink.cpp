@@ -17,12 +17,14 @@ comlink::LinkState linkState() {
 
 }  // namespace
 
-void WorkerPoster::PostJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) {
-  if (m_worker) m_worker->PostJob(std::move(target), std::move(request));
+bool WorkerPoster::PostJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) {
+  return m_worker && m_worker->PostJob(std::move(target), std::move(request));
 }
 
-void WorkerPoster::PostStopJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) {
-  if (m_worker) m_worker->PostStopJob(std::move(target), std::move(request));
+bool WorkerPoster::PostStopJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) {
+  if (!m_worker) return false;
+  m_worker->PostStopJob(std::move(target), std::move(request));  // never refused
+  return true;
 }
 
 JobPoster& AppJobPoster() {
@@ -30,11 +32,11 @@ JobPoster& AppJobPoster() {
   // every post so that a poster never outlives it.
   class AppPoster : public JobPoster {
    public:
-    void PostJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) override {
-      worker().PostJob(std::move(target), std::move(request));
+    bool PostJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) override {
+      return worker().PostJob(std::move(target), std::move(request));
     }
-    void PostStopJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) override {
-      worker().PostStopJob(std::move(target), std::move(request));
+    bool PostStopJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) override {
+      return worker().PostStopJob(std::move(target), std::move(request));
     }
 
    private:

@@ -112,11 +112,18 @@ void SpeedSlider::ShowRead(std::optional<int> hertz) {
 }
 
 // Only a speed the user set goes out: the one read is on the controller
-// already.
+// already. A speed that could not go out (the line refused it while a
+// transfer runs) is taken back, so the slider shows what the controller has.
 void SpeedSlider::settled() {
   if (!m_value.UserChanged()) return;
   const int hertz = m_toHertz(m_value.Position());
-  if (m_send && m_send(hertz)) m_value.Wrote(hertz);
+  if (m_send && m_send(hertz)) {
+    m_value.Wrote(hertz);
+    return;
+  }
+  m_value.Restore();
+  const std::optional<int> held = m_value.Read();
+  m_slider->setToolTip(hertzText(held ? *held : m_value.Position() * 100));
 }
 
 }  // namespace panels

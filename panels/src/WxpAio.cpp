@@ -286,8 +286,12 @@ void CWxpAioDA::SendOutput(int c) {
   platform::ReadValue& output = m_outputs[std::size_t(c - 1)];
   if (!output.UserChanged() || m_link.IsClosing()) return;
   const int value = output.Position();
-  m_link.Post(this, QStringLiteral("NUVM_DA_SET"), {AnalogOutputSetCommand(m_nModule, c, value)});
-  output.Wrote(value);
+  // An output the line refused (a transfer runs) goes back to what the
+  // module holds.
+  if (m_link.Post(this, QStringLiteral("NUVM_DA_SET"), {AnalogOutputSetCommand(m_nModule, c, value)}))
+    output.Wrote(value);
+  else
+    output.Restore();
 }
 
 void CWxpAioDA::SetVoltsMode(bool volts) {

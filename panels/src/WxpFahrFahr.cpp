@@ -163,7 +163,7 @@ void CWxpFahrFahr::buildControls() {
   for (int id : {kJog1Plus, kJog1Minus, kJog2Plus, kJog2Minus}) control<QWidget>(this, id)->installEventFilter(this);
 }
 
-void CWxpFahrFahr::post(const QString& job, const QStringList& commands) { m_link.Post(this, job, commands); }
+bool CWxpFahrFahr::post(const QString& job, const QStringList& commands) { return m_link.Post(this, job, commands); }
 
 // ---------------------------------------------------------------------------
 // Timers
@@ -238,8 +238,7 @@ void CWxpFahrFahr::zero(int slot, bool encoder) {
 bool CWxpFahrFahr::sendFrequency(int slot, int hertz) {
   if (m_link.IsClosing()) return false;
   const QString& axis = slot == 0 ? m_strAxis1 : m_strAxis2;
-  post(QStringLiteral("WXP_FAHR_SLD"), {axis + QStringLiteral("P14S%1").arg(hertz)});
-  return true;
+  return post(QStringLiteral("WXP_FAHR_SLD"), {axis + QStringLiteral("P14S%1").arg(hertz)});
 }
 
 void CWxpFahrFahr::showSpeed(int slot, const comlink::JobReply& reply, qsizetype answer) {

@@ -104,6 +104,8 @@ void ReadValue::Wrote(int value) {
   m_state->shown = Position();
 }
 
+void ReadValue::Restore() { m_state->show(m_state->shown); }
+
 bool ReadValue::UserChanged() const { return Position() != m_state->shown; }
 
 std::optional<int> ReadValue::Read() const { return m_state->read; }

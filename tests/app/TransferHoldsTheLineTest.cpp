@@ -13,6 +13,7 @@
 #include "documents/ParameterView.h"
 #include "link/LinkTexts.h"
 #include "panels/DirektBetrieb.h"
+#include "panels/FahrBetrieb.h"
 #include "platform/docview/MdiChildFrame.h"
 #include "shell/ShellIds.h"
 #include "transfer/ProgramTexts.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -305,6 +307,48 @@ TEST_F(HoldTest, TheFamilyStaysWhileParametersAreReceivedAndTheyOpenAsItsOwn) {
   EXPECT_EQ(values.at(97), "815");
   EXPECT_EQ(app->m_nControllerType, shell::CONTROLLER_QTV);
   EXPECT_EQ(worker().State().m_nControllerType, shell::CONTROLLER_QTV);
+}
+
+// A speed the user sets on an operation panel opened before the send: the
+// line refuses it, and the slider goes back to the speed the controller
+// holds, so the panel never shows a speed the controller was not given.
+TEST_F(HoldTest, ASpeedSetDuringASendGoesBackToTheSpeedTheControllerHolds) {
+  startFamily(kQtv);
+  if (HasFatalFailure()) return;
+  fake.withDevice([](FakeDevice& d) {
+    d.axes = 2;
+    d.parameters["2P3"] = "500";
+    d.parameters["2P14"] = "12345";
+  });
+  menu(shell::ID_OPERATION);
+  QSlider* slider = nullptr;
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    auto* panel = activeView<panels::CFahrBetrieb>();
+    slider = panel ? panel->findChild<QSlider*>(QStringLiteral("1042")) : nullptr;
+    return slider && slider->value() == 123;
+  }, 30s));
+  settle();
+  fake.clearRecords();
+
+  sendProgramFile(kQtv);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testsupport::waitFor([&] { return insideTheWrite(kQtv); }, 30s));
+  frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+  slider->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(testsupport::waitFor([&] { return slider->hasFocus(); }));
+  QTest::keyClick(slider, Qt::Key_Right);
+  EXPECT_TRUE(testsupport::waitFor([&] { return shown(refusal()) == 1; }, 5s)) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(slider->value(), 123);
+  EXPECT_EQ(slider->toolTip(), QStringLiteral("12345 Hz"));
+
+  const QString sent = platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT);
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(sent) == 1; }, 60s)) << dialogs.lastMessage().toStdString();
+  settle();
+  EXPECT_TRUE(violations().isEmpty()) << violations().join(' ').toStdString();
+  EXPECT_EQ(stored("HOLD"), expectedStore(kQtv));
+  for (const QByteArray& command : fake.commands()) EXPECT_FALSE(command.startsWith("2P14S")) << command.toStdString();
+  EXPECT_EQ(shown(refusal()), 1);
 }
 
 }  // namespace

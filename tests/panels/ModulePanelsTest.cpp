@@ -102,7 +102,10 @@ TEST_F(ModulePanelTest, DigitalIoFaultLampsNeedBitZero) {
 // Records the posted jobs instead of sending them.
 class RecordingPoster : public panels::JobPoster {
  public:
-  void PostJob(comlink::ReplyTarget, std::unique_ptr<comlink::JobRequest> request) override { jobs << *request; }
+  bool PostJob(comlink::ReplyTarget, std::unique_ptr<comlink::JobRequest> request) override {
+    jobs << *request;
+    return true;
+  }
   QList<QStringList> jobs;
 };
 

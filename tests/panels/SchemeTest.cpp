@@ -100,7 +100,10 @@ TEST(PollTimer, FixedCadenceCheckRearmsOnlyWhileAsked) {
 // Records the posted jobs instead of sending them.
 class RecordingPoster : public JobPoster {
  public:
-  void PostJob(comlink::ReplyTarget, std::unique_ptr<comlink::JobRequest> request) override { jobs << *request; }
+  bool PostJob(comlink::ReplyTarget, std::unique_ptr<comlink::JobRequest> request) override {
+    jobs << *request;
+    return true;
+  }
   QList<QStringList> jobs;
 };
 

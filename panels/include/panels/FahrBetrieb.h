@@ -70,7 +70,8 @@ class CFahrBetrieb : public platform::View, public comlink::JobReplyReceiver, pr
   void showSpeed(int slot, const comlink::JobReply& reply, qsizetype answer);
   void settleSpeeds();
   void pressJog(QAbstractButton* button);
-  void post(const QString& job, const QStringList& commands);
+  // False when the job was not posted (see panels::JobPoster::PostJob).
+  bool post(const QString& job, const QStringList& commands);
   void closeFrame();
 
   PanelLink m_link;

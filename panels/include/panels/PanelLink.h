@@ -29,11 +29,13 @@ namespace panels {
 class JobPoster {
  public:
   virtual ~JobPoster() = default;
-  virtual void PostJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) = 0;
+  // False when the job was not posted (no worker, or the line refused it
+  // while a transfer runs: the user has been told): no reply will come.
+  virtual bool PostJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) = 0;
   // The stop of a moving axis: it reaches the wire even when the program
   // ends right after posting it.
-  virtual void PostStopJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) {
-    PostJob(std::move(target), std::move(request));
+  virtual bool PostStopJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) {
+    return PostJob(std::move(target), std::move(request));
   }
 };
 
@@ -41,8 +43,8 @@ class JobPoster {
 class WorkerPoster : public JobPoster {
  public:
   explicit WorkerPoster(comlink::CComThread* worker) : m_worker(worker) {}
-  void PostJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) override;
-  void PostStopJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) override;
+  bool PostJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) override;
+  bool PostStopJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) override;
 
  private:
   comlink::CComThread* m_worker;
@@ -65,17 +67,18 @@ class PanelLink {
   // close: closes the frame or cancels the dialog (not used for StayOpen).
   PanelLink(JobPoster& poster, LinkErrorPolicy policy, std::function<void()> close);
 
-  // Posts a job whose reply goes to the window, as long as it lives.
+  // Posts a job whose reply goes to the window, as long as it lives; false
+  // when it was not posted (see JobPoster::PostJob).
   template <class Window>
-  void Post(Window* window, const QString& job, const QStringList& commands) {
-    if (m_closing) return;
-    m_poster.PostJob(comlink::ReplyTarget(window), MakeRequest(job, commands));
+  bool Post(Window* window, const QString& job, const QStringList& commands) {
+    if (m_closing) return false;
+    return m_poster.PostJob(comlink::ReplyTarget(window), MakeRequest(job, commands));
   }
   // Posts the stop of a moving axis (see JobPoster::PostStopJob).
   template <class Window>
-  void PostStop(Window* window, const QString& job, const QStringList& commands) {
-    if (m_closing) return;
-    m_poster.PostStopJob(comlink::ReplyTarget(window), MakeRequest(job, commands));
+  bool PostStop(Window* window, const QString& job, const QStringList& commands) {
+    if (m_closing) return false;
+    return m_poster.PostStopJob(comlink::ReplyTarget(window), MakeRequest(job, commands));
   }
 
   // Called first by every reply handler: true when the handler is to read

@@ -115,7 +115,8 @@ class CWxpFahrFahr : public CPanelPage, private JogActions {
   void stopAll();
   void pressJog(QAbstractButton* button);
   QString jogStep(int slot) const;
-  void post(const QString& job, const QStringList& commands);
+  // False when the job was not posted (see panels::JobPoster::PostJob).
+  bool post(const QString& job, const QStringList& commands);
 
   CWxpFahrMain& m_host;
   int m_nAxes = 0;

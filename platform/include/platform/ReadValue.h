@@ -53,6 +53,10 @@ class ReadValue {
   // controller holds it now, so it counts as read at the widget's position.
   void Wrote(int value);
 
+  // The value the user set did not reach the controller (the command was
+  // refused): the widget goes back to what this class last put there.
+  void Restore();
+
   // The widget's value differs from the one this class put there.
   bool UserChanged() const;
   std::optional<int> Read() const;
