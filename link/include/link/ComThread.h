@@ -71,11 +71,15 @@ struct LinkState {
   // What the peer of the current link kind has sent: every byte read, the
   // bytes dropped because no transaction asked for them, and the most held
   // at once between transactions (at most 4096, the transports' bound);
-  // and of the dropped ones those that came before an answer's STX.
+  // and of the dropped ones those that came before an answer's STX, those
+  // that came while the line settled after a failed transaction, and those
+  // that came after an answer's end mark.
   qint64 m_nInputBytes = 0;
   qint64 m_nDroppedInputBytes = 0;
   qint64 m_nPeakHeldInputBytes = 0;
   qint64 m_nStrayInputBytes = 0;
+  qint64 m_nLateInputBytes = 0;
+  qint64 m_nTrailingInputBytes = 0;
 
   // A command can go out: the serial port is open or the link is TCP.
   // Callers show "Interface is not open" (string 10005) otherwise.
@@ -115,7 +119,9 @@ class CComThread : public QThread {
   void PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request);
   // UM_COMTHREAD_JOB carrying the stop of a moving axis. Handled as any
   // job, but a long answer being read (read until LF) is given up at once
-  // so that the stop goes out; when the worker is shut down before the
+  // and one queued before it is not begun (both reply AnswerCut::Stopped),
+  // and the stop does not wait for a line out of step to settle, so that
+  // it goes out at once; when the worker is shut down before the
   // stop has gone out whole, it is sent once more after the transaction on
   // the wire was given up and before the port closes (no reply then).
   void PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> request);
@@ -276,6 +282,7 @@ class CComThread : public QThread {
   std::mutex m_stopMutex;
   std::vector<PendingStop> m_pendingStops;
   quint64 m_nNextStopId = 0;
+  int m_nQueuedStops = 0;  // posted and not yet begun
 };
 
 }  // namespace comlink

@@ -23,6 +23,8 @@ inline constexpr unsigned kPortInUse = 61022;          // "Another program is us
 inline constexpr unsigned kRateNotTaken = 61023;       // "... %1 baud (its driver set %2 baud)."
 inline constexpr unsigned kStopBitsNotCarried = 61024; // "%1 stop bits ... %2 data bits."
 inline constexpr unsigned kAnswerDeadline = 61025;      // "The controller's answer did not end ..."
+inline constexpr unsigned kLockFileUnreadable = 61040;  // "... lock file %1 ... may not read ..."
+inline constexpr unsigned kLongAnswerStopped = 61041;   // "The receive was ended so that the stop ..."
 inline constexpr unsigned kIndexerDeleted = 10601;    // "deleted"
 inline constexpr unsigned kFirmwareOk = 10602;        // "Ok!"
 inline constexpr unsigned kFirmwareError = 10603;     // "ERROR!"
@@ -38,6 +40,8 @@ QString SentBlocksText(qint64 sent, qint64 total);
 // The process that holds a serial port by its lock file, by number and,
 // when known, by name.
 QString PortHeldText(qint64 pid, const QString& processName);
+// A lock file of the port this program may not read, by its path.
+QString LockFileUnreadableText(const QString& lockFile);
 // The rate a port was asked for and the one its driver set instead.
 QString RateNotTakenText(qint32 asked, qint32 set);
 // Stop bits ("1.5", "2") a line of that many data bits cannot carry.
