@@ -139,7 +139,9 @@ TEST_P(SettlingLine, IsBoundedWhenThePeerNeverFallsQuiet) {
   runJob("DURING", {"S"}, 10s);
   // At most twice the settle time, then the command's own time-out.
   EXPECT_LT(clock.elapsed(), 3 * kTimeoutMs + 3000);
-  EXPECT_EQ(fake.frameCount(), framesBefore + 1);
+  // The reply may come (by the receive limit) before the fake has read the
+  // command among its own filler.
+  EXPECT_TRUE(waitFor([&] { return fake.frameCount() == framesBefore + 1; }));
   fake.stop();
 }
 
