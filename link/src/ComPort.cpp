@@ -3,6 +3,7 @@
 #include "SerialTransport.h"
 #include "TcpTransport.h"
 #include "link/LinkTexts.h"
+#include "link/LongAnswer.h"
 #include "link/SerialMode.h"
 #include "platform/Codec.h"
 
@@ -22,15 +23,14 @@ using detail::ReadRules;
 
 namespace {
 
-// The largest read-until-LF answer: what the serial transactions take at
-// most (a ZRB/YKD program of 2047 lines), or the size the requester expects
-// (a program of more lines, as the controller announced it), with room for
-// the frame around it, up to a ceiling. Its overall deadline is the time
-// the line needs for it, plus the time-out: a peer that trickles or never
-// ends its text holds the link seconds, not the time 16 MiB would need.
-constexpr qsizetype kLongAnswerLimit = CComPort::kSerialReceiveLimit;
-constexpr qsizetype kLongAnswerFrameRoom = 1024;
-constexpr qsizetype kLongAnswerCeiling = 4 * 1024 * 1024;
+// The limit of a read-until-LF answer is never below what the serial
+// transactions take in any case (a ZRB/YKD program of 2047 lines); the size
+// the requester expects (a program of more lines, as the controller
+// announced it) widens it, with room for the frame, up to the ceiling
+// (LongAnswer.h). Its overall deadline follows the limit: a peer that
+// trickles or never ends its text holds the link seconds, not the time
+// 16 MiB would need.
+constexpr qsizetype kLongAnswerFloor = CComPort::kSerialReceiveLimit;
 constexpr unsigned char kFailedStatus = 0xFF;
 
 bool containsEventChar(const QByteArray& received, char eventChar) {
@@ -40,12 +40,6 @@ bool containsEventChar(const QByteArray& received, char eventChar) {
 // Answers are zero-terminated texts; cut in place, keeping the buffer.
 void cutAtFirstZero(QByteArray& received) {
   if (const qsizetype zero = received.indexOf('\0'); zero >= 0) received.truncate(zero);
-}
-
-// Start bit, data bits, parity bit and stop bits ("1.5" counted as 2).
-int bitsPerChar(const QString& settings) {
-  const SerialMode mode = ParseSerialMode(settings).value_or(SerialMode{});
-  return 1 + mode.dataBits + (mode.parity == Parity::None ? 0 : 1) + (mode.stopBits == StopBits::One ? 1 : 2);
 }
 
 template <class Event, class... Args>
@@ -88,7 +82,6 @@ bool CComPort::OpenPort(const QString& portName, const QString& settings, char e
   m_strOpenError = m_hPort->OpenError();
   if (!opened) return false;
   m_cEventChar = eventChar;
-  m_nBitsPerChar = bitsPerChar(settings);
   m_bOpen = true;
   m_bLost = false;
   return true;
@@ -118,7 +111,12 @@ bool CComPort::SetEventChar(char eventChar) {
   return true;
 }
 
-bool CComPort::PurgeInput() { return m_hPort->IsOpen() && m_hPort->Drain(); }
+// A line out of step is given the answer time-out to fall quiet: an answer
+// that comes later than that after its own time-out is what the link
+// cannot tell from the next command's.
+int CComPort::SettleMs() const { return m_bSkipSettle ? 0 : static_cast<int>(m_nTimeoutMs); }
+
+bool CComPort::PurgeInput() { return m_hPort->IsOpen() && m_hPort->Drain(SettleMs(), m_bAbort); }
 
 void CComPort::CancelPendingIo() { m_hPort->CancelPendingIo(); }
 
@@ -133,19 +131,13 @@ void CComPort::WaitTransmitEmpty(int timeoutMs) {
   }
 }
 
-// The time the line needs to carry that many characters at the open port's
-// rate and mode.
-qint64 CComPort::LineTimeMs(qsizetype bytes) const {
-  const qint64 rate = std::max<qint64>(1, m_hPort->BaudRate());
-  return (qint64(bytes) * m_nBitsPerChar * 1000 + rate - 1) / rate;
-}
-
 // The latest end of a wait that restarts with every arrival, for an answer
-// of at most `limit` bytes: the time the line needs for them plus the
-// time-out. A TCP answer needs no line time to speak of; once begun it gets
-// one more time-out.
+// of at most `limit` bytes: the time the line needs for them, with room
+// (kLineTimeAllowance), plus the time-out. A TCP answer needs no line time
+// to speak of; once begun it gets one more time-out.
 QDeadlineTimer CComPort::OverallDeadline(qsizetype limit) const {
-  const qint64 transfer = m_nLinkKind == LINK_SERIAL ? LineTimeMs(limit) : qint64(m_nTimeoutMs);
+  const qint64 transfer = m_nLinkKind == LINK_SERIAL ? kLineTimeAllowance * LineTimeMs(limit, m_hPort->Mode())
+                                                     : qint64(m_nTimeoutMs);
   return QDeadlineTimer(transfer + qint64(m_nTimeoutMs));
 }
 
@@ -175,6 +167,27 @@ bool CComPort::Transact(const QByteArray& command, QString* answer, bool connect
   return TransactEthernet(command, answer, connectionRequired);
 }
 
+// The answer ends at its end mark: what came after it in the same read is
+// dropped. A second answer begun there, or no end mark at all, means the
+// line is out of step: which answer is this command's cannot be told, so
+// the transaction fails and the line settles before the next command.
+// Answers are zero-terminated texts. False when nothing fit to hand back
+// is left.
+bool CComPort::KeepAnswerFrame(detail::LinkTransport& link, QByteArray& received, FrameEnd end) {
+  const qsizetype length = AnswerFrameLength(received, end);
+  const bool anotherBegun = length > 0 && received.indexOf(STX, length) >= 0;
+  if (length > 0) link.DropAfterFrame(received, length);
+  if (length == 0 || anotherBegun) link.MarkOutOfStep();
+  if (anotherBegun) {
+    m_nStatus = kFailedStatus;
+    return false;
+  }
+  cutAtFirstZero(received);
+  if (!received.isEmpty()) return true;
+  link.MarkOutOfStep();
+  return false;
+}
+
 void CComPort::FinishAnswer(const QByteArray& frame, FrameEnd end, QString* answer) {
   m_nStatus = AnswerStatus(frame);
   if (answer) *answer = platform::fromCp1252(AnswerData(frame, m_bChecksum, end));
@@ -201,8 +214,7 @@ bool CComPort::TransactFramed(const QByteArray& command, QString* answer, bool /
     m_nStatus = kFailedStatus;
     return false;
   }
-  cutAtFirstZero(received);
-  if (received.isEmpty()) return false;
+  if (!KeepAnswerFrame(*m_hPort, received, FrameEnd::Etx)) return false;
   FinishAnswer(received, FrameEnd::Etx, answer);
   return true;
 }
@@ -217,13 +229,15 @@ bool CComPort::TransactZrb(const QByteArray& command, QString* answer, bool /*re
   if (!m_hPort->IsOpen()) return false;
   const QByteArray frame = BuildCommandFrame(m_strAddress, command, m_bChecksum, FrameEnd::EtxCrLf);
   if (!m_bBlockSend && frame.size() > kSendBufferSize) return false;
+  if (m_bReadUntilLf && m_bStopLongAnswer.load()) return FailStoppedBeforeStart();
   if (!PurgeInput()) return false;
   if (m_bBlockSend)
     SendInBlocks(frame);
   else
     m_hPort->Write(frame, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
 
-  QByteArray received;
+  QByteArray& received = m_received;
+  received.resize(0);
   if (m_bReadUntilLf) {
     if (!ReadZrbUntilLf(received)) return false;
   } else {
@@ -235,11 +249,22 @@ bool CComPort::TransactZrb(const QByteArray& command, QString* answer, bool /*re
       return false;
     }
   }
-  received = UpToFirstZero(received);
-  if (received.isEmpty()) return false;
-  FinishAnswer(received, FrameEnd::EtxCrLf, answer);
+  // Reading until LF lasts for this one transaction, whatever its end.
+  const bool kept = KeepAnswerFrame(*m_hPort, received, FrameEnd::EtxCrLf);
   m_bReadUntilLf = false;
+  if (!kept) return false;
+  FinishAnswer(received, FrameEnd::EtxCrLf, answer);
   return true;
+}
+
+// A stop was posted before this program receive began: the program is not
+// asked for (the controller would send it while the stop waits), and the
+// receive ends as stopped, which its requester is told.
+bool CComPort::FailStoppedBeforeStart() {
+  m_answerCut = AnswerCut::Stopped;
+  m_nStatus = kFailedStatus;
+  m_bReadUntilLf = false;
+  return false;
 }
 
 // Long texts go out in pieces of 32 bytes, each followed by a wait until the
@@ -256,18 +281,27 @@ void CComPort::SendInBlocks(const QByteArray& frame) {
   }
 }
 
-// Collects a long answer from its STX until it ends with LF; the time-out
-// restarts with every chunk that arrives, up to the overall deadline of the
-// largest answer. The user's stop ends the wait sooner.
+// The announced size with room for its frame, between the floor and the
+// ceiling.
 qsizetype CComPort::LongAnswerLimit() const {
-  const qsizetype expected = std::clamp<qsizetype>(m_nLongAnswerBytes, 0, kLongAnswerCeiling);
-  return std::clamp(expected + kLongAnswerFrameRoom, kLongAnswerLimit, kLongAnswerCeiling);
+  const qsizetype expected = std::clamp<qsizetype>(m_nLongAnswerBytes, 0, kLongAnswerMaxAnnounced);
+  return std::clamp(expected + kLongAnswerFrameRoom, kLongAnswerFloor, kLongAnswerCeiling);
 }
 
+// Collects a long answer from its STX until it ends with LF, or holds its
+// end mark (ETX CR LF) with something after it; the time-out restarts with
+// every chunk that arrives, up to the overall deadline of the largest
+// answer. The user's stop ends the wait sooner.
 bool CComPort::ReadZrbUntilLf(QByteArray& received) {
   int count = 0;
+  qsizetype searchFrom = 1;  // the end mark is looked for in new bytes only
   ReadRules rules;
-  rules.complete = [](const QByteArray& r) { return r.endsWith(LF); };
+  rules.complete = [&searchFrom](const QByteArray& r) {
+    if (r.endsWith(LF)) return true;
+    const qsizetype etx = r.indexOf(ETX, searchFrom);
+    searchFrom = etx < 0 ? std::max<qsizetype>(1, r.size()) : etx;
+    return etx >= 0 && AnswerFrameLength(r, FrameEnd::EtxCrLf) == etx + 3;
+  };
   rules.limit = LongAnswerLimit();
   rules.fromStx = true;
   rules.restartMsOnData = static_cast<int>(m_nTimeoutMs);
@@ -317,7 +351,7 @@ detail::LinkTransport* CComPort::PrepareRawSend() {
     PurgeInput();  // a failed purge is no reason not to send
     return m_hPort.get();
   }
-  m_sockController->Drain();
+  m_sockController->Drain(SettleMs(), m_bAbort);
   return m_sockController.get();
 }
 
@@ -366,8 +400,8 @@ bool CComPort::SendBinary(const QByteArray& bytes, QString* answer, char endChar
   rules.restartMsOnData = noWait ? 0 : static_cast<int>(m_nTimeoutMs);
   rules.overall = OverallDeadline(rules.limit);
   // Without a wait only what has already come is taken.
-  ReadEnd end = m_hPort->ReadUntil(received, QDeadlineTimer(noWait ? 0 : m_nTimeoutMs), rules, m_bAbort);
-  if (noWait && end == ReadEnd::TimedOut) end = ReadEnd::Complete;
+  rules.takeWhatHasCome = noWait;
+  const ReadEnd end = m_hPort->ReadUntil(received, QDeadlineTimer(noWait ? 0 : m_nTimeoutMs), rules, m_bAbort);
   if (end != ReadEnd::Complete) {
     FailRawWait(end);
     return false;
@@ -389,15 +423,15 @@ bool CComPort::TransactLong(const QByteArray& command, QString* answer) {
   if (m_nLinkKind != LINK_SERIAL) return false;
   m_hPort->Write(frame, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
 
-  QByteArray received;
+  QByteArray& received = m_received;
+  received.resize(0);
   const ReadEnd end = ReadSerialAnswer(received);
   if (end == ReadEnd::Overflow) return false;
   if (end != ReadEnd::Complete) {
     m_nStatus = kFailedStatus;
     return false;
   }
-  received = UpToFirstZero(received);
-  if (received.isEmpty()) return false;
+  if (!KeepAnswerFrame(*m_hPort, received, FrameEnd::EtxCrLf)) return false;
   // The reply's status is this answer's, never one a command before left.
   m_nStatus = AnswerStatus(received);
   if (answer) *answer = platform::fromCp1252(received);
@@ -419,8 +453,8 @@ bool CComPort::TransactEthernet(const QByteArray& command, QString* answer, bool
   // A late answer to an earlier command must not pass for this one; a peer
   // that floods is drained only so far, and the command goes out anyway.
   detail::TcpTransport& socket = *m_sockController;
+  if (!socket.Drain(SettleMs(), m_bAbort)) return FailGone();
   const QDeadlineTimer deadline(m_nTimeoutMs);
-  if (!socket.Drain()) return FailGone();
   QByteArray& received = m_received;
   received.resize(0);
   ReadRules rules;
@@ -435,9 +469,7 @@ bool CComPort::TransactEthernet(const QByteArray& command, QString* answer, bool
     if (end != ReadEnd::Overflow && end != ReadEnd::Closed) m_bTimedOut = true;
     return false;
   }
-  received.truncate(received.indexOf(ETX) + 1);
-  cutAtFirstZero(received);
-  if (received.isEmpty()) {
+  if (!KeepAnswerFrame(socket, received, FrameEnd::Etx)) {
     m_nStatus = kFailedStatus;
     return false;
   }

@@ -106,10 +106,13 @@ CComThread::CComThread(QObject* parent)
     Q_EMIT controllerConnectionChanged(connected);
   };
   m_port.m_events.message = [this](unsigned stringId) { ShowLinkMessage(stringId); };
+  // The windows learn of the loss (the port pane shows it closed) before
+  // the message about it is shown: both are queued to the UI thread, in
+  // this order.
   m_port.m_events.serialPortLost = [this] {
     PublishState();
-    if (!m_bReceiverReportsLoss) ShowLinkMessage(text::kSerialPortLost);
     Q_EMIT serialPortLost();
+    if (!m_bReceiverReportsLoss) ShowLinkMessage(text::kSerialPortLost);
   };
 }
 
@@ -218,18 +221,26 @@ void CComThread::PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> req
     std::lock_guard lock(m_stopMutex);
     id = ++m_nNextStopId;
     m_pendingStops.push_back({id, request->mid(1)});
+    // A long answer being read (a program receive) would hold the stop
+    // back until it ends: its wait ends now, and one queued before the
+    // stop does not begin. Until the last queued stop runs.
+    ++m_nQueuedStops;
+    m_port.m_bStopLongAnswer.store(true);
   }
-  // A long answer being read (a program receive) would hold the stop back
-  // until it ends: its wait ends now.
-  m_port.m_bStopLongAnswer.store(true);
   Post(UM_COMTHREAD_JOB, [this, id, target, request = std::move(request)]() mutable {
-    m_port.m_bStopLongAnswer.store(false);
+    {
+      std::lock_guard lock(m_stopMutex);
+      m_port.m_bStopLongAnswer.store(--m_nQueuedStops > 0);
+    }
     // Once closing, a transaction is given up at once: the stop waits for
     // the end of the thread, where it is sent with the abort lifted.
     if (IsClosing()) return;
+    // A stop goes out at once, also on a line that is still settling.
+    m_port.m_bSkipSettle = true;
     OnJob(target, std::move(request), [this, id] {
       if (!IsClosing()) ForgetStop(id);
     });
+    m_port.m_bSkipSettle = false;
   });
 }
 
@@ -251,6 +262,7 @@ void CComThread::SendPendingStops() {
   if (stops.empty()) return;
   m_port.m_bAbort.store(false);
   m_port.m_bStopLongAnswer.store(false);
+  m_port.m_bSkipSettle = true;
   m_port.m_nTimeoutMs = std::min(m_port.m_nTimeoutMs, kStopAnswerWaitMs);
   for (const PendingStop& stop : stops) {
     for (const QString& command : stop.commands) {
@@ -456,6 +468,8 @@ void CComThread::PublishState() {
   now.m_nDroppedInputBytes = input.droppedBytes;
   now.m_nPeakHeldInputBytes = input.peakHeldBytes;
   now.m_nStrayInputBytes = input.strayBytes;
+  now.m_nLateInputBytes = input.lateBytes;
+  now.m_nTrailingInputBytes = input.trailingBytes;
   {
     std::lock_guard lock(m_stateMutex);
     if (m_state == now) return;

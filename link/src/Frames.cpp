@@ -38,6 +38,17 @@ qsizetype DropBeforeStx(QByteArray& received, qsizetype fresh) {
   return dropped;
 }
 
+qsizetype AnswerFrameLength(const QByteArray& received, FrameEnd end) {
+  const qsizetype etx = received.indexOf(ETX, 1);
+  if (etx < 0) return 0;
+  qsizetype length = etx + 1;
+  if (end == FrameEnd::EtxCrLf) {
+    if (length < received.size() && received[length] == CR) ++length;
+    if (length == etx + 2 && length < received.size() && received[length] == LF) ++length;
+  }
+  return length;
+}
+
 unsigned char AnswerStatus(const QByteArray& frame) {
   return frame.size() > 1 ? static_cast<unsigned char>(frame[1]) : 0;
 }

@@ -23,6 +23,10 @@ QString PortHeldText(qint64 pid, const QString& processName) {
   return platform::LoadResString(kPortHeldByProcess).arg(pid).arg(processName);
 }
 
+QString LockFileUnreadableText(const QString& lockFile) {
+  return platform::LoadResString(kLockFileUnreadable).arg(lockFile);
+}
+
 QString RateNotTakenText(qint32 asked, qint32 set) {
   return platform::LoadResString(kRateNotTaken).arg(asked).arg(set);
 }

@@ -83,14 +83,14 @@ ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
   qsizetype taken = received.size();
   for (;;) {
     if (Descriptor() < 0) return ReadEnd::Closed;
-    if (abort.load() || (rules.cancel && rules.cancel->load())) return ReadEnd::Aborted;
+    if (abort.load() || (rules.cancel && rules.cancel->load())) return EndWithoutAnswer(ReadEnd::Aborted);
     const Readiness readiness = WaitReadable(nextSlice(deadline));
     if (readiness == Readiness::Gone) {
       Lost();
       return ReadEnd::Closed;
     }
     if (readiness == Readiness::Nothing) {
-      if (deadline.hasExpired()) return ReadEnd::TimedOut;
+      if (deadline.hasExpired()) return rules.takeWhatHasCome ? ReadEnd::Complete : EndWithoutAnswer(ReadEnd::TimedOut);
       continue;
     }
     // Never more than one byte past the limit: that byte tells the overflow.
@@ -102,7 +102,7 @@ ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
     if (got > 0) {
       m_counters.receivedBytes += got;
       taken += got;
-      if (taken > rules.limit) return ReadEnd::Overflow;
+      if (taken > rules.limit) return EndWithoutAnswer(ReadEnd::Overflow);
       if (rules.restartMsOnData > 0) RestartDeadline(deadline, rules);
       // Bytes are dropped only before the frame has begun: then what is
       // left of the chunk starts at 0.
@@ -120,8 +120,20 @@ ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
       Lost();
       return ReadEnd::Closed;
     }
-    if (deadline.hasExpired()) return ReadEnd::TimedOut;
+    if (deadline.hasExpired()) return rules.takeWhatHasCome ? ReadEnd::Complete : EndWithoutAnswer(ReadEnd::TimedOut);
   }
+}
+
+// The answer did not come whole: it may still come, after the next command
+// has gone out.
+ReadEnd LinkTransport::EndWithoutAnswer(ReadEnd end) {
+  MarkOutOfStep();
+  return end;
+}
+
+void LinkTransport::MarkOutOfStep() {
+  m_bOutOfStep = true;
+  m_quietFor.start();
 }
 
 void LinkTransport::RestartDeadline(QDeadlineTimer& deadline, const ReadRules& rules) {
@@ -137,11 +149,62 @@ qsizetype LinkTransport::DropStray(QByteArray& received, qsizetype fresh) {
   return dropped;
 }
 
-bool LinkTransport::Drain() {
+void LinkTransport::DropAfterFrame(QByteArray& received, qsizetype frameLength) {
+  const qsizetype after = received.size() - frameLength;
+  if (after <= 0) return;
+  received.truncate(frameLength);
+  m_counters.trailingBytes += after;
+  m_counters.droppedBytes += after;
+}
+
+void LinkTransport::CountDropped(qint64 bytes) {
+  m_counters.receivedBytes += bytes;
+  m_counters.droppedBytes += bytes;
+  if (!m_bOutOfStep) return;
+  m_counters.lateBytes += bytes;
+  m_quietFor.start();
+}
+
+bool LinkTransport::Drain(int settleMs, const std::atomic<bool>& abort) {
   if (Descriptor() < 0) return false;
   DropHeldInput();
+  if (settleMs > 0 && !Settle(settleMs, abort)) return false;
   if (!m_emptyUntil.hasExpired()) return true;
   return DropWaiting(kDrainByteLimit, QDeadlineTimer(kDrainTimeMs));
+}
+
+// A peer that never falls quiet (a flood) holds the command back twice the
+// settle time at most; the command then goes out and meets the flood.
+bool LinkTransport::Settle(int quietMs, const std::atomic<bool>& abort) {
+  if (!m_bOutOfStep) return true;
+  const QDeadlineTimer bound(2 * qint64(quietMs));
+  for (;;) {
+    const qint64 quietLeft = quietMs - m_quietFor.elapsed();
+    if (quietLeft <= 0 || bound.hasExpired() || abort.load()) break;
+    const int wait = static_cast<int>(std::min({quietLeft, bound.remainingTime(), qint64(kWaitSliceMs)}));
+    const Readiness readiness = WaitReadable(std::max(wait, 1));
+    if (readiness == Readiness::Gone) {
+      Lost();
+      return false;
+    }
+    if (readiness != Readiness::Nothing && !DropOneChunk(readiness)) return false;
+  }
+  m_bOutOfStep = false;
+  return Descriptor() >= 0;
+}
+
+bool LinkTransport::DropOneChunk(Readiness readiness) {
+  const long got = ::read(Descriptor(), m_scratch.get(), static_cast<size_t>(kReadChunk));
+  if (got > 0) {
+    CountDropped(got);
+    return true;
+  }
+  if (got == 0 ? (ZeroReadIsEnd() || readiness == Readiness::LastData || HungUp())
+               : !(interrupted() || wouldBlock())) {
+    Lost();
+    return false;
+  }
+  return true;
 }
 
 bool LinkTransport::DropWaiting(qint64 byteLimit, QDeadlineTimer deadline) {
@@ -151,8 +214,7 @@ bool LinkTransport::DropWaiting(qint64 byteLimit, QDeadlineTimer deadline) {
     const long got = ::read(Descriptor(), m_scratch.get(), want);
     if (got > 0) {
       dropped += got;
-      m_counters.receivedBytes += got;
-      m_counters.droppedBytes += got;
+      CountDropped(got);
       if (deadline.hasExpired()) break;
       continue;
     }
@@ -169,8 +231,7 @@ void LinkTransport::DropHeld(qint64 held, const std::function<qint64(char*, qint
   for (;;) {
     const qint64 got = read(m_scratch.get(), kReadChunk);
     if (got <= 0) return;
-    m_counters.receivedBytes += got;
-    m_counters.droppedBytes += got;
+    CountDropped(got);
   }
 }
 

@@ -11,9 +11,17 @@
 // peer sends then is read and dropped, holding at most kIdleHoldLimit bytes
 // at a time,
 // and a hang-up or a closing peer closes the transport and is told once.
+//
+// A transaction that did not end at its answer's end mark (timed out, cut
+// off, given up, garbled) leaves the line out of step: its answer may still
+// come, after the next command has gone out, and would pass for that
+// command's. The next drain therefore first waits until the line has been
+// quiet for a settle time, dropping what comes meanwhile, before the
+// command goes out.
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 
 #include <atomic>
 #include <functional>
@@ -42,6 +50,9 @@ struct ReadRules {
   const std::atomic<bool>* cancel = nullptr;
   // Told of every chunk as it arrives (relay and progress).
   std::function<void(const QByteArray& chunk)> onChunk;
+  // Only what has come by the deadline is wanted: its passing completes
+  // the read instead of timing it out.
+  bool takeWhatHasCome = false;
 };
 
 // What a peer sent, counted by the link itself.
@@ -50,6 +61,10 @@ struct InputCounters {
   qint64 droppedBytes = 0;   // read outside an answer and thrown away
   qint64 peakHeldBytes = 0;  // most bytes held at once between transactions
   qint64 strayBytes = 0;     // read before an answer's STX and dropped (in droppedBytes too)
+  qint64 lateBytes = 0;      // came while the line settled after a failed transaction, dropped
+                             // (in droppedBytes too)
+  qint64 trailingBytes = 0;  // came after an answer's end mark in the same read, dropped (in
+                             // droppedBytes too)
 };
 
 class LinkTransport {
@@ -70,9 +85,21 @@ class LinkTransport {
   virtual bool IsOpen() const = 0;
   virtual void Close() = 0;
   // Drops what the peer has sent and nobody asked for (held by the watcher,
-  // then waiting on the descriptor), bounded in bytes and time.
+  // then waiting on the descriptor), bounded in bytes and time. When the
+  // line is out of step and settleMs is not 0, first waits until nothing
+  // has come for settleMs (counted from the failure or the last arrival,
+  // whichever is later), at most twice settleMs, then the command goes out
+  // whatever the peer does; with settleMs 0 (a stop that must go out at
+  // once) the line stays out of step for the command after.
   // False when the device cannot be used.
-  bool Drain();
+  bool Drain(int settleMs, const std::atomic<bool>& abort);
+  // The transaction did not end at its answer's end mark: the next drain
+  // lets the line settle. Reads that end without their answer mark it
+  // themselves.
+  void MarkOutOfStep();
+  // Keeps the answer frame at the start of `received` (frameLength bytes)
+  // and drops, counted, what came after it in the same read.
+  void DropAfterFrame(QByteArray& received, qsizetype frameLength);
   // The descriptor transactions read and write (-1 when closed).
   virtual int Descriptor() const = 0;
 
@@ -105,6 +132,11 @@ class LinkTransport {
   bool DropWaiting(qint64 byteLimit, QDeadlineTimer deadline);
   // Drops bytes a watcher has buffered between transactions.
   void DropHeld(qint64 held, const std::function<qint64(char*, qint64)>& read);
+  // Counts bytes read from the peer and dropped unasked; while the line is
+  // out of step they are late and it has not been quiet.
+  void CountDropped(qint64 bytes);
+  // A fresh connection: nothing that came before belongs to it.
+  void ForgetOutOfStep() { m_bOutOfStep = false; }
   // The device has gone: close and tell once.
   void Lost();
   // The descriptor reports a hang-up or an error (checked without waiting).
@@ -123,8 +155,19 @@ class LinkTransport {
   enum class Readiness { Data, LastData, Nothing, Gone };
   Readiness WaitReadable(int timeoutMs) const;
   static void RestartDeadline(QDeadlineTimer& deadline, const ReadRules& rules);
+  ReadEnd EndWithoutAnswer(ReadEnd end);
+  // Waits until the out-of-step line has been quiet for quietMs (at most
+  // twice that), dropping what comes. False when the device has gone.
+  bool Settle(int quietMs, const std::atomic<bool>& abort);
+  // Reads and drops one chunk that poll reported; false when the device
+  // has gone.
+  bool DropOneChunk(Readiness readiness);
   // Drops and counts what precedes the answer's STX; returns how many bytes.
   qsizetype DropStray(QByteArray& received, qsizetype fresh);
+
+  bool m_bOutOfStep = false;
+  // Since the failure or the last byte that came after it.
+  QElapsedTimer m_quietFor;
 };
 
 }  // namespace comlink::detail

@@ -95,13 +95,7 @@ bool RateTaken(qint32 asked, qint32 reported) {
 }
 
 std::chrono::milliseconds OutputDrainTime(qint64 queuedBytes, const SerialMode& mode) {
-  // In tenths of a bit: 1.5 stop bits.
-  const qint64 stopTenths = mode.stopBits == StopBits::One ? 10 : mode.stopBits == StopBits::OneAndHalf ? 15 : 20;
-  const qint64 parityBits = mode.parity == Parity::None ? 0 : 1;
-  const qint64 byteTenths = 10 * (1 + mode.dataBits + parityBits) + stopTenths;
-  const qint64 rate = std::max<qint64>(mode.baudRate, 1);
-  const qint64 milliseconds = (std::max<qint64>(queuedBytes, 0) * byteTenths * 100 + rate - 1) / rate;
-  return std::chrono::milliseconds(std::max<qint64>(milliseconds, 1));
+  return std::chrono::milliseconds(std::max<qint64>(LineTimeMs(queuedBytes, mode), 1));
 }
 
 int QueuedOutputBytes(int fd) {

@@ -33,8 +33,8 @@ qint32 LineRate(int fd);
 // at both ends tolerate together) it is taken.
 bool RateTaken(qint32 asked, qint32 reported);
 
-// How long queued output needs on the line in the mode: start bit, data
-// bits, parity bit and stop bits per byte. At least 1 ms.
+// How long queued output needs on the line in the mode (LineTimeMs), at
+// least 1 ms.
 std::chrono::milliseconds OutputDrainTime(qint64 queuedBytes, const SerialMode& mode);
 // The driver's count of bytes written and not yet sent; -1 when unknown.
 int QueuedOutputBytes(int fd);

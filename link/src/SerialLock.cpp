@@ -31,48 +31,69 @@ bool isText(const QByteArray& bytes) {
   return true;
 }
 
+// The number at the start of the first line: blanks before it, and after
+// it the line's end or a blank (a program name, a user name may follow).
 std::optional<pid_t> decimalPid(const QByteArray& contents) {
   const qsizetype lineEnd = contents.indexOf('\n');
-  const QByteArray number = (lineEnd < 0 ? contents : contents.left(lineEnd)).trimmed();
-  if (number.isEmpty() || number.size() > 10) return std::nullopt;
+  const QByteArray line = (lineEnd < 0 ? contents : contents.left(lineEnd)).trimmed();
+  qsizetype digits = 0;
+  while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 10) return std::nullopt;
+  if (digits < line.size() && line[digits] != ' ' && line[digits] != '\t') return std::nullopt;
   long long value = 0;
-  for (const char c : number) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
+  for (qsizetype i = 0; i < digits; ++i) value = value * 10 + (line[i] - '0');
   if (value <= 0 || value > INT_MAX) return std::nullopt;
   return static_cast<pid_t>(value);
 }
 
-QString lockNameOf(const QByteArray& path) {
-  QByteArray name;
-  if (path.startsWith("/dev/")) {
-    name = path.mid(5);
-    name.replace('/', '_');
-  } else {
-    name = path.mid(path.lastIndexOf('/') + 1);
-  }
+QString lockName(const QByteArray& name) {
   return name.isEmpty() ? QString() : QStringLiteral("LCK..") + QFile::decodeName(name);
 }
 
+// Below /dev the path with '/' written '_', and for a device in a folder
+// there its file name alone too (programs name the lock of /dev/pts/5 either
+// way); elsewhere the file name.
+QStringList lockNamesOf(const QByteArray& path) {
+  const QByteArray fileName = path.mid(path.lastIndexOf('/') + 1);
+  if (!path.startsWith("/dev/")) return {lockName(fileName)};
+  QByteArray belowDev = path.mid(5);
+  belowDev.replace('/', '_');
+  QStringList names{lockName(belowDev)};
+  if (belowDev != fileName) names.append(lockName(fileName));
+  return names;
+}
+
 // The file's first bytes, read without following a link and without
-// waiting on anything that is not a plain file.
-std::optional<QByteArray> readLockFile(const QByteArray& path) {
-  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  struct stat status {};
+// waiting on anything that is not a plain file; nullopt when it holds no
+// lock. A file that is there and may not be read is reported as such.
+struct LockFileRead {
   std::optional<QByteArray> contents;
+  bool unreadable = false;
+};
+
+LockFileRead readLockFile(const QByteArray& path) {
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat status {};
+    const bool exists = ::lstat(path.constData(), &status) == 0;
+    return {std::nullopt, LockFileOpenFailureOf(error, exists) == LockFileOpenFailure::Unreadable};
+  }
+  struct stat status {};
+  LockFileRead read;
   if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
     std::array<char, kLockFileReadLimit> buffer{};
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got >= 0) contents = QByteArray(buffer.data(), static_cast<qsizetype>(got));
+    if (got >= 0) read.contents = QByteArray(buffer.data(), static_cast<qsizetype>(got));
   }
   ::close(fd);
-  return contents;
+  return read;
 }
 
-// A process that exists, also one this program may not signal.
-bool isLive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+bool isLive(pid_t pid) {
+  const int result = ::kill(pid, 0);
+  return ProcessExists(result, result == 0 ? 0 : errno);
+}
 
 QString commandName(pid_t pid) {
   QFile file(QStringLiteral("/proc/%1/comm").arg(pid));
@@ -105,22 +126,30 @@ std::optional<pid_t> LockFilePid(const QByteArray& contents) {
 QStringList LockFileNames(const QByteArray& devicePath) {
   QStringList names;
   if (char* real = ::realpath(devicePath.constData(), nullptr)) {
-    names.append(lockNameOf(QByteArray(real)));
+    names.append(lockNamesOf(QByteArray(real)));
     std::free(real);
   }
-  const QString given = lockNameOf(devicePath);
-  if (!names.contains(given)) names.append(given);
+  for (const QString& name : lockNamesOf(devicePath))
+    if (!names.contains(name)) names.append(name);
   names.removeAll(QString());
   return names;
 }
 
+bool ProcessExists(int killResult, int error) { return killResult == 0 || error == EPERM; }
+
+LockFileOpenFailure LockFileOpenFailureOf(int error, bool exists) {
+  return exists && (error == EACCES || error == EPERM) ? LockFileOpenFailure::Unreadable : LockFileOpenFailure::NoLock;
+}
+
 std::optional<PortHolder> LiveLockHolder(const QByteArray& folder, const QByteArray& devicePath) {
   for (const QString& name : LockFileNames(devicePath)) {
-    const std::optional<QByteArray> contents = readLockFile(folder + '/' + QFile::encodeName(name));
-    if (!contents) continue;
-    const std::optional<pid_t> pid = LockFilePid(*contents);
+    const QByteArray path = folder + '/' + QFile::encodeName(name);
+    const LockFileRead read = readLockFile(path);
+    if (read.unreadable) return PortHolder{0, {}, QFile::decodeName(path)};
+    if (!read.contents) continue;
+    const std::optional<pid_t> pid = LockFilePid(*read.contents);
     if (!pid || *pid == ::getpid() || !isLive(*pid)) continue;
-    return PortHolder{*pid, commandName(*pid)};
+    return PortHolder{*pid, commandName(*pid), {}};
   }
   return std::nullopt;
 }

@@ -139,6 +139,17 @@ std::optional<SerialMode> ParseSerialMode(const QString& text) {
   return mode;
 }
 
+int CharacterTenthBits(const SerialMode& mode) {
+  const int stopTenths = mode.stopBits == StopBits::One ? 10 : mode.stopBits == StopBits::OneAndHalf ? 15 : 20;
+  const int parityBits = mode.parity == Parity::None ? 0 : 1;
+  return 10 * (1 + mode.dataBits + parityBits) + stopTenths;
+}
+
+qint64 LineTimeMs(qint64 characters, const SerialMode& mode) {
+  const qint64 rate = std::max<qint64>(mode.baudRate, 1);
+  return (std::max<qint64>(characters, 0) * CharacterTenthBits(mode) * 100 + rate - 1) / rate;
+}
+
 bool StopBitsFit(const SerialMode& mode) {
   switch (mode.stopBits) {
     case StopBits::One: return true;

@@ -112,7 +112,8 @@ bool SerialTransport::Open(const QString& portName, const QString& settings) {
   }
   const QByteArray path = devicePath(portName);
   if (const std::optional<PortHolder> holder = LiveLockHolder(SerialLockFolder(), path)) {
-    m_strOpenError = text::PortHeldText(holder->pid, holder->name);
+    m_strOpenError = holder->unreadableLockFile.isEmpty() ? text::PortHeldText(holder->pid, holder->name)
+                                                          : text::LockFileUnreadableText(holder->unreadableLockFile);
     return false;
   }
   ExclusiveDevice device(path);
@@ -126,7 +127,7 @@ bool SerialTransport::Open(const QString& portName, const QString& settings) {
     m_strOpenError = LineRefusedText(errno, settings);
     return false;
   }
-  if (const qint32 rate = LineRate(fd); !RateTaken(mode.baudRate, rate)) {
+  if (const qint32 rate = readLineRate(fd); !RateTaken(mode.baudRate, rate)) {
     RestoreLineSettings(fd, saved, OutputDrain{mode});
     m_strOpenError = text::RateNotTakenText(mode.baudRate, rate);
     return false;
@@ -166,8 +167,7 @@ void SerialTransport::DropArrived() {
   if (m_fd < 0) return;
   const long got = ::read(m_fd, m_scratch.get(), kIdleHoldLimit);
   if (got > 0) {
-    m_counters.receivedBytes += got;
-    m_counters.droppedBytes += got;
+    CountDropped(got);
     m_counters.peakHeldBytes = std::max<qint64>(m_counters.peakHeldBytes, got);
     return;
   }

@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace comlink::detail {
@@ -34,6 +35,12 @@ class SerialTransport final : public LinkTransport {
   // Drops pending input and output (quit and time-outs).
   void CancelPendingIo();
   qint32 BaudRate() const { return IsOpen() ? m_nBaudRate : 0; }
+  // The open port's mode (its rate and character format).
+  const SerialMode& Mode() const { return m_mode; }
+
+  // How the rate the driver set is read back after the line is set
+  // (LineRate). Replaceable, since a pseudo-terminal takes every rate.
+  std::function<qint32(int fd)> readLineRate = LineRate;
 
  protected:
   long WriteSome(const char* data, qsizetype size) override;

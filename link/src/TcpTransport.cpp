@@ -24,6 +24,7 @@ ConnectResult TcpTransport::Connect(const QString& address, quint16 port, int ti
   QObject::connect(socket.get(), &QAbstractSocket::readyRead, [this] { DropHeldInput(); });
   QObject::connect(socket.get(), &QAbstractSocket::disconnected, [this] { Lost(); });
   m_socket = std::move(socket);
+  ForgetOutOfStep();
   return result;
 }
 

@@ -34,7 +34,7 @@ unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlin
   if (status != kLinkError || loss == comlink::LinkLoss::Earlier) return 0;
   if (kReportCutShortThemselves.contains(jobName)) return 0;
   if (loss == comlink::LinkLoss::DuringThisJob) return comlink::text::kSerialPortLost;
-  if (cut == comlink::AnswerCut::Stopped) return 0;
+  if (cut == comlink::AnswerCut::Stopped) return comlink::text::kLongAnswerStopped;
   if (cut == comlink::AnswerCut::Deadline) return comlink::text::kAnswerDeadline;
   return jobName != QLatin1String("QTV_FW_SYSRESET") ? comlink::text::kInterfaceTimeout : 0;
 }

@@ -2,9 +2,11 @@
 // them (in chunks, from their STX on) cut into status and data, UDP
 // discovery answers, and the relay's own answer frame around the data.
 // Properties: whatever the chunks, the answer kept is the input from its
-// first STX on and every byte before it is counted as dropped; the status
-// is the byte after the STX; the data is the frame's bytes from index 2 on
-// and never longer than the frame allows; a discovery answer is read only
+// first STX on and every byte before it is counted as dropped; the answer
+// ends at its first ETX after the STX (with the CR LF after it, as far as
+// they came, on the ZRB/YKD line); the status is the byte after the STX;
+// the data is the frame's bytes from index 2 on and never longer than the
+// frame allows; a discovery answer is read only
 // when whole and marked; the relay frame carries the data unchanged.
 
 #include "link/DlgServer.h"
@@ -51,6 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(frame.isEmpty() || frame.front() == STX);
 
   for (const FrameEnd end : {FrameEnd::Etx, FrameEnd::EtxCrLf}) {
+    const qsizetype length = AnswerFrameLength(frame, end);
+    const qsizetype etx = frame.indexOf(ETX, 1);
+    if (etx < 0) {
+      check(length == 0);
+    } else {
+      // After the ETX only CR LF, only on the ZRB/YKD line, as far as they came.
+      const qsizetype after = length - (etx + 1);
+      check(after >= 0 && after <= 2 && length <= frame.size());
+      check(after == 0 || (end == FrameEnd::EtxCrLf && frame.mid(etx + 1, after) == QByteArray("\r\n").left(after)));
+      if (end == FrameEnd::EtxCrLf && after < 2 && length < frame.size()) check(frame[length] != "\r\n"[after]);
+    }
     for (const bool checksum : {false, true}) {
       const QByteArray answer = AnswerData(frame, checksum, end);
       const qsizetype trailing = (checksum ? 6 : 3) + (end == FrameEnd::EtxCrLf ? 2 : 0);

@@ -1,6 +1,7 @@
 // A lock file another program left in the lock folder. Properties: a
-// process id read from it is positive; a file of text names the number on
-// its first line, and nothing when that line holds anything else.
+// process id read from it is positive; a file of text names the number that
+// begins its first line (blanks before it, a blank or the line's end after
+// it), and nothing when the line begins otherwise.
 
 #include "SerialLock.h"
 
@@ -26,10 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const qsizetype lineEnd = contents.indexOf('\n');
     const QByteArray line = (lineEnd < 0 ? contents : contents.left(lineEnd)).trimmed();
     long long value = 0;
-    for (const char c : line) {
-      check(c >= '0' && c <= '9');
-      value = value * 10 + (c - '0');
-    }
+    qsizetype digits = 0;
+    for (; digits < line.size() && line[digits] >= '0' && line[digits] <= '9'; ++digits)
+      value = value * 10 + (line[digits] - '0');
+    check(digits > 0);
+    check(digits == line.size() || line[digits] == ' ' || line[digits] == '\t');
     check(value == *pid);
   }
   return 0;

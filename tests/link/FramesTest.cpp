@@ -1,5 +1,7 @@
 #include "link/Frames.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
 using namespace comlink;
@@ -68,6 +70,61 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{QByteArray("\x02?x\x03"), false, FrameEnd::Etx, '?', "x"},
         AnswerCase{QByteArray("\x03"), false, FrameEnd::Etx, 0, ""},
         AnswerCase{QByteArray(), true, FrameEnd::EtxCrLf, 0, ""}));
+
+// An answer ends at its end mark; what follows in the same read (a stray
+// byte, another answer) is not part of it.
+struct FrameEndCase {
+  const char* name;
+  QByteArray received;
+  FrameEnd end;
+  qsizetype length;
+};
+
+TEST(AnswerEnd, IsTheFirstEtxWithItsCrLfOnTheZrbLine) {
+  const FrameEndCase cases[] = {
+      {"exact", "\x02\x06" "12\x03", FrameEnd::Etx, 5},
+      {"a byte after", "\x02\x06" "12\x03X", FrameEnd::Etx, 5},
+      {"a second answer after", "\x02\x06" "1\x03\x02\x06" "2\x03", FrameEnd::Etx, 4},
+      {"ZRB exact", "\x02\x06" "AB\x03\r\n", FrameEnd::EtxCrLf, 7},
+      {"ZRB a byte after", "\x02\x06" "AB\x03\r\nX", FrameEnd::EtxCrLf, 7},
+      {"ZRB a second answer after", "\x02\x06" "A\x03\r\n\x02\x06" "B\x03\r\n", FrameEnd::EtxCrLf, 6},
+      {"ZRB only CR so far", "\x02\x06" "AB\x03\r", FrameEnd::EtxCrLf, 6},
+      {"ZRB without CR LF", "\x02\x06" "AB\x03X\r\n", FrameEnd::EtxCrLf, 5},
+      {"ZRB LF without CR", "\x02\x06" "AB\x03\n", FrameEnd::EtxCrLf, 5},
+      {"CR LF on the ETX line", "\x02\x06" "AB\x03\r\n", FrameEnd::Etx, 5},
+      {"no ETX yet", "\x02\x06" "AB\r\n", FrameEnd::EtxCrLf, 0},
+      {"status byte ETX", "\x02\x03" "x\x03", FrameEnd::Etx, 2},
+      {"empty", "", FrameEnd::Etx, 0},
+  };
+  for (const FrameEndCase& c : cases) EXPECT_EQ(AnswerFrameLength(c.received, c.end), c.length) << c.name;
+}
+
+// The bytes arrive in chunks, each dropped before the answer's STX as it
+// comes; once the answer has begun, an STX is data, wherever it stands.
+TEST(AnswerStart, AnStxAmongTheDataOfABegunAnswerIsData) {
+  const struct {
+    const char* name;
+    QList<QByteArray> chunks;
+    QByteArray kept;
+    qsizetype dropped;
+  } cases[] = {
+      {"a chunk beginning with STX", {"\x02\x06" "A", "\x02" "B\x03"}, "\x02\x06" "A\x02" "B\x03", 0},
+      {"STX inside a chunk", {"\x02\x06", "A\x02" "B", "\x03"}, "\x02\x06" "A\x02" "B\x03", 0},
+      {"STX as the status", {"\x02", "\x02" "A\x03"}, "\x02\x02" "A\x03", 0},
+      {"noise, then STX twice in one chunk", {"ZZ", "Z\x02\x06\x02", "\x03"}, "\x02\x06\x02\x03", 3},
+      {"noise only", {"Z\x03", "\r\n"}, "", 4},
+  };
+  for (const auto& c : cases) {
+    QByteArray received;
+    qsizetype dropped = 0;
+    for (const QByteArray& chunk : c.chunks) {
+      received += chunk;
+      dropped += DropBeforeStx(received, chunk.size());
+    }
+    EXPECT_EQ(received, c.kept) << c.name;
+    EXPECT_EQ(dropped, c.dropped) << c.name;
+  }
+}
 
 TEST(AnswerText, StopsAtTheFirstZeroByte) {
   EXPECT_EQ(UpToFirstZero(QByteArray("\x02\x06" "ab\0cd\x03", 8)), QByteArray("\x02\x06" "ab"));

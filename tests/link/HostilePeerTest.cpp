@@ -26,8 +26,6 @@ constexpr qint64 kFloodBytes = 100 * 1024 * 1024;
 // Floods are large: the deadlines leave room for a loaded machine.
 constexpr auto kFloodDeadline = 60s;
 
-enum class Road { Pty, Tcp };
-
 // The terminal carries some 100 MB/s: the floods that only need to outlast
 // a command are smaller there.
 qint64 commandFloodBytes(Road road) { return road == Road::Tcp ? kFloodBytes : 8 * 1024 * 1024; }

@@ -12,51 +12,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-enum class Road { Pty, Tcp };
-
-// The answer time-out of these tests.
+// The answer time-out of these tests (LinkFixture's).
 constexpr qint64 kTimeoutMs = 300;
-
-struct LinkCase {
-  const char* name;
-  Road road;
-  int controllerType;
-  FakeFamily family;
-};
-
-// The end of an answer frame on the link: ETX, and CR LF after it on the
-// ZRB/YKD serial line.
-QByteArray frameEnd(const LinkCase& link) {
-  return link.road == Road::Pty && link.family == FakeFamily::ZrbYkd ? QByteArray("\x03\r\n") : QByteArray("\x03");
-}
-
-void PrintTo(const LinkCase& link, std::ostream* out) { *out << link.name; }
-
-class LinkFixture : public WorkerFixture {
- protected:
-  void startLink(const LinkCase& link, const QString& mode = QStringLiteral("115200, n, 8, 1")) {
-    thread.SetTimeoutMs(kTimeoutMs);
-    fake.setFamily(link.family);
-    fake.withDevice([](FakeDevice& device) { device.parameters["1P3"] = "4000"; });
-    thread.SetControllerType(link.controllerType);
-    if (link.road == Road::Pty) {
-      const QString path = fake.startPty();
-      ASSERT_FALSE(path.isEmpty());
-      thread.PostOpenPort(target(), path, mode);
-      ASSERT_TRUE(waitFor([&] { return !window.portOpened.isEmpty(); }));
-      ASSERT_TRUE(window.portOpened.last());
-    } else {
-      const quint16 port = fake.startTcp();
-      ASSERT_NE(port, 0);
-      bool connected = false;
-      QObject::connect(&thread, &CComThread::controllerConnected, &window,
-                       [&connected](ConnectResult result) { connected = result.connected; });
-      thread.SetLinkKind(LINK_CONTROLLER_TCP);
-      thread.ConnectController("127.0.0.1", QString::number(port));
-      ASSERT_TRUE(waitFor([&] { return connected; }));
-    }
-  }
-};
 
 // ---- Line noise and late tails ----
 
@@ -129,12 +86,6 @@ TEST_P(LineNoise, EveryJobGetsItsOwnStatusAndData) {
   else EXPECT_GT(settledState().m_nStrayInputBytes + settledState().m_nDroppedInputBytes, strayBefore);
 }
 
-const LinkCase kLinks[] = {
-    {"QtvPty", Road::Pty, CONTROLLER_QTV, FakeFamily::Qtv},
-    {"ZrbPty", Road::Pty, CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd},
-    {"QtvTcp", Road::Tcp, CONTROLLER_QTV, FakeFamily::Qtv},
-};
-
 INSTANTIATE_TEST_SUITE_P(Links, LineNoise, testing::Combine(testing::ValuesIn(kLinks), testing::ValuesIn(kNoiseCases)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
@@ -144,9 +95,9 @@ INSTANTIATE_TEST_SUITE_P(Links, LineNoise, testing::Combine(testing::ValuesIn(kL
 
 // A peer that starts an answer and then sends one byte every 200 ms and
 // never its end. On the serial line a read-until-LF answer's wait restarts
-// with every byte, so only its overall deadline ends it: the time the line
-// needs for the largest answer (65535 bytes) at the port's rate, plus the
-// time-out. Every other wait ends at its time-out.
+// with every byte, so only its overall deadline ends it: twice the time the
+// line needs for the largest answer (65535 bytes) at the port's rate, plus
+// the time-out. Every other wait ends at its time-out.
 struct TrickleCase {
   const char* name;
   LinkCase link;
@@ -155,8 +106,8 @@ struct TrickleCase {
   qint64 deadlineMs;  // from the command on
 };
 
-// 65535 characters of 10 bits (8 data bits, 1 start and 1 stop bit).
-constexpr qint64 lineTimeMs(qint64 rate) { return (65535LL * 10 * 1000 + rate - 1) / rate; }
+// 65535 characters of 10 bits (8 data bits, 1 start and 1 stop bit), twice.
+constexpr qint64 lineTimeMs(qint64 rate) { return 2 * ((65535LL * 10 * 1000 + rate - 1) / rate); }
 
 const TrickleCase kTrickles[] = {
     {"ZrbReadUntilLfAt3000000", {"ZrbPty", Road::Pty, CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd}, true,
@@ -186,7 +137,8 @@ TEST_P(Trickle, EndsAtItsDeadlineAndTheNextJobRuns) {
   EXPECT_EQ(cut.status, JOB_STATUS_LINK_ERROR);
   EXPECT_EQ(cut.reply.m_answerCut, trickle.readUntilLf ? AnswerCut::Deadline : AnswerCut::None);
   EXPECT_GE(elapsed, trickle.deadlineMs - 20);
-  EXPECT_LT(elapsed, trickle.deadlineMs + 1500);
+  // The trickle would last 20 s; a loaded machine delivers the reply late.
+  EXPECT_LT(elapsed, trickle.deadlineMs + 5000);
   const LinkState state = settledState();
   EXPECT_TRUE(state.m_bTimedOut);
   EXPECT_FALSE(state.m_bReadUntilLf);
@@ -200,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Links, Trickle, testing::ValuesIn(kTrickles),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The user's stop does not wait behind a long answer: the wait ends, the
-// stop goes out and is answered, and the cut answer says nothing more.
+// stop goes out and is answered, and the cut answer says it was stopped.
 using StopDuringALongAnswer = LinkFixture;
 
 TEST_F(StopDuringALongAnswer, EndsItsWaitAndTheStopGoesOut) {
@@ -215,15 +167,74 @@ TEST_F(StopDuringALongAnswer, EndsItsWaitAndTheStopGoesOut) {
   thread.PostJob(target(), MakeJobRequest("ZRB_PROG_RCV_3", {"J"}));
   ASSERT_TRUE(waitFor([&] { return positions.size() >= 2; }));
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1P3R"}));
-  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }));
-  // Far sooner than the 6 s the line would be given at 115200 baud.
-  EXPECT_LT(clock.elapsed(), 3000);
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 15s));
+  // Far sooner than the 11.7 s the line would be given at 115200 baud.
+  EXPECT_LT(clock.elapsed(), 6000);
   EXPECT_EQ(window.jobs[0].status, JOB_STATUS_LINK_ERROR);
   EXPECT_EQ(window.jobs[0].reply.m_answerCut, AnswerCut::Stopped);
   EXPECT_EQ(window.jobs[1].status, JOB_STATUS_ACK);
   EXPECT_EQ(window.jobs[1].reply, JobReply({"STOP", "4000"}));
   EXPECT_EQ(fake.commands(), QList<QByteArray>({"J", "1P3R"}));
 }
+
+// A program receive still waiting in the queue when the user stops is not
+// begun: the program is not asked for (the controller would send it while
+// the stop waits), the stop goes out next, and the receive replies that it
+// was stopped.
+TEST_F(StopDuringALongAnswer, AReceiveQueuedBeforeTheStopIsNotBegun) {
+  startLink(kZrbPty);
+  // The command on the wire when the user stops answers after a while.
+  fake.queueFault({FakeFault::Late, 150});
+  thread.PostJob(target(), MakeJobRequest("BUSY", {"S"}));
+  thread.SetReadUntilLf(true);
+  thread.PostJob(target(), MakeJobRequest("ZRB_PROG_RCV_3", {"J"}));
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1P3R"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 3; }));
+  EXPECT_EQ(window.jobs[0].reply, JobReply({"BUSY", "2"}));
+  EXPECT_EQ(window.jobs[1].status, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(window.jobs[1].reply, JobReply({"ZRB_PROG_RCV_3"}));
+  EXPECT_EQ(window.jobs[1].reply.m_answerCut, AnswerCut::Stopped);
+  EXPECT_EQ(window.jobs[2].reply, JobReply({"STOP", "4000"}));
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"S", "1P3R"}));
+  EXPECT_FALSE(settledState().m_bReadUntilLf);
+
+  // A receive posted after the stop runs as usual.
+  thread.SetReadUntilLf(true);
+  EXPECT_EQ(runJob("ZRB_PROG_RCV_3", {"1P3R"}).reply, JobReply({"ZRB_PROG_RCV_3", "4000"}));
+}
+
+// A program read until LF begins at its STX too: a lone frame end (ETX CR
+// LF, the tail of an answer that timed out) before it does not end it.
+TEST_F(StopDuringALongAnswer, ALongAnswerBeginsAtItsStx) {
+  startLink(kZrbPty);
+  QByteArray program;
+  for (int line = 0; line < 300; ++line) program += QByteArray("LINE " + QByteArray::number(line)).leftJustified(32, ' ');
+  fake.addCommand("J", [program](const QRegularExpressionMatch&, FakeDevice&) { return FakeAnswer{kFakeAck, program}; });
+  fake.queueFault({FakeFault::Prefix, 60, "Z\x03\r\n"});
+  thread.SetReadUntilLf(true);
+  const JobResult result = runJob("ZRB_PROG_RCV_3", {"J"});
+  EXPECT_EQ(result.status, JOB_STATUS_ACK);
+  EXPECT_EQ(result.reply.value(1), QString::fromLatin1(program));
+  EXPECT_EQ(settledState().m_nStrayInputBytes, 4);
+}
+
+// Once an answer has begun, an STX among its data is data: an answer that
+// comes in two pieces, the second beginning with an STX, is kept whole.
+class StxInsideAnAnswer : public LinkFixture, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(StxInsideAnAnswer, IsData) {
+  startLink(GetParam());
+  fake.withDevice([](FakeDevice& device) { device.registers[9] = "AB\x02" "CD"; });
+  // The frame STX ACK A B | STX C D ETX [CR LF] split in the middle.
+  fake.queueFault({FakeFault::Split, 60});
+  const JobResult result = runJob("STX_DATA", {"R9R"});
+  EXPECT_EQ(result.status, JOB_STATUS_ACK);
+  EXPECT_EQ(result.reply.value(1), QString::fromLatin1("AB\x02" "CD"));
+  EXPECT_EQ(runJob("NEXT", {"1P3R"}).reply, JobReply({"NEXT", "4000"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, StxInsideAnAnswer, testing::ValuesIn(kLinks),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace linktest

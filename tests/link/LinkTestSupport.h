@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 
 namespace linktest {
 
@@ -114,10 +115,11 @@ class WorkerFixture : public testing::Test {
 
   ReplyTarget target() { return ReplyTarget(&window); }
 
-  JobResult runJob(const QString& name, std::initializer_list<QString> commands) {
+  JobResult runJob(const QString& name, const QStringList& commands,
+                   std::chrono::milliseconds deadline = std::chrono::seconds(5)) {
     const qsizetype before = window.jobs.size();
-    thread.PostJob(target(), MakeJobRequest(name, commands));
-    EXPECT_TRUE(waitFor([&] { return window.jobs.size() > before; })) << "no reply to " << name.toStdString();
+    thread.PostJob(target(), std::make_unique<JobRequest>(QStringList{name} + commands));
+    EXPECT_TRUE(waitFor([&] { return window.jobs.size() > before; }, deadline)) << "no reply to " << name.toStdString();
     return window.jobs.size() > before ? window.jobs.last() : JobResult{};
   }
 
@@ -153,6 +155,58 @@ class SerialFixture : public WorkerFixture {
   }
 
   QString ptyPath;
+};
+
+// The roads to a controller, and the links every answer rule holds on.
+enum class Road { Pty, Tcp };
+
+struct LinkCase {
+  const char* name;
+  Road road;
+  int controllerType;
+  FakeFamily family;
+};
+
+inline void PrintTo(const LinkCase& link, std::ostream* out) { *out << link.name; }
+
+inline const LinkCase kQtvPty{"QtvPty", Road::Pty, CONTROLLER_QTV, FakeFamily::Qtv};
+inline const LinkCase kZrbPty{"ZrbPty", Road::Pty, CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd};
+inline const LinkCase kQtvTcp{"QtvTcp", Road::Tcp, CONTROLLER_QTV, FakeFamily::Qtv};
+inline const LinkCase kLinks[] = {kQtvPty, kZrbPty, kQtvTcp};
+
+// The end of an answer frame on the link: ETX, and CR LF after it on the
+// ZRB/YKD serial line.
+inline QByteArray frameEnd(const LinkCase& link) {
+  return link.road == Road::Pty && link.family == FakeFamily::ZrbYkd ? QByteArray("\x03\r\n") : QByteArray("\x03");
+}
+
+// The worker on the link of a case: the port opened with the mode text, or
+// the controller TCP link connected; the fake knows parameter 1P3 as 4000.
+class LinkFixture : public WorkerFixture {
+ protected:
+  void startLink(const LinkCase& link, const QString& mode = QStringLiteral("115200, n, 8, 1"),
+                 unsigned timeoutMs = kShortTimeoutMs) {
+    thread.SetTimeoutMs(timeoutMs);
+    fake.setFamily(link.family);
+    fake.withDevice([](FakeDevice& device) { device.parameters["1P3"] = "4000"; });
+    thread.SetControllerType(link.controllerType);
+    if (link.road == Road::Pty) {
+      const QString path = fake.startPty();
+      ASSERT_FALSE(path.isEmpty());
+      thread.PostOpenPort(target(), path, mode);
+      ASSERT_TRUE(waitFor([&] { return !window.portOpened.isEmpty(); }));
+      ASSERT_TRUE(window.portOpened.last());
+    } else {
+      const quint16 port = fake.startTcp();
+      ASSERT_NE(port, 0);
+      bool connected = false;
+      QObject::connect(&thread, &CComThread::controllerConnected, &window,
+                       [&connected](ConnectResult result) { connected = result.connected; });
+      thread.SetLinkKind(LINK_CONTROLLER_TCP);
+      thread.ConnectController("127.0.0.1", QString::number(port));
+      ASSERT_TRUE(waitFor([&] { return connected; }));
+    }
+  }
 };
 
 // The worker on the controller TCP link to the fake controller's port.

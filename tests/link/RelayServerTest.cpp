@@ -16,8 +16,17 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <ctime>
+
 namespace linktest {
 namespace {
+
+// CPU time the calling thread has used, in milliseconds.
+qint64 threadCpuMs() {
+  timespec spent{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+  return qint64(spent.tv_sec) * 1000 + spent.tv_nsec / 1000000;
+}
 
 TEST(RelayFrame, EndsByFamily) {
   EXPECT_EQ(RelayAnswerFrame(CONTROLLER_ZRB_YKD, 6, "42"), QByteArray("\x02\x06" "42\x03\r\n"));
@@ -157,11 +166,21 @@ TEST_F(RelayServerTest, SecondClientIsClosedAtOnceAndTheFirstStillServed) {
 TEST_F(RelayServerTest, FloodingClientIsReadInBoundedChunksAndStaysServed) {
   constexpr qint64 kFlood = 100 * 1024 * 1024;
   const QByteArray piece(1024 * 1024, 'Z');
+  // The UI thread never works through the flood in one go: between two
+  // beats of a 5 ms timer it spends little time on the CPU (a window that
+  // queued the flood spent over a second). The wall time between beats
+  // also holds what a loaded machine gives other programs: it is bounded
+  // loosely.
   QElapsedTimer beat;
   qint64 longestGapMs = 0;
+  qint64 cpuAtBeat = threadCpuMs();
+  qint64 longestCpuGapMs = 0;
   QTimer heartbeat;
   QObject::connect(&heartbeat, &QTimer::timeout, [&] {
     longestGapMs = std::max(longestGapMs, beat.restart());
+    const qint64 cpu = threadCpuMs();
+    longestCpuGapMs = std::max(longestCpuGapMs, cpu - cpuAtBeat);
+    cpuAtBeat = cpu;
   });
   beat.start();
   heartbeat.start(5);
@@ -176,9 +195,9 @@ TEST_F(RelayServerTest, FloodingClientIsReadInBoundedChunksAndStaysServed) {
   }, 60s));
   heartbeat.stop();
   EXPECT_LE(server->PeakHeldClientBytes(), 65535);
-  // Generous for a loaded machine; a window that queued the flood stalled
-  // for over a second.
-  EXPECT_LT(longestGapMs, 250);
+  EXPECT_LT(longestCpuGapMs, 250);
+  EXPECT_LT(longestGapMs, 5000);
+  RecordProperty("longestCpuGapMs", int(longestCpuGapMs));
   RecordProperty("longestGapMs", int(longestGapMs));
   QByteArray tail;
   client.write("R5R");

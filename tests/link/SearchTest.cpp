@@ -27,7 +27,8 @@ class Search : public SerialFixture {
   std::pair<bool, QStringList> search() {
     const qsizetype before = window.searches.size();
     thread.PostSearch(target());
-    EXPECT_TRUE(waitFor([&] { return window.searches.size() > before; }, 20s));
+    // Dozens of tries, each followed by the line's settle when it failed.
+    EXPECT_TRUE(waitFor([&] { return window.searches.size() > before; }, 60s));
     return window.searches.size() > before ? window.searches.last()
                                            : std::pair<bool, QStringList>{};
   }

@@ -6,8 +6,11 @@
 #include "link/SerialMode.h"
 #include "support/PtyLine.h"
 
+#include "link/LinkTexts.h"
+
 #include "SerialLine.h"
 #include "SerialLock.h"
+#include "SerialTransport.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,9 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -134,7 +140,9 @@ TEST(LockFile, NamesTheProcessAsTextOrAsABinaryInt) {
   } cases[] = {
       {"ten columns and a newline", "      4711\n", 4711},
       {"bare number", "4711", 4711},
-      {"number, program, host", "4711\nminicom\nbench\n", 4711},
+      {"number, program, host", "4711\ntermprog\nbench\n", 4711},
+      {"number, program and user on one line", "      4711 termprog root\n", 4711},
+      {"number and a tab", "4711\ttermprog\n", 4711},
       {"blanks and CR LF", " 42 \r\n", 42},
       {"binary int", binaryPid(4711), 4711},
       {"binary int of four digits' bytes is text", "1234", 1234},
@@ -144,7 +152,9 @@ TEST(LockFile, NamesTheProcessAsTextOrAsABinaryInt) {
       {"binary zero", binaryPid(0), std::nullopt},
       {"binary negative", binaryPid(-7), std::nullopt},
       {"words", "locked by me\n", std::nullopt},
-      {"number with words", "4711 minicom\n", std::nullopt},
+      {"number with words", "4711 termprog\n", 4711},
+      {"number run into a word", "4711termprog\n", std::nullopt},
+      {"a word before the number", "pid 4711\n", std::nullopt},
       {"too large", "99999999999\n", std::nullopt},
       {"second line only", "\n4711\n", std::nullopt},
   };
@@ -152,7 +162,9 @@ TEST(LockFile, NamesTheProcessAsTextOrAsABinaryInt) {
 }
 
 TEST(LockFile, IsNamedForTheDeviceBelowDevAndForALinkToIt) {
-  EXPECT_EQ(detail::LockFileNames("/dev/kalvorin-none/ttyUSB0"), QStringList({"LCK..kalvorin-none_ttyUSB0"}));
+  EXPECT_EQ(detail::LockFileNames("/dev/kalvorin-none/ttyUSB0"),
+            QStringList({"LCK..kalvorin-none_ttyUSB0", "LCK..ttyUSB0"}));
+  EXPECT_EQ(detail::LockFileNames("/dev/kalvorin-ttyNONE"), QStringList({"LCK..kalvorin-ttyNONE"}));
   EXPECT_EQ(detail::LockFileNames("/nonexistent/ttyFOO"), QStringList({"LCK..ttyFOO"}));
 
   int master = -1;
@@ -162,35 +174,145 @@ TEST(LockFile, IsNamedForTheDeviceBelowDevAndForALinkToIt) {
   const QByteArray device(name);
   ASSERT_TRUE(device.startsWith("/dev/pts/"));
   const QString own = "LCK..pts_" + QString::fromLatin1(device.mid(9));
-  EXPECT_EQ(detail::LockFileNames(device), QStringList({own}));
+  const QString baseName = "LCK.." + QString::fromLatin1(device.mid(9));
+  EXPECT_EQ(detail::LockFileNames(device), QStringList({own, baseName}));
   QTemporaryDir dir;
   const QString link = dir.filePath("ttyLINK");
   ASSERT_TRUE(QFile::link(QString::fromLatin1(device), link));
-  EXPECT_EQ(detail::LockFileNames(QFile::encodeName(link)), QStringList({own, "LCK..ttyLINK"}));
+  EXPECT_EQ(detail::LockFileNames(QFile::encodeName(link)), QStringList({own, baseName, "LCK..ttyLINK"}));
   ::close(slave);
   ::close(master);
 }
 
-// Lock files are only read: a folder full of them is left as it was.
-TEST(LockFile, ALiveHolderIsFoundAndTheFolderLeftAsItWas) {
-  QTemporaryDir dir;
-  const QByteArray folder = QFile::encodeName(dir.path());
-  const auto write = [&](const QString& name, const QByteArray& contents) {
+// Whether the process a lock file names lives, as kill(pid, 0) tells it:
+// another user's process, which may not be signalled, lives all the same.
+TEST(LockFile, AProcessLivesWhenItMayBeSignalledOrOnlyThePermissionLacks) {
+  EXPECT_TRUE(detail::ProcessExists(0, 0));
+  EXPECT_TRUE(detail::ProcessExists(-1, EPERM));
+  EXPECT_FALSE(detail::ProcessExists(-1, ESRCH));
+}
+
+// A lock file this program may not read holds the port (whom it names is
+// unknown); a link, which is never followed, or no file holds nothing.
+TEST(LockFile, OneThisProgramMayNotReadHoldsThePort) {
+  using detail::LockFileOpenFailure;
+  const struct {
+    int error;
+    bool exists;
+    LockFileOpenFailure meaning;
+  } cases[] = {
+      {EACCES, true, LockFileOpenFailure::Unreadable}, {EPERM, true, LockFileOpenFailure::Unreadable},
+      {EACCES, false, LockFileOpenFailure::NoLock},    {ENOENT, false, LockFileOpenFailure::NoLock},
+      {ELOOP, true, LockFileOpenFailure::NoLock},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(detail::LockFileOpenFailureOf(c.error, c.exists), c.meaning) << c.error << " " << c.exists;
+}
+
+class LockFolder : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+  void write(const QString& name, const QByteArray& contents) {
     QFile file(dir.filePath(name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(contents);
-  };
-  EXPECT_FALSE(detail::LiveLockHolder(folder, "/dev/ttyKV0").has_value());
+  }
+  std::optional<detail::PortHolder> holder(const QByteArray& device) {
+    return detail::LiveLockHolder(QFile::encodeName(dir.path()), device);
+  }
+  static QByteArray pidLine(pid_t pid) { return QByteArray::number(pid).rightJustified(10) + "\n"; }
+
+  QTemporaryDir dir;
+};
+
+// Lock files are only read: a folder full of them is left as it was.
+TEST_F(LockFolder, ALiveHolderIsFoundAndTheFolderLeftAsItWas) {
+  EXPECT_FALSE(holder("/dev/ttyKV0").has_value());
   write("LCK..ttyKV0", QByteArray::number(::getpid()) + "\n");
-  EXPECT_FALSE(detail::LiveLockHolder(folder, "/dev/ttyKV0").has_value()) << "this process writes none";
-  write("LCK..ttyKV0", QByteArray::number(::getppid()).rightJustified(10) + "\n");
-  const auto holder = detail::LiveLockHolder(folder, "/dev/ttyKV0");
-  ASSERT_TRUE(holder.has_value());
-  EXPECT_EQ(holder->pid, ::getppid());
+  EXPECT_FALSE(holder("/dev/ttyKV0").has_value()) << "this process writes none";
+  write("LCK..ttyKV0", pidLine(::getppid()));
+  const auto found = holder("/dev/ttyKV0");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->pid, ::getppid());
   QFile comm(QStringLiteral("/proc/%1/comm").arg(::getppid()));
   ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
-  EXPECT_EQ(holder->name, QString::fromUtf8(comm.readAll()).trimmed());
+  EXPECT_EQ(found->name, QString::fromUtf8(comm.readAll()).trimmed());
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"LCK..ttyKV0"}));
+}
+
+// A program that names the lock of /dev/pts/5 "LCK..5" holds the port too.
+TEST_F(LockFolder, TheLockOfADeviceInAFolderBelowDevIsFoundByItsFileNameToo) {
+  write("LCK..kvnone5", pidLine(::getppid()));
+  const auto found = holder("/dev/kv-folder/kvnone5");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->pid, ::getppid());
+}
+
+// The first process there is, owned by the superuser: a user may not
+// signal it, and it lives.
+TEST_F(LockFolder, AHolderOwnedByAnotherUserIsFound) {
+  write("LCK..ttyKV1", pidLine(1));
+  const auto found = holder("/dev/ttyKV1");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->pid, 1);
+}
+
+// A link in the lock folder is not followed, and what is not a plain file
+// is not read (reading a pipe would take its contents, opening one could
+// wait for ever): neither holds the port, whatever it names.
+TEST_F(LockFolder, ALinkOrAPipeIsNoLockFile) {
+  write("named", pidLine(::getppid()));
+  ASSERT_TRUE(QFile::link(dir.filePath("named"), dir.filePath("LCK..ttyKV2")));
+  EXPECT_FALSE(holder("/dev/ttyKV2").has_value());
+
+  const QByteArray pipePath = QFile::encodeName(dir.filePath("LCK..ttyKV3"));
+  ASSERT_EQ(::mkfifo(pipePath.constData(), 0600), 0);
+  const int writer = ::open(pipePath.constData(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  const QByteArray named = pidLine(::getppid());
+  ASSERT_EQ(::write(writer, named.constData(), size_t(named.size())), named.size());
+  EXPECT_FALSE(holder("/dev/ttyKV3").has_value());
+  char back[32] = {};
+  EXPECT_EQ(::read(writer, back, sizeof back), named.size()) << "the pipe's contents were taken";
+  ::close(writer);
+}
+
+// A lock file the user may not read (the superuser reads every file, so
+// this runs as a user; the rule itself is checked above for everyone).
+TEST_F(LockFolder, AFileThisProgramMayNotReadHoldsThePortByItsPath) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+  write("LCK..ttyKV4", pidLine(::getppid()));
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("LCK..ttyKV4")).constData(), 0), 0);
+  const auto found = holder("/dev/ttyKV4");
+  ASSERT_TRUE(found.has_value());
+  EXPECT_EQ(found->pid, 0);
+  EXPECT_EQ(found->unreadableLockFile, dir.filePath("LCK..ttyKV4"));
+}
+
+// The rate is read back once the line is set: a driver that cannot make
+// the rate asked reports the one its divisor makes (a 16550 asked for
+// 250000 falls back to 9600), and the port is refused with both named, its
+// line given back as it was. A pseudo-terminal takes every rate, so the
+// driver's answer is put in.
+TEST(RateReadBack, ARateTheDriverDidNotTakeRefusesTheOpen) {
+  int master = -1;
+  int slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  const QString lineBefore = testsupport::ptyLineMode(slave);
+  detail::SerialTransport port;
+  port.readLineRate = [](int) { return 9600; };
+  EXPECT_FALSE(port.Open(QString::fromLatin1(name), "250000, n, 8, 1"));
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_EQ(port.OpenError(), text::RateNotTakenText(250000, 9600));
+  EXPECT_EQ(testsupport::ptyLineMode(slave), lineBefore);
+
+  port.readLineRate = detail::LineRate;
+  EXPECT_TRUE(port.Open(QString::fromLatin1(name), "250000, n, 8, 1"));
+  EXPECT_EQ(testsupport::ptyLineMode(slave), "250000, n, 8, 1 raw");
+  port.Close();
+  ::close(slave);
+  ::close(master);
 }
 
 }  // namespace

@@ -119,9 +119,11 @@ class SerialOwnership : public SerialFixture {
     comlink::detail::SetSerialLockFolder({});
   }
 
-  // The lock file another program keeps for the terminal.
-  void writeLockFile(const QByteArray& contents) {
-    QFile file(lockFolder.filePath("LCK.." + ptyPath.mid(5).replace('/', '_')));
+  // The lock file another program keeps for the terminal: named after its
+  // path below /dev ("LCK..pts_3") or after its file name ("LCK..3").
+  void writeLockFile(const QByteArray& contents, bool byFileName = false) {
+    const QString name = byFileName ? ptyPath.mid(ptyPath.lastIndexOf('/') + 1) : ptyPath.mid(5).replace('/', '_');
+    QFile file(lockFolder.filePath("LCK.." + name));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(contents);
   }
@@ -145,6 +147,8 @@ struct LockCase {
   const char* name;
   bool binary;  // the id as a binary int, as old programs write it
   bool holderLives;
+  bool byFileName = false;  // "LCK..3" for /dev/pts/3
+  bool withNames = false;   // "  4711 termprog user", as some terminal programs write it
 };
 
 class SerialLockFiles : public SerialOwnership, public testing::WithParamInterface<LockCase> {};
@@ -157,12 +161,12 @@ TEST_P(SerialLockFiles, ALiveHolderIsNamedAndAStaleFileIgnored) {
   ASSERT_GT(holder.Pid(), 0);
   const pid_t pid = holder.Pid();
   if (!GetParam().holderLives) holder.End();
-  QByteArray contents = QByteArray::number(pid).rightJustified(10) + "\n";
+  QByteArray contents = QByteArray::number(pid).rightJustified(10) + (GetParam().withNames ? " termprog user\n" : "\n");
   if (GetParam().binary) {
     const qint32 id = pid;
     contents = QByteArray(reinterpret_cast<const char*>(&id), sizeof id);
   }
-  writeLockFile(contents);
+  writeLockFile(contents, GetParam().byFileName);
   const QString lineBefore = fake.lineMode();
 
   const auto [opened, why] = askForPort();
@@ -186,8 +190,25 @@ TEST_P(SerialLockFiles, ALiveHolderIsNamedAndAStaleFileIgnored) {
 INSTANTIATE_TEST_SUITE_P(
     LockFiles, SerialLockFiles,
     testing::Values(LockCase{"LiveAsText", false, true}, LockCase{"LiveAsBinary", true, true},
-                    LockCase{"StaleAsText", false, false}, LockCase{"StaleAsBinary", true, false}),
+                    LockCase{"StaleAsText", false, false}, LockCase{"StaleAsBinary", true, false},
+                    LockCase{"LiveWithProgramAndUser", false, true, false, true},
+                    LockCase{"LiveByFileName", false, true, true}, LockCase{"StaleByFileName", false, false, true}),
     [](const testing::TestParamInfo<LockCase>& info) { return std::string(info.param.name); });
+
+// A lock file of the port this program may not read keeps the port closed,
+// and the user is told which file it is. The superuser reads every file:
+// the rule is checked for everyone in SerialLineTest.
+TEST_F(SerialOwnership, ALockFileThisProgramMayNotReadKeepsThePortClosed) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+  writeLockFile(QByteArray::number(::getppid()) + "\n");
+  const QString lockFile = lockFolder.filePath("LCK.." + ptyPath.mid(5).replace('/', '_'));
+  ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0), 0);
+  const QString lineBefore = fake.lineMode();
+  const auto [opened, why] = askForPort();
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(why, text::LockFileUnreadableText(lockFile));
+  EXPECT_EQ(fake.lineMode(), lineBefore);
+}
 
 // Another program that made the terminal exclusive keeps it so: the port
 // is refused (the superuser could open it, and does not) and the flag stays.

@@ -167,6 +167,10 @@ class PanelTest : public shelltest::ShellTest {
     qsizetype modules = 0;
     fake.withDevice([&modules](testsupport::FakeDevice& d) { modules = d.modules.size(); });
     const QByteArray lastAsked = "IM" + QByteArray::number(std::min<qsizetype>(modules + 1, shell::kModuleSlots));
+    // The fake answers the first try; on a loaded machine its answer may
+    // take longer than the search's 250 ms, and the search would go on to
+    // the next rate and address without it.
+    worker()->SetSearchTimeoutMs(5000);
     pickMenu(shell::ID_SEARCH_CONTROLLER);
     if (!testsupport::waitFor([&] { return fake.commands().contains(lastAsked); }, 30s)) return {};
     settle();

@@ -95,10 +95,10 @@ TEST_F(MainFrameTest, JobRepliesGoToTheEnginesOfTheirMarkers) {
       {"WXP_TXTREG_RCV", 255, {Engine::Wxp}, 0, LinkLoss::DuringThisJob},
       {"WXP_REG_SEND", 255, {Engine::Wxp}, kTimeout},
       // A long answer cut off at its deadline says so instead of the
-      // time-out; one the user's stop ended says nothing; a device gone
-      // during the job is still what is told.
+      // time-out; one the user's stop ended says that the program was not
+      // received; a device gone during the job is still what is told.
       {"ZRB_PROG_RCV_3", 255, {Engine::Zrb}, kAnswerDeadline, LinkLoss::None, AnswerCut::Deadline},
-      {"ZRB_PROG_RCV_3", 255, {Engine::Zrb}, 0, LinkLoss::None, AnswerCut::Stopped},
+      {"ZRB_PROG_RCV_3", 255, {Engine::Zrb}, comlink::text::kLongAnswerStopped, LinkLoss::None, AnswerCut::Stopped},
       {"ZRB_PROG_RCV_3", 255, {Engine::Zrb}, kDeviceGone, LinkLoss::DuringThisJob, AnswerCut::Deadline},
   };
   for (const Row& row : rows) {

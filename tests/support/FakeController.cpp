@@ -131,6 +131,8 @@ struct FakeController::Impl {
 
   std::vector<Connection> connections;
   std::vector<Outgoing> outgoing;
+  // Per connection: answers are not due before this (a held answer first).
+  std::map<int, Clock::time_point> answersHeldUntil;
   // Floods: filler still to go out per connection, written whenever the
   // peer has room.
   std::map<int, qint64> floods;
@@ -193,7 +195,9 @@ struct FakeController::Impl {
       return a.due < b.due;
     })->due;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(ms + 1, 0, 1000));
+    // Bytes past due wait for a peer that took no more: looked at again
+    // each millisecond.
+    return static_cast<int>(std::clamp<long long>(ms + 1, 1, 1000));
   }
 
   void acceptClient() {
@@ -409,7 +413,14 @@ struct FakeController::Impl {
   }
 
   void queueOut(Connection& c, const FakeFault& fault, const QByteArray& bytes) {
-    const auto now = Clock::now();
+    const size_t first = outgoing.size();
+    queueAnswer(c, fault, bytes, std::max(Clock::now(), answersHeldUntil[c.fd]));
+    if (!fault.holdsLaterAnswers) return;
+    for (size_t i = first; i < outgoing.size(); ++i)
+      answersHeldUntil[c.fd] = std::max(answersHeldUntil[c.fd], outgoing[i].due);
+  }
+
+  void queueAnswer(Connection& c, const FakeFault& fault, const QByteArray& bytes, Clock::time_point now) {
     const auto later = now + std::chrono::milliseconds(fault.delayMs);
     switch (fault.kind) {
       case FakeFault::Late: outgoing.push_back({later, c.fd, bytes, false}); break;
@@ -440,7 +451,21 @@ struct FakeController::Impl {
         for (qsizetype i = 0; i < fault.bytes.size(); ++i)
           outgoing.push_back({now + std::chrono::milliseconds(fault.delayMs * i), c.fd, fault.bytes.mid(i, 1), false, true});
         break;
+      case FakeFault::Trailer: outgoing.push_back({now, c.fd, bytes + fault.bytes, false}); break;
+      case FakeFault::Paced: queuePaced(c, fault, bytes, now); break;
       default: outgoing.push_back({now, c.fd, bytes, false}); break;
+    }
+  }
+
+  // Under the lock. Each piece is due when the pace has carried the bytes
+  // before it: a controller that falls behind catches up, so the answer
+  // never takes longer than its pace allows.
+  void queuePaced(const Connection& c, const FakeFault& fault, const QByteArray& bytes, Clock::time_point now) {
+    const qint64 perSecond = std::max<qint64>(fault.size, 1);
+    const qsizetype piece = std::max<qsizetype>(1, perSecond * std::max(fault.delayMs, 1) / 1000);
+    for (qsizetype at = 0; at < bytes.size(); at += piece) {
+      const auto due = now + std::chrono::microseconds(qint64(at) * 1000000 / perSecond);
+      outgoing.push_back({due, c.fd, bytes.mid(at, piece), false});
     }
   }
 
@@ -450,9 +475,13 @@ struct FakeController::Impl {
     std::stable_sort(outgoing.begin(), outgoing.end(),
                      [](auto& a, auto& b) { return a.due < b.due; });
     std::vector<Outgoing> pending;
+    std::vector<int> blocked;  // took no more this round: what follows waits behind
+    std::vector<int> closing;
+    const auto among = [](const std::vector<int>& fds, int fd) { return std::find(fds.begin(), fds.end(), fd) != fds.end(); };
     for (Outgoing& out : outgoing) {
-      if (out.due > now || !connectionOf(out.fd)) {
-        if (connectionOf(out.fd)) pending.push_back(std::move(out));
+      if (!connectionOf(out.fd) || among(closing, out.fd)) continue;
+      if (out.due > now || among(blocked, out.fd)) {
+        pending.push_back(std::move(out));
         continue;
       }
       const bool serial = connectionOf(out.fd)->serial;
@@ -461,16 +490,18 @@ struct FakeController::Impl {
                             : (serial ? ::write(out.fd, out.bytes.constData(), out.bytes.size())
                                       : ::send(out.fd, out.bytes.constData(), out.bytes.size(),
                                                MSG_NOSIGNAL));
-      // The peer is slow (a full terminal buffer takes nothing): the rest a
-      // little later.
+      // The peer is slow (a full terminal buffer takes nothing): the rest
+      // keeps its place, ahead of what is due after it.
       if ((n >= 0 && n < out.bytes.size()) || (n < 0 && (errno == EAGAIN || errno == EINTR))) {
-        pending.push_back(
-            {now + std::chrono::milliseconds(1), out.fd, out.bytes.mid(std::max<ssize_t>(n, 0)), out.closeAfter});
+        out.bytes.remove(0, std::max<ssize_t>(n, 0));
+        blocked.push_back(out.fd);
+        pending.push_back(std::move(out));
         continue;
       }
-      if (out.closeAfter) closeConnection(out.fd);
+      if (out.closeAfter) closing.push_back(out.fd);
     }
     outgoing = std::move(pending);
+    for (const int fd : closing) closeConnection(fd);
   }
 
   // Under the lock.
@@ -511,6 +542,7 @@ struct FakeController::Impl {
     floods.erase(fd);
     std::erase_if(connections, [fd](const Connection& x) { return x.fd == fd; });
     std::erase_if(outgoing, [fd](const Outgoing& x) { return x.fd == fd; });
+    answersHeldUntil.erase(fd);
   }
 
   void shutdown() {

@@ -5,7 +5,8 @@
 // patterns over a small device model, records every frame byte-exact, and
 // injects faults: no answer, a late answer, garbage, NAK, an answer split in
 // two, a peer that closes, line noise before an answer, the tail of an
-// answer after a delay, a trickle.
+// answer after a delay, a trickle, bytes after an answer's end, an answer
+// paced slower than the line.
 //
 // Subsystems extend it with their commands:
 //   fake.addCommand("R(\\d+)R", [](const QRegularExpressionMatch& m, FakeDevice& d) {
@@ -176,11 +177,17 @@ struct FakeFault {
     Prefix,    // bytes (line noise) before the answer; with delayMs the answer that much later
     LateTail,  // the answer's last size bytes (at least 1) after delayMs, the rest at once
     Trickle,   // bytes instead of the answer, one every delayMs, until the next frame comes
+    Trailer,   // the answer with bytes after its end mark, in one write
+    Paced,     // the answer at size bytes a second, a piece every delayMs (a line slower
+               // than its nominal rate, or a controller that pauses)
   };
   Kind kind = None;
   int delayMs = 0;
   QByteArray bytes;
   qint64 size = 0;
+  // The answers to later frames wait until this one has gone out, as a
+  // controller that answers in order does.
+  bool holdsLaterAnswers = false;
 };
 
 class FakeController {

@@ -38,7 +38,7 @@ class ModalDrivers {
 // loop turns, until it returns true; a dialog still open after the deadline
 // is rejected. The driver lives as long as the innermost ModalDrivers.
 template <class Dialog>
-void driveModal(std::function<bool(Dialog&)> step) {
+void driveModal(std::function<bool(Dialog&)> step, std::chrono::seconds within = std::chrono::seconds(30)) {
   ModalDrivers* owner = ModalDrivers::current();
   if (!owner) {
     ADD_FAILURE() << "a dialog driver needs a ModalDrivers that ends with the case";
@@ -46,7 +46,7 @@ void driveModal(std::function<bool(Dialog&)> step) {
   }
   QTimer* timer = owner->newTimer();
   auto done = std::make_shared<bool>(false);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto deadline = std::chrono::steady_clock::now() + within;
   QObject::connect(timer, &QTimer::timeout, timer, [timer, step, deadline, done] {
     auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
     if (!dialog) {

@@ -482,6 +482,21 @@ TEST_P(ZrbProgramsOverLink, ALongProgramGoesBothWays) {
   expectClean();
 }
 
+// A controller that announces more lines than the link takes in one answer:
+// the program is not asked for, the user is told why, nothing opens.
+TEST_P(ZrbProgramsOverLink, AnAnnouncementLongerThanTheLinkTakesIsRefusedBeforeTheReceive) {
+  setStore({{"BIG", "x"}});
+  fake().addCommand(QStringLiteral("QPBIG R"), [](const QRegularExpressionMatch&, testsupport::FakeDevice&) {
+    return testsupport::FakeAnswer{testsupport::kFakeAck, "O" + QByteArray::number(kZrbMaxReceivedLines + 1)};
+  });
+  choosePrograms({"BIG"});
+  run(shell::ID_RECEIVE_PROGRAM);
+  EXPECT_EQ(commands(), QList<QByteArray>({"QPE", "QPBIG R"}));
+  EXPECT_EQ(shown(), QStringList{text(IDS_PROGRAM_TOO_LONG_TO_RECEIVE).arg("BIG").arg(kZrbMaxReceivedLines)});
+  EXPECT_EQ(programViews(), 0);
+  expectClean();
+}
+
 // A program read back whose answer trickles and never ends: the receive
 // ends once the line has had the time for the longest answer, with that
 // message alone, and the next receive works.

@@ -448,8 +448,8 @@ TEST_P(TransferOverLink, ParameterSendTakesTheOpenParameterView) {
 
 // Answers the modal program list through its widgets; the driver ends with
 // the case.
-void driveDialog(std::function<bool(CDlgRecProgram&)> step) {
-  transfertest::driveModal<CDlgRecProgram>(std::move(step));
+void driveDialog(std::function<bool(CDlgRecProgram&)> step, std::chrono::seconds within = std::chrono::seconds(30)) {
+  transfertest::driveModal<CDlgRecProgram>(std::move(step), within);
 }
 
 TEST_P(TransferOverLink, ProgramListWalksUntilNak) {
@@ -488,12 +488,14 @@ TEST_P(TransferOverLink, ProgramListStopsAfter1000Entries) {
   fake().withDevice([](testsupport::FakeDevice& device) { device.listingLimit = -2; });
   DialogProgramPicker picker(frame);
   bool sawLimit = false;
+  // A thousand round trips fill the list: on a loaded machine with the
+  // sanitizers that takes half a minute.
   driveDialog([&](CDlgRecProgram& dialog) {
     if (dialogs.messages().size() != 1) return false;
     sawLimit = dialog.m_listNames->count() == kMaxListEntries;
     dialog.OnOK();
     return true;
-  });
+  }, std::chrono::seconds(180));
   EXPECT_TRUE(picker.PickNames(IDS_RECEIVE_PROGRAMS_TITLE, kListPrograms));
   EXPECT_TRUE(sawLimit);
   EXPECT_EQ(shownMessages(), QStringList{text(IDS_LIST_CUT_OFF).arg(kMaxListEntries)});

@@ -197,6 +197,13 @@ void CZrb::OnProgramReceiveReply(const JobReply& reply, unsigned char status) {
       endPrograms(false);
       return;
     }
+    if (*lines > kZrbMaxReceivedLines) {
+      platform::AfxMessageBox(
+          platform::LoadResString(IDS_PROGRAM_TOO_LONG_TO_RECEIVE).arg(m_names.at(m_nNameIndex)).arg(kZrbMaxReceivedLines),
+          platform::MB_OK | platform::MB_ICONERROR);
+      endPrograms(false);
+      return;
+    }
     m_nLines = *lines;
     services->status.BeginProgress(IDS_RECEIVING_PROGRAMS, m_nLines * kZrbLineWidth);
     m_bProgress = true;

@@ -13,11 +13,15 @@
 // its switches through the worker's queue (CComThread::Set...) and read the
 // worker's mirror of them (CComThread::State).
 //
-// An answer begins at its STX: bytes before it are line noise, dropped and
+// An answer begins at its STX and ends at its end mark: bytes before it are
+// line noise and bytes after it belong to no command, both dropped and
 // counted, so neither noise nor the late tail of an answer that timed out
-// becomes an answer. Every wait has an overall deadline: a wait that
-// restarts with every arrival ends at the latest when the line has had the
-// time the largest answer needs, plus the time-out.
+// becomes an answer. After a transaction that failed, the next command
+// waits until the line has been quiet for the time-out, so that a late
+// answer is dropped rather than taken for the next command's. Every wait
+// has an overall deadline: a wait that restarts with every arrival ends at
+// the latest when the line has had twice the time the largest answer
+// needs, plus the time-out.
 
 #include "link/ControllerSocket.h"
 #include "link/Frames.h"
@@ -155,8 +159,13 @@ class CComPort {
   std::atomic<bool> m_bAbort{false};
   // Set from any thread to end the wait of a long answer (read until LF)
   // at once: the user's stop goes out instead of waiting behind it. The
-  // worker clears it when that stop runs.
+  // worker clears it when that stop runs. A long answer that has not begun
+  // when it is set is not asked for at all.
   std::atomic<bool> m_bStopLongAnswer{false};
+  // The commands go out without waiting for a line out of step to settle
+  // (a stop must not wait); the line then settles before the command
+  // after them.
+  bool m_bSkipSettle = false;
   // Why the last failed transaction's long answer was cut off.
   AnswerCut m_answerCut = AnswerCut::None;
   LinkEvents m_events;
@@ -164,12 +173,10 @@ class CComPort {
  private:
   // The answer of the running transaction; kept, so its buffer is reused.
   QByteArray m_received;
-  // Bits on the line per character of the open port's mode (start, data,
-  // parity, stop bits).
-  int m_nBitsPerChar = 10;
 
   bool OpenPort(const QString& portName, const QString& settings, char eventChar);
   void ClosePort();
+  int SettleMs() const;
   bool PurgeInput();
   detail::ReadEnd ReadSerialAnswer(QByteArray& received);
   void OnSerialLost();
@@ -178,9 +185,10 @@ class CComPort {
   void SendInBlocks(const QByteArray& frame);
   bool ReadZrbUntilLf(QByteArray& received);
   void FailZrbTimeout();
+  bool KeepAnswerFrame(detail::LinkTransport& link, QByteArray& received, FrameEnd end);
   void FinishAnswer(const QByteArray& frame, FrameEnd end, QString* answer);
   bool FailGone();
-  qint64 LineTimeMs(qsizetype bytes) const;
+  bool FailStoppedBeforeStart();
   QDeadlineTimer OverallDeadline(qsizetype limit) const;
   bool RawLinkReady();
   detail::LinkTransport* PrepareRawSend();

@@ -76,11 +76,15 @@ struct LinkState {
   // What the peer of the current link kind has sent: every byte read, the
   // bytes dropped because no transaction asked for them, and the most held
   // at once between transactions (at most 4096, the transports' bound);
-  // and of the dropped ones those that came before an answer's STX.
+  // and of the dropped ones those that came before an answer's STX, those
+  // that came while the line settled after a failed transaction, and those
+  // that came after an answer's end mark.
   qint64 m_nInputBytes = 0;
   qint64 m_nDroppedInputBytes = 0;
   qint64 m_nPeakHeldInputBytes = 0;
   qint64 m_nStrayInputBytes = 0;
+  qint64 m_nLateInputBytes = 0;
+  qint64 m_nTrailingInputBytes = 0;
 
   // A command can go out: the serial port is open or the link is TCP.
   // Callers show "Interface is not open" (string 10005) otherwise.
@@ -129,9 +133,11 @@ class CComThread : public QThread {
   bool PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request, LineUse use = LineUse::Ordinary);
   // UM_COMTHREAD_JOB carrying the stop of a moving axis or of a running
   // program. Handled as any job, but a long answer being read (read until
-  // LF) is given up at once so that the stop goes out; when the worker is
-  // shut down before the stop has gone out whole, it is sent once more after
-  // the transaction on the wire was given up and before the port closes (no
+  // LF) is given up at once and one queued before it is not begun (both
+  // reply AnswerCut::Stopped), and the stop does not wait for a line out of
+  // step to settle, so that it goes out at once; when the worker is shut
+  // down before the stop has gone out whole, it is sent once more after the
+  // transaction on the wire was given up and before the port closes (no
   // reply then). The one request a transfer's hold never refuses: stopping
   // what moves comes before any transfer (motion cannot be started while a
   // transfer runs, so such a stop is for motion started before it).
@@ -356,6 +362,7 @@ class CComThread : public QThread {
   // not the transfer's) and its mark, which the reply carries to the UI.
   quint64 m_nCurrentTransferRequest = 0;
   std::shared_ptr<HoldMark> m_currentMark;
+  int m_nQueuedStops = 0;  // posted and not yet begun
 };
 
 }  // namespace comlink

@@ -37,6 +37,13 @@ QByteArray BuildCommandFrame(const QByteArray& address, const QByteArray& comman
 // number of bytes dropped; without an STX every byte is dropped.
 qsizetype DropBeforeStx(QByteArray& received, qsizetype fresh);
 
+// The length of the answer frame `received` begins with (from its STX), up
+// to and including its end mark: the first ETX after the STX and, on the
+// ZRB/YKD serial line (EtxCrLf), the CR LF after it as far as they have
+// come. 0 when no ETX has come. Bytes after the end mark belong to no
+// answer of this command.
+qsizetype AnswerFrameLength(const QByteArray& received, FrameEnd end);
+
 // The status byte of an answer frame as received from its STX (byte 1), 0
 // for a frame shorter than two bytes.
 unsigned char AnswerStatus(const QByteArray& frame);

@@ -36,6 +36,8 @@ inline constexpr unsigned kPortNotResponding = 61044;  // "The device does not r
 inline constexpr unsigned kPortNotATerminal = 61045;   // "This name does not lead to a serial port."
 inline constexpr unsigned kPortLineRefused = 61046;    // "The port's driver does not accept %1."
 inline constexpr unsigned kPortOpenRefused = 61047;    // "The system refused ...: %1 (error %2)."
+inline constexpr unsigned kLockFileUnreadable = 61048;  // "... lock file %1 ... may not read ..."
+inline constexpr unsigned kLongAnswerStopped = 61049;   // "The receive was ended so that the stop ..."
 inline constexpr unsigned kIndexerDeleted = 10601;    // "deleted"
 inline constexpr unsigned kFirmwareOk = 10602;        // "Ok!"
 inline constexpr unsigned kFirmwareError = 10603;     // "ERROR!"
@@ -51,6 +53,8 @@ QString SentBlocksText(qint64 sent, qint64 total);
 // The process that holds a serial port by its lock file, by number and,
 // when known, by name.
 QString PortHeldText(qint64 pid, const QString& processName);
+// A lock file of the port this program may not read, by its path.
+QString LockFileUnreadableText(const QString& lockFile);
 // The rate a port was asked for and the one its driver set instead.
 QString RateNotTakenText(qint32 asked, qint32 set);
 // Stop bits ("1.5", "2") a line of that many data bits cannot carry.

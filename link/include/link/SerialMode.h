@@ -31,6 +31,13 @@ std::optional<SerialMode> ParseSerialMode(const QString& text);
 // one stop bit goes with every width.
 bool StopBitsFit(const SerialMode& mode);
 
+// A character's length on the line in tenths of a bit: start bit, data
+// bits, parity bit and stop bits, 1.5 stop bits as they are.
+int CharacterTenthBits(const SerialMode& mode);
+// The time the line needs to carry that many characters at the mode's
+// rate, rounded up to whole milliseconds.
+qint64 LineTimeMs(qint64 characters, const SerialMode& mode);
+
 // The name to open for a port name: "COMn" (n >= 1, either case) is the
 // n-th legacy serial port /dev/ttyS(n-1); any other name is a device name
 // ("ttyUSB0", found under /dev) or a full device path, used as it is.

@@ -26,7 +26,8 @@ OwnJob OwnJobOf(const QString& jobName);
 // before it is not told again. The register receives report a cut-short
 // list themselves, with its reason, in one message. A long answer cut off
 // at its overall deadline says so instead of the time-out; one the user's
-// stop ended says nothing.
+// stop ended (or kept from beginning) says that the program was not
+// received.
 unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlink::LinkLoss loss,
                             comlink::AnswerCut cut = comlink::AnswerCut::None);
 

@@ -10,6 +10,7 @@
 //                    characters (no line ends), EOT
 //   ZRB/YKD answer   9 leading characters, 32 per line, 2 trailing ones
 
+#include "link/LongAnswer.h"
 #include "transfer/ChainTables.h"
 
 #include <QString>
@@ -28,6 +29,10 @@ inline constexpr int kZrbAnswerTail = 2;
 // the program swell: announcements are cut to it and a QTV receive that
 // goes on beyond it is stopped.
 inline constexpr int kMaxProgramLines = 200000;
+// The most lines a ZRB/YKD program read back whole may have: the link takes
+// an announced answer of at most kLongAnswerMaxAnnounced characters, 32 a
+// line. A longer announcement is refused before the program is asked for.
+inline constexpr int kZrbMaxReceivedLines = int(comlink::kLongAnswerMaxAnnounced / kZrbLineWidth);
 
 // The name a program file proposes: its file name without a four-character
 // extension (".apr"; the fourth-last character is ".").

@@ -17,5 +17,6 @@ inline constexpr unsigned IDS_PROGRAMS_RESCUED = 19170;        // %1 the names
 inline constexpr unsigned IDS_PROGRAMS_NOT_DELETED = 19171;    // %1 the names
 inline constexpr unsigned IDS_PROGRAM_DAMAGED = 19172;         // %1 name, %2 characters
 inline constexpr unsigned IDS_PROGRAM_TOO_LONG = 19173;        // %1 name, %2 lines
+inline constexpr unsigned IDS_PROGRAM_TOO_LONG_TO_RECEIVE = 19174;  // %1 name, %2 lines
 
 }  // namespace transfer
