@@ -18,11 +18,15 @@ function(kalvorin_library name)
   endif()
 endfunction()
 
-# kalvorin_test(<name> SOURCES ... DEPENDS ...)
+# kalvorin_test(<name> SOURCES ... DEPENDS ... [TIMEOUT s] [SHARDS n])
 # One GoogleTest executable run by ctest. The shared test main runs widget
 # tests under the offscreen platform with settings in a temporary folder.
+# SHARDS splits a long program into n ctest entries (<name>_1 ... <name>_n),
+# each running every n-th test (GoogleTest's own sharding), so that the
+# suite's long programs share the machine's cores instead of one of them
+# running alone at the end.
 function(kalvorin_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS" "SOURCES;DEPENDS" ${ARGN})
   set(target test_${name})
   add_executable(${target} ${ARG_SOURCES})
   # Test code is compiled without optimisation: the code under test keeps the
@@ -32,11 +36,24 @@ function(kalvorin_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
-  add_test(NAME ${name} COMMAND ${target})
-  set_tests_properties(${name} PROPERTIES
-      TIMEOUT ${ARG_TIMEOUT}
-      ENVIRONMENT "${KALVORIN_TEST_ENVIRONMENT}"
-      FIXTURES_REQUIRED "${KALVORIN_TEST_FIXTURES}")
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${target})
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "${KALVORIN_TEST_ENVIRONMENT}"
+        FIXTURES_REQUIRED "${KALVORIN_TEST_FIXTURES}")
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    math(EXPR number "${index} + 1")
+    set(shard ${name}_${number})
+    add_test(NAME ${shard} COMMAND ${target})
+    set_tests_properties(${shard} PROPERTIES
+        TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "${KALVORIN_TEST_ENVIRONMENT};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}"
+        FIXTURES_REQUIRED "${KALVORIN_TEST_FIXTURES}")
+  endforeach()
 endfunction()
 
 # kalvorin_benchmark(<name> SOURCES ... DEPENDS ...)
