@@ -6,8 +6,7 @@
 // before the line closes, with a fast, a slow and a silent controller. The
 // wire is read after the program's worker has ended.
 
-#include "ProgramFixture.h"
-#include "UserInput.h"
+#include "ProgramSendFixture.h"
 
 #include "documents/ProgramView.h"
 #include "documents/WxpEditorView.h"
@@ -30,14 +29,10 @@ using namespace std::chrono_literals;
 using testsupport::FakeDevice;
 using testsupport::FakeFamily;
 
-struct Family {
-  const char* name;
-  int controllerType;
-  FakeFamily fake;
-};
-const Family kQtv{"Qtv", shell::CONTROLLER_QTV, FakeFamily::Qtv};
-const Family kZrb{"Zrb", shell::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd};
-const Family kWxp{"Wxp", shell::CONTROLLER_WXP, FakeFamily::Wxp};
+using apptest::Family;
+using apptest::kQtv;
+using apptest::kWxp;
+using apptest::kZrb;
 
 enum class Quit { FileExit, CloseButton };
 enum class Busy { Send, Run };
@@ -51,7 +46,7 @@ struct QuitCase {
 };
 void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
 
-class QuitTest : public apptest::ProgramFixture {
+class QuitTest : public apptest::ProgramSendFixture {
  protected:
   void startFamily(const Family& family) {
     testsupport::installRunCommands(fake, family.fake);
@@ -68,26 +63,6 @@ class QuitTest : public apptest::ProgramFixture {
   }
   bool closed() const { return frame && !frame->isVisible(); }
 
-  // A program of many blocks sent from a file, under the name HOLD.
-  void sendProgramFile(const Family& family, int lines) {
-    const bool wxp = family.fake == FakeFamily::Wxp;
-    const QString path = QDir(folder(QStringLiteral("programs"))).filePath(wxp ? "HOLD.mpr" : "HOLD.apr");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    for (int k = 1; k <= lines; ++k)
-      file.write((wxp ? QStringLiteral("R%1=%1\r\n") : QStringLiteral("R%1S%1\r\n")).arg(k).toLatin1());
-    file.close();
-    dialogs.answerFile(path);
-    transfertest::answerNameDialog();
-    ASSERT_TRUE(frame->ExecuteCommand(shell::ID_SEND_PROGRAM));
-  }
-  // The write is announced and its text still to come.
-  bool insideTheWrite(const Family& family) {
-    const QList<QByteArray> commands = fake.commands();
-    if (family.fake == FakeFamily::Qtv)
-      return std::any_of(commands.begin(), commands.end(), [](const QByteArray& c) { return c.size() == 256; });
-    return std::any_of(commands.begin(), commands.end(), [](const QByteArray& c) { return c.startsWith("QPHOLD S"); });
-  }
   // Execute > Start of a program that outlasts the case; it runs on the
   // controller.
   void startRun(const Family& family) {

@@ -7,8 +7,7 @@
 // command goes out afterwards. The real main frame, menus, panels and
 // worker, the fake controller on a pseudo-terminal.
 
-#include "ProgramFixture.h"
-#include "UserInput.h"
+#include "ProgramSendFixture.h"
 
 #include "documents/ParameterView.h"
 #include "link/LinkTexts.h"
@@ -40,14 +39,10 @@ using testsupport::FakeFamily;
 // lasts long enough to act inside it.
 constexpr int kAnswerDelayMs = 150;
 
-struct Family {
-  const char* name;
-  int controllerType;
-  FakeFamily fake;
-};
-const Family kQtv{"Qtv", shell::CONTROLLER_QTV, FakeFamily::Qtv};
-const Family kZrb{"Zrb", shell::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd};
-const Family kWxp{"Wxp", shell::CONTROLLER_WXP, FakeFamily::Wxp};
+using apptest::Family;
+using apptest::kQtv;
+using apptest::kWxp;
+using apptest::kZrb;
 
 class HoldTest;
 
@@ -66,7 +61,7 @@ struct Case {
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.family.name << c.command.name; }
 
-class HoldTest : public apptest::ProgramFixture, public testing::WithParamInterface<Case> {
+class HoldTest : public apptest::ProgramSendFixture, public testing::WithParamInterface<Case> {
  public:
   // The command as the menu gives it.
   void menu(int command) { frame->ExecuteCommand(command); }
@@ -85,29 +80,7 @@ class HoldTest : public apptest::ProgramFixture, public testing::WithParamInterf
   }
   comlink::CComThread& worker() { return *m_hooks->Worker(); }
 
-  // A program of several blocks in a file of the family's kind; File > Send
-  // asks for it (no editor is active) and the name dialog takes the proposal.
-  void sendProgramFile(const Family& family) {
-    const bool wxp = family.fake == FakeFamily::Wxp;
-    const QString path = QDir(folder(QStringLiteral("programs"))).filePath(wxp ? "HOLD.mpr" : "HOLD.apr");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    for (int k = 1; k <= kLines; ++k) {
-      file.write(wxp ? QStringLiteral("R%1=%1\r\n").arg(k).toLatin1() : QStringLiteral("R%1S%1\r\n").arg(k).toLatin1());
-    }
-    file.close();
-    dialogs.answerFile(path);
-    transfertest::answerNameDialog();
-    ASSERT_TRUE(frame->ExecuteCommand(shell::ID_SEND_PROGRAM));
-  }
-  // The send is under way: its write is announced and its text still to
-  // come (QTV: a block is through; ZRB/YKD, WXP: the announcement went).
-  bool insideTheWrite(const Family& family) {
-    const QList<QByteArray> commands = fake.commands();
-    if (family.fake == FakeFamily::Qtv)
-      return std::any_of(commands.begin(), commands.end(), [](const QByteArray& c) { return c.size() == 256; });
-    return std::any_of(commands.begin(), commands.end(), [](const QByteArray& c) { return c.startsWith("QPHOLD S"); });
-  }
+  void sendProgramFile(const Family& family) { ProgramSendFixture::sendProgramFile(family, kLines); }
   int shown(const QString& text) const {
     return static_cast<int>(std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
                                           [&](const testsupport::AskedMessage& m) { return m.text == text; }));
@@ -138,9 +111,10 @@ class HoldTest : public apptest::ProgramFixture, public testing::WithParamInterf
   QByteArray expectedStore(const Family& family) const {
     QByteArray text;
     for (int k = 1; k <= kLines; ++k) {
-      if (family.fake == FakeFamily::Wxp) text += QStringLiteral("R%1=%1\r\n").arg(k).toLatin1();
-      else if (family.fake == FakeFamily::Qtv) text += QStringLiteral("R%1S%1\r").arg(k).toLatin1();
-      else text += QStringLiteral("R%1S%1").arg(k).toLatin1().leftJustified(32, ' ');
+      const QByteArray line = programLine(family, k);
+      if (family.fake == FakeFamily::Wxp) text += line + "\r\n";
+      else if (family.fake == FakeFamily::Qtv) text += line + '\r';
+      else text += line.leftJustified(32, ' ');
     }
     return text;
   }

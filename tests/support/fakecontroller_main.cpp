@@ -1,5 +1,6 @@
 // The fake controller as a program, to try the link by hand:
 //   fake_controller [--family qtv|wxp|zrb] [--address X] [--pty] [--tcp PORT] [--panels] [--programs]
+//                   [--delay MS]
 // --panels: it also answers the device panels' commands, with a WXP system
 // of one module of every kind (digital I/O, two-axis, analog, PID/PWM,
 // temperature) to open them on.
@@ -7,6 +8,8 @@
 // lists, Start, breakpoints, single steps) for the family given before.
 // --program NAME: it holds a program of that name (given after --programs,
 // once per program) to list and receive.
+// --delay MS: every answer comes that much later (a slow controller, so
+// that a transfer lasts long enough to act inside it).
 // It prints the pseudo-terminal's device path and/or the TCP port, then
 // answers until its standard input ends (Ctrl+D) or it is interrupted, and
 // prints every frame it received when it ends.
@@ -77,6 +80,7 @@ int main(int argc, char** argv) {
     else if (arg == QLatin1String("--address")) fake.setAddress(next.toLatin1()), ++i;
     else if (arg == QLatin1String("--tcp")) tcpPort = next.toInt(), ++i;
     else if (arg == QLatin1String("--pty")) pty = true;
+    else if (arg == QLatin1String("--delay")) fake.setAnswerDelay(next.toInt()), ++i;
     else if (arg == QLatin1String("--panels")) withPanels(fake);
     else if (arg == QLatin1String("--programs")) withPrograms(fake, family);
     else if (arg == QLatin1String("--program")) {
@@ -86,7 +90,7 @@ int main(int argc, char** argv) {
     else {
       std::fprintf(stderr,
                    "usage: fake_controller [--family qtv|wxp|zrb] [--address X] [--pty] [--tcp PORT] [--panels] "
-                   "[--programs] [--program NAME]...\n");
+                   "[--programs] [--program NAME]... [--delay MS]\n");
       return 2;
     }
   }
