@@ -89,6 +89,7 @@ class ProgramRig final : public QObject, public JobReplyReceiver, public JobPost
   bool TransferRuns() const override { return worker.TransferRuns(); }
   void CancelJobInFlight() override { worker.CancelTransferRequests(); }
   void SetReadUntilLf(bool on, qsizetype bytes) override { worker.SetReadUntilLf(on, bytes, LineUse::Transfer); }
+  void SetProgramWriteOpen(bool open) override { worker.SetProgramWriteOpen(open); }
   void BeginProgress(unsigned, int) override {}
   void EndProgress() override {}
   std::optional<ViewSource> ActiveView(DataKind) override { return ViewSource{rows, 0, QStringLiteral("BENCH")}; }

@@ -61,6 +61,7 @@ class WorkerPoster final : public JobPoster {
   bool TransferRuns() const override { return m_worker.TransferRuns(); }
   void CancelJobInFlight() override { m_worker.CancelTransferRequests(); }
   void SetReadUntilLf(bool on, qsizetype bytes) override { m_worker.SetReadUntilLf(on, bytes, LineUse::Transfer); }
+  void SetProgramWriteOpen(bool open) override { m_worker.SetProgramWriteOpen(open); }
 
  private:
   CComThread& m_worker;

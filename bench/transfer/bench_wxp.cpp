@@ -80,6 +80,7 @@ struct Services final : JobPoster, StatusDisplay, SourceLookup, HandOver, Execut
   bool TransferRuns() const override { return worker->TransferRuns(); }
   void CancelJobInFlight() override {}
   void SetReadUntilLf(bool, qsizetype) override {}
+  void SetProgramWriteOpen(bool) override {}
   void BeginProgress(unsigned, int) override {}
   void EndProgress() override {}
   std::optional<QString> AskProgramName(const QString& proposed) override { return proposed; }

@@ -235,13 +235,35 @@ void CComThread::PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> req
     // Once closing, a transaction is given up at once: the stop waits for
     // the end of the thread, where it is sent with the abort lifted.
     if (IsClosing()) return;
-    // A stop goes out at once, also on a line that is still settling.
-    m_port.m_bSkipSettle = true;
-    OnJob(target, std::move(request), [this, id] {
-      if (!IsClosing()) ForgetStop(id);
-    });
-    m_port.m_bSkipSettle = false;
+    if (m_bProgramWriteOpen.load()) {
+      m_stopsAfterWrite.push_back({id, target, std::move(request)});
+      return;
+    }
+    SendStop(id, target, std::move(request));
   });
+}
+
+void CComThread::SendStop(quint64 id, const ReplyTarget& target, std::unique_ptr<JobRequest> request) {
+  // A stop goes out at once, also on a line that is still settling.
+  m_port.m_bSkipSettle = true;
+  OnJob(target, std::move(request), [this, id] {
+    if (!IsClosing()) ForgetStop(id);
+  });
+  m_port.m_bSkipSettle = false;
+}
+
+void CComThread::SetProgramWriteOpen(bool open) {
+  // Queued: it runs after the request whose reply closed the write and
+  // before whatever the transfer posts next.
+  if (!m_bProgramWriteOpen.exchange(open) || open) return;
+  Post(0, [this] { SendStopsThatWaited(); });
+}
+
+void CComThread::SendStopsThatWaited() {
+  if (m_bProgramWriteOpen.load() || IsClosing()) return;
+  std::vector<WaitingStop> stops;
+  stops.swap(m_stopsAfterWrite);
+  for (WaitingStop& stop : stops) SendStop(stop.id, stop.target, std::move(stop.request));
 }
 
 void CComThread::ForgetStop(quint64 id) {
@@ -421,7 +443,10 @@ void CComThread::LineMayBeFree() {
 
 void CComThread::RunFreeLineActions() {
   // Asked first in any case: a line found free forgets the hold.
-  if (TransferRuns() || m_freeLineActions.empty() || IsClosing()) return;
+  if (TransferRuns()) return;
+  // A transfer that ended leaves no write open, however it ended.
+  SetProgramWriteOpen(false);
+  if (m_freeLineActions.empty() || IsClosing()) return;
   std::vector<std::function<void()>> actions;
   actions.swap(m_freeLineActions);
   for (std::function<void()>& action : actions) action();

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
@@ -324,5 +325,54 @@ TEST_F(HoldTest, ASpeedSetDuringASendGoesBackToTheSpeedTheControllerHolds) {
   for (const QByteArray& command : fake.commands()) EXPECT_FALSE(command.startsWith("2P14S")) << command.toStdString();
   EXPECT_EQ(shown(refusal()), 1);
 }
+
+// STOP on an operation panel opened before the send, pressed while the
+// controller takes every frame as program text: it waits until the program
+// is whole and goes out then (QTV: before the write is closed with "IFL");
+// nothing lands in the program.
+class StopDuringAWrite : public HoldTest {};
+
+TEST_P(StopDuringAWrite, GoesOutOnceTheProgramIsWhole) {
+  const Family& family = GetParam().family;
+  startFamily(family);
+  if (HasFatalFailure()) return;
+  fake.withDevice([](FakeDevice& d) { d.axes = 2; });
+  menu(shell::ID_OPERATION);
+  QPushButton* stop = nullptr;
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    auto* panel = activeView<panels::CFahrBetrieb>();
+    stop = panel ? panel->findChild<QPushButton*>(QStringLiteral("1061")) : nullptr;
+    return stop != nullptr;
+  }, 30s));
+  settle();
+  fake.clearRecords();
+
+  sendProgramFile(family);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testsupport::waitFor([&] { return insideTheWrite(family); }, 30s));
+  QTest::mouseClick(stop, Qt::LeftButton);
+
+  const QString sent = platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT);
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(sent) == 1; }, 60s)) << dialogs.lastMessage().toStdString();
+  settle();
+  EXPECT_TRUE(violations().isEmpty()) << violations().join(' ').toStdString();
+  EXPECT_EQ(stored("HOLD"), expectedStore(family));
+  const QList<QByteArray> wire = fake.commands();
+  const qsizetype stopAt = wire.indexOf("1S");
+  ASSERT_GE(stopAt, 1);
+  EXPECT_EQ(wire.mid(stopAt, 2), QList<QByteArray>({"1S", "2S"}));
+  EXPECT_EQ(wire.count("1S"), 1);
+  if (family.fake == FakeFamily::Qtv) {
+    EXPECT_EQ(wire.at(stopAt - 1).size(), 256) << "after the last block";
+    EXPECT_EQ(wire.value(stopAt + 2), "IFL");
+  }
+  EXPECT_EQ(shown(refusal()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, StopDuringAWrite,
+                         testing::Values(Case{kQtv, {"Stop"}}, Case{kZrb, {"Stop"}}),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.family.name);
+                         });
 
 }  // namespace

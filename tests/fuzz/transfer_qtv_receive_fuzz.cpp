@@ -31,6 +31,7 @@ class Recorder final : public JobPoster, public StatusDisplay, public SourceLook
   void CancelJobInFlight() override {}
   void SetBlockSend(bool) override {}
   void SetReadUntilLf(bool, qsizetype) override {}
+  void SetProgramWriteOpen(bool) override {}
   void BeginProgress(unsigned, int) override {}
   void EndProgress() override {}
   std::optional<ViewSource> ActiveView(DataKind) override { return std::nullopt; }

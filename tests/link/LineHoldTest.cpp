@@ -186,6 +186,57 @@ TEST_F(LineHold, AStopPassesTheHold) {
   EXPECT_EQ(refusals(), 0);
 }
 
+// While the controller takes every frame as program text, a stop would stop
+// nothing and land in the program: it waits for the write to close, then
+// goes out before the transfer's next request; a transfer that ends with
+// the write still open closes it.
+struct WriteCase {
+  const char* name;
+  bool closedAfterSecondJob;
+  QList<QByteArray> wire;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.name; }
+
+class StopDuringAWrite : public LineHold, public testing::WithParamInterface<WriteCase> {};
+
+TEST_P(StopDuringAWrite, TheStopWaitsUntilTheWriteIsClosed) {
+  const WriteCase& c = GetParam();
+  window.onJob = [this, &c](const JobResult& result) {
+    const QString job = result.reply.value(0);
+    if (job == "CHAIN_1") {
+      thread.SetProgramWriteOpen(true);
+      thread.PostJob(target(), MakeJobRequest("CHAIN_2", {"1P2R"}), LineUse::Transfer);
+    }
+    if (job == "CHAIN_2") {
+      if (c.closedAfterSecondJob) thread.SetProgramWriteOpen(false);
+      thread.PostJob(target(), MakeJobRequest("CHAIN_3", {"1P3R"}), LineUse::Transfer);
+    }
+  };
+  fake.clearRecords();
+  ASSERT_TRUE(thread.PostJob(target(), MakeJobRequest("CHAIN_1", {"1P1R"}), LineUse::Transfer));
+  ASSERT_TRUE(waitFor([&] { return fake.commands().contains("1P2R"); }, 10s));
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
+  ASSERT_TRUE(waitFor([&] { return fake.commands().size() == 5; }, 10s));
+  EXPECT_EQ(fake.commands(), c.wire);
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 4; }, 10s));
+  EXPECT_EQ(std::count_if(window.jobs.begin(), window.jobs.end(),
+                          [](const JobResult& job) { return job.reply.value(0) == "STOP"; }),
+            1);
+  EXPECT_EQ(refusals(), 0);
+  // The next stop goes out at once again.
+  fake.clearRecords();
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 5; }, 10s));
+  EXPECT_EQ(fake.commands(), QList<QByteArray>{"1S"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, StopDuringAWrite,
+    testing::Values(WriteCase{"ClosedByTheTransfer", true, {"1P1R", "1P2R", "1S", "2S", "1P3R"}},
+                    WriteCase{"ClosedByTheEndOfTheTransfer", false, {"1P1R", "1P2R", "1P3R", "1S", "2S"}}),
+    [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+
 // Ending a transfer (the user quits during it): a job of many commands
 // stops after the one being answered and says so; what the transfer posts
 // afterwards (the command that closes it) goes whole, and the line is free

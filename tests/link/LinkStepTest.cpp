@@ -165,9 +165,11 @@ class PacedProgram : public LinkFixture, public testing::WithParamInterface<Pace
 TEST_P(PacedProgram, ComesWholeAndTheNextJobGetsItsOwnAnswer) {
   constexpr qint32 kNominalRate = 230400;
   // Longer than the serial receive limit, so that the announced size sets
-  // the deadline.
-  constexpr int kLines = 2100;
-  startLink(kZrbPty, QString::number(kNominalRate) + ", n, 8, 1", 1000);
+  // the deadline, and long enough that at 60 % of the rate it outlasts the
+  // line time plus the time-out. The time-out leaves room for a loaded
+  // machine that holds a thread back for a moment.
+  constexpr int kLines = 3000;
+  startLink(kZrbPty, QString::number(kNominalRate) + ", n, 8, 1", 2000);
   QByteArray program;
   for (int line = 0; line < kLines; ++line) program += QByteArray("MOVE " + QByteArray::number(line)).leftJustified(32, ' ');
   fake.addCommand("J", [program](const QRegularExpressionMatch&, FakeDevice&) { return FakeAnswer{kFakeAck, program}; });

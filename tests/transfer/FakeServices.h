@@ -38,6 +38,11 @@ class FakeJobPoster final : public transfer::JobPoster {
   QStringList modeChanges;
   void SetBlockSend(bool on) override { blockSend = on; noteMode("block", on); }
   void SetReadUntilLf(bool on, qsizetype) override { readUntilLf = on; noteMode("lf", on); }
+  bool programWriteOpen = false;
+  void SetProgramWriteOpen(bool open) override {
+    programWriteOpen = open;
+    noteMode("write", open);
+  }
   void noteMode(const char* mode, bool on) {
     modeChanges.append(QStringLiteral("%1 %2 @%3").arg(QLatin1String(mode), on ? "on" : "off").arg(posted.size()));
   }

@@ -122,6 +122,11 @@ TEST_F(QtvPrograms, A512CharacterBlockTextGoesAsThreeBlocks) {
   ASSERT_EQ(blocks.size(), 3);
   EXPECT_EQ(blocks.last(), QString(256, kEot));
   EXPECT_EQ(fake.status.events.first(), QStringLiteral("begin %1 3").arg(IDS_SENDING_PROGRAMS));
+  // The controller takes program text from the announcement's "O" to the
+  // last block: the write is open before the first block and closed before
+  // "IFL" (@n: the jobs posted before the change).
+  EXPECT_EQ(fake.jobs.modeChanges, QStringList({"write on @2", "write off @5"}));
+  EXPECT_EQ(lastCommands(), QStringList{"IFL"});
 }
 
 TEST_F(QtvPrograms, ASendForARunEndsWithTheNoticeAndNoIfl) {
@@ -602,11 +607,12 @@ TEST_F(ZrbPrograms, SendGoesAsOneCommandInBlockMode) {
   const QString sendText = ZrbSendText("P", {"A", longRow});
   EXPECT_EQ(lastJob(), "ZRB_PROG_SEND_2");
   EXPECT_EQ(lastCommands(), QStringList{sendText});
-  EXPECT_EQ(fake.jobs.modeChanges, QStringList{"block on @1"});
+  // The controller takes the text from the announcement's "O" on.
+  EXPECT_EQ(fake.jobs.modeChanges, QStringList({"write on @1", "block on @1"}));
   EXPECT_EQ(fake.status.events.last(), QStringLiteral("begin %1 %2").arg(IDS_SENDING_PROGRAMS).arg(sendText.size()));
   answer("");
   EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_SENT)});
-  EXPECT_EQ(fake.jobs.modeChanges.last(), "block off @2");
+  EXPECT_EQ(fake.jobs.modeChanges.mid(2), QStringList({"block off @2", "write off @2"}));
   EXPECT_EQ(fake.jobs.posted.size(), 2);  // no closing job
   expectEnded();
 }
@@ -618,21 +624,26 @@ TEST_F(ZrbPrograms, TheAnnouncementAnswerDecides) {
     int button;           // to the overwrite question (0: not asked)
     QStringList jobs;     // posted after the first
     QStringList messages;
+    // The controller waits for the text or for "J" / "N" (stops wait too).
+    QStringList writeChanges;
   };
   const QString sent = "ZRB_PROG_SEND_2";
   const Case cases[] = {
-      {"accepted", {"O", "O"}, 0, {sent}, {text(IDS_ALL_PROGRAMS_SENT)}},
+      {"accepted", {"O", "O"}, 0, {sent}, {text(IDS_ALL_PROGRAMS_SENT)}, {"write on @1", "write off @2"}},
       {"exists, overwrite", {"O", "V"}, platform::IDYES, {"ZRB_PROG_SEND_1", sent},
-       {text(IDS_PROGRAM_EXISTS_OVERWRITE), text(IDS_ALL_PROGRAMS_SENT)}},
-      {"exists, keep", {"O", "V"}, platform::IDNO, {"ZRB_PROG_SEND_START"}, {text(IDS_PROGRAM_EXISTS_OVERWRITE)}},
-      {"no memory", {"O", "K"}, 0, {"ZRB_PROG_SEND_X"}, {text(IDS_NO_FREE_PROGRAM_MEMORY)}},
-      {"unknown answer", {"O", "Z"}, 0, {"ZRB_PROG_SEND_X"}, {text(IDS_PROGRAM_NOT_TRANSMITTED) + "Z"}},
-      {"no answer to the announcement", {"O"}, 0, {"ZRB_PROG_SEND_X"}, {text(IDS_PROGRAM_NOT_TRANSMITTED)}},
+       {text(IDS_PROGRAM_EXISTS_OVERWRITE), text(IDS_ALL_PROGRAMS_SENT)},
+       {"write on @1", "write on @2", "write off @3"}},
+      {"exists, keep", {"O", "V"}, platform::IDNO, {"ZRB_PROG_SEND_START"}, {text(IDS_PROGRAM_EXISTS_OVERWRITE)},
+       {"write on @1"}},
+      {"no memory", {"O", "K"}, 0, {"ZRB_PROG_SEND_X"}, {text(IDS_NO_FREE_PROGRAM_MEMORY)}, {}},
+      {"unknown answer", {"O", "Z"}, 0, {"ZRB_PROG_SEND_X"}, {text(IDS_PROGRAM_NOT_TRANSMITTED) + "Z"}, {}},
+      {"no answer to the announcement", {"O"}, 0, {"ZRB_PROG_SEND_X"}, {text(IDS_PROGRAM_NOT_TRANSMITTED)}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dialogs.clear();
     fake.jobs.posted.clear();
+    fake.jobs.modeChanges.clear();
     if (c.button) dialogs.answerMessage(c.button);
     viewWithRows({"A"}, "P");
     engine.SendPrograms();
@@ -654,6 +665,7 @@ TEST_F(ZrbPrograms, TheAnnouncementAnswerDecides) {
       EXPECT_EQ(lastCommands(), QStringList{"N"});
     }
     EXPECT_EQ(shown(), c.messages);
+    EXPECT_EQ(fake.jobs.modeChanges.filter(QStringLiteral("write")), c.writeChanges);
     expectEnded();
   }
 }

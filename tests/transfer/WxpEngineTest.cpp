@@ -87,6 +87,9 @@ TEST_F(WxpChain, ProgramGoesAnnouncedInBlocksOfOneJobThenIfl) {
   EXPECT_EQ(fake.status.events, QStringList({"begin 10026 4"}));
   answerAll();
   EXPECT_EQ(last(), JobRequest({"WXP_PROG_SEND_END_X", "IFL"}));
+  // The controller takes every frame as program text from the "O" until
+  // the blocks are through.
+  EXPECT_EQ(fake.jobs.modeChanges, QStringList({"write on @2", "write off @3"}));
   EXPECT_EQ(dialogs.lastMessage(), text(IDS_ALL_PROGRAMS_SENT));
   answerAll();
   expectEnded();
@@ -492,6 +495,9 @@ TEST_F(WxpChain, FlashSendAnnouncesThenSendsBlockByBlock) {
   answerAll();
   EXPECT_EQ(dialogs.lastMessage(), text(IDS_ALL_REGISTERS_SENT));
   EXPECT_EQ(fake.jobs.posted.size(), 4);
+  // The module takes every frame as register text from the "O" to the last
+  // block: a stop waits meanwhile.
+  EXPECT_EQ(fake.jobs.modeChanges, QStringList({"write on @1", "write off @4"}));
   expectEnded();
 }
 

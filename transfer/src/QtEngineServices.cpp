@@ -65,6 +65,10 @@ void FrameJobPoster::SetReadUntilLf(bool on, qsizetype expectedBytes) {
   if (m_worker) m_worker->SetReadUntilLf(on, expectedBytes, comlink::LineUse::Transfer);
 }
 
+void FrameJobPoster::SetProgramWriteOpen(bool open) {
+  if (m_worker) m_worker->SetProgramWriteOpen(open);
+}
+
 void FrameStatusDisplay::BeginProgress(unsigned textId, int steps) {
   if (!m_frame) return;
   m_frame->SetPaneText(shell::STATUS_PANE_MESSAGE, platform::LoadResString(textId));

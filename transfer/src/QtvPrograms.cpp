@@ -196,6 +196,7 @@ void CQtv::OnProgramSendReply(const JobReply& reply, unsigned char status) {
       postProgramJob("SEND_3", {QtvBlock(program, m_nBlock++)});
       return;
     }
+    m_family.Services()->jobs.SetProgramWriteOpen(false);
     m_family.Services()->status.EndProgress();
     m_bProgress = false;
     if (++m_nSendIndex < m_astrSendList.size()) {
@@ -216,6 +217,8 @@ void CQtv::onAnnouncementAnswer(const JobReply& reply) {
   const QString answer = reply.value(1);
   const QtvQueuedProgram& program = m_astrSendList.at(m_nSendIndex);
   if (answer == QLatin1String("O")) {
+    // From here the controller takes every frame as program text.
+    services.jobs.SetProgramWriteOpen(true);
     m_nBlock = 0;
     services.status.BeginProgress(IDS_SENDING_PROGRAMS, program.blocks);
     m_bProgress = true;

@@ -232,6 +232,8 @@ void CWxp::OnProgramSendReply(const JobReply& reply, unsigned char status) {
     } else if (answer == QLatin1String("K")) {
       failProgramSend(IDS_NO_FREE_MEMORY);
     } else if (answer == QLatin1String("V")) {
+      // The controller waits for "J" or "N" and takes nothing else until then.
+      services()->jobs.SetProgramWriteOpen(true);
       if (platform::AfxMessageBox(IDS_PROGRAM_EXISTS_OVERWRITE, platform::MB_YESNO | platform::MB_ICONQUESTION) ==
           platform::IDYES) {
         post(QStringLiteral("PROG_SEND_2"), {QStringLiteral("J")});
@@ -240,6 +242,7 @@ void CWxp::OnProgramSendReply(const JobReply& reply, unsigned char status) {
         post(QStringLiteral("PROG_SEND_END"), {QStringLiteral("N")});
       }
     } else if (answer == QLatin1String("O")) {
+      services()->jobs.SetProgramWriteOpen(true);
       const QStringList blocks = CutProgramBlocks(m_astrSendList.value(m_nItemIndex + 1));
       beginProgress(IDS_SENDING_PROGRAMS, blocks.size());
       post(QStringLiteral("PROG_SEND_END"), blocks);
@@ -255,6 +258,7 @@ void CWxp::OnProgramSendReply(const JobReply& reply, unsigned char status) {
       failProgramSend(IDS_PROGRAM_NAK);
       return;
     }
+    services()->jobs.SetProgramWriteOpen(false);
     endProgress();
     m_nItemIndex += 4;
     if (m_nItemIndex < m_astrSendList.size()) {
@@ -678,6 +682,8 @@ void CWxp::onFlashSendReply(const JobReply& reply, unsigned char status, bool te
       stop(IDS_NO_FREE_MEMORY);
       endChain();
     } else if (answer == QLatin1String("V")) {
+      // The module waits for "J" or "N" and takes nothing else until then.
+      services()->jobs.SetProgramWriteOpen(true);
       if (platform::AfxMessageBox(IDS_PROGRAM_EXISTS_OVERWRITE, platform::MB_YESNO | platform::MB_ICONQUESTION) ==
           platform::IDYES) {
         post(QLatin1String(flashPrefix(textRegisters)) + QLatin1String("SEND_1"), {QStringLiteral("J")});
@@ -685,6 +691,7 @@ void CWxp::onFlashSendReply(const JobReply& reply, unsigned char status, bool te
         post(QLatin1String(flashPrefix(textRegisters)) + QLatin1String("SEND_END"), {QStringLiteral("N")});
       }
     } else if (answer == QLatin1String("O")) {
+      services()->jobs.SetProgramWriteOpen(true);
       beginProgress(IDS_SENDING_REGISTERS, m_astrSendList.size());
       m_nItemIndex = 1;
       post(QLatin1String(flashPrefix(textRegisters)) + QLatin1String("SEND_2"), {m_astrSendList.value(0)});
@@ -704,6 +711,7 @@ void CWxp::onFlashSendReply(const JobReply& reply, unsigned char status, bool te
       post(QLatin1String(flashPrefix(textRegisters)) + QLatin1String("SEND_2"), {m_astrSendList.at(m_nItemIndex++)});
       return;
     }
+    services()->jobs.SetProgramWriteOpen(false);
     endProgress();
     ++m_nFileIndex;
     if (m_nFileIndex < m_astrItems.size()) {
@@ -713,6 +721,7 @@ void CWxp::onFlashSendReply(const JobReply& reply, unsigned char status, bool te
     if (!services()->jobs.LastTransactionTimedOut()) inform(IDS_ALL_REGISTERS_SENT);
     endChain();
   } else if (step == QLatin1String("SEND_END")) {
+    services()->jobs.SetProgramWriteOpen(false);
     endProgress();
     endChain();
   }

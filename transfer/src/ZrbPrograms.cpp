@@ -136,6 +136,7 @@ void CZrb::OnProgramSendReply(const JobReply& reply, unsigned char status) {
     onAnnouncementAnswer(reply.value(std::exchange(m_bConfirming, false) ? 1 : 2));
   } else if (is(reply, "ZRB_PROG_SEND_START")) {
     // The user kept the program on the controller: a run starts that one.
+    services->jobs.SetProgramWriteOpen(false);
     m_runSend.HandOver(*services, kStartForRun);
   } else if (is(reply, "ZRB_PROG_SEND_2")) {
     if (!m_family.RefusedCommand(reply).isEmpty()) {
@@ -144,6 +145,7 @@ void CZrb::OnProgramSendReply(const JobReply& reply, unsigned char status) {
       return;
     }
     services->jobs.SetBlockSend(false);
+    services->jobs.SetProgramWriteOpen(false);
     services->status.EndProgress();
     m_bProgress = false;
     services->busy = false;
@@ -159,6 +161,8 @@ void CZrb::onAnnouncementAnswer(const QString& answer) {
     platform::AfxMessageBox(IDS_NO_FREE_PROGRAM_MEMORY, platform::MB_OK | platform::MB_ICONERROR);
     endPrograms(true);
   } else if (answer == QLatin1String("V")) {
+    // The controller waits for "J" or "N" and takes nothing else until then.
+    services.jobs.SetProgramWriteOpen(true);
     if (platform::AfxMessageBox(IDS_PROGRAM_EXISTS_OVERWRITE, platform::MB_YESNO | platform::MB_ICONQUESTION) ==
         platform::IDYES) {
       m_bConfirming = true;
@@ -168,6 +172,7 @@ void CZrb::onAnnouncementAnswer(const QString& answer) {
       services.busy = false;
     }
   } else if (answer == QLatin1String("O")) {
+    services.jobs.SetProgramWriteOpen(true);
     services.status.BeginProgress(IDS_SENDING_PROGRAMS, static_cast<int>(m_strSendText.size()));
     m_bProgress = true;
     services.jobs.SetBlockSend(true);

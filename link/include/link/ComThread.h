@@ -140,8 +140,17 @@ class CComThread : public QThread {
   // transaction on the wire was given up and before the port closes (no
   // reply then). The one request a transfer's hold never refuses: stopping
   // what moves comes before any transfer (motion cannot be started while a
-  // transfer runs, so such a stop is for motion started before it).
+  // transfer runs, so such a stop is for motion started before it). Only
+  // while the controller takes what comes as program text
+  // (SetProgramWriteOpen) does the stop wait: there it would stop nothing
+  // and damage the program, so it goes out as soon as the write is closed.
   void PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> request);
+  // A transfer tells, from its reply handler, that the controller now takes
+  // every frame as text of the program being written (true), or that the
+  // write is whole (false); the end of the transfer closes it in any case.
+  // Stops that waited meanwhile go out then, before the transfer's next
+  // request. UI thread.
+  void SetProgramWriteOpen(bool open);
   // UM_COMTHREAD_QUIT: cancels pending port I/O and ends the thread.
   void PostQuit();
   // UM_COMTHREAD_AXIS_INFO: replies OnAxisInfoReply.
@@ -308,6 +317,8 @@ class CComThread : public QThread {
   void OnDelay(const ReplyTarget& target, unsigned milliseconds);
   void OnQuit();
   void ForgetStop(quint64 id);
+  void SendStop(quint64 id, const ReplyTarget& target, std::unique_ptr<JobRequest> request);
+  void SendStopsThatWaited();
   void SendPendingStops();
 
   // Bus search (BusSearch.cpp).
@@ -363,6 +374,16 @@ class CComThread : public QThread {
   quint64 m_nCurrentTransferRequest = 0;
   std::shared_ptr<HoldMark> m_currentMark;
   int m_nQueuedStops = 0;  // posted and not yet begun
+  // The controller takes frames as program text (set on the UI thread while
+  // the worker waits for a reply handler or has nothing to do), and the
+  // stops that came meanwhile (worker thread).
+  std::atomic<bool> m_bProgramWriteOpen{false};
+  struct WaitingStop {
+    quint64 id = 0;
+    ReplyTarget target;
+    std::unique_ptr<JobRequest> request;
+  };
+  std::vector<WaitingStop> m_stopsAfterWrite;
 };
 
 }  // namespace comlink

@@ -47,6 +47,11 @@ class JobPoster {
   virtual void SetBlockSend(bool on) = 0;
   // expectedBytes: the size the answer read until LF is announced to have.
   virtual void SetReadUntilLf(bool on, qsizetype expectedBytes = 0) = 0;
+  // The controller takes every frame as text of the program being written
+  // (true: from a QTV announcement's "O" to its last block): a stop of a
+  // moving axis waits until the write is whole (false) instead of landing
+  // in the program. Called from the reply handler that opens or closes it.
+  virtual void SetProgramWriteOpen(bool open) = 0;
 };
 
 // Pane 0 of the status bar and the progress bar over pane 1.

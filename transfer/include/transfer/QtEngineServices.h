@@ -30,6 +30,7 @@ class FrameJobPoster final : public JobPoster {
   void CancelJobInFlight() override;
   void SetBlockSend(bool on) override;
   void SetReadUntilLf(bool on, qsizetype expectedBytes) override;
+  void SetProgramWriteOpen(bool open) override;
 
  private:
   QPointer<CMainFrame> m_frame;
