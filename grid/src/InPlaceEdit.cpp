@@ -55,6 +55,15 @@ class LengthLimit : public QValidator {
   qsizetype m_previous;
 };
 
+// Whether losing the focus ends the edit. The window system taking it (the
+// window minimised, another application's window in front) leaves the edit
+// open as typed, and the window gives the focus back to it when the user
+// returns; a menu or popup ends nothing either. The focus going elsewhere in
+// the program (a click, Tab) ends it.
+bool focusLossEnds(const QFocusEvent* event) {
+  return event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
+}
+
 }  // namespace
 
 // ====================================================================== common
@@ -211,7 +220,7 @@ void CInPlaceEdit::keyPressEvent(QKeyEvent* event) {
 
 void CInPlaceEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  if (event->reason() != Qt::PopupFocusReason) EndEdit();
+  if (focusLossEnds(event)) EndEdit();
 }
 
 void CInPlaceEdit::EndEdit() { FinishEdit(this, text()); }
@@ -285,7 +294,7 @@ void CInPlaceMultiLine::keyPressEvent(QKeyEvent* event) {
 
 void CInPlaceMultiLine::focusOutEvent(QFocusEvent* event) {
   QPlainTextEdit::focusOutEvent(event);
-  if (event->reason() != Qt::PopupFocusReason) EndEdit();
+  if (focusLossEnds(event)) EndEdit();
 }
 
 void CInPlaceMultiLine::EndEdit() { FinishEdit(this, GetText()); }
@@ -385,7 +394,7 @@ void CInPlaceList::focusOutEvent(QFocusEvent* event) {
   // The open list is part of the editor: the focus going there ends nothing.
   const QWidget* now = QApplication::focusWidget();
   const bool toList = view()->isVisible() || (now != nullptr && now->window() == view()->window());
-  if (event->reason() != Qt::PopupFocusReason && !toList) EndEdit();
+  if (focusLossEnds(event) && !toList) EndEdit();
 }
 
 void CInPlaceList::EndEdit() { FinishEdit(this, CurrentText()); }
