@@ -446,6 +446,13 @@ void CFahrBetrieb::OnJobReply(unsigned char status, const comlink::JobReply& rep
     m_jog.StepsKnown(JogAxesFromAnswers(reply));
   } else if (job == QStringLiteral("BTN_GO_FREE")) {
     m_jog.StepReplied();
+  } else if (job == QStringLiteral("VX") || job == QStringLiteral("VY")) {
+    // A refused speed: the controller's own is read again.
+    const int slot = job == QStringLiteral("VX") ? 0 : 1;
+    if (m_speeds[std::size_t(slot)]->WriteAnswered(status) && !TransferBusy())
+      post(job + QStringLiteral("_READ"), {(slot == 0 ? m_strAxis1 : m_strAxis2) + QStringLiteral("P14R")});
+  } else if (job == QStringLiteral("VX_READ") || job == QStringLiteral("VY_READ")) {
+    showSpeed(job == QStringLiteral("VX_READ") ? 0 : 1, reply, 1);
   }
 }
 

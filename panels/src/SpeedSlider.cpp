@@ -1,6 +1,10 @@
 #include "panels/SpeedSlider.h"
 
 #include "PanelControls.h"
+#include "link/JobProtocol.h"
+#include "panels/PanelTexts.h"
+#include "platform/StringTable.h"
+#include "platform/UserDialogs.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -20,7 +24,8 @@ SettledSlider::SettledSlider(QAbstractSlider* slider, std::function<void()> sett
   // the wheel, the mouse on the handle and on the groove. The program's own
   // setValue does not.
   connect(slider, &QAbstractSlider::actionTriggered, this, &SettledSlider::stepped);
-  connect(slider, &QAbstractSlider::sliderReleased, this, &SettledSlider::SettleNow);
+  // The handle let go settles, moved or not.
+  connect(slider, &QAbstractSlider::sliderReleased, this, &SettledSlider::settle);
   slider->installEventFilter(this);
 }
 
@@ -41,9 +46,27 @@ void SettledSlider::quiet() {
 }
 
 void SettledSlider::SettleNow() {
+  if (m_pending) settle();
+}
+
+void SettledSlider::settle() {
   m_quiet.stop();
   m_pending = false;
   if (m_settled) m_settled();
+}
+
+bool SettledSlider::isStepKey(int key) {
+  switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End: return true;
+    default: return false;
+  }
 }
 
 bool SettledSlider::eventFilter(QObject* watched, QEvent* event) {
@@ -52,24 +75,30 @@ bool SettledSlider::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: m_mouseHeld = true; break;
     case QEvent::MouseButtonRelease:
+      // Each release settles once: a handle let go settles by the slider's
+      // own release signal, which follows this event.
       m_mouseHeld = static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
-      if (!m_mouseHeld && m_pending) SettleNow();
+      if (!m_mouseHeld && !(m_slider && m_slider->isSliderDown())) SettleNow();
       break;
     case QEvent::KeyPress:
-      if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) m_keyHeld = true;
+      if (static_cast<QKeyEvent*>(event)->isAutoRepeat()) break;
+      m_keyHeld = true;
+      // A step key settles at its release even where it cannot move the
+      // slider (an arrow at the end, Home at the start).
+      if (isStepKey(static_cast<QKeyEvent*>(event)->key())) m_pending = true;
       break;
     case QEvent::KeyRelease:
       // A held key repeats as presses and releases marked as repeats; only
       // the real release ends it.
       if (static_cast<QKeyEvent*>(event)->isAutoRepeat()) break;
       m_keyHeld = false;
-      if (m_pending) SettleNow();
+      SettleNow();
       break;
     case QEvent::FocusOut:
     case QEvent::Hide:
       m_mouseHeld = false;
       m_keyHeld = false;
-      if (m_pending) SettleNow();
+      SettleNow();
       break;
     default: break;
   }
@@ -111,19 +140,41 @@ void SpeedSlider::ShowRead(std::optional<int> hertz) {
   m_slider->setToolTip(hertzText(*hertz));
 }
 
-// Only a speed the user set goes out: the one read is on the controller
-// already. A speed that could not go out (the line refused it while a
-// transfer runs) is taken back, so the slider shows what the controller has.
+// Every settle sends the speed the slider shows, moved or not: the
+// controller may hold another by now (a reset, a direct command, a program),
+// and the user who settles the slider means the speed on it. While the
+// slider stands where it was read, that is the speed read, exactly. A speed
+// that could not go out (the line refused it while a transfer runs) is taken
+// back, so the slider shows what the controller has.
 void SpeedSlider::settled() {
-  if (!m_value.UserChanged()) return;
-  const int hertz = m_toHertz(m_value.Position());
+  const int hertz = m_value.ToWrite(m_toHertz).value_or(m_toHertz(m_value.Position()));
   if (m_send && m_send(hertz)) {
     m_value.Wrote(hertz);
     return;
   }
   m_value.Restore();
+  showHeldTip();
+}
+
+void SpeedSlider::showHeldTip() {
   const std::optional<int> held = m_value.Read();
   m_slider->setToolTip(hertzText(held ? *held : m_value.Position() * 100));
+}
+
+bool SpeedSlider::WriteAnswered(unsigned char status) {
+  if (status != comlink::JOB_STATUS_NAK) return false;
+  const int refused = m_value.Read().value_or(m_toHertz(m_value.Position()));
+  m_value.WriteRefused();
+  showHeldTip();
+  // Told from the event loop: the worker waits until this reply returns.
+  QMetaObject::invokeMethod(
+      m_slider,
+      [refused] {
+        platform::AfxMessageBox(platform::LoadResString(IDS_SPEED_REFUSED).arg(refused),
+                                platform::MB_OK | platform::MB_ICONINFORMATION);
+      },
+      Qt::QueuedConnection);
+  return true;
 }
 
 }  // namespace panels

@@ -238,7 +238,9 @@ void CWxpFahrFahr::zero(int slot, bool encoder) {
 bool CWxpFahrFahr::sendFrequency(int slot, int hertz) {
   if (m_link.IsClosing()) return false;
   const QString& axis = slot == 0 ? m_strAxis1 : m_strAxis2;
-  return post(QStringLiteral("WXP_FAHR_SLD"), {axis + QStringLiteral("P14S%1").arg(hertz)});
+  if (!post(QStringLiteral("WXP_FAHR_SLD"), {axis + QStringLiteral("P14S%1").arg(hertz)})) return false;
+  m_speedWrites.push_back(slot);
+  return true;
 }
 
 void CWxpFahrFahr::showSpeed(int slot, const comlink::JobReply& reply, qsizetype answer) {
@@ -366,7 +368,25 @@ void CWxpFahrFahr::OnJobReply(unsigned char status, const comlink::JobReply& rep
     const bool moving = AnyAxisMoving(reply);
     if (!moving) m_bRunning = false;
     m_runCheck.OnReply(moving);
+  } else if (job.startsWith(QStringLiteral("WXP_FAHR_SLD"))) {
+    speedAnswered(job, status, reply);
   }
+}
+
+// A speed write's reply, in the order the writes went out (both slots post
+// "WXP_FAHR_SLD"); a refused one has the controller's own speed of that
+// axis read again ("WXP_FAHR_SLD_READ1" / "2" by slot).
+void CWxpFahrFahr::speedAnswered(const QString& job, unsigned char status, const comlink::JobReply& reply) {
+  const QString read = QStringLiteral("WXP_FAHR_SLD_READ");
+  if (job.startsWith(read)) {
+    showSpeed(job.endsWith(u'1') ? 0 : 1, reply, 1);
+    return;
+  }
+  if (m_speedWrites.empty()) return;
+  const int slot = m_speedWrites.front();
+  m_speedWrites.pop_front();
+  if (m_speeds[std::size_t(slot)]->WriteAnswered(status) && !TransferBusy())
+    post(read + QString::number(slot + 1), {(slot == 0 ? m_strAxis1 : m_strAxis2) + QStringLiteral("P14R")});
 }
 
 }  // namespace panels

@@ -6,6 +6,7 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace platform {
@@ -18,6 +19,8 @@ struct ReadValue::State {
   int shown = 0;            // the position this class put in the widget
   std::optional<int> read;  // the value that goes back while `shown` stands
   bool programSets = false; // the widget changes because this class changes it
+  // What was shown and read before the last write (Wrote), until a read.
+  std::optional<std::pair<int, std::optional<int>>> beforeWrite;
 
   int position() const {
     if (spin) return spin->value();
@@ -88,20 +91,31 @@ void ReadValue::SetRange(int minimum, int maximum) {
 }
 
 void ReadValue::ShowRead(int position, int value) {
+  m_state->beforeWrite.reset();
   m_state->read = value;
   m_state->shown = position;
   m_state->show(position);
 }
 
 void ReadValue::ShowUnread(int position) {
+  m_state->beforeWrite.reset();
   m_state->read.reset();
   m_state->shown = position;
   m_state->show(position);
 }
 
 void ReadValue::Wrote(int value) {
+  m_state->beforeWrite = std::pair(m_state->shown, m_state->read);
   m_state->read = value;
   m_state->shown = Position();
+}
+
+void ReadValue::WriteRefused() {
+  State& s = *m_state;
+  if (!s.beforeWrite) return;
+  const bool moved = UserChanged();
+  std::tie(s.shown, s.read) = *std::exchange(s.beforeWrite, std::nullopt);
+  if (!moved) s.show(s.shown);
 }
 
 void ReadValue::Restore() { m_state->show(m_state->shown); }

@@ -149,20 +149,20 @@ TEST_F(FahrBetriebTest, AnAddressChangeReinitialisesAtTheNextCounterTick) {
 }
 
 // A speed read outside the slider's 0 to 40 kHz, or between its 100 Hz
-// steps, is shown as read and stays on the controller while a key at the
-// slider changes nothing; a key that moves it sends the speed the user set,
-// within 0 to 40 kHz.
+// steps, is shown as read and goes back as read when a key at the slider
+// changes nothing; a key that moves it sends the speed the user set, within
+// 0 to 40 kHz.
 TEST_F(FahrBetriebTest, ASpeedStaysAsReadOrGoesOutAsSet) {
   const struct {
     const char* read;
     Qt::Key key;
     int shown;
-    QByteArray sent;  // empty: nothing goes out
+    QByteArray sent;
   } cases[] = {
-      {"50000", Qt::Key_Left, 400, "2P14S40000"},  // from above the range into it
-      {"50000", Qt::Key_PageUp, 500, ""},          // at the widened end: nothing changes
-      {"50", Qt::Key_Left, 0, ""},                 // at the bottom already
-      {"1550", Qt::Key_PageDown, 5, "2P14S500"},   // moved by the user: as set
+      {"50000", Qt::Key_Left, 400, "2P14S40000"},   // from above the range into it
+      {"50000", Qt::Key_PageUp, 500, "2P14S50000"}, // at the widened end: as read
+      {"50", Qt::Key_Left, 0, "2P14S50"},           // at the bottom already: as read
+      {"1550", Qt::Key_PageDown, 5, "2P14S500"},    // moved by the user: as set
   };
   open(2);
   QSlider* slider = control<QSlider>(view, 1042);
@@ -177,13 +177,11 @@ TEST_F(FahrBetriebTest, ASpeedStaysAsReadOrGoesOutAsSet) {
     slider->setFocus();
     QTest::keyClick(slider, c.key);
     EXPECT_EQ(slider->value(), c.shown) << c.read;
-    if (c.sent.isEmpty()) {
-      settle();
-      EXPECT_TRUE(commandsAmong({"2P14S" + QByteArray(c.read), "2P14S40000", "2P14S1"}).isEmpty())
-          << c.read << ": " << fake.commands().join(' ').toStdString();
-    } else {
-      ASSERT_TRUE(received(c.sent)) << c.read << ": " << fake.commands().join(' ').toStdString();
-    }
+    ASSERT_TRUE(received(c.sent)) << c.read << ": " << fake.commands().join(' ').toStdString();
+    settle();
+    EXPECT_EQ(commandsAmong({"2P14S" + QByteArray(c.read), "2P14S40000", "2P14S1", "2P14S500"}),
+              QList<QByteArray>{c.sent})
+        << c.read;
   }
 }
 

@@ -1,9 +1,10 @@
 // The speed sliders of the QTV operation panel and of the WXP axis panel's
 // jog page, opened as the user opens them, against the fake controller with
-// the real worker: however the user moves a slider, the speed it settles on
-// reaches the controller once, as set, and the next jog runs at it; a speed
-// read is shown as read and stays on the controller until the user sets
-// another, which lies within 0 to 40 kHz.
+// the real worker: however the user settles a slider, moved or not, the
+// speed it shows reaches the controller once, and the next jog runs at it; a
+// speed read is shown as read and goes back as read while the slider stands
+// there; a speed the user sets lies within 0 to 40 kHz; a speed the
+// controller refuses is taken back to the controller's own, with a word.
 
 #include "PanelFixture.h"
 
@@ -31,6 +32,7 @@ enum class Panel { Operation, AxisModule };
 enum class Input {
   None,            // leaves it alone
   Key,             // a key, the slider focused
+  HandleClick,     // a click on the handle that does not move it
   Wheel,           // notches of the wheel over it, the slider focused
   WheelUnfocused,  // notches over it while another control has the focus
   Drag,            // the handle dragged to three quarters of the groove
@@ -45,8 +47,11 @@ struct InputCase {
   int notches = 0;
   // Where the slider comes to rest: a position, kMoved (somewhere else than
   // it was; the style decides how far a click on the groove goes), or
-  // kStays (nothing changed, nothing goes out).
+  // kStays (where it was).
   int settles = 0;
+  // The input settles the slider: the speed it shows goes out (as read
+  // while it stands where it was read).
+  bool sends = true;
 };
 constexpr int kMoved = -1;
 constexpr int kStays = -2;
@@ -69,7 +74,8 @@ PanelParts partsOf(Panel panel) {
   return {1451, 1447, "1.1", "1.1+500", [](int p) { return p * 100; }};
 }
 
-class SpeedSliderTest : public PanelTest, public testing::WithParamInterface<std::tuple<Panel, InputCase>> {
+// A move panel opened as the user opens it, with the slot's speed slider.
+class SliderPanelTest : public PanelTest {
  protected:
   void open(Panel which, const QByteArray& speed) {
     parts = partsOf(which);
@@ -142,6 +148,12 @@ class SpeedSliderTest : public PanelTest, public testing::WithParamInterface<std
   void move(const InputCase& c) {
     switch (c.input) {
       case Input::None: break;
+      case Input::HandleClick: {
+        const QPoint at = sliderPart(QStyle::SC_SliderHandle).center();
+        mouse(slider, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        mouse(slider, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        break;
+      }
       case Input::Key:
         focus(slider);
         QTest::keyClick(QApplication::focusWidget(), c.key);
@@ -213,38 +225,50 @@ class SpeedSliderTest : public PanelTest, public testing::WithParamInterface<std
   QPointer<QSlider> slider;
 };
 
-TEST_P(SpeedSliderTest, TheSpeedSetGoesOutOnceAndTheNextJogRunsAtIt) {
+class SpeedSliderTest : public SliderPanelTest, public testing::WithParamInterface<std::tuple<Panel, InputCase>> {};
+
+// The controller's speed has changed behind the panel's back (a reset, a
+// direct command, a program): the panel still shows the speed it read. An
+// input that settles the slider gives the controller the speed shown, moved
+// or not; one that does not leaves the controller's own.
+TEST_P(SpeedSliderTest, EverySettleSendsTheSpeedShownOnceAndTheNextJogRunsAtIt) {
   const auto& [which, c] = GetParam();
   open(which, c.read);
   if (HasFatalFailure()) return;
+  fake.withDevice([&](testsupport::FakeDevice& d) { d.parameters[parts.axis + "P14"] = "777"; });
   const int before = slider->value();
   const QString tipBefore = slider->toolTip();
   move(c);
   if (HasFatalFailure()) return;
 
-  if (c.settles == kStays) {
-    EXPECT_EQ(slider->value(), before);
+  if (c.settles == kStays) EXPECT_EQ(slider->value(), before);
+  else if (c.settles == kMoved) EXPECT_NE(slider->value(), before);
+  else EXPECT_EQ(slider->value(), c.settles);
+  if (!c.sends) {
     jog();  // settles whatever is pending before its step goes out
+    if (HasFatalFailure()) return;
     EXPECT_EQ(speedWrites(), QList<QByteArray>{}) << fake.commands().join(' ').toStdString();
-    EXPECT_EQ(lastMoveSpeed(), QByteArray(c.read));
-    // The panel shows what the controller holds.
+    EXPECT_EQ(lastMoveSpeed(), QByteArray("777"));
     EXPECT_EQ(slider->toolTip(), tipBefore);
-    EXPECT_EQ(slider->toolTip(), QStringLiteral("%1 Hz").arg(QString::fromLatin1(c.read)));
     return;
   }
-  if (c.settles == kMoved) EXPECT_NE(slider->value(), before);
-  else EXPECT_EQ(slider->value(), c.settles);
-  // A speed the user sets lies within the slider's 0 to 40 kHz.
-  EXPECT_GE(slider->value(), 0);
-  EXPECT_LE(slider->value(), 400);
-  EXPECT_EQ(slider->maximum(), 400);
-  const QByteArray sent = QByteArray::number(parts.hertz(slider->value()));
+  // Where it was read, the speed goes back exactly as read (one above
+  // 40 kHz too: the controller holds it); a speed the user sets lies within
+  // the slider's 0 to 40 kHz.
+  const bool asRead = c.settles == kStays;
+  if (!asRead) {
+    EXPECT_GE(slider->value(), 0);
+    EXPECT_LE(slider->value(), 400);
+    EXPECT_EQ(slider->maximum(), 400);
+  }
+  const QByteArray sent = asRead ? QByteArray(c.read) : QByteArray::number(parts.hertz(slider->value()));
   ASSERT_TRUE(received(parts.axis + "P14S" + sent)) << fake.commands().join(' ').toStdString();
   jog();
   if (HasFatalFailure()) return;
   EXPECT_EQ(speedWrites(), QList<QByteArray>{parts.axis + "P14S" + sent}) << "once";
   EXPECT_EQ(lastMoveSpeed(), sent);
-  EXPECT_EQ(slider->toolTip(), QStringLiteral("%1 Hz").arg(slider->value() * 100));
+  EXPECT_EQ(slider->toolTip(), asRead ? tipBefore : QStringLiteral("%1 Hz").arg(slider->value() * 100));
+  EXPECT_EQ(dialogs.messages().size(), 0) << dialogs.lastMessage().toStdString();
 }
 
 // 12 345 Hz stands at position 123 of the slider's 100 Hz steps.
@@ -258,14 +282,19 @@ const InputCase kInputs[] = {
     {"Home", "12345", Input::Key, Qt::Key_Home, 0, 0},
     {"End", "12345", Input::Key, Qt::Key_End, 0, 400},
     {"TwoWheelNotches", "12345", Input::Wheel, Qt::Key_unknown, 2, 117},
-    {"WheelWithoutFocus", "12345", Input::WheelUnfocused, Qt::Key_unknown, 2, kStays},
+    {"WheelWithoutFocus", "12345", Input::WheelUnfocused, Qt::Key_unknown, 2, kStays, false},
     {"DragAndRelease", "12345", Input::Drag, Qt::Key_unknown, 0, kMoved},
     {"ClickOnTheGroove", "12345", Input::GrooveClick, Qt::Key_unknown, 0, kMoved},
-    {"LeftAlone", "12345", Input::None, Qt::Key_unknown, 0, kStays},
+    {"ClickOnTheHandle", "12345", Input::HandleClick, Qt::Key_unknown, 0, kStays},
+    {"LeftAlone", "12345", Input::None, Qt::Key_unknown, 0, kStays, false},
+    {"ALetterMovesNothing", "12345", Input::Key, Qt::Key_A, 0, kStays, false},
     {"LeftAtTheBottom", "50", Input::Key, Qt::Key_Left, 0, kStays},
+    {"HomeAtTheBottom", "50", Input::Key, Qt::Key_Home, 0, kStays},
+    {"WheelAtTheBottom", "50", Input::Wheel, Qt::Key_unknown, 1, kStays},
+    {"EndAtTheTop", "40000", Input::Key, Qt::Key_End, 0, kStays},
     // Read above 40 kHz: shown as read, the range widened to 499; the
     // user's change lands within 0 to 400.
-    {"AboveLeftAlone", "49900", Input::None, Qt::Key_unknown, 0, kStays},
+    {"AboveLeftAlone", "49900", Input::None, Qt::Key_unknown, 0, kStays, false},
     {"AboveLeft", "49900", Input::Key, Qt::Key_Left, 0, 400},
     {"AbovePageDown", "49900", Input::Key, Qt::Key_PageDown, 0, 400},
     {"AboveWheelNotch", "49900", Input::Wheel, Qt::Key_unknown, 1, 400},
@@ -312,6 +341,79 @@ INSTANTIATE_TEST_SUITE_P(Panels, SpeedBeforeJogTest,
                          [](const testing::TestParamInfo<std::tuple<Panel, InputCase>>& info) {
                            return std::string(std::get<0>(info.param) == Panel::Operation ? "Operation"
                                                                                            : "AxisModule");
+                         });
+
+// The controller refuses the speed the user sets (NAK): it keeps its own,
+// which has changed behind the panel's back. The slider goes back to the
+// controller's speed, read again, and the user is told which speed was
+// refused, in the interface's language; the next jog runs at the
+// controller's speed.
+struct RefusalCase {
+  const char* name;
+  int language;
+  const char* words;  // in the message
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class SpeedRefusedTest : public SliderPanelTest, public testing::WithParamInterface<std::tuple<Panel, RefusalCase>> {};
+
+TEST_P(SpeedRefusedTest, TheSliderGoesBackToTheControllersSpeedWithAWord) {
+  const auto& [which, c] = GetParam();
+  open(which, "12345");
+  if (HasFatalFailure()) return;
+  platform::StringTable::instance().setLanguage(c.language);
+  fake.withDevice([&](testsupport::FakeDevice& d) {
+    d.refusedWrites << parts.axis + "P14";
+    d.parameters[parts.axis + "P14"] = "20000";
+  });
+  focus(slider);
+  QTest::keyClick(slider, Qt::Key_Right);
+  EXPECT_EQ(slider->value(), 124);
+  ASSERT_TRUE(received(parts.axis + "P14S12400")) << fake.commands().join(' ').toStdString();
+  // The controller's own speed is read after the refusal and shown.
+  ASSERT_TRUE(testsupport::waitFor([&] { return slider->value() == 200; }, 10s))
+      << slider->value() << ' ' << fake.commands().join(' ').toStdString();
+  const QList<QByteArray> commands = fake.commands();
+  EXPECT_GT(commands.lastIndexOf(parts.axis + "P14R"), commands.indexOf(parts.axis + "P14S12400"));
+  EXPECT_EQ(slider->toolTip(), QStringLiteral("20000 Hz"));
+  ASSERT_TRUE(testsupport::waitFor([&] { return dialogs.messages().size() == 1; }, 5s));
+  EXPECT_TRUE(dialogs.lastMessage().contains(QLatin1String("12400"))) << dialogs.lastMessage().toStdString();
+  EXPECT_TRUE(dialogs.lastMessage().contains(QString::fromUtf8(c.words))) << dialogs.lastMessage().toStdString();
+  jog();
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(speedWrites(), QList<QByteArray>{parts.axis + "P14S12400"}) << "refused once, not sent again";
+  EXPECT_EQ(lastMoveSpeed(), "20000");
+  // Settling the slider where it now stands gives the controller that
+  // speed, as read.
+  fake.withDevice([&](testsupport::FakeDevice& d) { d.refusedWrites.clear(); });
+  ASSERT_TRUE(testsupport::waitFor([&] { return slider->isEnabled(); }, 10s)) << "the jog's run check is over";
+  fake.clearRecords();
+  focus(slider);
+  QTest::keyClick(slider, Qt::Key_A);  // moves nothing, settles nothing
+  QTest::keyClick(slider, Qt::Key_End);
+  QTest::keyClick(slider, Qt::Key_Home);
+  QTest::keyClick(slider, Qt::Key_PageUp);
+  ASSERT_TRUE(received(parts.axis + "P14S1000")) << fake.commands().join(' ').toStdString();
+  settle();
+  const QByteArray homeSpeed = which == Panel::Operation ? "1" : "0";
+  EXPECT_EQ(speedWrites(), (QList<QByteArray>{parts.axis + "P14S40000", parts.axis + "P14S" + homeSpeed,
+                                              parts.axis + "P14S1000"}));
+  EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
+const RefusalCase kRefusals[] = {
+    {"English", platform::LANG_ENGLISH, "The controller refused the speed 12400 Hz"},
+    {"German", platform::LANG_GERMAN, "Die Steuerung hat die Geschwindigkeit 12400 Hz abgelehnt"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Panels, SpeedRefusedTest,
+                         testing::Combine(testing::Values(Panel::Operation, Panel::AxisModule),
+                                          testing::ValuesIn(kRefusals)),
+                         [](const testing::TestParamInfo<std::tuple<Panel, RefusalCase>>& info) {
+                           return std::string(std::get<0>(info.param) == Panel::Operation ? "Operation"
+                                                                                           : "AxisModule") +
+                                  std::get<1>(info.param).name;
                          });
 
 // A speed read above 40 kHz widens the groove to show it; the scale under

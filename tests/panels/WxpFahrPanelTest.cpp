@@ -296,19 +296,19 @@ INSTANTIATE_TEST_SUITE_P(
                         {"1.1P40S100", "1.1P17S1", "1.1P45S130", "1.1P42S300", "SA"}}),
     [](const testing::TestParamInfo<CurrentSaveCase>& info) { return std::string(info.param.name); });
 
-// The jog page's speed read stays on the controller while a key at the
-// slider changes nothing; a key that moves it sends the speed the user set,
-// within 0 to 40 kHz.
+// The jog page's speed read goes back as read when a key at the slider
+// changes nothing; a key that moves it sends the speed the user set, within
+// 0 to 40 kHz.
 TEST_F(WxpFahrPanelTest, ASpeedStaysAsReadOrGoesOutAsSet) {
   const struct {
     const char* read;
     Qt::Key key;
     int shown;
-    QByteArray sent;  // empty: nothing goes out
+    QByteArray sent;
   } cases[] = {
-      {"45000", Qt::Key_Left, 400, "1.1P14S40000"},  // from above the range into it
-      {"45000", Qt::Key_Right, 450, ""},             // at the widened end: nothing changes
-      {"50", Qt::Key_Left, 0, ""},
+      {"45000", Qt::Key_Left, 400, "1.1P14S40000"},   // from above the range into it
+      {"45000", Qt::Key_Right, 450, "1.1P14S45000"},  // at the widened end: as read
+      {"50", Qt::Key_Left, 0, "1.1P14S50"},           // at the bottom already: as read
       {"1550", Qt::Key_Right, 16, "1.1P14S1600"},
   };
   openModule(4);
@@ -326,16 +326,13 @@ TEST_F(WxpFahrPanelTest, ASpeedStaysAsReadOrGoesOutAsSet) {
     slider->setFocus();
     QTest::keyClick(slider, c.key);
     EXPECT_EQ(slider->value(), c.shown) << c.read;
-    if (c.sent.isEmpty()) {
-      settle();
-      QList<QByteArray> writes;
-      for (const QByteArray& command : fake.commands()) {
-        if (command.contains("P14S")) writes << command;
-      }
-      EXPECT_TRUE(writes.isEmpty()) << c.read << ": " << writes.join(' ').toStdString();
-    } else {
-      ASSERT_TRUE(received(c.sent)) << c.read << ": " << fake.commands().join(' ').toStdString();
+    ASSERT_TRUE(received(c.sent)) << c.read << ": " << fake.commands().join(' ').toStdString();
+    settle();
+    QList<QByteArray> writes;
+    for (const QByteArray& command : fake.commands()) {
+      if (command.contains("P14S")) writes << command;
     }
+    EXPECT_EQ(writes, QList<QByteArray>{c.sent}) << c.read;
   }
 }
 

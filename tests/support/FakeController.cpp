@@ -577,6 +577,7 @@ void FakeController::Impl::addDefaultCommands() {
     return FakeAnswer{kFakeAck, d.parameters.value(key, "0")};
   });
   add("([0-9.]+P[0-9]+)S(.*)", [](const QRegularExpressionMatch& m, FakeDevice& d) {
+    if (d.refusedWrites.contains(m.captured(1).toLatin1())) return FakeAnswer{kFakeNak, {}};
     d.parameters[m.captured(1).toLatin1()] = m.captured(2).toLatin1();
     return FakeAnswer{kFakeAck, {}};
   });

@@ -61,6 +61,8 @@ struct FakeDevice {
   QMap<QByteArray, QByteArray> parameters;  // "1P3" or "1.1P3" -> value, any text (out of a
                                             // widget's range, no number)
   QList<QByteArray> refusedReads;           // parameters ("1P41") whose read is answered NAK
+  QList<QByteArray> refusedWrites;          // parameters ("2P14") whose write is answered NAK and
+                                            // leaves the value as it was
   QMap<int, QByteArray> registers;          // number -> value
   QMap<QByteArray, QByteArray> interfaceSettings;  // "IC1", "IC2", "IC3", "IT" -> value
   QList<int> moduleAxes;                    // WXP: axes of module 1, 2, ... ("IA<k>")

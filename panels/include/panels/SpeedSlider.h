@@ -5,8 +5,9 @@
 // However the user moves such a slider (dragging the handle, clicking or
 // holding on the groove, any key, the wheel while it has the focus), the
 // value it comes to rest on goes out once; the panel never shows a value
-// the controller was not given, and sends nothing when the user leaves the
-// slider where it was.
+// the controller was not given. A speed goes out at every settle, moved or
+// not (the controller may have been given another speed meanwhile); an
+// analog output only when the user changed it.
 
 #include "platform/ReadValue.h"
 
@@ -26,8 +27,11 @@ namespace panels {
 // release of the mouse button (a drag, a click or a hold on the groove), at
 // the release of a key (a held key's repeats count as one press), when the
 // slider loses the focus or is hidden, and otherwise (the wheel) once no
-// further step has come for kQuietMs. `settled` is called at each of these
-// moments; it decides itself whether anything changed.
+// further step has come for kQuietMs. `settled` is called once for each
+// input of the user, whether or not it changed the value: a press on the
+// handle, a step key (arrows, Page Up and Down, Home, End) even at the end
+// of the range, a turn of the wheel over the focused slider. Keys that move
+// nothing (letters, Tab) and a slider nobody touched settle nothing.
 class SettledSlider : public QObject {
  public:
   static constexpr int kQuietMs = 300;
@@ -38,13 +42,16 @@ class SettledSlider : public QObject {
   SettledSlider& operator=(const SettledSlider&) = delete;
 
   // A change still waiting to settle settles now: before a command that
-  // must find the controller holding it (a jog, a move).
+  // must find the controller holding it (a jog, a move). Nothing pending,
+  // nothing happens.
   void SettleNow();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  static bool isStepKey(int key);
+  void settle();
   void stepped();
   void quiet();
 
@@ -59,8 +66,8 @@ class SettledSlider : public QObject {
 // A speed slider of the move panels: 0 to 400 in steps of 100 Hz, a tick
 // every 20, its tip the speed in Hz. A speed read is shown as read (one
 // outside 0 to 40 kHz too, see platform::ReadValue) and stays on the
-// controller until the user sets another; the speed the user sets goes out
-// once it has settled, through `send`, which answers whether it posted it.
+// controller until the user settles the slider; then the speed it shows goes
+// out once, through `send`, which answers whether it posted it.
 class SpeedSlider {
  public:
   // toHertz: what a slider position means to the controller.
@@ -75,9 +82,14 @@ class SpeedSlider {
   // The slider now speaks for another axis whose speed is not read yet.
   void Forget() { ShowRead(std::nullopt); }
   void SettleNow() { m_settle.SettleNow(); }
+  // The status of a speed write's reply. A NAK leaves the controller at
+  // the speed it held: the slider goes back to it and the user is told;
+  // true then, and the panel reads the speed again to be sure of it.
+  bool WriteAnswered(unsigned char status);
 
  private:
   void settled();
+  void showHeldTip();
 
   QSlider* m_slider;
   platform::ReadValue m_value;

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <deque>
+#include <deque>
 #include <memory>
 
 class QAbstractButton;
@@ -111,6 +112,7 @@ class CWxpFahrFahr : public CPanelPage, private JogActions {
   bool sendFrequency(int slot, int hertz);
   void showSpeed(int slot, const comlink::JobReply& reply, qsizetype answer);
   void settleSpeeds();
+  void speedAnswered(const QString& job, unsigned char status, const comlink::JobReply& reply);
   void zero(int slot, bool encoder);
   void stopAll();
   void pressJog(QAbstractButton* button);
@@ -123,6 +125,7 @@ class CWxpFahrFahr : public CPanelPage, private JogActions {
   int m_nModule = 0;
   std::array<QString, kModuleAxesShown> m_astrStep;
   std::array<std::unique_ptr<SpeedSlider>, 2> m_speeds;  // the speed sliders of the slots
+  std::deque<int> m_speedWrites;  // the slots of the speed writes whose replies are due
   bool m_bRunning = false;
   WindowTimerPort m_timers;
   PollTimer m_positions;

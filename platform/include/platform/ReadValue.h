@@ -52,6 +52,10 @@ class ReadValue {
   // A value written by an immediate command (a slider released): the
   // controller holds it now, so it counts as read at the widget's position.
   void Wrote(int value);
+  // The controller refused the last write: it holds what it held before.
+  // The widget shows that again unless the user has moved it since; a read
+  // after the write makes this do nothing.
+  void WriteRefused();
 
   // The value the user set did not reach the controller (the command was
   // refused): the widget goes back to what this class last put there.
