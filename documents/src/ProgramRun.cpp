@@ -66,17 +66,23 @@ void ProgramRunChain::OnExecPause() {
   m_services.BringRunToFront();
   ExecFlags flags = m_services.Flags();
   flags.paused = true;
+  // Halted at a line already, the position is only read.
   if (flags.mode == 2) post({kPause, QStringLiteral("IPZR"), QStringLiteral("IPPR")});
-  else post({kPause, QStringLiteral("SWA")});
+  else postHalt({kPause, QStringLiteral("SWA")});
 }
 
 void ProgramRunChain::OnExecStop() {
+  endRun();
+  // After a time-out the stop job would only fail once more.
+  if (!m_services.LinkTimedOut()) postRunStop(kStop);
+}
+
+void ProgramRunChain::withdrawRun() { endRun(); }
+
+void ProgramRunChain::endRun() {
   clearRunState();
   m_strRunState = QStringLiteral("2");
   m_editor.EndEditing();
-  // After a time-out the stop job would only fail once more.
-  if (!m_services.LinkTimedOut())
-    post({kStop, QStringLiteral("QPE"), QStringLiteral("SWBC"), QStringLiteral("SWE"), QStringLiteral("IFL")});
 }
 
 void ProgramRunChain::OnRemoveBreakpoints() {

@@ -58,7 +58,23 @@ void RunChain::postStop(const QStringList& job) {
 
 void RunChain::post(const QStringList& job) {
   m_posted.insert(job.value(0), job);
-  m_services.Post(job);
+  if (m_services.TransferBusy()) m_services.WhenLineFree([this, job] { m_services.Post(job); });
+  else m_services.Post(job);
+}
+
+void RunChain::postHalt(const QStringList& job) {
+  if (m_services.TransferBusy()) postStop(job);
+  else post(job);
+}
+
+void RunChain::postRunStop(const QString& jobName) {
+  const QStringList end{jobName, QStringLiteral("QPE"), QStringLiteral("SWBC"), QStringLiteral("SWE")};
+  if (!m_services.TransferBusy()) {
+    post(end + QStringList{QStringLiteral("IFL")});
+    return;
+  }
+  postHalt(end);
+  post({jobName, QStringLiteral("IFL")});
 }
 
 QString RunChain::refusedCommand(const comlink::JobReply& reply) const {
@@ -85,11 +101,20 @@ bool RunChain::refusedWhileTransferRuns() {
 }
 
 void RunChain::OnPauseCommand() {
-  if (!refusedWhileTransferRuns()) OnExecPause();
+  if (!ownSendUnderWay()) {
+    OnExecPause();
+    return;
+  }
+  // The send's end starts the program in single-step mode: it halts at its
+  // first statement, which is then shown.
+  ExecFlags flags = m_services.Flags();
+  flags.paused = true;
+  flags.mode = 1;
 }
 
 void RunChain::OnStopCommand() {
-  if (!refusedWhileTransferRuns()) OnExecStop();
+  if (ownSendUnderWay()) withdrawRun();
+  else OnExecStop();
 }
 
 void RunChain::clearRunState() {

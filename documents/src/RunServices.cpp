@@ -104,6 +104,17 @@ bool AppRunServices::LinkTimedOut() const { return worker() && worker()->State()
 
 bool AppRunServices::TransferBusy() const { return worker() && worker()->TransferRuns(); }
 
+void AppRunServices::WhenLineFree(std::function<void()> action) {
+  comlink::CComThread* thread = app() ? app()->m_pComThread : nullptr;
+  if (!thread) {
+    action();
+    return;
+  }
+  thread->RunWhenLineFree([guard = m_guard, action = std::move(action)] {
+    if (guard) action();
+  });
+}
+
 void AppRunServices::SetPollTimer() {
   m_timers->SetTimer(ID_TIMER_EXEC_POLL, worker() ? worker()->State().m_nPollIntervalMs : kDefaultPollMs);
 }

@@ -75,6 +75,9 @@ void WxpRunChain::OnExecPause() {
   requestPosition(true);
 }
 
+// The halt state is asked first (a halted program is not halted again: its
+// "SWA" would run a step); during a transfer both it and the halt go out at
+// once, as a stop does.
 void WxpRunChain::requestPosition(bool halt) {
   if (!halt) {
     post({kShposErr, QStringLiteral("INPR")});
@@ -83,12 +86,14 @@ void WxpRunChain::requestPosition(bool halt) {
   ExecFlags flags = m_services.Flags();
   flags.paused = true;
   flags.mode = 1;
-  post({kShpos1, QStringLiteral("SWR")});
+  postHalt({kShpos1, QStringLiteral("SWR")});
 }
 
-void WxpRunChain::OnExecStop() { stopRun(false); }
+void WxpRunChain::OnExecStop() { stopRun(StopKind::Commanded); }
 
-void WxpRunChain::stopRun(bool closing) {
+void WxpRunChain::withdrawRun() { stopRun(StopKind::Withdrawn); }
+
+void WxpRunChain::stopRun(StopKind kind) {
   const bool sendUnderWay = ownSendUnderWay();
   restoreText();
   clearRunState();
@@ -97,16 +102,19 @@ void WxpRunChain::stopRun(bool closing) {
     m_nErrorLine = -1;
   }
   m_editor.RemoveMarkers(MARKER_CURRENT_LINE);
-  // After a time-out the stop job would only fail once more.
-  if (m_services.LinkTimedOut()) return;
-  const QStringList stop{kStop, QStringLiteral("QPE"), QStringLiteral("SWBC"), QStringLiteral("SWE"),
-                         QStringLiteral("IFL")};
+  // After a time-out the stop job would only fail once more; a run
+  // withdrawn during its own send has nothing on the controller to stop.
+  if (m_services.LinkTimedOut() || kind == StopKind::Withdrawn) return;
+  if (kind == StopKind::Commanded) {
+    postRunStop(kStop);
+    return;
+  }
   // The frame closing (the program may end right after) stops the program
   // with a stop that reaches the wire before the line closes; while the
   // run's own send is under way nothing of it runs yet, and the send ends
   // as a plain one.
-  if (!closing) post(stop);
-  else if (!sendUnderWay) postStop(stop);
+  if (!sendUnderWay)
+    postStop({kStop, QStringLiteral("QPE"), QStringLiteral("SWBC"), QStringLiteral("SWE"), QStringLiteral("IFL")});
 }
 
 void WxpRunChain::restoreText() {
@@ -134,7 +142,7 @@ void WxpRunChain::OnBreakpointToggled(int line, bool set) {
 void WxpRunChain::sendHeldBreakpoints() { sendBreakpoints(kBpMargin); }
 
 void WxpRunChain::OnFrameClosing() {
-  if (m_services.Flags().running && m_services.OwnsRun()) stopRun(true);
+  if (m_services.Flags().running && m_services.OwnsRun()) stopRun(StopKind::Closing);
 }
 
 // ---------------------------------------------------------------------------
@@ -238,8 +246,8 @@ void WxpRunChain::onStep(const QString& job, const comlink::JobReply& reply) {
     if (flags.mode == 2) flags.mode = 0;
     m_services.SetPollTimer();
   } else if (job == kShpos1) {
-    post(reply.value(1) == QStringLiteral("0") ? QStringList{kShposEnd, QStringLiteral("SWA")}
-                                               : QStringList{kShpos2, QStringLiteral("IPPR")});
+    if (reply.value(1) == QStringLiteral("0")) postHalt({kShposEnd, QStringLiteral("SWA")});
+    else post({kShpos2, QStringLiteral("IPPR")});
   } else if (job == kShposEnd) {
     post({kShpos2, QStringLiteral("IPPR")});
   } else if (job == kShpos2 || job == kShposErr) {

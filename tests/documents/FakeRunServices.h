@@ -37,6 +37,12 @@ class FakeRunServices : public documents::RunServices {
   }
   bool LinkTimedOut() const override { return timedOut; }
   bool TransferBusy() const override { return busy; }
+  // While busy the action waits for transferEnds(), as the worker's line
+  // hold keeps it.
+  void WhenLineFree(std::function<void()> action) override {
+    if (busy) afterTransfer.push_back(std::move(action));
+    else action();
+  }
   void SetPollTimer() override { timerSet = true; }
   void KillPollTimer() override { timerSet = false; }
   bool IsPollTimerSet() const override { return timerSet; }
@@ -47,6 +53,13 @@ class FakeRunServices : public documents::RunServices {
   void Report(const QString& text, unsigned icon) override { messages.append({text, icon}); }
   QString ProgramName() const override { return programName; }
 
+  // The transfer's last reply has returned: what waited for the line runs.
+  void transferEnds() {
+    busy = false;
+    auto due = std::move(afterTransfer);
+    afterTransfer.clear();
+    for (auto& action : due) action();
+  }
   // Runs the single-shot callbacks that are due.
   void fireSingleShots() {
     auto due = std::move(pending);
@@ -76,6 +89,7 @@ class FakeRunServices : public documents::RunServices {
   QList<QStringList> stops;
   QList<int> waits;
   std::vector<std::function<void()>> pending;
+  std::vector<std::function<void()>> afterTransfer;
   QList<QPair<QString, unsigned>> messages;
 };
 

@@ -274,26 +274,94 @@ TEST_F(ProgramRunTest, StopClearsTheRunAndPostsTheStopJob) {
   EXPECT_EQ(services.posted, QList<QStringList>{kStopJob});
 }
 
-// Pause and Stop as the user gives them wait while a transfer runs: their
-// jobs would land between its commands. The run stays as it is.
-TEST_F(ProgramRunTest, PauseAndStopAreRefusedWhileATransferRuns) {
-  services.running = true;
-  services.runFrame = 1;
-  services.timerSet = true;
-  services.busy = true;
-  chain.OnStopCommand();
-  chain.OnPauseCommand();
-  EXPECT_TRUE(services.posted.isEmpty());
-  EXPECT_TRUE(services.running);
-  EXPECT_FALSE(services.paused);
-  EXPECT_TRUE(services.timerSet);
-  ASSERT_EQ(services.messages.size(), 2);
-  EXPECT_EQ(services.messages.first().first, platform::LoadResString(comlink::text::kTransferRunning));
-  services.busy = false;
-  chain.OnStopCommand();
-  EXPECT_EQ(services.posted, QList<QStringList>{kStopJob});
-  EXPECT_TRUE(services.stops.isEmpty());
-  EXPECT_FALSE(services.running);
+// Pause and Stop as the user gives them are never refused. During another
+// transfer (the program runs, parameters are received) the halt goes out at
+// once as the worker's stop job; what follows it waits for the line: the
+// stop's closing "IFL" (it would end that transfer's write), the pause's
+// position.
+TEST_F(ProgramRunTest, PauseAndStopDuringAnotherTransferGoOutAtOnce) {
+  struct Row {
+    const char* name;
+    void (RunChain::*command)();
+    comlink::JobReply replyDuringTransfer;  // of the halt, before the transfer ends
+    QList<QStringList> atOnce;              // stop jobs
+    QList<QStringList> afterTransfer;       // jobs once the line is free
+    bool running, paused;
+  };
+  const Row rows[] = {
+      {"Stop", &RunChain::OnStopCommand, replyOf("AUSF_STOP", {"", "", ""}),
+       {{"AUSF_STOP", "QPE", "SWBC", "SWE"}}, {{"AUSF_STOP", "IFL"}}, false, false},
+      {"Pause", &RunChain::OnPauseCommand, replyOf("AUSF_PAUSE", {""}),
+       {{"AUSF_PAUSE", "SWA"}}, {{"AUSF_SINGLE_WAIT", "SWR"}}, true, true},
+  };
+  for (const Row& row : rows) {
+    FakeRunServices s;
+    FakeGrid g;
+    ProgramRunChain run{s, g};
+    run.OnExecStart();
+    run.OnJobReply(6, replyOf("AUSF_START_2", {""}));
+    run.OnJobReply(0, synthetic("AUSF_START_PROG_SEND"));
+    run.OnJobReply(6, replyOf("AUSF_START_BP", {"", ""}));
+    run.OnJobReply(6, replyOf("AUSF_START_TIMER", {"", "", ""}));
+    ASSERT_TRUE(s.running) << row.name;
+    s.busy = true;  // the user's parameter receive
+    s.posted.clear();
+    (run.*row.command)();
+    EXPECT_EQ(s.stops, row.atOnce) << row.name;
+    EXPECT_EQ(s.posted, row.atOnce) << row.name;
+    EXPECT_TRUE(s.messages.isEmpty()) << row.name;
+    EXPECT_EQ(s.running, row.running) << row.name;
+    EXPECT_EQ(s.paused, row.paused) << row.name;
+    run.OnJobReply(6, row.replyDuringTransfer);
+    EXPECT_EQ(s.posted, row.atOnce) << row.name;
+    s.transferEnds();
+    EXPECT_EQ(s.posted.mid(row.atOnce.size()), row.afterTransfer) << row.name;
+    EXPECT_EQ(s.stops, row.atOnce) << row.name;
+  }
+}
+
+// During the run's own program send nothing of the run has started on the
+// controller. Stop withdraws the run: nothing is posted, and should the
+// send's notice come all the same, the program is stopped, never started.
+// Pause has it start halted, in single-step mode, at its first statement.
+TEST_F(ProgramRunTest, PauseAndStopDuringTheRunsOwnSend) {
+  struct Row {
+    const char* name;
+    void (RunChain::*command)();
+    bool running, paused;
+    int mode;
+    QList<QStringList> afterNotice;  // once the send has ended
+  };
+  const QStringList singleStepBreakpoints{"AUSF_SINGLE_BP", "SWBC", "SWBS3"};
+  const Row rows[] = {
+      {"Stop", &RunChain::OnStopCommand, false, false, 0, {kStopJob}},
+      {"Pause", &RunChain::OnPauseCommand, true, true, 1, {singleStepBreakpoints}},
+  };
+  for (const Row& row : rows) {
+    FakeRunServices s;
+    FakeGrid g;
+    ProgramRunChain run{s, g};
+    run.OnExecStart();
+    run.OnJobReply(6, replyOf("AUSF_START_2", {""}));
+    s.busy = true;  // the send holds the line
+    s.posted.clear();
+    EXPECT_TRUE(run.CanStop()) << row.name;
+    EXPECT_TRUE(run.CanPause()) << row.name;
+    (run.*row.command)();
+    EXPECT_TRUE(s.posted.isEmpty()) << row.name;
+    EXPECT_TRUE(s.messages.isEmpty()) << row.name;
+    EXPECT_EQ(s.running, row.running) << row.name;
+    EXPECT_EQ(s.paused, row.paused) << row.name;
+    EXPECT_EQ(s.mode, row.mode) << row.name;
+    EXPECT_EQ(s.runFrame, row.running ? 1 : 0) << row.name;
+    s.transferEnds();
+    run.OnJobReply(0, synthetic("AUSF_START_PROG_SEND"));
+    EXPECT_EQ(s.posted, row.afterNotice) << row.name;
+    if (row.running) {
+      run.OnJobReply(6, replyOf("AUSF_SINGLE_BP", {"", ""}));
+      EXPECT_EQ(s.lastJob(), (QStringList{"AUSF_START_TIMER", "ST", "IFR", "UPTEST N1A", ""})) << row.name;
+    }
+  }
 }
 
 // The view closes while the run's own program send holds the line: nothing

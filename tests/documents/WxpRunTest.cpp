@@ -451,5 +451,67 @@ TEST_F(WxpRunTest, ClosingDuringTheRunsOwnSendPostsNoStop) {
   EXPECT_EQ(editor.text, kFullText);
 }
 
+// Pause and Stop as the user gives them are never refused. During the run's
+// own program send nothing of the run has started: Stop withdraws the run
+// (the full text back, nothing posted; a late notice of the send stops the
+// program, never starts it) and Pause has it start halted, in single-step
+// mode. During another transfer the halt goes out at once as the worker's
+// stop job; what follows waits for the line.
+TEST_F(WxpRunTest, PauseAndStopDuringTransfers) {
+  struct Row {
+    const char* name;
+    bool ownSend;  // else another transfer while the program runs
+    void (RunChain::*command)();
+    QList<comlink::JobReply> repliesDuringTransfer;
+    QList<QStringList> atOnce;  // stop jobs
+    QStringList afterwards;     // names of the jobs once the line is free (and the send's notice came)
+    bool running;
+  };
+  const QList<comlink::JobReply> none;
+  const Row rows[] = {
+      {"own send, Stop", true, &RunChain::OnStopCommand, none, {}, {"WXP_AUSF_STOP"}, false},
+      {"own send, Pause", true, &RunChain::OnPauseCommand, none, {}, {"WXP_AUSF_SINGLE_BP"}, true},
+      {"another transfer, Stop", false, &RunChain::OnStopCommand, {replyOf("WXP_AUSF_STOP", {"", "", ""})},
+       {{"WXP_AUSF_STOP", "QPE", "SWBC", "SWE"}}, {"WXP_AUSF_STOP"}, false},
+      {"another transfer, Pause", false, &RunChain::OnPauseCommand,
+       {replyOf("WXP_AUSF_SHPOS_1", {"0"}), replyOf("WXP_AUSF_SHPOS_END", {""})},
+       {{"WXP_AUSF_SHPOS_1", "SWR"}, {"WXP_AUSF_SHPOS_END", "SWA"}}, {"WXP_AUSF_SHPOS_2"}, true},
+  };
+  for (const Row& row : rows) {
+    FakeRunServices s;
+    FakeCodeEditor e;
+    WxpRunChain run{s, e};
+    run.OnExecStart();
+    run.OnJobReply(6, replyOf("WXP_AUSF_START_2", {""}));
+    if (!row.ownSend) {
+      run.OnJobReply(0, synthetic("WXP_AUSF_START_PROG_SEND"));
+      run.OnJobReply(6, replyOf("WXP_AUSF_BP", {""}));
+      run.OnJobReply(6, replyOf("WXP_AUSF_START_TIMER", {"", "", ""}));
+    }
+    ASSERT_TRUE(s.running) << row.name;
+    s.busy = true;
+    s.posted.clear();
+    (run.*row.command)();
+    for (const comlink::JobReply& reply : row.repliesDuringTransfer) run.OnJobReply(6, reply);
+    EXPECT_EQ(s.posted, row.atOnce) << row.name;
+    EXPECT_EQ(s.stops, row.atOnce) << row.name;
+    EXPECT_TRUE(s.messages.isEmpty()) << row.name;
+    EXPECT_EQ(s.running, row.running) << row.name;
+    EXPECT_EQ(e.text, row.running ? kShownText : kFullText) << row.name;
+    s.transferEnds();
+    if (row.ownSend) run.OnJobReply(0, synthetic("WXP_AUSF_START_PROG_SEND"));
+    QStringList names;
+    for (const QStringList& job : s.posted.mid(row.atOnce.size())) names << job.value(0);
+    EXPECT_EQ(names, row.afterwards) << row.name;
+    if (row.name == QStringLiteral("own send, Pause")) {
+      run.OnJobReply(6, replyOf("WXP_AUSF_SINGLE_BP", {"", ""}));
+      EXPECT_EQ(s.lastJob(), (QStringList{"WXP_AUSF_START_TIMER", "STC", "IFR", "UPTEST A", ""}));
+    }
+    if (row.name == QStringLiteral("another transfer, Stop")) {
+      EXPECT_EQ(s.lastJob(), (QStringList{"WXP_AUSF_STOP", "IFL"}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace documentstest

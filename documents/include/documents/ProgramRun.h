@@ -61,6 +61,9 @@ class ProgramRunChain : public RunChain {
   void onPoll(const comlink::JobReply& reply) override;
   void onProgramError(const comlink::JobReply& reply);
   void onSendProgram();
+  void withdrawRun() override;
+  // The run's state cleared as every stop clears it.
+  void endRun();
 
   ProgramRunEditor& m_editor;
 };

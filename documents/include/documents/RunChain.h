@@ -19,9 +19,14 @@ class RunChain {
 
   // Commands of the Execute menu.
   virtual void OnExecStart() = 0;
-  // Pause and Stop as the user gives them: while a transfer runs they are
-  // refused (the user told) and the run stays as it is; their jobs would
-  // land between the transfer's commands.
+  // Pause and Stop as the user gives them, never refused. During the run's
+  // own program send nothing of the run has started on the controller: Stop
+  // withdraws the run (no job; the send goes on to its end as a plain send,
+  // and the program is never started), and Pause has the program started
+  // halted at its first statement, as a single step starts it. During any
+  // other transfer the command that halts the program goes out at once as
+  // the worker's stop job (RunServices::PostStop); what follows it (the
+  // position of a pause, the stop's closing "IFL") waits for the line.
   void OnPauseCommand();
   void OnStopCommand();
   virtual void OnExecSingleStep() = 0;
@@ -52,10 +57,24 @@ class RunChain {
   // pollJob: the poll's job; clearJob: Remove all breakpoints' job.
   RunChain(RunServices& services, QStringList pollJob, QString clearJob);
 
+  // A job of the run; while a transfer holds the line it waits until the
+  // line is free (RunServices::WhenLineFree) instead of being refused.
   void post(const QStringList& job);
   // The stop of the running program when its window or the program goes
   // (RunServices::PostStop).
   void postStop(const QStringList& job);
+  // A job that halts or ends the running program (Pause's halt, the stop
+  // job's first part): during a transfer it goes out at once as a stop job,
+  // otherwise as any job of the run.
+  void postHalt(const QStringList& job);
+  // The stop job under this name: "QPE", "SWBC", "SWE", "IFL". During a
+  // transfer the program is ended at once (postHalt) and the closing "IFL",
+  // which would end that transfer's write on the controller, follows once
+  // the line is free.
+  void postRunStop(const QString& jobName);
+  // Stop during the run's own program send: the run ends here, nothing goes
+  // to the controller (the chains restore their editor as a stop does).
+  virtual void withdrawRun() = 0;
   // The run's program send is under way (the program is not on the
   // controller yet, the transfer holds the line).
   bool ownSendUnderWay() const;

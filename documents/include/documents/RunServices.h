@@ -68,6 +68,9 @@ class RunServices {
   // A transfer runs (the worker's one rule): poll ticks send nothing, and
   // the run's commands wait.
   virtual bool TransferBusy() const = 0;
+  // Runs the action as soon as no transfer holds the line (at once when
+  // none does); never once the editor has gone.
+  virtual void WhenLineFree(std::function<void()> action) = 0;
 
   // Timer 25 with the link's poll interval, or killed.
   virtual void SetPollTimer() = 0;
@@ -107,6 +110,7 @@ class AppRunServices : public RunServices {
   bool SendProgram() override;
   bool LinkTimedOut() const override;
   bool TransferBusy() const override;
+  void WhenLineFree(std::function<void()> action) override;
   void SetPollTimer() override;
   void KillPollTimer() override;
   bool IsPollTimerSet() const override;

@@ -76,9 +76,12 @@ class WxpRunChain : public RunChain {
   bool m_bShowHex = false;
 
  private:
-  // Execute > Stop's end of the run; closing: the frame goes, and the stop
-  // is one that survives the program's end.
-  void stopRun(bool closing);
+  // How a run ends: Execute > Stop (and the ends of the chain), the frame
+  // going (a stop that survives the program's end), or withdrawn during its
+  // own program send (nothing to stop on the controller).
+  enum class StopKind { Commanded, Closing, Withdrawn };
+  void stopRun(StopKind kind);
+  void withdrawRun() override;
   void prepareRun();
   void restoreText();
   void sendBreakpoints(const QString& jobName);
