@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -191,6 +192,15 @@ void CDlgServer::runCommand(const QByteArray& command, bool blockMode) {
   if (m_comThread.TransferRuns()) {
     showStatus(platform::LoadResString(text::kTransferRunning));
     refuse();
+    // Once the transfer is over the status line says again what the
+    // window does.
+    if (!std::exchange(m_bStatusBackPending, true)) {
+      m_comThread.RunWhenLineFree([window = QPointer<CDlgServer>(this)] {
+        if (!window) return;
+        window->m_bStatusBackPending = false;
+        window->showStatus(window->stateText());
+      });
+    }
     return;
   }
   m_bCommandPending = true;
@@ -214,5 +224,13 @@ void CDlgServer::sendToClient(const QByteArray& bytes) {
 }
 
 void CDlgServer::showStatus(const QString& text) { m_status->setText(text); }
+
+// What the window is doing: serving a client, listening, or neither.
+QString CDlgServer::stateText() const {
+  using platform::LoadResString;
+  if (m_client) return LoadResString(uitext::kConnectedTo) + m_client->peerAddress().toString();
+  if (m_server) return LoadResString(uitext::kWaitingForConnection);
+  return LoadResString(uitext::kOfflineStatus);
+}
 
 }  // namespace comlink

@@ -10,6 +10,7 @@
 #include "ProgramSendFixture.h"
 
 #include "documents/ParameterView.h"
+#include "link/DlgServer.h"
 #include "link/LinkTexts.h"
 #include "panels/DirektBetrieb.h"
 #include "panels/FahrBetrieb.h"
@@ -66,6 +67,7 @@ class HoldTest : public apptest::ProgramSendFixture, public testing::WithParamIn
  public:
   // The command as the menu gives it.
   void menu(int command) { frame->ExecuteCommand(command); }
+  bool relayWindowOpened = false;
 
  protected:
   void startFamily(const Family& family) {
@@ -191,6 +193,26 @@ Command interfaceSettings() {
           }};
 }
 
+// Controller > Comm Server: no relay window opens over the refusal, and the
+// relay mode stays off (a window opened by mistake is closed at once).
+Command relayWindow() {
+  return {"CommServer", {},
+          [](HoldTest& t) {
+            transfertest::driveModal<comlink::CDlgServer>([&t](comlink::CDlgServer& window) {
+              ADD_FAILURE() << "the relay window opened during the transfer";
+              t.relayWindowOpened = true;
+              window.reject();
+              return true;
+            });
+            t.menu(shell::ID_RELAY_SERVER);
+          },
+          {},
+          [](HoldTest& t) {
+            EXPECT_FALSE(t.relayWindowOpened);
+            EXPECT_FALSE(CTavriloCommApp::instance()->m_pComThread->State().m_bRelayServer);
+          }};
+}
+
 std::vector<Case> cases() {
   std::vector<Case> rows;
   const auto add = [&rows](std::initializer_list<Family> families, const Command& command) {
@@ -211,6 +233,7 @@ std::vector<Case> cases() {
   add({kZrb}, controllerType(shell::CONTROLLER_QTV, shell::ID_CONTROLLER_QTV));
   add({kQtv, kZrb, kWxp}, addressBar());
   add({kQtv, kZrb, kWxp}, interfaceSettings());
+  add({kQtv, kZrb, kWxp}, relayWindow());
   return rows;
 }
 

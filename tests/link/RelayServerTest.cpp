@@ -6,6 +6,7 @@
 
 #include "link/DlgServer.h"
 #include "link/LinkTexts.h"
+#include "link/LinkUiTexts.h"
 #include "platform/StringTable.h"
 #include "support/ScriptedDialogs.h"
 
@@ -114,6 +115,8 @@ TEST_F(RelayServerTest, ACommandDuringATransferIsAnsweredAsFailedAndNotSent) {
     if (result.reply.value(0) == "T1")
       thread.PostJob(ReplyTarget(&transfer), MakeJobRequest("T2", {"R2R"}), LineUse::Transfer);
   };
+  const QString serving = status();
+  ASSERT_TRUE(serving.startsWith(platform::LoadResString(uitext::kConnectedTo))) << serving.toStdString();
   fake.queueFault({FakeFault::Late, 150});
   fake.clearRecords();
   ASSERT_TRUE(thread.PostJob(ReplyTarget(&transfer), MakeJobRequest("T1", {"R1R"}), LineUse::Transfer));
@@ -121,6 +124,8 @@ TEST_F(RelayServerTest, ACommandDuringATransferIsAnsweredAsFailedAndNotSent) {
   EXPECT_EQ(exchange("R5R", 5), QByteArray("\x02\xFF\x03\r\n"));
   EXPECT_EQ(status(), platform::LoadResString(text::kTransferRunning));
   ASSERT_TRUE(waitFor([&] { return transfer.jobs.size() == 2; }));
+  // The transfer is over: the status line says again what the window does.
+  EXPECT_TRUE(waitFor([&] { return status() == serving; })) << status().toStdString();
   EXPECT_EQ(exchange("R5R", 7), QByteArray("\x02\x06" "42\x03\r\n"));
   EXPECT_EQ(fake.commands(), QList<QByteArray>({"R1R", "R2R", "R5R"}));
 }

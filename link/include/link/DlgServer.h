@@ -62,6 +62,7 @@ class CDlgServer : public QDialog, public JobReplyReceiver {
   void runCommand(const QByteArray& command, bool blockMode);
   void sendToClient(const QByteArray& bytes);
   void showStatus(const QString& text);
+  QString stateText() const;
 
   CComThread& m_comThread;
   int m_nControllerType;
@@ -76,6 +77,7 @@ class CDlgServer : public QDialog, public JobReplyReceiver {
   QByteArray m_block;
   bool m_bCollecting = false;
   bool m_bCommandPending = false;
+  bool m_bStatusBackPending = false;  // the status line waits for the line to be free
   qint64 m_nClientBytes = 0;
   qint64 m_nPeakHeld = 0;
 };
