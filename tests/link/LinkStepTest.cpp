@@ -112,7 +112,7 @@ TEST_P(KeepingStep, EveryLaterJobGetsItsOwnAnswers) {
     EXPECT_EQ(result.reply, JobReply(QStringList{jobName(job)} + jobAnswers(job)));
     EXPECT_EQ(result.reply.m_answerStatus, QByteArray(kCommandsPerJob, char(JOB_STATUS_ACK)));
   }
-  EXPECT_TRUE(waitFor([&] { return step.dropped(settledState()); }));
+  EXPECT_TRUE(waitFor([&, &step = step] { return step.dropped(settledState()); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, KeepingStep, testing::Combine(testing::ValuesIn(kLinks), testing::ValuesIn(kSteps)),
