@@ -24,6 +24,7 @@ cannot_install() {
   echo "These Debian packages are missing and $1." >&2
   echo "Run as root:" >&2
   echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+  echo "Then run the same command again (./scripts/run.sh or ./scripts/test.sh): it goes on from there." >&2
   exit 1
 }
 
