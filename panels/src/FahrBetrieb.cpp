@@ -44,7 +44,7 @@ CFahrBetrieb::CFahrBetrieb(JobPoster& poster)
                  {PollIntervalMs, [] { return !TransferBusy(); },
                   [this] {
                     CTavriloCommApp* app = CTavriloCommApp::instance();
-                    if (app && app->m_bAddressChanged) {
+                    if (m_bInitPending || (app && app->m_bAddressChanged)) {
                       initAxes();
                       return;
                     }
@@ -193,12 +193,23 @@ void CFahrBetrieb::closeFrame() {
 // Axes
 
 void CFahrBetrieb::initAxes() {
-  post(QStringLiteral("INIT-AX1"),
-       {QStringLiteral("IAR"), m_strAxis1 + QStringLiteral("P20R"), m_strAxis1 + QStringLiteral("P14R")});
+  const bool posted = post(QStringLiteral("INIT-AX1"), {QStringLiteral("IAR"), m_strAxis1 + QStringLiteral("P20R"),
+                                                        m_strAxis1 + QStringLiteral("P14R")});
   if (CTavriloCommApp* app = CTavriloCommApp::instance()) app->m_bAddressChanged = false;
+  if (!posted) initCutShort();
+}
+
+// A transfer took the line in the middle of the axis initialisation (the
+// line refused its query): the counter timer asks again once the transfer
+// is over, instead of the panel staying without axes and counters.
+void CFahrBetrieb::initCutShort() {
+  m_bInitPending = true;
+  m_counters.OnReply();
+  m_counters.Start();
 }
 
 void CFahrBetrieb::onInitAx1(const comlink::JobReply& reply) {
+  m_bInitPending = false;
   const int reported = quint8(DecimalInt(AnswerAt(reply, 1)));
   const AxisCount count = ClampAxes(reported, kOperationAxes);
   m_nAxes = count.shown;
@@ -217,7 +228,8 @@ void CFahrBetrieb::onInitAx1(const comlink::JobReply& reply) {
   control<QLineEdit>(this, kCounter1)->setText(AnswerAt(reply, 2));
   showSpeed(0, reply, 3);
   if (m_nAxes > 1) {
-    post(QStringLiteral("INIT-AX2"), {m_strAxis2 + QStringLiteral("P20R"), m_strAxis2 + QStringLiteral("P14R")});
+    if (!post(QStringLiteral("INIT-AX2"), {m_strAxis2 + QStringLiteral("P20R"), m_strAxis2 + QStringLiteral("P14R")}))
+      initCutShort();
     return;
   }
   enableAxisControls();
@@ -313,8 +325,11 @@ void CFahrBetrieb::referenceRun(int id) {
   StartRunCheck();
 }
 
+// A STOP always stops something: before the panel knows its axes (the
+// controller has not said, or a transfer cut the initialisation short) it
+// stops every axis it can show.
 void CFahrBetrieb::stopAll() {
-  if (m_nAxes > 0) m_link.PostStop(this, QStringLiteral("STOP"), StopAllCommands(m_nAxes));
+  m_link.PostStop(this, QStringLiteral("STOP"), StopAllCommands(m_nAxes > 0 ? m_nAxes : kOperationAxes));
 }
 
 void CFahrBetrieb::StartRunCheck() {

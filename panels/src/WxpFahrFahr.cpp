@@ -225,8 +225,11 @@ void CWxpFahrFahr::StartRunCheck() {
   m_runCheck.Start();
 }
 
+// A STOP always stops something: a module whose axes are not known stops
+// every axis the page can show.
 void CWxpFahrFahr::stopAll() {
-  m_link.PostStop(this, QStringLiteral("WXP_FAHR_BTN_STOP"), StopAllCommands(m_nAxes, QString::number(m_nModule) + u'.'));
+  m_link.PostStop(this, QStringLiteral("WXP_FAHR_BTN_STOP"),
+                  StopAllCommands(m_nAxes > 0 ? m_nAxes : kModuleAxesShown, QString::number(m_nModule) + u'.'));
 }
 
 void CWxpFahrFahr::zero(int slot, bool encoder) {

@@ -112,10 +112,11 @@ TEST_F(FahrBetriebTest, HeldJogStepsRunsFreeAndStops) {
 }
 
 // Without axes from the controller (none reported, or the query refused)
-// nothing can be started, so STOP never has a move it cannot stop.
+// nothing can be started; STOP still stops every axis the panel can show,
+// as something may move that the panel does not know of.
 class FahrBetriebNoAxesTest : public FahrBetriebTest, public testing::WithParamInterface<bool> {};
 
-TEST_P(FahrBetriebNoAxesTest, NothingMovesAndStopSendsNothing) {
+TEST_P(FahrBetriebNoAxesTest, NothingMovesAndStopStopsEveryAxis) {
   const bool refused = GetParam();
   if (refused) fake.queueFault({testsupport::FakeFault::Nak, 0, {}});  // "IAR" is the first frame
   open(refused ? 2 : 0);
@@ -130,7 +131,11 @@ TEST_P(FahrBetriebNoAxesTest, NothingMovesAndStopSendsNothing) {
   QTest::mouseRelease(control<QPushButton>(view, 1036), Qt::LeftButton);
   control<QPushButton>(view, 1061)->click();  // STOP
   settle();
-  for (const QByteArray& command : fake.commands()) EXPECT_TRUE(command.endsWith("P20R")) << command.constData();
+  QList<QByteArray> sent;
+  for (const QByteArray& command : fake.commands()) {
+    if (!command.endsWith("P20R")) sent << command;
+  }
+  EXPECT_EQ(sent, (QList<QByteArray>{"1S", "2S", "3S", "4S", "5S", "6S", "7S", "8S"}));
   EXPECT_FALSE(view->IsRunning());
 }
 

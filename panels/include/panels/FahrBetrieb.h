@@ -57,6 +57,7 @@ class CFahrBetrieb : public platform::View, public comlink::JobReplyReceiver, pr
   void buildControls();
   void setTexts();
   void initAxes();
+  void initCutShort();
   void onInitAx1(const comlink::JobReply& reply);
   void onTick(int timerId);
   void enableAxisControls();
@@ -82,6 +83,8 @@ class CFahrBetrieb : public platform::View, public comlink::JobReplyReceiver, pr
   QAbstractButton* m_heldButton = nullptr;
   bool m_bRunning = false;
   bool m_bDefaultAxesSet = false;
+  // The axis initialisation is to be asked again (the line refused it).
+  bool m_bInitPending = false;
   bool m_bClampWarned = false;
   std::array<std::unique_ptr<SpeedSlider>, 2> m_speeds;  // the speed sliders of the slots
   int m_nJogDirection = 0;
