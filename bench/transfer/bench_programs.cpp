@@ -82,11 +82,13 @@ class ProgramRig final : public QObject, public JobReplyReceiver, public JobPost
   // ---- services
   bool IsLinkUsable() const override { return true; }
   bool LastTransactionTimedOut() const override { return false; }
-  void Post(const JobRequest& request) override {
-    worker.PostJob(ReplyTarget(this), std::make_unique<JobRequest>(request), LineUse::Transfer);
+  bool Post(const JobRequest& request) override {
+    return worker.PostJob(ReplyTarget(this), std::make_unique<JobRequest>(request), LineUse::Transfer);
   }
   void SetBlockSend(bool on) override { worker.SetBlockSend(on, LineUse::Transfer); }
   bool TransferRuns() const override { return worker.TransferRuns(); }
+  void CutLongAnswer() override { worker.CutLongAnswer(); }
+  bool ShowsMotion() const override { return false; }
   void CancelJobInFlight() override { worker.CancelTransferRequests(); }
   void SetReadUntilLf(bool on, qsizetype bytes) override { worker.SetReadUntilLf(on, bytes, LineUse::Transfer); }
   void SetProgramWriteOpen(bool open) override { worker.SetProgramWriteOpen(open); }

@@ -54,11 +54,13 @@ class WorkerPoster final : public JobPoster {
   WorkerPoster(CComThread& worker, EngineWindow& window) : m_worker(worker), m_window(window) {}
   bool IsLinkUsable() const override { return true; }
   bool LastTransactionTimedOut() const override { return false; }
-  void Post(const JobRequest& request) override {
-    m_worker.PostJob(ReplyTarget(&m_window), std::make_unique<JobRequest>(request), LineUse::Transfer);
+  bool Post(const JobRequest& request) override {
+    return m_worker.PostJob(ReplyTarget(&m_window), std::make_unique<JobRequest>(request), LineUse::Transfer);
   }
   void SetBlockSend(bool on) override { m_worker.SetBlockSend(on, LineUse::Transfer); }
   bool TransferRuns() const override { return m_worker.TransferRuns(); }
+  void CutLongAnswer() override { m_worker.CutLongAnswer(); }
+  bool ShowsMotion() const override { return false; }
   void CancelJobInFlight() override { m_worker.CancelTransferRequests(); }
   void SetReadUntilLf(bool on, qsizetype bytes) override { m_worker.SetReadUntilLf(on, bytes, LineUse::Transfer); }
   void SetProgramWriteOpen(bool open) override { m_worker.SetProgramWriteOpen(open); }

@@ -73,11 +73,13 @@ struct Services final : JobPoster, StatusDisplay, SourceLookup, HandOver, Execut
   int opened = 0;
   bool IsLinkUsable() const override { return true; }
   bool LastTransactionTimedOut() const override { return false; }
-  void Post(const JobRequest& request) override {
-    worker->PostJob(ReplyTarget(window), std::make_unique<JobRequest>(request), LineUse::Transfer);
+  bool Post(const JobRequest& request) override {
+    return worker->PostJob(ReplyTarget(window), std::make_unique<JobRequest>(request), LineUse::Transfer);
   }
   void SetBlockSend(bool) override {}
   bool TransferRuns() const override { return worker->TransferRuns(); }
+  void CutLongAnswer() override { worker->CutLongAnswer(); }
+  bool ShowsMotion() const override { return false; }
   void CancelJobInFlight() override {}
   void SetReadUntilLf(bool, qsizetype) override {}
   void SetProgramWriteOpen(bool) override {}

@@ -3,6 +3,7 @@
 #include "LinkTransport.h"
 #include "link/LinkTexts.h"
 #include "platform/Codec.h"
+#include "platform/ReplyHandlerScope.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 
@@ -97,7 +98,10 @@ CComThread::CComThread(QObject* parent)
       m_hold(std::make_shared<Hold>()) {
   m_hold->owner.store(this);
   m_requests->moveToThread(this);
-  m_port.m_events.progressPosition = [this](int position) { Q_EMIT progressPosition(position); };
+  m_port.m_events.progressPosition = [this](int position) {
+    m_nBlockSendOffset.store(position);
+    Q_EMIT progressPosition(position);
+  };
   m_port.m_events.progressRemove = [this] { Q_EMIT progressRemove(); };
   m_port.m_events.serverBlockAck = [this] { Q_EMIT serverBlockAck(); };
   m_port.m_events.serverSendText = [this](const QByteArray& text) { Q_EMIT serverSendText(text); };
@@ -164,6 +168,7 @@ bool CComThread::PostOnLine(unsigned kind, LineUse use, Handler&& handler) {
   Post(kind, [this, number, mark, handler = std::forward<Handler>(handler)]() mutable {
     m_nCurrentTransferRequest = number;
     m_currentMark = mark;
+    if (!TransferRequestCancelled()) LongAnswersReadWhole();
     handler();
     m_nCurrentTransferRequest = 0;
     // A reply took the mark along (its handler releases it); a request that
@@ -230,7 +235,7 @@ void CComThread::PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> req
   Post(UM_COMTHREAD_JOB, [this, id, target, request = std::move(request)]() mutable {
     {
       std::lock_guard lock(m_stopMutex);
-      m_port.m_bStopLongAnswer.store(--m_nQueuedStops > 0);
+      m_port.m_bStopLongAnswer.store(--m_nQueuedStops > 0 || m_bCancellingLongAnswer);
     }
     // Once closing, a transaction is given up at once: the stop waits for
     // the end of the thread, where it is sent with the abort lifted.
@@ -241,14 +246,17 @@ void CComThread::PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> req
     }
     SendStop(id, target, std::move(request));
   });
+  if (m_bProgramWriteOpen.load() && m_stopInsideWrite) m_stopInsideWrite();
 }
 
 void CComThread::SendStop(quint64 id, const ReplyTarget& target, std::unique_ptr<JobRequest> request) {
   // A stop goes out at once, also on a line that is still settling.
   m_port.m_bSkipSettle = true;
+  m_bSendingStop = true;
   OnJob(target, std::move(request), [this, id] {
     if (!IsClosing()) ForgetStop(id);
   });
+  m_bSendingStop = false;
   m_port.m_bSkipSettle = false;
 }
 
@@ -452,10 +460,50 @@ void CComThread::RunFreeLineActions() {
   for (std::function<void()>& action : actions) action();
 }
 
-void CComThread::CancelTransferRequests() { m_nCancelBelow.store(m_nTransferRequests + 1); }
+// A long answer being read (a program receive) is cut at once as well: the
+// user who ends a transfer does not wait for the whole answer.
+void CComThread::CancelTransferRequests() {
+  m_nCancelBelow.store(m_nTransferRequests + 1);
+  CutLongAnswer();
+}
+
+void CComThread::CutLongAnswer() {
+  std::lock_guard lock(m_stopMutex);
+  m_bCancellingLongAnswer = true;
+  m_port.m_bStopLongAnswer.store(true);
+}
+
+// Worker thread, after a failed transaction: the long answer was cut for
+// the user's cancel (not, or not only, for a stop).
+bool CComThread::AnswerCutByCancel() {
+  std::lock_guard lock(m_stopMutex);
+  return m_bCancellingLongAnswer && m_port.m_answerCut == AnswerCut::Stopped;
+}
+
+// Worker thread: a transfer request the cancel left alone (one posted after
+// it) reads its long answers whole again, unless a stop waits.
+void CComThread::LongAnswersReadWhole() {
+  std::lock_guard lock(m_stopMutex);
+  m_bCancellingLongAnswer = false;
+  m_port.m_bStopLongAnswer.store(m_nQueuedStops > 0);
+}
 
 bool CComThread::TransferRequestCancelled() const {
   return m_nCurrentTransferRequest != 0 && m_nCurrentTransferRequest < m_nCancelBelow.load();
+}
+
+// ---- Motion the program shows ----
+
+void CComThread::SetShowsMotion(const QObject* panel, bool moving) {
+  std::erase_if(m_panelsShowingMotion, [panel](const QPointer<const QObject>& shown) {
+    return shown.isNull() || shown.data() == panel;
+  });
+  if (moving && panel) m_panelsShowingMotion.emplace_back(panel);
+}
+
+bool CComThread::ShowsMotion() const {
+  return std::any_of(m_panelsShowingMotion.begin(), m_panelsShowingMotion.end(),
+                     [](const QPointer<const QObject>& panel) { return !panel.isNull(); });
 }
 
 // ---- Mirror, replies, shutdown ----
@@ -538,7 +586,8 @@ void CComThread::Deliver(const ReplyTarget& target, ReplyCall call) {
       this,
       [this, target, call = std::move(call), ticket, mark = std::move(m_currentMark)]() mutable {
         if (!IsClosing()) {
-          if (JobReplyReceiver* receiver = target.Receiver()) call(*receiver);
+          if (JobReplyReceiver* receiver = target.Receiver())
+            RunReplyHandler(*receiver, call, [&ticket] { ticket.reset(); });
         }
         ticket.reset();
         if (mark) mark->Release();
@@ -547,6 +596,21 @@ void CComThread::Deliver(const ReplyTarget& target, ReplyCall call) {
   ticket.reset();
   std::unique_lock lock(m_sync->mutex);
   m_sync->changed.wait(lock, [&] { return handled->load() || m_sync->closing.load(); });
+}
+
+// The handler runs in a scope that never lets a box or dialog hold the
+// worker (platform/ReplyHandlerScope.h). A modal loop that does not pass
+// through the program's dialogs (a dialog's exec()) is found by an event
+// posted before the handler starts: handled while the handler still runs,
+// it was handled by a loop inside the handler, and the worker goes on.
+void CComThread::RunReplyHandler(JobReplyReceiver& receiver, const ReplyCall& call,
+                                 std::function<void()> letWorkerGoOn) {
+  auto running = std::make_shared<bool>(true);
+  platform::ReplyHandlerScope scope(std::move(letWorkerGoOn));
+  QMetaObject::invokeMethod(
+      this, [running, scope = &scope] { if (*running) scope->LetWorkerGoOn(); }, Qt::QueuedConnection);
+  call(receiver);
+  *running = false;
 }
 
 // Queued to the dialog's thread; a dialog closed meanwhile gets nothing.
@@ -637,9 +701,9 @@ JobReply CComThread::RunCommands(const ReplyTarget& target, const JobRequest& re
     m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
     return reply;
   }
-  if (reply.size() != request.size() && m_port.m_bLost)
-    reply.m_linkLoss = lostBefore ? LinkLoss::Earlier : LinkLoss::DuringThisJob;
-  if (reply.size() != request.size()) reply.m_answerCut = m_port.m_answerCut;
+  const bool failed = reply.size() != request.size() || m_bStopCommandFailed;
+  if (failed && m_port.m_bLost) reply.m_linkLoss = lostBefore ? LinkLoss::Earlier : LinkLoss::DuringThisJob;
+  if (failed) reply.m_answerCut = m_port.m_answerCut;
   return reply;
 }
 
@@ -660,7 +724,14 @@ JobReply CComThread::RunEachCommand(const JobRequest& request, const Transaction
     QString answer;
     if (!transact(platform::toCp1252(command), &answer)) {
       m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
-      break;
+      if (TransferRequestCancelled() || AnswerCutByCancel()) reply.m_bCancelled = true;
+      // Every axis of a stop is told to stop, whatever the one before
+      // answered: its place in the reply stays empty and the job fails.
+      if (!m_bSendingStop) break;
+      m_bStopCommandFailed = true;
+      reply.append(QString());
+      reply.m_answerStatus.append(static_cast<char>(JOB_STATUS_LINK_ERROR));
+      continue;
     }
     reply.append(answer);
     reply.m_answerStatus.append(static_cast<char>(m_port.m_nStatus));
@@ -678,7 +749,8 @@ void CComThread::OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> re
     return true;
   });
   if (sent) sent();
-  if (reply.size() != request->size()) m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
+  if (reply.size() != request->size() || std::exchange(m_bStopCommandFailed, false))
+    m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
   const unsigned char status = m_port.m_nStatus;
   request.reset();
   PublishState();

@@ -350,13 +350,17 @@ TEST_F(HoldTest, ASpeedSetDuringASendGoesBackToTheSpeedTheControllerHolds) {
 }
 
 // STOP on an operation panel opened before the send, pressed while the
-// controller takes every frame as program text: it waits until the program
-// is whole and goes out then (QTV: before the write is closed with "IFL");
-// nothing lands in the program.
+// controller takes every frame as program text. A stop comes first: the
+// QTV write ends after the block on the wire, the family's way ("IFL"), the
+// stop goes out right after, and the user learns that the program on the
+// controller is incomplete; the ZRB/YKD text is one frame that cannot be
+// split: the user learns at once that the stop waits for it, and the stop
+// goes out right after it. Nothing lands in the program either way.
 class StopDuringAWrite : public HoldTest {};
 
-TEST_P(StopDuringAWrite, GoesOutOnceTheProgramIsWhole) {
+TEST_P(StopDuringAWrite, EndsTheWriteOrWaitsForItsOneFrameOnly) {
   const Family& family = GetParam().family;
+  const bool oneFrame = family.fake == FakeFamily::ZrbYkd;
   startFamily(family);
   if (HasFatalFailure()) return;
   fake.withDevice([](FakeDevice& d) { d.axes = 2; });
@@ -370,24 +374,45 @@ TEST_P(StopDuringAWrite, GoesOutOnceTheProgramIsWhole) {
   settle();
   fake.clearRecords();
 
+  // A controller that takes the ZRB/YKD program frame slowly: about four
+  // seconds for it.
+  if (oneFrame) fake.setTerminalReadRate(1000);
   sendProgramFile(family);
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(testsupport::waitFor([&] { return insideTheWrite(family); }, 30s));
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    return oneFrame ? fake.received().contains("\x06\x17HOLD") : insideTheWrite(family);
+  }, 30s));
+  const qsizetype wireAtClick = fake.commands().size();
   QTest::mouseClick(stop, Qt::LeftButton);
 
-  const QString sent = platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT);
-  ASSERT_TRUE(testsupport::waitFor([&] { return shown(sent) == 1; }, 60s)) << dialogs.lastMessage().toStdString();
+  const QString told = oneFrame ? platform::LoadResString(transfer::IDS_STOP_WAITS_FOR_FRAME)
+                                : platform::LoadResString(transfer::IDS_STOP_ENDED_WRITE);
+  const QString toldStart = told.left(told.indexOf(QStringLiteral("%1")));
+  auto toldAtOnce = [&] {
+    return std::any_of(dialogs.messages().begin(), dialogs.messages().end(),
+                       [&](const testsupport::AskedMessage& m) { return m.text.startsWith(toldStart); });
+  };
+  EXPECT_TRUE(testsupport::waitFor(toldAtOnce, 5s)) << dialogs.lastMessage().toStdString();
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("2S"); }, 30s));
   settle();
   EXPECT_TRUE(violations().isEmpty()) << violations().join(' ').toStdString();
-  EXPECT_EQ(stored("HOLD"), expectedStore(family));
   const QList<QByteArray> wire = fake.commands();
   const qsizetype stopAt = wire.indexOf("1S");
   ASSERT_GE(stopAt, 1);
   EXPECT_EQ(wire.mid(stopAt, 2), QList<QByteArray>({"1S", "2S"}));
   EXPECT_EQ(wire.count("1S"), 1);
-  if (family.fake == FakeFamily::Qtv) {
-    EXPECT_EQ(wire.at(stopAt - 1).size(), 256) << "after the last block";
-    EXPECT_EQ(wire.value(stopAt + 2), "IFL");
+  const QString sent = platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT);
+  if (oneFrame) {
+    // Right after the program's one frame; the program is whole.
+    EXPECT_TRUE(wire.at(stopAt - 1).startsWith("\x06\x17HOLD")) << wire.at(stopAt - 1).left(12).toStdString();
+    EXPECT_EQ(stored("HOLD"), expectedStore(family));
+    EXPECT_EQ(shown(sent), 1);
+  } else {
+    // After the block on the wire at the click and the write's end.
+    EXPECT_EQ(wire.at(stopAt - 1), "IFL");
+    EXPECT_LE(stopAt - wireAtClick, 2) << "blocks went out after the click";
+    EXPECT_NE(stored("HOLD"), expectedStore(family));
+    EXPECT_EQ(shown(sent), 0);
   }
   EXPECT_EQ(shown(refusal()), 0);
 }

@@ -26,9 +26,14 @@ class Recorder final : public JobPoster, public StatusDisplay, public SourceLook
   int opened = 0;
   bool IsLinkUsable() const override { return true; }
   bool LastTransactionTimedOut() const override { return false; }
-  void Post(const comlink::JobRequest& request) override { posted.append(request); }
+  bool Post(const comlink::JobRequest& request) override {
+    posted.append(request);
+    return true;
+  }
   bool TransferRuns() const override { return false; }
   void CancelJobInFlight() override {}
+  void CutLongAnswer() override {}
+  bool ShowsMotion() const override { return false; }
   void SetBlockSend(bool) override {}
   void SetReadUntilLf(bool, qsizetype) override {}
   void SetProgramWriteOpen(bool) override {}

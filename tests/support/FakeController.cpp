@@ -34,6 +34,7 @@ constexpr char kEtx = 0x03;
 constexpr char kCr = 0x0D;
 constexpr char kLf = 0x0A;
 constexpr char kEot = 0x04;
+constexpr long long kReadSliceMs = 20;
 
 QByteArray xorChecksum(const QByteArray& bytes) {
   unsigned char sum = 0;
@@ -131,6 +132,10 @@ struct FakeController::Impl {
 
   std::vector<Connection> connections;
   std::vector<Outgoing> outgoing;
+  // Per connection: when the last frame came or the last bytes went out;
+  // and the longest silence from either to the next bytes out.
+  std::map<int, Clock::time_point> lastFrameOrOutput;
+  qint64 longestOutputGapMs = 0;
   // Per connection: answers are not due before this (a held answer first).
   std::map<int, Clock::time_point> answersHeldUntil;
   // Floods: filler still to go out per connection, written whenever the
@@ -141,6 +146,10 @@ struct FakeController::Impl {
   // The terminal is not read (stallTerminal); loopTurns counts the loop's
   // rounds, so a stall is known to be in force.
   bool terminalStalled = false;
+  // A controller that reads the terminal slowly: at most this many bytes a
+  // second (0: as fast as they come), a slice every kReadSliceMs.
+  int terminalReadRate = 0;
+  Clock::time_point nextTerminalRead{};
   quint64 loopTurns = 0;
   std::condition_variable turned;
   int listenFd = -1;
@@ -171,7 +180,7 @@ struct FakeController::Impl {
         turned.notify_all();
         if (listenFd >= 0) polled.push_back({listenFd, POLLIN, 0});
         for (const Connection& c : connections) {
-          if (c.serial && terminalStalled) continue;
+          if (c.serial && (terminalStalled || Clock::now() < nextTerminalRead)) continue;
           polled.push_back({c.fd, short(POLLIN | (floods.count(c.fd) ? POLLOUT : 0)), 0});
         }
       }
@@ -190,6 +199,7 @@ struct FakeController::Impl {
 
   int pollTimeoutMs() {
     std::lock_guard lock(mutex);
+    if (terminalReadRate > 0 && Clock::now() < nextTerminalRead) return static_cast<int>(kReadSliceMs);
     if (outgoing.empty()) return -1;
     const auto next = std::min_element(outgoing.begin(), outgoing.end(), [](auto& a, auto& b) {
       return a.due < b.due;
@@ -210,6 +220,16 @@ struct FakeController::Impl {
     connections.push_back({fd, false, {}});
   }
 
+  // What one read may take: a slice of the slow reading rate on the
+  // terminal, else a whole chunk.
+  size_t readLimit(int fd) {
+    std::lock_guard lock(mutex);
+    const Connection* c = connectionOf(fd);
+    if (!c || !c->serial || terminalReadRate <= 0) return 65536;
+    nextTerminalRead = Clock::now() + std::chrono::milliseconds(kReadSliceMs);
+    return static_cast<size_t>(std::max<long long>(1, terminalReadRate * kReadSliceMs / 1000));
+  }
+
   Connection* connectionOf(int fd) {
     for (Connection& c : connections)
       if (c.fd == fd) return &c;
@@ -218,7 +238,7 @@ struct FakeController::Impl {
 
   void readFrom(int fd) {
     char chunk[65536];
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    const ssize_t n = ::read(fd, chunk, readLimit(fd));
     std::lock_guard lock(mutex);
     Connection* c = connectionOf(fd);
     if (!c) return;
@@ -370,6 +390,7 @@ struct FakeController::Impl {
   void answerFrame(Connection& c, const QByteArray& frame) {
     endTrickle(c);
     frames.append(frame);
+    lastFrameOrOutput[c.fd] = Clock::now();
     const bool heard = heardAtLineRate(c);
     const ParsedFrame parsed = parseFrame(frame, address);
     if (heard) {
@@ -498,10 +519,21 @@ struct FakeController::Impl {
         pending.push_back(std::move(out));
         continue;
       }
+      if (n > 0) noteOutput(out.fd, Clock::now());
       if (out.closeAfter) closing.push_back(out.fd);
     }
     outgoing = std::move(pending);
     for (const int fd : closing) closeConnection(fd);
+  }
+
+  // Under the lock. The gap the peer saw before these bytes: what the
+  // controller really made, its thread held back by a busy machine included.
+  void noteOutput(int fd, Clock::time_point now) {
+    if (const auto it = lastFrameOrOutput.find(fd); it != lastFrameOrOutput.end()) {
+      const qint64 gap = std::chrono::duration_cast<std::chrono::milliseconds>(now - it->second).count();
+      longestOutputGapMs = std::max(longestOutputGapMs, gap);
+    }
+    lastFrameOrOutput[fd] = now;
   }
 
   // Under the lock.
@@ -534,6 +566,7 @@ struct FakeController::Impl {
   void closeConnection(int fd) {
     Connection* c = connectionOf(fd);
     if (!c) return;
+    lastFrameOrOutput.erase(fd);
     if (c->serial && ptySlave >= 0) {
       ::close(ptySlave);
       ptySlave = -1;
@@ -730,6 +763,11 @@ void FakeController::setRequireChecksum(bool required) {
   m->requireChecksum = required;
 }
 
+void FakeController::setTerminalReadRate(int bytesPerSecond) {
+  std::lock_guard lock(m->mutex);
+  m->terminalReadRate = bytesPerSecond;
+}
+
 void FakeController::setLineRate(qint32 rate) {
   std::lock_guard lock(m->mutex);
   m->lineRate = rate;
@@ -849,6 +887,12 @@ void FakeController::clearRecords() {
   m->commands.clear();
   m->received.clear();
   m->lineRates.clear();
+  m->longestOutputGapMs = 0;
+}
+
+qint64 FakeController::longestOutputGapMs() const {
+  std::lock_guard lock(m->mutex);
+  return m->longestOutputGapMs;
 }
 
 qint64 FakeController::threadCpuNanoseconds() const {

@@ -224,6 +224,9 @@ class FakeController {
 
   // Frames without a checksum are answered NAK.
   void setRequireChecksum(bool required);
+  // Pseudo-terminal: the controller reads at most this many bytes a second,
+  // as one that takes a long frame slowly (0: as fast as they come).
+  void setTerminalReadRate(int bytesPerSecond);
   // Pseudo-terminal: answer only while the port runs at this rate (0: any).
   void setLineRate(qint32 rate);
   // The rate the port had set at each frame received on the terminal.
@@ -270,6 +273,11 @@ class FakeController {
   // Every byte received, frames and whatever else came.
   QByteArray received() const;
   void clearRecords();
+  // The longest the controller kept silent from a frame, or from bytes it
+  // sent, to the next bytes it sent, as the line saw it (milliseconds;
+  // cleared by clearRecords). Faults make such gaps on purpose; a machine
+  // that holds the controller's thread back makes them too.
+  qint64 longestOutputGapMs() const;
   // CPU time the controller's thread has used, in nanoseconds.
   qint64 threadCpuNanoseconds() const;
 

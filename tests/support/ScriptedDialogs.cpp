@@ -1,5 +1,7 @@
 #include "support/ScriptedDialogs.h"
 
+#include "support/WaitFor.h"
+
 namespace testsupport {
 
 using namespace platform;
@@ -17,6 +19,7 @@ void ScriptedDialogs::clear() {
 int ScriptedDialogs::messageBox(QWidget*, const QString& text, const QString& caption,
                                 unsigned type) {
   m_messages.append({text, caption, type});
+  stayOpen();
   if (!m_messageAnswers.isEmpty()) return m_messageAnswers.dequeue();
   switch (type & MB_BUTTONS_MASK) {
     case MB_YESNO:
@@ -27,8 +30,17 @@ int ScriptedDialogs::messageBox(QWidget*, const QString& text, const QString& ca
   }
 }
 
+void ScriptedDialogs::stayOpen() {
+  if (!m_closeWhen) return;
+  ++m_nOpen;
+  const std::function<bool()> closeWhen = m_closeWhen;
+  waitFor(closeWhen, m_openLimit);
+  --m_nOpen;
+}
+
 QStringList ScriptedDialogs::nextFiles(AskedFile asked) {
   m_files.append(asked);
+  stayOpen();
   return m_fileAnswers.isEmpty() ? QStringList() : m_fileAnswers.dequeue();
 }
 

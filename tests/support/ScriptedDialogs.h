@@ -8,6 +8,9 @@
 #include <QQueue>
 #include <QString>
 
+#include <chrono>
+#include <functional>
+
 namespace testsupport {
 
 struct AskedMessage {
@@ -35,6 +38,14 @@ class ScriptedDialogs final : public platform::UserDialogs {
   void answerMessage(int result) { m_messageAnswers.enqueue(result); }
   void answerFile(const QString& path) { m_fileAnswers.enqueue({path}); }
   void answerFiles(const QStringList& paths) { m_fileAnswers.enqueue(paths); }
+  // A user who leaves each box and file dialog open: it stays open (its event loop runs,
+  // as a real box's does) until closeWhen() holds, or at most `limit`;
+  // nullptr answers at once again. openBoxes() counts the boxes open now.
+  void leaveBoxesOpen(std::function<bool()> closeWhen, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    m_closeWhen = std::move(closeWhen);
+    m_openLimit = limit;
+  }
+  int openBoxes() const { return m_nOpen; }
 
   const QList<AskedMessage>& messages() const { return m_messages; }
   const QList<AskedFile>& files() const { return m_files; }
@@ -52,11 +63,15 @@ class ScriptedDialogs final : public platform::UserDialogs {
 
  private:
   QStringList nextFiles(AskedFile asked);
+  void stayOpen();
 
   QQueue<int> m_messageAnswers;
   QQueue<QStringList> m_fileAnswers;
   QList<AskedMessage> m_messages;
   QList<AskedFile> m_files;
+  std::function<bool()> m_closeWhen;
+  std::chrono::milliseconds m_openLimit{0};
+  int m_nOpen = 0;
 };
 
 }  // namespace testsupport

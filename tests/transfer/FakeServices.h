@@ -24,13 +24,23 @@ class FakeJobPoster final : public transfer::JobPoster {
 
   bool IsLinkUsable() const override { return linkUsable; }
   bool LastTransactionTimedOut() const override { return timedOut; }
-  void Post(const comlink::JobRequest& request) override { posted.append(request); }
+  // A refusal the test asks for: the next posts are refused.
+  bool refusePosts = false;
+  bool Post(const comlink::JobRequest& request) override {
+    if (refusePosts) return false;
+    posted.append(request);
+    return true;
+  }
   // The program's rule of a transfer holding the line, as the test models
   // it (FakeServices: the busy flag).
   std::function<bool()> transferRuns;
   bool TransferRuns() const override { return transferRuns && transferRuns(); }
   int cancels = 0;
   void CancelJobInFlight() override { ++cancels; }
+  int longAnswerCuts = 0;
+  void CutLongAnswer() override { ++longAnswerCuts; }
+  bool motionShown = false;
+  bool ShowsMotion() const override { return motionShown; }
   // The link modes as they stand, and each change with the number of jobs
   // posted before it ("block on @2").
   bool blockSend = false;

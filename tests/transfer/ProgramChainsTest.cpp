@@ -624,7 +624,9 @@ TEST_F(ZrbPrograms, TheAnnouncementAnswerDecides) {
     int button;           // to the overwrite question (0: not asked)
     QStringList jobs;     // posted after the first
     QStringList messages;
-    // The controller waits for the text or for "J" / "N" (stops wait too).
+    // The controller takes program text from the "O" that accepts it on;
+    // after "V" it waits for "J" or "N" between commands, as after a
+    // receive's announcement (a stop goes out at once there).
     QStringList writeChanges;
   };
   const QString sent = "ZRB_PROG_SEND_2";
@@ -632,9 +634,9 @@ TEST_F(ZrbPrograms, TheAnnouncementAnswerDecides) {
       {"accepted", {"O", "O"}, 0, {sent}, {text(IDS_ALL_PROGRAMS_SENT)}, {"write on @1", "write off @2"}},
       {"exists, overwrite", {"O", "V"}, platform::IDYES, {"ZRB_PROG_SEND_1", sent},
        {text(IDS_PROGRAM_EXISTS_OVERWRITE), text(IDS_ALL_PROGRAMS_SENT)},
-       {"write on @1", "write on @2", "write off @3"}},
+       {"write on @2", "write off @3"}},
       {"exists, keep", {"O", "V"}, platform::IDNO, {"ZRB_PROG_SEND_START"}, {text(IDS_PROGRAM_EXISTS_OVERWRITE)},
-       {"write on @1"}},
+       {}},
       {"no memory", {"O", "K"}, 0, {"ZRB_PROG_SEND_X"}, {text(IDS_NO_FREE_PROGRAM_MEMORY)}, {}},
       {"unknown answer", {"O", "Z"}, 0, {"ZRB_PROG_SEND_X"}, {text(IDS_PROGRAM_NOT_TRANSMITTED) + "Z"}, {}},
       {"no answer to the announcement", {"O"}, 0, {"ZRB_PROG_SEND_X"}, {text(IDS_PROGRAM_NOT_TRANSMITTED)}, {}},

@@ -533,6 +533,8 @@ TEST_P(TransferOverLink, ProgramListEndsAsCancelOnALinkFailure) {
   fake().queueFault({FakeFault::NoAnswer});
   DialogProgramPicker picker(frame);
   EXPECT_FALSE(picker.PickNames(IDS_DELETE_PROGRAMS_TITLE, kListPrograms));
+  // Shown once the reply handler has returned.
+  EXPECT_TRUE(testsupport::waitFor([&] { return !shownMessages().isEmpty(); }));
   EXPECT_EQ(shownMessages(), QStringList{text(IDS_INTERFACE_TIMEOUT)});
 }
 
@@ -598,6 +600,7 @@ TEST_P(TransferOverLink, AutorunSetsTheChosenProgramOrWarns) {
   frame->ExecuteCommand(shell::ID_AUTORUN);
   EXPECT_EQ(fake().commands().last(), "IBSOTHER");
   const QString warning = text(IDS_PROGRAM_WORD) + "OTHER" + text(IDS_NOT_ON_CONTROLLER);
+  EXPECT_TRUE(testsupport::waitFor([&] { return !shownMessages().isEmpty(); }));
   EXPECT_EQ(shownMessages(), QStringList{warning});
   EXPECT_EQ(dialogs.messages().last().type & platform::MB_ICON_MASK, platform::MB_ICONWARNING);
 }

@@ -496,7 +496,7 @@ TEST_F(WxpChain, FlashSendAnnouncesThenSendsBlockByBlock) {
   EXPECT_EQ(dialogs.lastMessage(), text(IDS_ALL_REGISTERS_SENT));
   EXPECT_EQ(fake.jobs.posted.size(), 4);
   // The module takes every frame as register text from the "O" to the last
-  // block: a stop waits meanwhile.
+  // block: a stop meanwhile ends the write first.
   EXPECT_EQ(fake.jobs.modeChanges, QStringList({"write on @1", "write off @4"}));
   expectEnded();
 }

@@ -1,7 +1,9 @@
 #include "transfer/EngineHooks.h"
 
 #include "documents/DocumentClasses.h"
+#include "link/ComThread.h"
 #include "link/LinkTexts.h"
+#include "link/SerialMode.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "shell/MainFrame.h"
@@ -11,6 +13,11 @@
 #include "transfer/QtEngineServices.h"
 #include "transfer/QtWxpSources.h"
 #include "transfer/TransferTexts.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <optional>
 
 namespace transfer {
 namespace {
@@ -81,6 +88,7 @@ void RunTransferCall(const shell::TransferCall& call, CQtv& qtv, CZrb& zrb, CWxp
 EngineHooks::EngineHooks() = default;
 
 EngineHooks::~EngineHooks() {
+  if (m_worker) m_worker->SetStopInsideWriteHandler(nullptr);
   AttachEngines(nullptr, m_qtv, m_zrb);
   m_wxp.Attach(nullptr, nullptr);
 }
@@ -96,6 +104,40 @@ void EngineHooks::AttachEnginesToFrame(platform::MdiFrame& frame) {
   AttachEngines(&m_services->Services(), m_qtv, m_zrb);
   m_wxpSources = std::make_unique<QtWxpSources>(*app, mainFrame);
   m_wxp.Attach(&m_services->Services(), m_wxpSources.get());
+  m_worker = app->m_pComThread;
+  if (m_worker) m_worker->SetStopInsideWriteHandler([this] { EndWriteForStop(); });
+}
+
+// A stop came while the controller takes frames as program text. A text cut
+// into blocks (QTV, WXP) ends after the block on the wire, the way the
+// family ends a cancelled send ("IFL"), and the stop goes out then; the
+// ZRB/YKD text travels as one frame that cannot be split, and the stop goes
+// right after it. Either way the user learns at once what the stop does.
+void EngineHooks::EndWriteForStop() {
+  if (m_zrb.m_family.JobInFlight()) {
+    TellLater(platform::LoadResString(IDS_STOP_WAITS_FOR_FRAME).arg(SecondsLeftOfZrbText()));
+    return;
+  }
+  if (!m_qtv.m_family.Cancel() && !m_wxp.Cancel() && m_worker) m_worker->CancelTransferRequests();
+  TellLater(platform::LoadResString(IDS_STOP_ENDED_WRITE));
+}
+
+// The rest of the ZRB/YKD program text at the line's rate, in whole seconds
+// (at least 1).
+qint64 EngineHooks::SecondsLeftOfZrbText() const {
+  const comlink::LinkState link = m_worker->State();
+  const qint64 left = std::max<qint64>(0, m_zrb.SendTextBytes() - m_worker->BlockSendOffset());
+  const std::optional<comlink::SerialMode> mode = comlink::ParseSerialMode(link.m_strSettings);
+  const qint64 milliseconds = mode ? comlink::LineTimeMs(left, *mode) : 0;
+  return std::max<qint64>(1, (milliseconds + 999) / 1000);
+}
+
+// Told from the event loop: the stop that asked is posted first, and no box
+// is opened inside whatever pressed it.
+void EngineHooks::TellLater(const QString& text) {
+  QMetaObject::invokeMethod(
+      qApp, [text] { platform::AfxMessageBox(text, platform::MB_OK | platform::MB_ICONWARNING); },
+      Qt::QueuedConnection);
 }
 
 void EngineHooks::RunTransfer(const shell::TransferCall& call) {

@@ -1,6 +1,8 @@
 #include "transfer/FamilyEngine.h"
 
 #include "platform/FileDialogs.h"
+
+#include <QCoreApplication>
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "link/LinkTexts.h"
@@ -65,13 +67,31 @@ void FamilyEngine::EndChain() {
   if (m_services) m_services->busy = false;
 }
 
-void FamilyEngine::PostJob(const QString& step, const QStringList& commands) {
+bool FamilyEngine::PostJob(const QString& step, const QStringList& commands) {
   m_postedCommands = commands;
   m_strJobInFlight = m_profile.prefix + step;
   comlink::JobRequest request{m_strJobInFlight};
   request.append(commands);
   m_bJobInFlight = true;
-  m_services->jobs.Post(request);
+  if (m_services->jobs.Post(request)) return true;
+  // Nothing will answer the job: its failure is handed in from the event
+  // loop, after whatever posted it has returned, so the chain ends as after
+  // a link failure (busy flag, progress, write and run state put right).
+  platform::AfxMessageBox(IDS_TRANSFER_POST_REFUSED, platform::MB_OK | platform::MB_ICONERROR);
+  const JobReply failed{m_strJobInFlight};
+  auto endChain = [this, failed] {
+    if (m_refusedPostSink) {
+      m_refusedPostSink(failed, JOB_STATUS_LINK_ERROR);
+      return;
+    }
+    JobAnswered();
+    EndChain();
+  };
+  if (QCoreApplication* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, endChain, Qt::QueuedConnection);
+  else
+    endChain();
+  return false;
 }
 
 QString FamilyEngine::RefusedCommand(const JobReply& reply) const {
@@ -171,10 +191,12 @@ bool FamilyEngine::Cancel() {
   if (!m_services || !m_bJobInFlight) return false;
   m_bCancelling = true;
   // A job of many commands (a parameter list, the blocks of a WXP
-  // program) stops after the one on the wire; one of a single command is
-  // answered within its time-out anyway and goes whole, so that a closing
-  // "IFL" in flight is never left out.
+  // program) stops after the one on the wire; one of a single command goes
+  // whole, so that a closing "IFL" in flight is never left out, unless it
+  // is a long answer being read (a ZRB/YKD program receive, which can take
+  // an hour at a low rate): that is cut at once.
   if (m_postedCommands.size() > 1) m_services->jobs.CancelJobInFlight();
+  else m_services->jobs.CutLongAnswer();
   return true;
 }
 

@@ -23,6 +23,12 @@ bool ProgramLinkUsable(EngineServices& services) {
   return false;
 }
 
+bool RefuseSendWhileAxesMove(EngineServices& services) {
+  if (!services.jobs.ShowsMotion()) return false;
+  platform::AfxMessageBox(IDS_AXIS_MOVING_NO_SEND, platform::MB_OK | platform::MB_ICONINFORMATION);
+  return true;
+}
+
 std::optional<ProgramSource> ProgramSendSource(EngineServices& services) {
   if (auto view = services.sources.ActiveView(DataKind::Program)) return ProgramSource{view->values, view->title, true};
   const QString path = platform::ChooseFileToOpen(nullptr, QString(), QStringLiteral(".apr"),

@@ -14,6 +14,11 @@ namespace transfer {
 // The link can carry a command; otherwise "Interface is not open".
 bool ProgramLinkUsable(EngineServices& services);
 
+// One of the program's panels shows an axis moving: true after telling the
+// user that a program is sent only once the axis stands (a program write
+// would hold the axis's stop back or be cut short by it).
+bool RefuseSendWhileAxesMove(EngineServices& services);
+
 // The program of a send: the active program view's rows and its frame's
 // title, or the lines of an ".apr" file the user picks (before the first
 // "$" line) and its name without the extension. Nothing when the user

@@ -45,10 +45,10 @@ bool FrameJobPoster::IsLinkUsable() const { return m_worker && m_worker->State()
 
 bool FrameJobPoster::LastTransactionTimedOut() const { return m_worker && m_worker->State().m_bTimedOut; }
 
-void FrameJobPoster::Post(const comlink::JobRequest& request) {
-  if (!m_worker || !m_frame) return;
-  m_worker->PostJob(comlink::ReplyTarget(m_frame.data()), std::make_unique<comlink::JobRequest>(request),
-                    comlink::LineUse::Transfer);
+bool FrameJobPoster::Post(const comlink::JobRequest& request) {
+  if (!m_worker || !m_frame) return false;
+  return m_worker->PostJob(comlink::ReplyTarget(m_frame.data()), std::make_unique<comlink::JobRequest>(request),
+                           comlink::LineUse::Transfer);
 }
 
 bool FrameJobPoster::TransferRuns() const { return m_worker && m_worker->TransferRuns(); }
@@ -56,6 +56,12 @@ bool FrameJobPoster::TransferRuns() const { return m_worker && m_worker->Transfe
 void FrameJobPoster::CancelJobInFlight() {
   if (m_worker) m_worker->CancelTransferRequests();
 }
+
+void FrameJobPoster::CutLongAnswer() {
+  if (m_worker) m_worker->CutLongAnswer();
+}
+
+bool FrameJobPoster::ShowsMotion() const { return m_worker && m_worker->ShowsMotion(); }
 
 void FrameJobPoster::SetBlockSend(bool on) {
   if (m_worker) m_worker->SetBlockSend(on, comlink::LineUse::Transfer);

@@ -49,7 +49,7 @@ void CQtv::SendPrograms() {
   EngineServices* services = m_family.Services();
   if (!services) return;
   m_runSend.Begin(*services);
-  if (!ProgramLinkUsable(*services)) {
+  if (RefuseSendWhileAxesMove(*services) || !ProgramLinkUsable(*services)) {
     endPrograms(false);
     return;
   }

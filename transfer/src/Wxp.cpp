@@ -1,5 +1,7 @@
 #include "transfer/Wxp.h"
 
+#include "ProgramChains.h"
+
 #include "link/ControllerQueries.h"
 #include "link/LinkTexts.h"
 #include "platform/FileDialogs.h"
@@ -51,7 +53,9 @@ const char* flashPrefix(bool textRegisters) { return textRegisters ? "FTREG_" : 
 
 }  // namespace
 
-CWxp::CWxp() : m_family({QStringLiteral("WXP_"), QStringLiteral("WXP_FW_LOAD"), 0, false}) {}
+CWxp::CWxp() : m_family({QStringLiteral("WXP_"), QStringLiteral("WXP_FW_LOAD"), 0, false}) {
+  m_family.OnRefusedPost([this](const JobReply& reply, unsigned char status) { OnJobResult(reply, status); });
+}
 
 void CWxp::Attach(EngineServices* services, WxpSources* sources) {
   m_family.Attach(services);
@@ -142,6 +146,10 @@ void CWxp::SendPrograms(bool ignoreScreenDesigner) {
   }
   m_bHmiPreview = false;
   m_runSend.Begin(*services());
+  if (RefuseSendWhileAxesMove(*services())) {
+    endSendWithoutProgram();
+    return;
+  }
   if (!testLink()) return;
   services()->busy = true;
   m_astrSendList.clear();
@@ -232,8 +240,8 @@ void CWxp::OnProgramSendReply(const JobReply& reply, unsigned char status) {
     } else if (answer == QLatin1String("K")) {
       failProgramSend(IDS_NO_FREE_MEMORY);
     } else if (answer == QLatin1String("V")) {
-      // The controller waits for "J" or "N" and takes nothing else until then.
-      services()->jobs.SetProgramWriteOpen(true);
+      // The controller waits for "J" or "N", between commands: no program
+      // text is taken yet, so a stop goes out at once.
       if (platform::AfxMessageBox(IDS_PROGRAM_EXISTS_OVERWRITE, platform::MB_YESNO | platform::MB_ICONQUESTION) ==
           platform::IDYES) {
         post(QStringLiteral("PROG_SEND_2"), {QStringLiteral("J")});
@@ -682,8 +690,8 @@ void CWxp::onFlashSendReply(const JobReply& reply, unsigned char status, bool te
       stop(IDS_NO_FREE_MEMORY);
       endChain();
     } else if (answer == QLatin1String("V")) {
-      // The module waits for "J" or "N" and takes nothing else until then.
-      services()->jobs.SetProgramWriteOpen(true);
+      // The module waits for "J" or "N", between commands: no register text
+      // is taken yet, so a stop goes out at once.
       if (platform::AfxMessageBox(IDS_PROGRAM_EXISTS_OVERWRITE, platform::MB_YESNO | platform::MB_ICONQUESTION) ==
           platform::IDYES) {
         post(QLatin1String(flashPrefix(textRegisters)) + QLatin1String("SEND_1"), {QStringLiteral("J")});

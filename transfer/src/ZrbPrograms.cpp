@@ -46,7 +46,7 @@ void CZrb::SendPrograms() {
   EngineServices* services = m_family.Services();
   if (!services) return;
   m_runSend.Begin(*services);
-  if (!ProgramLinkUsable(*services)) {
+  if (RefuseSendWhileAxesMove(*services) || !ProgramLinkUsable(*services)) {
     endPrograms(false);
     return;
   }
@@ -136,7 +136,6 @@ void CZrb::OnProgramSendReply(const JobReply& reply, unsigned char status) {
     onAnnouncementAnswer(reply.value(std::exchange(m_bConfirming, false) ? 1 : 2));
   } else if (is(reply, "ZRB_PROG_SEND_START")) {
     // The user kept the program on the controller: a run starts that one.
-    services->jobs.SetProgramWriteOpen(false);
     m_runSend.HandOver(*services, kStartForRun);
   } else if (is(reply, "ZRB_PROG_SEND_2")) {
     if (!m_family.RefusedCommand(reply).isEmpty()) {
@@ -161,8 +160,9 @@ void CZrb::onAnnouncementAnswer(const QString& answer) {
     platform::AfxMessageBox(IDS_NO_FREE_PROGRAM_MEMORY, platform::MB_OK | platform::MB_ICONERROR);
     endPrograms(true);
   } else if (answer == QLatin1String("V")) {
-    // The controller waits for "J" or "N" and takes nothing else until then.
-    services.jobs.SetProgramWriteOpen(true);
+    // The controller waits for "J" or "N", between commands as after a
+    // receive's "O<lines>": no program text is taken yet, so a stop goes
+    // out at once.
     if (platform::AfxMessageBox(IDS_PROGRAM_EXISTS_OVERWRITE, platform::MB_YESNO | platform::MB_ICONQUESTION) ==
         platform::IDYES) {
       m_bConfirming = true;

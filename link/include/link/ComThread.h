@@ -33,6 +33,7 @@
 #include "link/JobProtocol.h"
 #include "link/JobReplyReceiver.h"
 
+#include <QPointer>
 #include <QThread>
 
 #include <atomic>
@@ -135,16 +136,23 @@ class CComThread : public QThread {
   // program. Handled as any job, but a long answer being read (read until
   // LF) is given up at once and one queued before it is not begun (both
   // reply AnswerCut::Stopped), and the stop does not wait for a line out of
-  // step to settle, so that it goes out at once; when the worker is shut
-  // down before the stop has gone out whole, it is sent once more after the
-  // transaction on the wire was given up and before the port closes (no
-  // reply then). The one request a transfer's hold never refuses: stopping
-  // what moves comes before any transfer (motion cannot be started while a
-  // transfer runs, so such a stop is for motion started before it). Only
-  // while the controller takes what comes as program text
-  // (SetProgramWriteOpen) does the stop wait: there it would stop nothing
-  // and damage the program, so it goes out as soon as the write is closed.
+  // step to settle, so that it goes out at once; each of its commands goes
+  // out whatever the answer to the one before (the job fails once all have
+  // gone when one did); when the worker is shut down before the stop has
+  // gone out whole, it is sent once more after the transaction on the wire
+  // was given up and before the port closes (no reply then). The one
+  // request a transfer's hold never refuses: stopping what moves comes
+  // before any transfer. While the controller takes what comes as program
+  // text (SetProgramWriteOpen) the stop would stop nothing and damage the
+  // program: the stop-inside-write handler ends the write (the family's
+  // cancel after the block on the wire, or the one frame that cannot be
+  // split), and the stop goes out as soon as the write is closed.
   void PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> request);
+  // What ends a write when a stop comes inside it (the transfer engines).
+  // Called on the UI thread from PostStopJob, once per stop. nullptr: none.
+  void SetStopInsideWriteHandler(std::function<void()> handler) { m_stopInsideWrite = std::move(handler); }
+  // How far the frame being sent in pieces has got (bytes), as last told.
+  qint64 BlockSendOffset() const { return m_nBlockSendOffset.load(); }
   // A transfer tells, from its reply handler, that the controller now takes
   // every frame as text of the program being written (true), or that the
   // write is whole (false); the end of the transfer closes it in any case.
@@ -227,6 +235,18 @@ class CComThread : public QThread {
   // each replies what it got with JobReply::m_bCancelled set. Requests the
   // transfer posts afterwards (the commands that close it) run whole.
   void CancelTransferRequests();
+  // Cuts a long answer being read for the transfer (a program receive) at
+  // once, and one not begun yet: its job replies m_bCancelled. The requests
+  // themselves stay. UI thread.
+  void CutLongAnswer();
+
+  // ---- Motion the program shows ----
+  // A panel tells whether it shows an axis of the controller moving (a jog
+  // held, a free run, a move under way): a program send is refused with a
+  // word while any does, so that a program write never starts under a
+  // moving axis. A panel that goes away counts as showing none. UI thread.
+  void SetShowsMotion(const QObject* panel, bool moving);
+  bool ShowsMotion() const;
 
   // The mirror of the link, as of the last request the worker handled.
   LinkState State() const;
@@ -294,6 +314,7 @@ class CComThread : public QThread {
   // The transfer request being handled was ended by CancelTransferRequests.
   bool TransferRequestCancelled() const;
   void Deliver(const ReplyTarget& target, ReplyCall call);
+  void RunReplyHandler(JobReplyReceiver& receiver, const ReplyCall& call, std::function<void()> letWorkerGoOn);
   void PublishState();
   void StepProgress();
   void SleepUnlessClosing(unsigned milliseconds);
@@ -320,6 +341,8 @@ class CComThread : public QThread {
   void SendStop(quint64 id, const ReplyTarget& target, std::unique_ptr<JobRequest> request);
   void SendStopsThatWaited();
   void SendPendingStops();
+  void LongAnswersReadWhole();
+  bool AnswerCutByCancel();
 
   // Bus search (BusSearch.cpp).
   struct SearchHit;
@@ -341,6 +364,10 @@ class CComThread : public QThread {
   std::atomic<bool> m_bAbortSearch{false};
   unsigned m_nSearchTimeoutMs = 250;
   bool m_bBusy = false;
+  // The job on the wire is a stop: each of its commands goes out, whatever
+  // the answer to the one before.
+  bool m_bSendingStop = false;
+  bool m_bStopCommandFailed = false;
   // The job on the wire answers a receiver that tells the user of a lost
   // device itself: the worker keeps quiet about it.
   bool m_bReceiverReportsLoss = false;
@@ -374,6 +401,8 @@ class CComThread : public QThread {
   quint64 m_nCurrentTransferRequest = 0;
   std::shared_ptr<HoldMark> m_currentMark;
   int m_nQueuedStops = 0;  // posted and not yet begun
+  // A cancel has cut the long answers of the transfer's requests so far.
+  bool m_bCancellingLongAnswer = false;
   // The controller takes frames as program text (set on the UI thread while
   // the worker waits for a reply handler or has nothing to do), and the
   // stops that came meanwhile (worker thread).
@@ -384,6 +413,10 @@ class CComThread : public QThread {
     std::unique_ptr<JobRequest> request;
   };
   std::vector<WaitingStop> m_stopsAfterWrite;
+  std::function<void()> m_stopInsideWrite;
+  std::atomic<qint64> m_nBlockSendOffset{0};
+  // Panels that show an axis moving (UI thread).
+  std::vector<QPointer<const QObject>> m_panelsShowingMotion;
 };
 
 }  // namespace comlink

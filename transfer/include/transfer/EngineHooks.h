@@ -14,6 +14,10 @@
 
 #include <memory>
 
+namespace comlink {
+class CComThread;
+}
+
 namespace transfer {
 
 class QtEngineServices;
@@ -40,8 +44,13 @@ class EngineHooks : public shell::MainHooks {
   CWxp m_wxp;
 
  private:
+  void EndWriteForStop();
+  qint64 SecondsLeftOfZrbText() const;
+  static void TellLater(const QString& text);
+
   std::unique_ptr<QtEngineServices> m_services;
   std::unique_ptr<QtWxpSources> m_wxpSources;
+  comlink::CComThread* m_worker = nullptr;
 };
 
 // Hands the services to the engines (nullptr: detached).

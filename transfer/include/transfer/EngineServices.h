@@ -32,8 +32,9 @@ class JobPoster {
   virtual bool LastTransactionTimedOut() const = 0;
   // Posts one job of the transfer: element 0 the job name, then the
   // commands. The transfer holds the line while its jobs are answered, so
-  // nothing else goes out between them.
-  virtual void Post(const comlink::JobRequest& request) = 0;
+  // nothing else goes out between them. False when the job was refused
+  // (nothing will answer it): the chain ends there.
+  virtual bool Post(const comlink::JobRequest& request) = 0;
   // The program's one rule of "a transfer runs" (the worker's): the busy
   // flag is set or a transfer's job awaits its reply. A second transfer
   // is refused while it holds.
@@ -41,6 +42,13 @@ class JobPoster {
   // The user ends the transfer: the job in flight stops after the command
   // being answered and replies what it got (JobReply::m_bCancelled).
   virtual void CancelJobInFlight() = 0;
+  // The user ends the transfer while a job of one command is in flight: a
+  // long answer being read for it (a program receive) is cut at once, and
+  // the job replies as cancelled; any other command goes whole.
+  virtual void CutLongAnswer() = 0;
+  // One of the program's panels shows an axis moving: a program send is
+  // refused meanwhile.
+  virtual bool ShowsMotion() const = 0;
   // The ZRB/YKD program modes of the link (a command sent in 32-byte
   // pieces; an answer read until LF), queued with the jobs: they take
   // effect between the jobs posted before and after.
@@ -48,9 +56,11 @@ class JobPoster {
   // expectedBytes: the size the answer read until LF is announced to have.
   virtual void SetReadUntilLf(bool on, qsizetype expectedBytes = 0) = 0;
   // The controller takes every frame as text of the program being written
-  // (true: from a QTV announcement's "O" to its last block): a stop of a
-  // moving axis waits until the write is whole (false) instead of landing
-  // in the program. Called from the reply handler that opens or closes it.
+  // (true: from an announcement's "O" until the text is through): a stop of
+  // a moving axis posted meanwhile ends the write the family's cancel way
+  // (or, for a text that travels as one frame, waits for that frame) and
+  // goes out once the write is closed (false), instead of landing in the
+  // program. Called from the reply handler that opens or closes it.
   virtual void SetProgramWriteOpen(bool open) = 0;
 };
 

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 
 namespace transfer {
@@ -94,8 +95,16 @@ class FamilyEngine {
   // the chain has nothing on the line to end.
   bool Cancel();
   // Posts a job of the family (the name gets the prefix) and remembers its
-  // commands, so that a refusal can name the command.
-  void PostJob(const QString& step, const QStringList& commands);
+  // commands, so that a refusal can name the command. A job the line
+  // refuses ends the chain: the user is told, and the engine gets the job's
+  // reply as a failed one from the event loop (its chain ends as after a
+  // link failure). False then.
+  bool PostJob(const QString& step, const QStringList& commands);
+  // Where a refused job's failed reply goes: the owning engine's reply
+  // handler.
+  void OnRefusedPost(std::function<void(const comlink::JobReply&, unsigned char)> sink) {
+    m_refusedPostSink = std::move(sink);
+  }
   // The refused command of a reply of the job in flight ("" when every
   // answer was acknowledged).
   QString RefusedCommand(const comlink::JobReply& reply) const;
@@ -125,6 +134,7 @@ class FamilyEngine {
   QString m_refusedEarlier;      // a refusal in PAR_SEND_1, told after "SA"
   int m_nRegistersAsked = 0;
   int m_nRegistersLeftOut = 0;
+  std::function<void(const comlink::JobReply&, unsigned char)> m_refusedPostSink;
 };
 
 // The shared done handlers of the register chains, for every engine (the

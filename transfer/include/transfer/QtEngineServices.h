@@ -25,9 +25,11 @@ class FrameJobPoster final : public JobPoster {
   FrameJobPoster(CMainFrame* frame, comlink::CComThread* worker) : m_frame(frame), m_worker(worker) {}
   bool IsLinkUsable() const override;
   bool LastTransactionTimedOut() const override;
-  void Post(const comlink::JobRequest& request) override;
+  bool Post(const comlink::JobRequest& request) override;
   bool TransferRuns() const override;
   void CancelJobInFlight() override;
+  void CutLongAnswer() override;
+  bool ShowsMotion() const override;
   void SetBlockSend(bool on) override;
   void SetReadUntilLf(bool on, qsizetype expectedBytes) override;
   void SetProgramWriteOpen(bool open) override;

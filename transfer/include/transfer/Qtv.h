@@ -19,7 +19,11 @@ class FirmwareSession;
 
 class CQtv : public transfer::FamilySteps {
  public:
-  CQtv() = default;
+  CQtv() {
+    m_family.OnRefusedPost([this](const comlink::JobReply& reply, unsigned char status) { OnJobResult(reply, status); });
+  }
+  CQtv(const CQtv&) = delete;
+  CQtv& operator=(const CQtv&) = delete;
 
   void SendPrograms();
   void SendParameters() { m_family.SendParameters(); }

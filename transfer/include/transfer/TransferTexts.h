@@ -39,6 +39,13 @@ inline constexpr unsigned IDS_REGISTERS_LEFT_OUT = 19143;       // %1 the count
 inline constexpr unsigned IDS_REGISTER_LIST_INCOMPLETE = 19144;  // %1 received, %2 asked, %3 why
 inline constexpr unsigned IDS_LIST_CUT_OFF = 19145;             // %1 the limit
 inline constexpr unsigned IDS_PROGRAM_RUN_UNDER_WAY = 19146;
+// A program send while a panel shows an axis moving; a stop that ended a
+// write; a stop that waits for a text travelling as one frame (%1 about how
+// many seconds); a job of a transfer the line refused.
+inline constexpr unsigned IDS_AXIS_MOVING_NO_SEND = 19990;
+inline constexpr unsigned IDS_STOP_ENDED_WRITE = 19991;
+inline constexpr unsigned IDS_STOP_WAITS_FOR_FRAME = 19992;
+inline constexpr unsigned IDS_TRANSFER_POST_REFUSED = 19993;
 
 // A transfer under way, named for the question quitting asks, and what
 // ending it leaves on the controller.

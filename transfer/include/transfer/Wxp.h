@@ -45,6 +45,8 @@ class CWxp {
   };
 
   CWxp();
+  CWxp(const CWxp&) = delete;
+  CWxp& operator=(const CWxp&) = delete;
 
   // The services of the running program (the main frame exists); until then
   // every operation does nothing.

@@ -17,7 +17,11 @@ class FirmwareSession;
 
 class CZrb : public transfer::FamilySteps {
  public:
-  CZrb() = default;
+  CZrb() {
+    m_family.OnRefusedPost([this](const comlink::JobReply& reply, unsigned char status) { OnJobResult(reply, status); });
+  }
+  CZrb(const CZrb&) = delete;
+  CZrb& operator=(const CZrb&) = delete;
 
   void SendPrograms();
   void SendParameters() { m_family.SendParameters(); }
@@ -26,6 +30,8 @@ class CZrb : public transfer::FamilySteps {
   void ReceiveParameters() { m_family.ReceiveParameters(); }
   void ReceiveRegisters() { m_family.ReceiveRegisters(); }
   void DeletePrograms();
+  // The size of the program text of the send under way (bytes).
+  qsizetype SendTextBytes() const { return m_strSendText.size(); }
   // A reply of one of the engine's jobs; valid only during the call.
   void OnJobResult(const comlink::JobReply& reply, unsigned char status) {
     m_family.OnJobResult(reply, status, *this);

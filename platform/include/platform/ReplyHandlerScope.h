@@ -1,0 +1,41 @@
+#pragma once
+// The worker that talks to the controller waits while a reply handler runs
+// on the UI thread. A box or dialog opened inside that handler would hold
+// the worker, and every stop of an axis or of a run behind it, for as long
+// as the user leaves it open. While a ReplyHandlerScope is alive on the UI
+// thread:
+//   - a message box with an OK button alone is not shown there and then: it
+//     is shown from the event loop once the handler has returned (IDOK is
+//     returned at once), so a chain's closing command goes out first;
+//   - any other box, a file dialog, or any modal loop the handler runs lets
+//     the worker go on first (the worker's wait ends; the handler finishes
+//     later).
+// Every message box and file dialog of the program passes through
+// platform::userDialogs(), which applies the first two rules; the scope's
+// owner applies the third for loops that do not pass through there.
+
+#include <functional>
+
+namespace platform {
+
+class ReplyHandlerScope {
+ public:
+  // letWorkerGoOn: ends the worker's wait for this handler; called at most
+  // once, on the UI thread.
+  explicit ReplyHandlerScope(std::function<void()> letWorkerGoOn);
+  ~ReplyHandlerScope();
+  ReplyHandlerScope(const ReplyHandlerScope&) = delete;
+  ReplyHandlerScope& operator=(const ReplyHandlerScope&) = delete;
+
+  // The innermost scope of the calling thread, or nullptr.
+  static ReplyHandlerScope* Current();
+  // Ends the worker's wait for this handler and for every handler around it
+  // (each waits for the one inside), once.
+  void LetWorkerGoOn();
+
+ private:
+  std::function<void()> m_letWorkerGoOn;
+  ReplyHandlerScope* m_outer = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,201 @@
+// A stop comes first: no box a reply handler opens, no failed answer of an
+// axis and no long answer of a transfer being ended holds a stop, or what
+// ends a transfer, back. The real worker against the fake controller on a
+// pseudo-terminal, the wire read.
+
+#include "LinkTestSupport.h"
+
+#include "platform/UserDialogs.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <memory>
+
+namespace linktest {
+namespace {
+
+using namespace std::chrono_literals;
+
+class StopFirst : public SerialFixture {
+ protected:
+  void SetUp() override {
+    thread.SetTransferBusyFlag(&busy);
+    SerialFixture::SetUp();
+    openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+    thread.SetTimeoutMs(2000);
+  }
+  bool onWire(const QByteArray& command) const { return fake.commands().contains(command); }
+
+  std::atomic<bool> busy{false};
+  ScriptedDialogs dialogs;
+};
+
+// What a reply handler opens while the user leaves it open.
+struct BoxCase {
+  const char* name;
+  // Opens it; a loop of its own closes when closeWhen holds.
+  std::function<void(const std::function<bool()>& closeWhen)> open;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* out) { *out << c.name; }
+
+class StopWhileABoxIsOpen : public StopFirst, public testing::WithParamInterface<BoxCase> {};
+
+// The handler of a transfer's reply opens its box and is left there; a
+// stop pressed meanwhile (from the event loop the box runs) is on the wire
+// at once, all of its axes, while the box is still open.
+TEST_P(StopWhileABoxIsOpen, TheStopGoesOutWhileTheBoxStaysOpen) {
+  bool closedByTheStop = false;
+  auto stopOnWire = [&] { return closedByTheStop = closedByTheStop || onWire("2S"); };
+  dialogs.leaveBoxesOpen(stopOnWire, 10s);
+  bool handlerReturned = false;
+  window.onJob = [&](const JobResult& result) {
+    if (result.reply.value(0) != "ASKS") return;
+    QTimer::singleShot(50, &window, [&] { thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"})); });
+    GetParam().open(stopOnWire);
+    handlerReturned = true;
+  };
+  fake.clearRecords();
+  ASSERT_TRUE(thread.PostJob(target(), MakeJobRequest("ASKS", {"S"}), LineUse::Transfer));
+  ASSERT_TRUE(waitFor([&] { return handlerReturned && window.jobs.size() == 2; }, 20s));
+  EXPECT_TRUE(closedByTheStop) << "the box was closed before the stop went out";
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"S", "1S", "2S"}));
+  EXPECT_EQ(window.jobs.last().reply.value(0), "STOP");
+  EXPECT_NE(window.jobs.last().status, JOB_STATUS_LINK_ERROR);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, StopWhileABoxIsOpen,
+    testing::Values(
+        BoxCase{"Information",
+                [](const auto&) { platform::AfxMessageBox(QStringLiteral("done"), platform::MB_OK); }},
+        BoxCase{"Question",
+                [](const auto&) {
+                  platform::AfxMessageBox(QStringLiteral("overwrite?"), platform::MB_YESNO | platform::MB_ICONQUESTION);
+                }},
+        BoxCase{"FileDialog", [](const auto&) { platform::userDialogs().openFileName(nullptr, "open", {}, {}); }},
+        // A dialog's own modal loop, which passes through no box of the
+        // program: the worker goes on all the same.
+        BoxCase{"DialogLoop",
+                [](const std::function<bool()>& closeWhen) {
+                  QEventLoop loop;
+                  QTimer poll;
+                  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                    if (closeWhen()) loop.quit();
+                  });
+                  poll.start(10);
+                  QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+                  loop.exec();
+                }}),
+    [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+// A box with OK alone, asked for inside a reply handler, comes after the
+// handler: what the handler posts after it (a chain's closing command) is on
+// the wire before the user has closed the box.
+TEST_F(StopFirst, AnInformationBoxInAReplyHandlerHoldsNoClosingCommand) {
+  bool closingWhileOpen = false;
+  dialogs.leaveBoxesOpen([&] { return closingWhileOpen = closingWhileOpen || onWire("IFL"); }, 10s);
+  window.onJob = [&](const JobResult& result) {
+    if (result.reply.value(0) != "LAST") return;
+    platform::AfxMessageBox(QStringLiteral("All programs transmitted"), platform::MB_OK);
+    thread.PostJob(target(), MakeJobRequest("CLOSE", {"IFL"}), LineUse::Transfer);
+  };
+  fake.clearRecords();
+  ASSERT_TRUE(thread.PostJob(target(), MakeJobRequest("LAST", {"S"}), LineUse::Transfer));
+  ASSERT_TRUE(waitFor([&] { return dialogs.messages().size() == 1 && dialogs.openBoxes() == 0; }, 20s));
+  EXPECT_TRUE(closingWhileOpen) << "the closing command waited for the box";
+  EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("All programs transmitted"));
+  EXPECT_TRUE(waitFor([&] { return !thread.TransferRuns(); }, 5s));
+}
+
+// Every axis of a stop is told to stop, whatever the answer to the one
+// before: the job fails once all of them have gone out.
+TEST_F(StopFirst, EveryCommandOfAStopGoesOutWhenOneIsNotAnswered) {
+  thread.SetTimeoutMs(300);
+  fake.faultOnCommand("1S", FakeFault{FakeFault::NoAnswer});
+  fake.clearRecords();
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S", "3S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "2S", "3S"}));
+  const JobResult& stop = window.jobs.last();
+  EXPECT_EQ(stop.status, JOB_STATUS_LINK_ERROR);
+  ASSERT_EQ(stop.reply.size(), 4);
+  EXPECT_EQ(static_cast<unsigned char>(stop.reply.m_answerStatus.at(0)), JOB_STATUS_LINK_ERROR);
+  EXPECT_NE(static_cast<unsigned char>(stop.reply.m_answerStatus.at(1)), JOB_STATUS_LINK_ERROR);
+  // Any other job still ends at its first failure.
+  fake.faultOnCommand("1P1R", FakeFault{FakeFault::NoAnswer});
+  fake.clearRecords();
+  const JobResult ordinary = runJob("READ", {"1P1R", "1P2R"});
+  EXPECT_EQ(ordinary.status, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1P1R"}));
+}
+
+// Ending a transfer cuts a long answer being read (a program receive) at
+// once: the job replies as cancelled, and what the transfer posts next
+// reads its answer whole again.
+TEST_F(StopFirst, EndingATransferCutsItsLongAnswerAtOnce) {
+  fake.setFamily(FakeFamily::ZrbYkd);
+  thread.SetControllerType(CONTROLLER_ZRB_YKD);
+  const QByteArray program(3000, 'x');
+  fake.addCommand("^J$", [program](const QRegularExpressionMatch&, FakeDevice&) {
+    return std::optional<FakeAnswer>(FakeAnswer{kFakeAck, program});
+  });
+  // 300 bytes a second: the whole answer takes ten seconds.
+  fake.faultOnCommand("J", FakeFault{FakeFault::Paced, 100, {}, 300});
+  ASSERT_TRUE(thread.SetReadUntilLf(true, program.size(), LineUse::Transfer));
+  ASSERT_TRUE(thread.PostJob(target(), MakeJobRequest("RCV_3", {"J"}), LineUse::Transfer));
+  ASSERT_TRUE(waitFor([&] { return onWire("J"); }, 5s));
+  const auto cutAt = std::chrono::steady_clock::now();
+  thread.CutLongAnswer();
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 5s));
+  EXPECT_LT(std::chrono::steady_clock::now() - cutAt, 2s);
+  EXPECT_TRUE(window.jobs.last().reply.m_bCancelled);
+  EXPECT_EQ(window.jobs.last().status, JOB_STATUS_LINK_ERROR);
+  ASSERT_TRUE(thread.SetReadUntilLf(false, 0, LineUse::Transfer));
+  ASSERT_TRUE(waitFor([&] { return !thread.TransferRuns(); }, 5s));
+}
+
+// A stop inside a program write: the worker asks the transfer to end the
+// write; the transfer's job on the wire stops after its block, the
+// transfer closes with its last command, and the stop goes out then, long
+// before the rest of the blocks would have.
+TEST_F(StopFirst, AStopInsideAWriteEndsItAfterTheBlockOnTheWire) {
+  fake.setAnswerDelay(20);
+  int endings = 0;
+  thread.SetStopInsideWriteHandler([&] {
+    ++endings;
+    thread.CancelTransferRequests();
+  });
+  QStringList blocks;
+  for (int k = 1; k <= 200; ++k) blocks << QStringLiteral("R%1S%1").arg(k);
+  window.onJob = [&](const JobResult& result) {
+    const QString job = result.reply.value(0);
+    if (job == "ANNOUNCE") {
+      thread.SetProgramWriteOpen(true);
+      thread.PostJob(target(), std::make_unique<JobRequest>(QStringList{"TEXT"} + blocks), LineUse::Transfer);
+    }
+    if (job == "TEXT" && result.reply.m_bCancelled)
+      thread.PostJob(target(), MakeJobRequest("CLOSE", {"IFL"}), LineUse::Transfer);
+  };
+  fake.clearRecords();
+  ASSERT_TRUE(thread.PostJob(target(), MakeJobRequest("ANNOUNCE", {"S"}), LineUse::Transfer));
+  ASSERT_TRUE(waitFor([&] { return onWire("R3S3"); }, 10s));
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
+  ASSERT_TRUE(waitFor([&] { return onWire("2S"); }, 10s));
+  const QList<QByteArray> wire = fake.commands();
+  const qsizetype stopAt = wire.indexOf("1S");
+  EXPECT_EQ(endings, 1);
+  EXPECT_EQ(wire.mid(stopAt - 1), QList<QByteArray>({"IFL", "1S", "2S"}));
+  EXPECT_LT(stopAt, 20) << "the stop waited for the whole text";
+  ASSERT_TRUE(waitFor([&] { return !thread.TransferRuns() && window.jobs.size() == 4; }, 10s));
+  // Outside a write a stop asks nothing of the transfer.
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 5; }, 10s));
+  EXPECT_EQ(endings, 1);
+}
+
+}  // namespace
+}  // namespace linktest
