@@ -46,6 +46,11 @@ class Waiter : public QObject, public JobReplyReceiver {
     loop.quit();
   }
   void OnPortOpened(bool) override { loop.quit(); }
+  void OnSearchReply(bool f, const QStringList&) override {
+    found = f;
+    loop.quit();
+  }
+  bool found = false;
 };
 
 qint64 processCpuNs() {
@@ -114,6 +119,60 @@ void BM_JobOverTcp(benchmark::State& state) {
   worker.Shutdown();
 }
 BENCHMARK(BM_JobOverTcp)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- The bus search ----
+//
+// The whole search at its own time-out (250 ms a try) against the fake
+// controller on a pseudo-terminal: one that answers at no rate of the list
+// (16 addresses x 10 tries, nothing found), and one at bus address 3 and
+// 57600 baud (found on the fourth address's sixth rate, 37 tries). The
+// counters give the tries the fake saw and the wall time per try: a try
+// costs its time-out and nothing else, so 160 tries take 40 s.
+
+void runSearch(benchmark::State& state, const QByteArray& address, qint32 rate, bool expectFound) {
+  FakeController fake(FakeFamily::Qtv);
+  fake.setAddress(address);
+  fake.setLineRate(rate);
+  const QString pty = fake.startPty();
+  CComThread worker;
+  Waiter waiter;
+  worker.start();
+  worker.SetControllerType(CONTROLLER_QTV);
+  worker.PostOpenPort(ReplyTarget(&waiter), pty, QStringLiteral("115200, n, 8, 1"));
+  waiter.loop.exec();
+  qint64 wall = 0;
+  qsizetype tries = 0;
+  for (auto _ : state) {
+    worker.SetAddress({});
+    // Back to the start rate between runs (not timed).
+    state.PauseTiming();
+    if (worker.State().m_strSettings != QStringLiteral("115200, n, 8, 1")) {
+      worker.PostOpenPort(ReplyTarget(&waiter), pty, QString());
+      waiter.loop.exec();
+      worker.PostOpenPort(ReplyTarget(&waiter), pty, QStringLiteral("115200, n, 8, 1"));
+      waiter.loop.exec();
+    }
+    fake.clearRecords();
+    state.ResumeTiming();
+    const qint64 wall0 = wallNs();
+    worker.PostSearch(ReplyTarget(&waiter));
+    waiter.loop.exec();
+    wall += wallNs() - wall0;
+    tries += fake.frameCount();
+    if (waiter.found != expectFound) state.SkipWithError("the search did not end as expected");
+  }
+  const double runs = double(state.iterations());
+  state.counters["tries"] = double(tries) / runs;
+  state.counters["s"] = double(wall) / 1e9 / runs;
+  state.counters["ms_per_try"] = tries > 0 ? double(wall) / 1e6 / double(tries) : 0;
+  worker.Shutdown();
+}
+
+void BM_SearchFindsNothing(benchmark::State& state) { runSearch(state, "0", 1200, false); }
+BENCHMARK(BM_SearchFindsNothing)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+void BM_SearchFindsAddress3At57600(benchmark::State& state) { runSearch(state, "3", 57600, true); }
+BENCHMARK(BM_SearchFindsAddress3At57600)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 // ---- Against the minimal peer ----
 //

@@ -6,6 +6,20 @@
 #include "platform/Settings.h"
 
 namespace comlink {
+namespace {
+
+// The address command of a bus address ("" or "0" to "F"); no address
+// clears it.
+int addressCommandOf(const QByteArray& address) {
+  const qsizetype index = address.size() == 1 ? QByteArray("0123456789ABCDEF").indexOf(address.at(0)) : -1;
+  return index >= 0 ? ID_CONTROLLER_ADDRESS_0 + static_cast<int>(index) : kClearAddressCommand;
+}
+
+// A stop is queued: the worker marks it on the link as soon as it is posted
+// (the flag also ends a long answer's wait), until the last one has run.
+bool stopQueued(const CComPort& port) { return port.m_bStopLongAnswer.load(); }
+
+}  // namespace
 
 struct CComThread::SearchHit {
   QString rate;
@@ -18,22 +32,33 @@ void CComThread::OnSearchController(const ReplyTarget& target) {
   const QByteArray identify = m_port.m_nControllerType == CONTROLLER_WXP ? "IV0" : "IVR";
   const unsigned previousTimeout = m_port.m_nTimeoutMs;
   const QString startSettings = m_port.m_strSettings;
+  const QByteArray startAddress = m_port.m_strAddress;
   const bool startChecksum = m_port.m_bChecksum;
   m_port.m_nTimeoutMs = m_nSearchTimeoutMs;
+  // The first try at each address repeats the last one: an answer that
+  // comes late to that one answers it as well.
+  m_port.m_bRepeatTakesLateAnswer = true;
   const std::optional<SearchHit> hit = SearchBus(identify);
+  // An answer taken on such a repeat may have been the late one, with its
+  // own still to come: the line settles now, at the search's time-out.
+  if (hit) m_port.SettleLine();
+  m_port.m_bRepeatTakesLateAnswer = false;
   m_port.m_nTimeoutMs = previousTimeout;
 
   if (!hit) {
     // Nothing found: the port goes back to the settings it had, so that it
-    // runs at the rate the settings and the status bar name.
+    // runs at the rate the settings and the status bar name. A stop that
+    // ended the search goes out next, to the address it was meant for.
+    const bool stopWaits = stopQueued(m_port);
     if (m_port.m_strSettings != startSettings) ReopenPort(startSettings);
     m_port.m_bChecksum = startChecksum;
+    if (stopWaits) m_port.m_strAddress = startAddress;
     PublishState();
     Deliver(target, [](JobReplyReceiver& receiver) {
       receiver.OnSearchReply(false, QStringList{QString(), QString()});
     });
-    m_port.m_strAddress.clear();
-    Q_EMIT busAddressSelected(kClearAddressCommand);
+    if (!stopWaits) m_port.m_strAddress.clear();
+    Q_EMIT busAddressSelected(stopWaits ? addressCommandOf(startAddress) : kClearAddressCommand);
     return;
   }
   if (hit->settingsChanged && m_port.m_nControllerType == CONTROLLER_WXP) {
@@ -50,8 +75,9 @@ void CComThread::OnSearchController(const ReplyTarget& target) {
   }
 }
 
-// The user cancelled, or the program is closing.
-bool CComThread::SearchStopped() const { return SearchAborted() || IsClosing(); }
+// The user cancelled, a stop waits to go out (a stop comes before a search:
+// the search ends at its next try), or the program is closing.
+bool CComThread::SearchStopped() const { return SearchAborted() || stopQueued(m_port) || IsClosing(); }
 
 // Each address first gets one try with the port as the previous address
 // left it, then one per rate.

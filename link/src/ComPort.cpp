@@ -118,6 +118,22 @@ int CComPort::SettleMs() const { return m_bSkipSettle ? 0 : static_cast<int>(m_n
 
 bool CComPort::PurgeInput() { return m_hPort->IsOpen() && m_hPort->Drain(SettleMs(), m_bAbort); }
 
+// Before a serial command: a repeat of the command whose answer is missing
+// (m_bRepeatTakesLateAnswer) finds the line in step; any other the line
+// settles for, when out of step.
+bool CComPort::PurgeBeforeCommand(const QByteArray& frame, bool& repeat) {
+  repeat = m_bRepeatTakesLateAnswer && m_hPort->OutOfStep() && frame == m_lastFrame;
+  m_lastFrame = frame;
+  if (repeat) m_hPort->ForgetOutOfStep();
+  return PurgeInput();
+}
+
+void CComPort::SettleLine() {
+  detail::LinkTransport& link =
+      m_nLinkKind == LINK_SERIAL ? static_cast<detail::LinkTransport&>(*m_hPort) : *m_sockController;
+  if (link.IsOpen()) link.Drain(SettleMs(), m_bAbort);
+}
+
 void CComPort::CancelPendingIo() { m_hPort->CancelPendingIo(); }
 
 // Waits until the port's transmit queue has gone out on the line, polling
@@ -180,6 +196,7 @@ bool CComPort::KeepAnswerFrame(detail::LinkTransport& link, QByteArray& received
   if (length == 0 || anotherBegun) link.MarkOutOfStep();
   if (anotherBegun) {
     m_nStatus = kFailedStatus;
+    m_answerCut = AnswerCut::OutOfStep;
     return false;
   }
   cutAtFirstZero(received);
@@ -200,7 +217,8 @@ bool CComPort::TransactFramed(const QByteArray& command, QString* answer, bool /
   const QByteArray frame = BuildCommandFrame(m_strAddress, command, checksum, FrameEnd::Etx);
   // A frame the send buffer cannot hold is refused, never cut short.
   if (frame.size() > kSendBufferSize) return false;
-  if (!PurgeInput()) return false;
+  bool repeat = false;
+  if (!PurgeBeforeCommand(frame, repeat)) return false;
   m_hPort->Write(frame, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
 
   QByteArray& received = m_received;
@@ -215,6 +233,7 @@ bool CComPort::TransactFramed(const QByteArray& command, QString* answer, bool /
     return false;
   }
   if (!KeepAnswerFrame(*m_hPort, received, FrameEnd::Etx)) return false;
+  if (repeat) m_hPort->MarkOutOfStep();
   FinishAnswer(received, FrameEnd::Etx, answer);
   return true;
 }
@@ -230,7 +249,8 @@ bool CComPort::TransactZrb(const QByteArray& command, QString* answer, bool /*re
   const QByteArray frame = BuildCommandFrame(m_strAddress, command, m_bChecksum, FrameEnd::EtxCrLf);
   if (!m_bBlockSend && frame.size() > kSendBufferSize) return false;
   if (m_bReadUntilLf && m_bStopLongAnswer.load()) return FailStoppedBeforeStart();
-  if (!PurgeInput()) return false;
+  bool repeat = false;
+  if (!PurgeBeforeCommand(frame, repeat)) return false;
   if (m_bBlockSend)
     SendInBlocks(frame);
   else
@@ -253,6 +273,7 @@ bool CComPort::TransactZrb(const QByteArray& command, QString* answer, bool /*re
   const bool kept = KeepAnswerFrame(*m_hPort, received, FrameEnd::EtxCrLf);
   m_bReadUntilLf = false;
   if (!kept) return false;
+  if (repeat) m_hPort->MarkOutOfStep();
   FinishAnswer(received, FrameEnd::EtxCrLf, answer);
   return true;
 }
@@ -431,7 +452,12 @@ bool CComPort::TransactLong(const QByteArray& command, QString* answer) {
     m_nStatus = kFailedStatus;
     return false;
   }
-  if (!KeepAnswerFrame(*m_hPort, received, FrameEnd::EtxCrLf)) return false;
+  // The firmware jobs read what the loader said as it came, frame
+  // characters included: a loader may answer with more than one frame in
+  // one read, and all of it is its answer. Only line noise before the
+  // first STX has been dropped.
+  cutAtFirstZero(received);
+  if (received.isEmpty()) return false;
   // The reply's status is this answer's, never one a command before left.
   m_nStatus = AnswerStatus(received);
   if (answer) *answer = platform::fromCp1252(received);

@@ -97,6 +97,11 @@ class LinkTransport {
   // lets the line settle. Reads that end without their answer mark it
   // themselves.
   void MarkOutOfStep();
+  // Nothing that came before belongs to the next command: a fresh
+  // connection, a port reopened at another rate, or a command that asks
+  // again what the one whose answer is missing asked.
+  void ForgetOutOfStep() { m_bOutOfStep = false; }
+  bool OutOfStep() const { return m_bOutOfStep; }
   // Keeps the answer frame at the start of `received` (frameLength bytes)
   // and drops, counted, what came after it in the same read.
   void DropAfterFrame(QByteArray& received, qsizetype frameLength);
@@ -135,8 +140,6 @@ class LinkTransport {
   // Counts bytes read from the peer and dropped unasked; while the line is
   // out of step they are late and it has not been quiet.
   void CountDropped(qint64 bytes);
-  // A fresh connection: nothing that came before belongs to it.
-  void ForgetOutOfStep() { m_bOutOfStep = false; }
   // The device has gone: close and tell once.
   void Lost();
   // The descriptor reports a hang-up or an error (checked without waiting).

@@ -133,6 +133,12 @@ bool SerialTransport::Open(const QString& portName, const QString& settings) {
     return false;
   }
   m_fd = device.Take();
+  // What the controller sends late at the rate the port ran at before comes
+  // out as noise at another rate (or on another device): it cannot form an
+  // answer, so the line starts in step. Reopened at the same rate, a late
+  // answer can still come whole, and the line still settles.
+  if (mode.baudRate != m_nBaudRate || path != m_openedPath) ForgetOutOfStep();
+  m_openedPath = path;
   m_nBaudRate = mode.baudRate;
   m_mode = mode;
   m_savedLine = saved;

@@ -54,7 +54,9 @@ class SerialTransport final : public LinkTransport {
   void DropArrived();
 
   int m_fd = -1;
+  // The rate and device of the last open, kept after a close.
   qint32 m_nBaudRate = 0;
+  QByteArray m_openedPath;
   SerialMode m_mode;
   QString m_strOpenError;
   LineSettings m_savedLine;

@@ -191,7 +191,7 @@ void CEndstufenSettings::showValues(const StageValues& values) {
 }
 
 void CEndstufenSettings::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   const QString job = reply.value(0);
   if (job == QStringLiteral("GET_STRG_TYPE")) {
     m_bSmallStage = AnswerAt(reply, 1) == QStringLiteral("1");
@@ -313,7 +313,7 @@ void CEndstufenSheet::finishConfirm() {
 }
 
 void CEndstufenSheet::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   if (reply.value(0) != QStringLiteral("CUR_SAVE")) return;
   m_flow.Finish();
   if (status != comlink::JOB_STATUS_ACK) {

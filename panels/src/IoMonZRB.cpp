@@ -119,7 +119,7 @@ void CIoMonZRB::OnInitialUpdate() {
 }
 
 void CIoMonZRB::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   const QString job = reply.value(0);
   if (job == QStringLiteral("READ_PARAMETER")) onReadParameter(reply);
   else if (job == QStringLiteral("TIMER")) onTimer(reply);

@@ -131,7 +131,7 @@ void CIoMonitor::buildControls() {
 void CIoMonitor::OnInitialUpdate() { m_link.Post(this, QStringLiteral("INIT"), {QStringLiteral("IAR")}); }
 
 void CIoMonitor::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   const QString job = reply.value(0);
   if (job == QStringLiteral("INIT")) onInit(reply);
   else if (job == QStringLiteral("DATA")) onData(reply);

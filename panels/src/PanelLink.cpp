@@ -71,7 +71,14 @@ bool PanelLink::lossToldWhileOpen() const {
   return link.m_bLinkLost && link.m_nLinkLosses > m_nLinkLossesAtStart;
 }
 
-bool PanelLink::Admit(unsigned char status) {
+bool PanelLink::Admit(unsigned char status) { return admit(status, comlink::text::kInterfaceTimeout); }
+
+bool PanelLink::Admit(unsigned char status, const comlink::JobReply& reply) {
+  return admit(status, reply.m_answerCut == comlink::AnswerCut::OutOfStep ? comlink::text::kAnswerOutOfStep
+                                                                          : comlink::text::kInterfaceTimeout);
+}
+
+bool PanelLink::admit(unsigned char status, unsigned failureMessage) {
   if (m_closing) return false;
   if (status != comlink::JOB_STATUS_LINK_ERROR) return true;
   if (m_policy != LinkErrorPolicy::StayOpen && lossToldWhileOpen()) {
@@ -79,13 +86,13 @@ bool PanelLink::Admit(unsigned char status) {
     return false;
   }
   if (m_policy == LinkErrorPolicy::StayOpen) {
-    platform::AfxMessageBox(comlink::text::kInterfaceTimeout, platform::MB_OK);
+    platform::AfxMessageBox(failureMessage, platform::MB_OK);
     return false;
   }
   // Closing first: replies that arrive while the message is up are dropped,
   // so one failure shows one message.
   Close();
-  platform::AfxMessageBox(comlink::text::kInterfaceTimeout, platform::MB_OK);
+  platform::AfxMessageBox(failureMessage, platform::MB_OK);
   return false;
 }
 

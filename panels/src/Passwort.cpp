@@ -105,7 +105,7 @@ void CPasswort::buildControls() {
 void CPasswort::readStatus() { m_link.Post(this, QStringLiteral("PW_READ_STATUS"), {QStringLiteral("PWR")}); }
 
 void CPasswort::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   const QString job = reply.value(0);
   const bool nak = status == comlink::JOB_STATUS_NAK;
   if (job == QStringLiteral("PW_READ_STATUS")) {

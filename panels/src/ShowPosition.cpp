@@ -353,7 +353,7 @@ void CShowPosition::onAxisChosen(int axis) {
 void CShowPosition::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
   if (reply.isEmpty()) return;
   const bool positions = reply[0] == QLatin1String(kDataJob);
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   if (reply[0] == QLatin1String(kFactorJobX)) return onFactor(0, reply);
   if (reply[0] == QLatin1String(kFactorJobY)) return onFactor(1, reply);
   if (positions) onPositions(reply);

@@ -139,7 +139,7 @@ void CStatusErweitert::OnInitialUpdate() {
 }
 
 void CStatusErweitert::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   const QString job = reply.value(0);
   if (job == QStringLiteral("INIT")) {
     onInit(reply);

@@ -180,7 +180,7 @@ void CWxpAioAD::PostPoll() {
 }
 
 void CWxpAioAD::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   const QString job = reply.value(0);
   if (job == QStringLiteral("NUVM_AD_TYP")) {
     for (int c = 1; c <= 4; ++c) {
@@ -258,7 +258,7 @@ void CWxpAioDA::PostPoll() {
 }
 
 void CWxpAioDA::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   const QString job = reply.value(0);
   if (job == QStringLiteral("NUVM_DA_DATA")) {
     for (int c = 1; c <= 4; ++c) {
@@ -360,7 +360,7 @@ void CWxpAioSettings::StartReading() {
 }
 
 void CWxpAioSettings::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   if (reply.value(0) != QStringLiteral("NUVM_SETTINGS")) return;
   for (int g = 0; g < 8; ++g) {
     QButtonGroup* group = m_groups[std::size_t(g)];
@@ -500,7 +500,7 @@ void CWxpAioFiFo::endRead() {
 }
 
 void CWxpAioFiFo::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   const QString job = reply.value(0);
   const QString answer = AnswerAt(reply, 1);
   if (job == QStringLiteral("NUVM_FIFO_TYP")) {

@@ -42,7 +42,7 @@ void CWxpFahrMain::OnInitialUpdate() {
 }
 
 void CWxpFahrMain::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   if (reply.value(0) != QStringLiteral("WXP_FAHR_MAIN") || m_tab) return;
   const int reported = comlink::ModuleAxisCount(AnswerAt(reply, 1));
   if (reported == 0) {

@@ -125,7 +125,7 @@ void CWxpFahrStatus::ShowStatusData(const QStringList& reply) {
 }
 
 void CWxpFahrStatus::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   if (reply.value(0) != QStringLiteral("WXP_STATUS_DATA")) return;
   ShowStatusData(reply);
   m_poll.OnReply();

@@ -261,7 +261,7 @@ void CWxpFahrStrom::OnJobReply(unsigned char status, const comlink::JobReply& re
     plan = m_pendingReads.front();
     m_pendingReads.pop_front();
   }
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   if (job == QStringLiteral("WXP_STROM_SAVE") || job == QStringLiteral("WXP_STROM_STORE")) {
     saveReplied(job, Acknowledged(status, reply));
     return;

@@ -106,7 +106,7 @@ void CWxpIo::OnInitialUpdate() {
 }
 
 void CWxpIo::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   if (reply.value(0) != QStringLiteral("WXP_IO_READ")) return;  // set and reset re-arm nothing
   const IoState state = DecodeIoRead(reply);
   for (int i = 0; i < 8; ++i) {

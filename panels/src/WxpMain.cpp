@@ -91,7 +91,7 @@ void CWXPMain::OnInitialUpdate() {
 }
 
 void CWXPMain::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   const QString job = reply.value(0);
   if (job == QStringLiteral("WXP_MAIN_STAT_INIT")) {
     if (status != comlink::JOB_STATUS_NAK) {

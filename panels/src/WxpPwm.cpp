@@ -58,7 +58,7 @@ void CWxpPwmMain::OnInitialUpdate() {
 }
 
 void CWxpPwmMain::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   if (reply.value(0) != QStringLiteral("WXP_PWM_MAIN") || m_tab) return;
   m_strPidType = AnswerAt(reply, 1);
   m_strPidUnits = AnswerAt(reply, 2);
@@ -195,7 +195,7 @@ void CWxpPwmMonitor::showAnalog(const QStringList& fields) {
 }
 
 void CWxpPwmMonitor::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   const QString job = reply.value(0);
   if (job == QStringLiteral("PWM_IO_DATA")) {
     const PidMonitorData data = DecodePidMonitor(reply);
@@ -311,7 +311,7 @@ CWxpPwmSettings::CWxpPwmSettings(PanelLink& link, CWxpPwmMain& host) : CPanelPag
 }
 
 void CWxpPwmSettings::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   if (reply.value(0) != QStringLiteral("PWMSET_GETDATA")) return;
   const QStringList fields = PidFieldsOf(AnswerAt(reply, 1));
   for (int i = 0; i < int(fields.size()); ++i) m_boxes[std::size_t(i)]->setText(fields[i]);

@@ -36,6 +36,7 @@ unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlin
   if (loss == comlink::LinkLoss::DuringThisJob) return comlink::text::kSerialPortLost;
   if (cut == comlink::AnswerCut::Stopped) return comlink::text::kLongAnswerStopped;
   if (cut == comlink::AnswerCut::Deadline) return comlink::text::kAnswerDeadline;
+  if (cut == comlink::AnswerCut::OutOfStep) return comlink::text::kAnswerOutOfStep;
   return jobName != QLatin1String("QTV_FW_SYSRESET") ? comlink::text::kInterfaceTimeout : 0;
 }
 

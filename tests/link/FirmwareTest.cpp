@@ -124,6 +124,9 @@ TEST_P(IndexerBlockAnswer, EndsThePassOrGoesOn) {
   const BlockAnswerCase& c = GetParam();
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);
   const int start = kQtvIndexerStart / 256;
+  // A slow acknowledgement is waited for; a busy machine that holds the
+  // fake back must not make it a time-out.
+  if (c.fault.kind == FakeFault::Late) thread.SetTimeoutMs(5000);
   fake.queueFault(c.fault);
   const JobResult result =
       download(qtvRecord(1, '3', imageWith(start + 2, {start, start + 1}), dialog));
@@ -167,6 +170,7 @@ TEST_F(Firmware, ClosedDialogIsLeftAlone) {
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);
   auto doomed = std::make_unique<RecordingDialog>();
   auto record = qtvRecord(0, '1', imageWith(258, {256, 257}), *doomed);
+  thread.SetTimeoutMs(5000);  // the slow answer never times out on a busy machine
   fake.queueFault({FakeFault::Late, 100});
   thread.PostQtvFirmware(target(), std::move(record));
   ASSERT_TRUE(waitFor([&] { return fake.frameCount() >= 1; }));
@@ -341,6 +345,22 @@ TEST_F(LongJob, AnswersAreWholeFramesAndCommandsCarryTheChecksum) {
   EXPECT_EQ(result.reply, JobReply({"ZRB_FW_JOB", "\x02\x06ZRB 2.10:4D\x03\r\n", "",
                                     "\x02\x06" "2:08\x03\r\n"}));
   EXPECT_EQ(fake.frames(), QList<QByteArray>({"\x02IVR:77\x03\r\n", "\x02S:69\x03\r\n"}));
+}
+
+// A loader may answer with more than one frame in one read: the long job
+// hands back all of it, frame characters included, and does not fail.
+TEST_F(LongJob, TwoFramesInOneReadComeBackWhole) {
+  openPort(CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd);
+  thread.SetEventChar(ETX);
+  installFirmwareCommands(fake, FakeFamily::ZrbYkd);
+  fake.faultOnCommand("OL", {FakeFault::Trailer, 0, "\x02\x06" "DONE:00\x03\r\n"});
+  const JobResult result = runLong({"OL", "S"});
+  EXPECT_EQ(result.status, JOB_STATUS_ACK);
+  ASSERT_EQ(result.reply.size(), 3);
+  EXPECT_TRUE(result.reply[1].endsWith("\x03\r\n\x02\x06" "DONE:00\x03\r\n")) << result.reply[1].toStdString();
+  EXPECT_TRUE(result.reply[1].startsWith("\x02\x06"));
+  EXPECT_EQ(result.reply[2], "\x02\x06" "2:08\x03\r\n");
+  EXPECT_EQ(result.reply.m_answerCut, AnswerCut::None);
 }
 
 TEST_F(LongJob, StatusFollowsTheLastCommand) {

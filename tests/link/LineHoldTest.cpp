@@ -76,10 +76,10 @@ class LineHold : public SerialFixture {
   void startChain() {
     window.onJob = [this](const JobResult& result) {
       const QString job = result.reply.value(0);
-      if (job == "CHAIN_1") thread.PostJob(target(), MakeJobRequest("CHAIN_2", {"1P2R"}), LineUse::Transfer);
-      if (job == "CHAIN_2") thread.PostJob(target(), MakeJobRequest("CHAIN_3", {"1P3R"}), LineUse::Transfer);
+      if (job == "CHAIN_1") TransferLine(thread).PostJob(target(), MakeJobRequest("CHAIN_2", {"1P2R"}));
+      if (job == "CHAIN_2") TransferLine(thread).PostJob(target(), MakeJobRequest("CHAIN_3", {"1P3R"}));
     };
-    ASSERT_TRUE(thread.PostJob(target(), MakeJobRequest("CHAIN_1", {"1P1R"}), LineUse::Transfer));
+    ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("CHAIN_1", {"1P1R"})));
   }
   bool chainEnded() const {
     return !window.jobs.isEmpty() && window.jobs.last().reply.value(0) == "CHAIN_3";
@@ -162,7 +162,7 @@ TEST_F(LineHold, TheBusyFlagKeepsAHoldThatARequestTook) {
   busy = true;
   EXPECT_FALSE(thread.TransferRuns());
   EXPECT_TRUE(thread.SetTimeoutMs(1500));
-  ASSERT_TRUE(thread.PostJob(target(), MakeJobRequest("FIRST", {"S"}), LineUse::Transfer));
+  ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("FIRST", {"S"})));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
   QCoreApplication::processEvents();
   EXPECT_TRUE(thread.TransferRuns());
@@ -206,15 +206,15 @@ TEST_P(StopDuringAWrite, TheStopWaitsUntilTheWriteIsClosed) {
     const QString job = result.reply.value(0);
     if (job == "CHAIN_1") {
       thread.SetProgramWriteOpen(true);
-      thread.PostJob(target(), MakeJobRequest("CHAIN_2", {"1P2R"}), LineUse::Transfer);
+      TransferLine(thread).PostJob(target(), MakeJobRequest("CHAIN_2", {"1P2R"}));
     }
     if (job == "CHAIN_2") {
       if (c.closedAfterSecondJob) thread.SetProgramWriteOpen(false);
-      thread.PostJob(target(), MakeJobRequest("CHAIN_3", {"1P3R"}), LineUse::Transfer);
+      TransferLine(thread).PostJob(target(), MakeJobRequest("CHAIN_3", {"1P3R"}));
     }
   };
   fake.clearRecords();
-  ASSERT_TRUE(thread.PostJob(target(), MakeJobRequest("CHAIN_1", {"1P1R"}), LineUse::Transfer));
+  ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("CHAIN_1", {"1P1R"})));
   ASSERT_TRUE(waitFor([&] { return fake.commands().contains("1P2R"); }, 10s));
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
   ASSERT_TRUE(waitFor([&] { return fake.commands().size() == 5; }, 10s));
@@ -247,18 +247,24 @@ TEST_F(LineHold, CancellingEndsTheJobAfterTheCommandOnTheWire) {
   auto request = std::make_unique<JobRequest>(QStringList{"LONG"} + reads);
   window.onJob = [this](const JobResult& result) {
     if (result.reply.value(0) == "LONG")
-      thread.PostJob(target(), MakeJobRequest("CLOSE", {"IFL", "IFL"}), LineUse::Transfer);
+      TransferLine(thread).PostJob(target(), MakeJobRequest("CLOSE", {"IFL", "IFL"}));
   };
   fake.clearRecords();
-  ASSERT_TRUE(thread.PostJob(target(), std::move(request), LineUse::Transfer));
+  ASSERT_TRUE(TransferLine(thread).PostJob(target(), std::move(request)));
   ASSERT_TRUE(waitFor([&] { return fake.commands().size() >= 3; }, 10s));
   thread.CancelTransferRequests();
+  // Read after the cancel: the fake has seen every command answered before
+  // it and perhaps the one on the wire, however long this thread was held
+  // back before the cancel.
+  const qsizetype seenAtCancel = fake.commands().size();
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 10s));
   const JobResult& ended = window.jobs.first();
   EXPECT_TRUE(ended.reply.m_bCancelled);
   EXPECT_EQ(ended.status, JOB_STATUS_LINK_ERROR);
-  EXPECT_LT(ended.reply.size() - 1, 10);
-  EXPECT_GE(ended.reply.size() - 1, 3);
+  // The command on the wire at the cancel is the last one answered.
+  EXPECT_LE(ended.reply.size() - 1, seenAtCancel + 1);
+  EXPECT_GE(ended.reply.size() - 1, std::max<qsizetype>(3, seenAtCancel));
+  EXPECT_LT(ended.reply.size() - 1, 40);
   const JobResult& closing = window.jobs.last();
   EXPECT_FALSE(closing.reply.m_bCancelled);
   EXPECT_EQ(closing.reply.size(), 3);

@@ -41,17 +41,19 @@ const NoiseCase kNoiseCases[] = {
      [](const LinkCase& link) { return QList<FakeFault>{{FakeFault::Prefix, 60, frameEnd(link)}}; }, false,
      -1},
     // The first answer times out with its frame end missing; the end comes
-    // late, while the next job waits for its answer.
+    // late, while the next job waits for its answer (which comes half a
+    // time-out after its command, so that a machine that holds the fake
+    // back does not make it time out too).
     {"LateFrameEndAfterATimeout",
      [](const LinkCase& link) {
        return QList<FakeFault>{{FakeFault::LateTail, kLateTailMs, {}, frameEnd(link).size()},
-                               {FakeFault::Late, 250}};
+                               {FakeFault::Late, int(kTimeoutMs) / 2}};
      },
      true, -1},
     {"LateDataAndFrameEndAfterATimeout",
      [](const LinkCase& link) {
        return QList<FakeFault>{{FakeFault::LateTail, kLateTailMs, {}, frameEnd(link).size() + 1},
-                               {FakeFault::Late, 250}};
+                               {FakeFault::Late, int(kTimeoutMs) / 2}};
      },
      true, -1},
 };
@@ -135,8 +137,12 @@ TEST_P(Trickle, EndsAtItsDeadlineAndTheNextJobRuns) {
   const JobResult cut = runJob("TRICKLE", {"J"});
   const qint64 elapsed = clock.elapsed();
   EXPECT_EQ(cut.status, JOB_STATUS_LINK_ERROR);
-  EXPECT_EQ(cut.reply.m_answerCut, trickle.readUntilLf ? AnswerCut::Deadline : AnswerCut::None);
-  EXPECT_GE(elapsed, trickle.deadlineMs - 20);
+  // A machine that held the fake back longer than the time-out between two
+  // bytes made a real gap: the wait then rightly ends at its time-out.
+  if (fake.longestOutputGapMs() <= qint64(kTimeoutMs)) {
+    EXPECT_EQ(cut.reply.m_answerCut, trickle.readUntilLf ? AnswerCut::Deadline : AnswerCut::None);
+    EXPECT_GE(elapsed, trickle.deadlineMs - 20);
+  }
   // The trickle would last 20 s; a loaded machine delivers the reply late.
   EXPECT_LT(elapsed, trickle.deadlineMs + 5000);
   const LinkState state = settledState();
@@ -182,7 +188,9 @@ TEST_F(StopDuringALongAnswer, EndsItsWaitAndTheStopGoesOut) {
 // the stop waits), the stop goes out next, and the receive replies that it
 // was stopped.
 TEST_F(StopDuringALongAnswer, AReceiveQueuedBeforeTheStopIsNotBegun) {
-  startLink(kZrbPty);
+  // The time-out is not what is tried here: long enough that the slow
+  // answer never reaches it on a busy machine.
+  startLink(kZrbPty, QStringLiteral("115200, n, 8, 1"), 5000);
   // The command on the wire when the user stops answers after a while.
   fake.queueFault({FakeFault::Late, 150});
   thread.PostJob(target(), MakeJobRequest("BUSY", {"S"}));

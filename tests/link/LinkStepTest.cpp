@@ -11,6 +11,8 @@
 
 #include <QElapsedTimer>
 
+#include <iostream>
+
 namespace linktest {
 namespace {
 
@@ -46,6 +48,8 @@ struct StepCase {
   int failingJob;  // the one job that fails (-1: none)
   // What the link has dropped for it, once the jobs are through.
   std::function<bool(const LinkState&)> dropped;
+  // Why the failing job failed, as its reply says.
+  AnswerCut cut = AnswerCut::None;
 };
 
 void PrintTo(const StepCase& step, std::ostream* out) { *out << step.name; }
@@ -77,7 +81,7 @@ const StepCase kSteps[] = {
      [](FakeController& fake, const LinkCase& link) {
        fake.faultOnCommand("R7R", {FakeFault::Prefix, 0, "\x02\x06stale" + frameEnd(link)});
      },
-     2, [](const LinkState& state) { return state.m_nTrailingInputBytes >= 5; }},
+     2, [](const LinkState& state) { return state.m_nTrailingInputBytes >= 5; }, AnswerCut::OutOfStep},
 };
 
 class KeepingStep : public LinkFixture, public testing::WithParamInterface<std::tuple<LinkCase, StepCase>> {};
@@ -106,6 +110,7 @@ TEST_P(KeepingStep, EveryLaterJobGetsItsOwnAnswers) {
     if (job == step.failingJob) {
       EXPECT_EQ(result.status, JOB_STATUS_LINK_ERROR);
       EXPECT_EQ(result.reply, JobReply({jobName(job)}));
+      EXPECT_EQ(result.reply.m_answerCut, step.cut);
       continue;
     }
     EXPECT_EQ(result.status, JOB_STATUS_ACK);
@@ -169,7 +174,8 @@ TEST_P(PacedProgram, ComesWholeAndTheNextJobGetsItsOwnAnswer) {
   // line time plus the time-out. The time-out leaves room for a loaded
   // machine that holds a thread back for a moment.
   constexpr int kLines = 3000;
-  startLink(kZrbPty, QString::number(kNominalRate) + ", n, 8, 1", 2000);
+  constexpr qint64 kProgramTimeoutMs = 2000;
+  startLink(kZrbPty, QString::number(kNominalRate) + ", n, 8, 1", kProgramTimeoutMs);
   QByteArray program;
   for (int line = 0; line < kLines; ++line) program += QByteArray("MOVE " + QByteArray::number(line)).leftJustified(32, ' ');
   fake.addCommand("J", [program](const QRegularExpressionMatch&, FakeDevice&) { return FakeAnswer{kFakeAck, program}; });
@@ -179,10 +185,22 @@ TEST_P(PacedProgram, ComesWholeAndTheNextJobGetsItsOwnAnswer) {
   QElapsedTimer clock;
   clock.start();
   const JobResult received = runJob("ZRB_PROG_RCV_3", {"J"}, 30s);
-  EXPECT_EQ(received.status, JOB_STATUS_ACK);
-  EXPECT_EQ(received.reply.value(1), QString::fromLatin1(program));
-  // The fake kept its pace: the program took at least the time it allows.
-  EXPECT_GE(clock.elapsed(), qint64(program.size()) * 1000 / charactersPerSecond - 100);
+  // The link is judged against the gaps the controller really left on the
+  // line: a busy machine can hold the fake's writing thread back longer
+  // than the time-out, and then the receive rightly fails. Otherwise it
+  // comes whole.
+  const qint64 longestGap = fake.longestOutputGapMs();
+  if (longestGap > kProgramTimeoutMs) {
+    std::cerr << "[ NOTE     ] the machine held the fake controller back " << longestGap
+              << " ms, longer than the time-out: the receive may fail\n";
+  } else {
+    EXPECT_EQ(received.status, JOB_STATUS_ACK) << "longest gap the controller made: " << longestGap << " ms";
+  }
+  if (received.status == JOB_STATUS_ACK) {
+    EXPECT_EQ(received.reply.value(1), QString::fromLatin1(program));
+    // The fake kept its pace: the program took at least the time it allows.
+    EXPECT_GE(clock.elapsed(), qint64(program.size()) * 1000 / charactersPerSecond - 100);
+  }
 
   EXPECT_EQ(runJob("NEXT", {"1P3R"}).reply, JobReply({"NEXT", "4000"}));
 }

@@ -93,6 +93,7 @@ TEST_F(RelayServerTest, SendStartsABlockAndDropsTheRest) {
 // A command sent while the one before is on the wire waits unread and is
 // answered after it.
 TEST_F(RelayServerTest, CommandsAreAnsweredOneAtATimeInOrder) {
+  thread.SetTimeoutMs(5000);  // the slow answer never times out on a busy machine
   fake.queueFault({FakeFault::Late, 150});
   received.clear();
   client.write("R5R");
@@ -113,13 +114,14 @@ TEST_F(RelayServerTest, ACommandDuringATransferIsAnsweredAsFailedAndNotSent) {
   RecordingReceiver transfer;
   transfer.onJob = [&](const JobResult& result) {
     if (result.reply.value(0) == "T1")
-      thread.PostJob(ReplyTarget(&transfer), MakeJobRequest("T2", {"R2R"}), LineUse::Transfer);
+      TransferLine(thread).PostJob(ReplyTarget(&transfer), MakeJobRequest("T2", {"R2R"}));
   };
   const QString serving = status();
   ASSERT_TRUE(serving.startsWith(platform::LoadResString(uitext::kConnectedTo))) << serving.toStdString();
+  thread.SetTimeoutMs(5000);  // the slow answer never times out on a busy machine
   fake.queueFault({FakeFault::Late, 150});
   fake.clearRecords();
-  ASSERT_TRUE(thread.PostJob(ReplyTarget(&transfer), MakeJobRequest("T1", {"R1R"}), LineUse::Transfer));
+  ASSERT_TRUE(TransferLine(thread).PostJob(ReplyTarget(&transfer), MakeJobRequest("T1", {"R1R"})));
   ASSERT_TRUE(waitFor([&] { return fake.commands().contains("R1R"); }));
   EXPECT_EQ(exchange("R5R", 5), QByteArray("\x02\xFF\x03\r\n"));
   EXPECT_EQ(status(), platform::LoadResString(text::kTransferRunning));

@@ -137,6 +137,103 @@ TEST_F(Search, CancelStopsBeforeTheNextTry) {
   EXPECT_EQ(settledState().m_strAddress, "");
 }
 
+// Every try is answered by bytes that keep coming after its time-out, as
+// a late answer does, until the next frame: a line that settled before a
+// try would drop them as late. The search never settles: each rate's try
+// follows a reopen at another rate, and each address's first try asks
+// again what the try before it asked. Its cost is its tries alone.
+TEST_F(Search, NothingFoundTakesItsTriesAndNoSettle) {
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  fake.setStandingFault({FakeFault::Trickle, 10, QByteArray(40, 'Z')});
+  const auto [found, result] = search();
+  EXPECT_FALSE(found);
+  EXPECT_EQ(fake.frameCount(), 16 * (1 + 9));
+  EXPECT_EQ(steps, 16 * 9);
+  const LinkState state = settledState();
+  EXPECT_GT(state.m_nStrayInputBytes + state.m_nDroppedInputBytes, 0);
+  EXPECT_EQ(state.m_nLateInputBytes, 0);
+}
+
+// A stop posted while the search runs ends it at its next try; the port's
+// settings and the bus address go back to what they were, and then every
+// command of the stop goes out to that address.
+TEST_F(Search, AStopEndsTheSearchAndGoesOutToTheAddressItHad) {
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  thread.SetAddress("5");
+  fake.setAddress("5");
+  // Nobody identifies itself; the axes' stops are answered.
+  fake.addCommand("IVR", [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
+    return std::nullopt;
+  });
+  fake.addCommand("[12]S", [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
+    return FakeAnswer{kFakeAck, {}};
+  });
+  qsizetype framesAtStop = -1;
+  QObject::connect(&thread, &CComThread::busAddressSelected, &window, [&](int command) {
+    if (command != 32802 || framesAtStop >= 0) return;
+    thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
+    framesAtStop = fake.frameCount();
+  });
+  const auto [found, result] = search();
+  EXPECT_FALSE(found);
+  ASSERT_GE(framesAtStop, 0);
+  ASSERT_TRUE(waitFor([&] { return !window.jobs.isEmpty(); }));
+  EXPECT_EQ(window.jobs[0].status, JOB_STATUS_ACK);
+  const QList<QByteArray> after = fake.frames().mid(framesAtStop);
+  // At most the try on the wire when the stop was posted, then the stop.
+  ASSERT_GE(after.size(), 2);
+  ASSERT_LE(after.size(), 3);
+  EXPECT_EQ(after.mid(after.size() - 2), QList<QByteArray>({"\x02" "51S\x03", "\x02" "52S\x03"}));
+  const LinkState state = settledState();
+  EXPECT_EQ(state.m_strAddress, "5");
+  EXPECT_EQ(state.m_strSettings, "115200, n, 8, 1");
+  EXPECT_EQ(addressCommands.last(), 32805);
+  EXPECT_EQ(platform::readString(platform::settings::ComParameter), "115200, n, 8, 1");
+}
+
+// A port reopened at another rate starts in step: what comes late at the
+// old rate cannot form an answer at the new one. Reopened at the same rate,
+// the line still settles before the next command (bytes that come
+// meanwhile are dropped as late).
+struct ReopenCase {
+  const char* name;
+  const char* mode;
+  bool settles;
+};
+
+class ReopenedPort : public SerialFixture, public testing::WithParamInterface<ReopenCase> {
+ protected:
+  void toggle(const char* mode) {
+    const qsizetype before = window.portOpened.size();
+    thread.PostOpenPort(target(), ptyPath, mode);
+    ASSERT_TRUE(waitFor([&] { return window.portOpened.size() > before; }));
+  }
+};
+
+TEST_P(ReopenedPort, SettlesOnlyWhereALateAnswerCanStillCome) {
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  // Bytes keep coming after the time-out, one every 10 ms for 2 s, until the
+  // next frame.
+  fake.queueFault({FakeFault::Trickle, 10, QByteArray(200, 'Z')});
+  EXPECT_EQ(runJob("LOST", {"S"}).status, JOB_STATUS_LINK_ERROR);
+  toggle(GetParam().mode);
+  toggle(GetParam().mode);
+  ASSERT_TRUE(window.portOpened.last());
+  const qint64 lateBefore = settledState().m_nLateInputBytes;
+  const JobResult next = runJob("NEXT", {"S"});
+  EXPECT_EQ(next.reply, JobReply({"NEXT", "2"}));
+  const qint64 late = settledState().m_nLateInputBytes - lateBefore;
+  if (GetParam().settles)
+    EXPECT_GT(late, 0);
+  else
+    EXPECT_EQ(late, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ReopenedPort,
+                         testing::Values(ReopenCase{"AtAnotherRate", "9600, n, 8, 1", false},
+                                         ReopenCase{"AtTheSameRate", "115200, n, 8, 1", true}),
+                         [](const testing::TestParamInfo<ReopenCase>& info) { return std::string(info.param.name); });
+
 // ---- Interface information ----
 
 struct InterfaceCase {

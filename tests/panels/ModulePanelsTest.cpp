@@ -644,6 +644,21 @@ TEST_P(ModuleLinkFailureTest, ClosesEachPanelWithOneMessage) {
 INSTANTIATE_TEST_SUITE_P(Faults, ModuleLinkFailureTest,
                          testing::Values(testsupport::FakeFault::NoAnswer, testsupport::FakeFault::Close));
 
+// Two answers to one command in one read: the panel closes with the word
+// that the controller's answer was out of step, not with a time-out.
+TEST_F(ModulePanelTest, AnAnswerOutOfStepIsToldAsSuch) {
+  QPointer<CWxpIo> io = openIo();
+  ASSERT_NE(io, nullptr);
+  settle();
+  worker()->SetTimeoutMs(300);
+  fake.setStandingFault({testsupport::FakeFault::Prefix, 0, "\x02\x06stale\x03"});
+  ASSERT_TRUE(testsupport::waitFor([&] { return io.isNull(); }, 30s));
+  settle();
+  EXPECT_EQ(timeoutMessages(), 0);
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_EQ(dialogs.lastMessage(), platform::LoadResString(comlink::text::kAnswerOutOfStep));
+}
+
 TEST_F(ModulePanelTest, NakIsReadLikeAnAnswer) {
   fake.withDevice([](testsupport::FakeDevice& d) { d.ioInputs[1] = 1; });
   QPointer<CWxpIo> view = openIo();

@@ -100,6 +100,10 @@ TEST_F(MainFrameTest, JobRepliesGoToTheEnginesOfTheirMarkers) {
       {"ZRB_PROG_RCV_3", 255, {Engine::Zrb}, kAnswerDeadline, LinkLoss::None, AnswerCut::Deadline},
       {"ZRB_PROG_RCV_3", 255, {Engine::Zrb}, comlink::text::kLongAnswerStopped, LinkLoss::None, AnswerCut::Stopped},
       {"ZRB_PROG_RCV_3", 255, {Engine::Zrb}, kDeviceGone, LinkLoss::DuringThisJob, AnswerCut::Deadline},
+      // Two answers to one command: the controller's answer was out of
+      // step, not late.
+      {"QTV_PAR_RCV_2", 255, {Engine::Qtv}, comlink::text::kAnswerOutOfStep, LinkLoss::None, AnswerCut::OutOfStep},
+      {"PANEL_POLL", 255, {}, comlink::text::kAnswerOutOfStep, LinkLoss::None, AnswerCut::OutOfStep},
   };
   for (const Row& row : rows) {
     log.calls.clear();

@@ -216,6 +216,20 @@ TEST_F(FirmwareOverLink, ZrbEraseThenLoadToTheEnd) {
   EXPECT_FALSE(m_busy);
 }
 
+// A loader that answers the erase with two frames in one read: the long
+// job hands back the whole text, and the erase goes through.
+TEST_F(FirmwareOverLink, ZrbEraseWhoseLoaderAnswersWithTwoFramesInOneRead) {
+  start(comlink::CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd);
+  m_fake.withDevice([](FakeDevice& d) { d.flash[QStringLiteral("Z:00100")] = QByteArray(16, '\x77'); });
+  m_fake.faultOnCommand("OL", {FakeFault::Trailer, 0, "\x02\x06" "ERASED\x03\r\n"});
+  m_dialog->OnEraseSystem();
+  ASSERT_TRUE(waitFor([&] { return !m_dialog->IsBusy(); }, 20s));
+  EXPECT_EQ(m_fake.commands(), QList<QByteArray>({"OI", "OF2024-05-06A", "OL"}));
+  EXPECT_TRUE(flash(QStringLiteral("Z:")).isEmpty());
+  EXPECT_EQ(label(1269), text(IDS_FW_DELETED));
+  EXPECT_FALSE(m_busy);
+}
+
 TEST_F(FirmwareOverLink, WxpVersionIsReadAfterTheRestart) {
   startWxpWithModule();
   m_fake.withDevice([](FakeDevice& d) { d.moduleVersions[1] = "KEGM01\r\nV2.5 new"; });

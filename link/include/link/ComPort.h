@@ -18,7 +18,9 @@
 // counted, so neither noise nor the late tail of an answer that timed out
 // becomes an answer. After a transaction that failed, the next command
 // waits until the line has been quiet for the time-out, so that a late
-// answer is dropped rather than taken for the next command's. Every wait
+// answer is dropped rather than taken for the next command's; a port
+// reopened at another rate starts in step, since what the controller sends
+// late at the old rate cannot form an answer at the new one. Every wait
 // has an overall deadline: a wait that restarts with every arrival ends at
 // the latest when the line has had twice the time the largest answer
 // needs, plus the time-out.
@@ -94,10 +96,12 @@ class CComPort {
   // answer ends with ACK or ETX; a NAK fails at once. SendBinary writes raw
   // bytes on the serial line, waits until they have gone out and then
   // (unless noWait) until the answer holds endChar. Both restart their
-  // time-out with every byte that arrives, up to their overall deadline. TransactLong sends a command
-  // framed with checksum and CR LF on the serial line and hands back the
-  // whole received frame; its status byte goes to m_nStatus. A link that is
-  // not open shows "COM not open" / "Not Connected".
+  // time-out with every byte that arrives, up to their overall deadline.
+  // TransactLong sends a command framed with checksum and CR LF on the
+  // serial line and hands back the whole text of the read that brought the
+  // event character, frame characters and any further frame included; the
+  // status byte of its first frame goes to m_nStatus. A link that is not
+  // open shows "COM not open" / "Not Connected".
   bool SendRaw(const QByteArray& data, bool noWait);
   bool SendBinary(const QByteArray& bytes, QString* answer, char endChar, bool noWait);
   bool TransactLong(const QByteArray& command, QString* answer);
@@ -166,18 +170,30 @@ class CComPort {
   // (a stop must not wait); the line then settles before the command
   // after them.
   bool m_bSkipSettle = false;
-  // Why the last failed transaction's long answer was cut off.
+  // A serial command that repeats, frame for frame, the one whose answer is
+  // missing (the bus search asks each address first as it asked the last)
+  // takes that answer as its own if it comes late: it answers the same
+  // question, so the line does not settle before it. Its own answer may
+  // then still come: after an answer the line is out of step again.
+  bool m_bRepeatTakesLateAnswer = false;
+  // Lets a line out of step settle now, at the time-out, so that the next
+  // command, whatever its time-out, finds it in step.
+  void SettleLine();
+  // Why the last failed transaction's answer was cut off or not taken.
   AnswerCut m_answerCut = AnswerCut::None;
   LinkEvents m_events;
 
  private:
   // The answer of the running transaction; kept, so its buffer is reused.
   QByteArray m_received;
+  // The last serial command frame written.
+  QByteArray m_lastFrame;
 
   bool OpenPort(const QString& portName, const QString& settings, char eventChar);
   void ClosePort();
   int SettleMs() const;
   bool PurgeInput();
+  bool PurgeBeforeCommand(const QByteArray& frame, bool& repeat);
   detail::ReadEnd ReadSerialAnswer(QByteArray& received);
   void OnSerialLost();
   void OnControllerLost();

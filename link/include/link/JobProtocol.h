@@ -55,15 +55,6 @@ inline constexpr unsigned char JOB_STATUS_ACK = 6;
 inline constexpr unsigned char JOB_STATUS_NAK = 21;
 inline constexpr unsigned char JOB_STATUS_LINK_ERROR = 255;
 
-// Whom a request serves on the line. A transfer (a chain of jobs that sends,
-// receives or deletes something on the controller, a firmware download, the
-// program list) holds the line from its first command to its last: while it
-// runs, only the requests it posts itself, stamped Transfer, go out. Every
-// other request and every change of the line's settings is refused when it
-// is posted (the user is told), so that nothing lands between the
-// transfer's commands and nothing of it goes out later.
-enum class LineUse { Ordinary, Transfer };
-
 // Which path a transaction takes.
 inline constexpr int LINK_SERIAL = 0;
 inline constexpr int LINK_REMOTE_SERVER = 1;
@@ -86,10 +77,12 @@ using JobRequest = QStringList;
 // job (the receiver that reports losses tells the user), or before it (the
 // user has been told already).
 enum class LinkLoss { None, DuringThisJob, Earlier };
-// Why a long answer (read until LF) was cut off: it had not ended when its
-// overall deadline passed (a peer that trickles or never ends its text; the
-// user is told), or the user's stop ended the wait (nothing more is said).
-enum class AnswerCut { None, Deadline, Stopped };
+// Why an answer was not taken: a long answer (read until LF) had not ended
+// when its overall deadline passed (a peer that trickles or never ends its
+// text; the user is told), or the user's stop ended its wait (nothing more
+// is said); or two answers came in one read, so the line was out of step
+// and which one was this command's could not be told (the user is told).
+enum class AnswerCut { None, Deadline, Stopped, OutOfStep };
 
 class JobReply : public QStringList {
  public:
@@ -108,7 +101,8 @@ class JobReply : public QStringList {
 
   // Set on a failed job when the serial device is gone (LinkLoss above).
   LinkLoss m_linkLoss = LinkLoss::None;
-  // Set on a failed job whose last answer was cut off (AnswerCut above).
+  // Set on a failed job whose last answer was cut off or not taken
+  // (AnswerCut above).
   AnswerCut m_answerCut = AnswerCut::None;
   // The transfer this job belongs to was ended (the user quit during it):
   // the job stopped after the command that was on the wire, and the

@@ -27,6 +27,7 @@ inline constexpr unsigned kPortInUse = 61022;          // "Another program is us
 inline constexpr unsigned kRateNotTaken = 61023;       // "... %1 baud (its driver set %2 baud)."
 inline constexpr unsigned kStopBitsNotCarried = 61024; // "%1 stop bits ... %2 data bits."
 inline constexpr unsigned kAnswerDeadline = 61025;      // "The controller's answer did not end ..."
+inline constexpr unsigned kAnswerOutOfStep = 61026;     // "The controller's answer was out of step ..."
 // Why the system refused a serial device (the main frame's box adds the port).
 inline constexpr unsigned kPortNoPermission = 61040;   // "You have no permission to open this port."
 inline constexpr unsigned kPortNeedsGroup = 61041;     // "Only members of the group %1 ... (%2: user)"

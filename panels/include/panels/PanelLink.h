@@ -84,6 +84,9 @@ class PanelLink {
   // Called first by every reply handler: true when the handler is to read
   // the reply. Status 255 runs the policy and answers false.
   bool Admit(unsigned char status);
+  // The same for a job reply: its message says why the job failed where the
+  // reply knows (an answer out of step with its command).
+  bool Admit(unsigned char status, const comlink::JobReply& reply);
 
   bool IsClosing() const { return m_closing; }
   // Run once when the frame starts closing (the pages stop their timers and
@@ -95,6 +98,7 @@ class PanelLink {
 
  private:
   bool lossToldWhileOpen() const;
+  bool admit(unsigned char status, unsigned failureMessage);
 
   JobPoster& m_poster;
   LinkErrorPolicy m_policy;
