@@ -312,7 +312,8 @@ void CFahrBetrieb::start(int slot) {
   }
   const bool relative = control<QRadioButton>(this, kRelative)->isChecked();
   const QString& axis = slot == 0 ? m_strAxis1 : m_strAxis2;
-  post(QStringLiteral("BTN_START"), {ExpandForGroup(m_anGroup, axis, TargetPart(*target, relative))});
+  if (post(QStringLiteral("BTN_START"), {ExpandForGroup(m_anGroup, axis, TargetPart(*target, relative))}))
+    TellMotion(this, true);
   StartRunCheck();
 }
 
@@ -321,7 +322,7 @@ void CFahrBetrieb::referenceRun(int id) {
   const QString& axis = id == kM0P1Minus || id == kM0P1Plus ? m_strAxis1 : m_strAxis2;
   const QString part = id == kM0P1Minus || id == kM0P2Minus ? QStringLiteral("0-") : QStringLiteral("0+");
   settleSpeeds();
-  post(QStringLiteral("M0P"), {ExpandForGroup(m_anGroup, axis, part)});
+  if (post(QStringLiteral("M0P"), {ExpandForGroup(m_anGroup, axis, part)})) TellMotion(this, true);
   StartRunCheck();
 }
 
@@ -330,6 +331,7 @@ void CFahrBetrieb::referenceRun(int id) {
 // stops every axis it can show.
 void CFahrBetrieb::stopAll() {
   m_link.PostStop(this, QStringLiteral("STOP"), StopAllCommands(m_nAxes > 0 ? m_nAxes : kOperationAxes));
+  TellMotion(this, false);
 }
 
 void CFahrBetrieb::StartRunCheck() {
@@ -378,10 +380,12 @@ void CFahrBetrieb::PostJogLine(Line kind, const QString& line) {
   const QString job = kind == Line::Step ? QStringLiteral("BTN_GO_FREE")
                       : kind == Line::FreeRun ? QStringLiteral("GO_FREE")
                                               : QStringLiteral("STOP");
-  if (kind == Line::Stop)
+  if (kind == Line::Stop) {
     m_link.PostStop(this, job, {line});
-  else
-    post(job, {line});
+    TellMotion(this, false);
+  } else if (post(job, {line})) {
+    TellMotion(this, true);
+  }
 }
 
 void CFahrBetrieb::ArmFreeRunTimer() { m_timers.SetTimer(ID_TIMER_OP_FREE_RUN, kFreeRunDelayMs); }
@@ -455,6 +459,7 @@ void CFahrBetrieb::OnJobReply(unsigned char status, const comlink::JobReply& rep
     m_counters.OnReply();
   } else if (job == QStringLiteral("CHKRUN")) {
     const bool moving = AnyAxisMoving(reply);
+    TellMotion(this, moving);
     if (!moving) m_bRunning = false;
     m_runCheck.OnReply(moving);
   } else if (job == QStringLiteral("BTN_GO")) {

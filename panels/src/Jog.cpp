@@ -83,7 +83,10 @@ void JogMachine::Release() {
     case Phase::AwaitingSteps: m_phase = Phase::ReleasedEarly; return;
     case Phase::Stepping:
       m_phase = Phase::Idle;
+      // A step move runs on after the release: the run check watches it
+      // until the axes stand, so the panel never shows them at rest early.
       if (m_options.stopEveryRelease) sendStop();
+      else m_actions.StartRunCheck();
       return;
     case Phase::FreeRunning:
       m_phase = Phase::Idle;

@@ -192,6 +192,11 @@ bool ProgramRunning() {
   return app && app->m_bExecRunning;
 }
 
+void TellMotion(const QObject* panel, bool moving) {
+  const CTavriloCommApp* app = CTavriloCommApp::instance();
+  if (app && app->m_pComThread) app->m_pComThread->SetShowsMotion(panel, moving);
+}
+
 CPanelPage::CPanelPage(PanelLink& link, QWidget* host) : QDialog(host, Qt::Widget), m_link(link) {}
 
 bool CPanelPage::event(QEvent* event) {

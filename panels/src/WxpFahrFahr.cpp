@@ -208,14 +208,15 @@ void CWxpFahrFahr::start(int slot) {
   }
   const bool relative = control<QRadioButton>(this, kRelative)->isChecked();
   const QString& axis = slot == 0 ? m_strAxis1 : m_strAxis2;
-  post(QStringLiteral("WXP_FAHR_BTN_START"), {axis + TargetPart(*target, relative)});
+  if (post(QStringLiteral("WXP_FAHR_BTN_START"), {axis + TargetPart(*target, relative)})) TellMotion(this, true);
   StartRunCheck();
 }
 
 void CWxpFahrFahr::referenceRun(int index) {
   const QString& axis = index < 2 ? m_strAxis1 : m_strAxis2;
   settleSpeeds();
-  post(QStringLiteral("WXP_FAHR_MOP"), {axis + (index % 2 == 0 ? QStringLiteral("R+") : QStringLiteral("R-"))});
+  if (post(QStringLiteral("WXP_FAHR_MOP"), {axis + (index % 2 == 0 ? QStringLiteral("R+") : QStringLiteral("R-"))}))
+    TellMotion(this, true);
   StartRunCheck();
 }
 
@@ -230,6 +231,7 @@ void CWxpFahrFahr::StartRunCheck() {
 void CWxpFahrFahr::stopAll() {
   m_link.PostStop(this, QStringLiteral("WXP_FAHR_BTN_STOP"),
                   StopAllCommands(m_nAxes > 0 ? m_nAxes : kModuleAxesShown, QString::number(m_nModule) + u'.'));
+  TellMotion(this, false);
 }
 
 void CWxpFahrFahr::zero(int slot, bool encoder) {
@@ -339,10 +341,12 @@ void CWxpFahrFahr::hideEvent(QHideEvent* event) {
 
 void CWxpFahrFahr::PostJogLine(Line kind, const QString& line) {
   const QString job = QStringLiteral("WXP_FAHR_BTN_FREE");
-  if (kind == Line::Stop)
+  if (kind == Line::Stop) {
     m_link.PostStop(this, job, {line});
-  else
-    post(job, {line});
+    TellMotion(this, false);
+  } else if (post(job, {line})) {
+    TellMotion(this, true);
+  }
 }
 
 void CWxpFahrFahr::ArmFreeRunTimer() { m_timers.SetTimer(ID_TIMER_JOG_FREE_RUN, kFreeRunDelayMs); }
@@ -369,6 +373,7 @@ void CWxpFahrFahr::OnJobReply(unsigned char status, const comlink::JobReply& rep
     m_positions.OnReply();
   } else if (job == QStringLiteral("WXP_FAHR_TIMER_RUN")) {
     const bool moving = AnyAxisMoving(reply);
+    TellMotion(this, moving);
     if (!moving) m_bRunning = false;
     m_runCheck.OnReply(moving);
   } else if (job.startsWith(QStringLiteral("WXP_FAHR_SLD"))) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace panelstest;
 using panels::CFahrBetrieb;
 
@@ -109,6 +111,55 @@ TEST_F(FahrBetriebTest, HeldJogStepsRunsFreeAndStops) {
   QTest::mouseRelease(minus, Qt::LeftButton);
   ASSERT_TRUE(received("1S "));
   EXPECT_EQ(commandsAmong({"1P3R", "1-500 ", "1L- ", "1S "}), (QList<QByteArray>{"1P3R", "1-500 ", "1L- ", "1S "}));
+}
+
+// The panel tells the worker whether it shows an axis moving: from the move
+// it starts until its run check sees every axis stand, or until it sends a
+// stop. A program send is refused meanwhile.
+TEST_F(FahrBetriebTest, TheWorkerKnowsWhileThePanelShowsAnAxisMoving) {
+  struct Row {
+    const char* what;
+    int moveChecks;  // "N" answers of a moved axis (-1: it runs until stopped)
+    std::function<void(CFahrBetrieb&)> begin;
+    QByteArray running;  // on the wire once the move is under way
+    std::function<void(CFahrBetrieb&)> end;  // the user ends it (none: it ends by itself)
+    QByteArray stop;  // what the end puts on the wire
+  };
+  const auto jog = [](CFahrBetrieb& v) { QTest::mousePress(control<QPushButton>(&v, 1036), Qt::LeftButton); };
+  const auto release = [](CFahrBetrieb& v) { QTest::mouseRelease(control<QPushButton>(&v, 1036), Qt::LeftButton); };
+  const auto m0pPlus = [](CFahrBetrieb& v) { control<QPushButton>(&v, 1040)->click(); };
+  const auto stop = [](CFahrBetrieb& v) { control<QPushButton>(&v, 1061)->click(); };
+  const auto start = [](CFahrBetrieb& v) {
+    control<QLineEdit>(&v, 1057)->setText("2000");
+    control<QPushButton>(&v, 1038)->click();
+  };
+  const Row rows[] = {
+      {"jog held into a free run, released", -1, jog, "1L+ ", release, "1S "},
+      {"reference run stopped with STOP", -1, m0pPlus, "1=H", stop, "1S"},
+      {"reference run that ends by itself", 20, m0pPlus, "1=H", {}, {}},
+      {"move to a target", 20, start, "1=H", {}, {}},
+  };
+  open(2);
+  chooseAxis(1);
+  for (const Row& row : rows) {
+    fake.withDevice([&row](testsupport::FakeDevice& d) { d.moveChecks = row.moveChecks; });
+    fake.clearRecords();
+    ASSERT_FALSE(worker()->ShowsMotion()) << row.what;
+    // The move controls come back with the tick after the last move ended.
+    ASSERT_TRUE(testsupport::waitFor([&] { return control<QPushButton>(view, 1036)->isEnabled(); }, 10s)) << row.what;
+    row.begin(*view);
+    ASSERT_TRUE(received(row.running)) << row.what;
+    EXPECT_TRUE(worker()->ShowsMotion()) << row.what;
+    if (row.end) {
+      row.end(*view);
+      // The stop tells at once; a check still on its way may see the axis
+      // slowing down, and the next one sees it stand.
+      EXPECT_FALSE(worker()->ShowsMotion()) << row.what;
+      ASSERT_TRUE(received(row.stop)) << row.what;
+    }
+    ASSERT_TRUE(testsupport::waitFor([&] { return !view->IsRunning(); }, 10s)) << row.what;
+    EXPECT_FALSE(worker()->ShowsMotion()) << row.what;
+  }
 }
 
 // Without axes from the controller (none reported, or the query refused)

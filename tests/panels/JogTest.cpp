@@ -54,8 +54,9 @@ TEST(Jog, JogPageHeldAndShortPresses) {
   };
   const QList<Case> cases = {
       {"held 600 ms", 600, {"step 1.1+500", "free 1.1L+", "stop 1.1S"}, 1},
-      {"released at 499 ms", 499, {"step 1.1+500"}, 0},
-      {"released at once", 0, {"step 1.1+500"}, 0},
+      // The step move ends by itself; the run check watches it.
+      {"released at 499 ms", 499, {"step 1.1+500"}, 1},
+      {"released at once", 0, {"step 1.1+500"}, 1},
   };
   for (const Case& c : cases) {
     JogRig rig(kPage);

@@ -6,6 +6,7 @@
 #include "panels/WxpFahr.h"
 
 #include <algorithm>
+#include <functional>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -111,6 +112,55 @@ TEST_F(WxpFahrPanelTest, HoldingJogPlusStepsThenRunsFreeThenStops) {
   ASSERT_TRUE(testsupport::waitFor([&] { return !view->JogPage()->IsRunning(); }, 10s));
   EXPECT_TRUE(fake.commands().contains("1.2=H"));
   EXPECT_FALSE(view->JogPage()->TimerSet(panels::ID_TIMER_JOG_FREE_RUN));
+}
+
+// The page tells the worker whether it shows an axis moving: from the move
+// it starts until its run check sees every axis stand, or until it sends a
+// stop. A program send is refused meanwhile.
+TEST_F(WxpFahrPanelTest, TheWorkerKnowsWhileThePageShowsAnAxisMoving) {
+  using Page = panels::CWxpFahrFahr;
+  struct Row {
+    const char* what;
+    int moveChecks;  // "N" answers of a moved axis (-1: it runs until stopped)
+    std::function<void(Page&)> begin;
+    QByteArray running;  // on the wire once the move is under way
+    std::function<void(Page&)> end;  // the user ends it (none: it ends by itself)
+    QByteArray stop;  // what the end puts on the wire
+  };
+  const auto jog = [](Page& p) { QTest::mousePress(control<QPushButton>(&p, 1447), Qt::LeftButton); };
+  const auto release = [](Page& p) { QTest::mouseRelease(control<QPushButton>(&p, 1447), Qt::LeftButton); };
+  const auto step = [](Page& p) { QTest::mouseClick(control<QPushButton>(&p, 1447), Qt::LeftButton); };
+  const auto m0pPlus = [](Page& p) { control<QPushButton>(&p, 1452)->click(); };
+  const auto stop = [](Page& p) { control<QPushButton>(&p, 1468)->click(); };
+  const Row rows[] = {
+      {"jog held into a free run, released", -1, jog, "1.1L+", release, "1.1S"},
+      {"jog step, released at once", 20, step, "1.1=H", {}, {}},
+      {"reference run stopped with STOP", -1, m0pPlus, "1.1=H", stop, "1.1S"},
+      {"reference run that ends by itself", 20, m0pPlus, "1.1=H", {}, {}},
+  };
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  Page* page = view->JogPage();
+  for (const Row& row : rows) {
+    fake.withDevice([&row](testsupport::FakeDevice& d) { d.moveChecks = row.moveChecks; });
+    fake.clearRecords();
+    ASSERT_FALSE(worker()->ShowsMotion()) << row.what;
+    // The move controls come back with the tick after the last move ended.
+    ASSERT_TRUE(testsupport::waitFor([&] { return control<QPushButton>(page, 1447)->isEnabled(); }, 10s)) << row.what;
+    row.begin(*page);
+    ASSERT_TRUE(received(row.running)) << row.what;
+    EXPECT_TRUE(worker()->ShowsMotion()) << row.what;
+    if (row.end) {
+      row.end(*page);
+      // The stop tells at once; a check still on its way may see the axis
+      // slowing down, and the next one sees it stand.
+      EXPECT_FALSE(worker()->ShowsMotion()) << row.what;
+      ASSERT_TRUE(received(row.stop)) << row.what;
+    }
+    ASSERT_TRUE(testsupport::waitFor([&] { return !page->IsRunning(); }, 10s)) << row.what;
+    EXPECT_FALSE(worker()->ShowsMotion()) << row.what;
+  }
 }
 
 TEST_F(WxpFahrPanelTest, AJogEndsWhenTheButtonLosesItsPress) {

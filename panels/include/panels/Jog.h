@@ -58,7 +58,8 @@ class JogMachine {
     // panel) instead of at the press (jog page).
     bool armOnStepReply = false;
     // Every release stops the axes, a short press too (operation panel);
-    // otherwise only a free run is stopped.
+    // otherwise only a free run is stopped, and a step move is left to end
+    // by itself under the run check.
     bool stopEveryRelease = false;
   };
   enum class Phase {

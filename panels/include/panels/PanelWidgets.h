@@ -84,6 +84,11 @@ class WindowTimerPort : public TimerPort {
 bool TransferBusy();
 int PollIntervalMs();
 bool ProgramRunning();
+// The panel tells the worker whether it shows an axis moving (it started a
+// move, or its run check saw one) or at rest (its run check saw every axis
+// stand, or it sent a stop): a program send is refused while any panel
+// shows motion, as a write must never start under a moving axis.
+void TellMotion(const QObject* panel, bool moving);
 
 // What an event on a jog button means for the jog: a left-button press
 // starts it; the button-up, losing the focus (also by the window's
