@@ -37,12 +37,12 @@ void CComThread::OnSearchController(const ReplyTarget& target) {
   m_port.m_nTimeoutMs = m_nSearchTimeoutMs;
   // The first try at each address repeats the last one: an answer that
   // comes late to that one answers it as well.
-  m_port.m_bRepeatTakesLateAnswer = true;
+  m_port.SetRepeatTakesLateAnswer(true);
   const std::optional<SearchHit> hit = SearchBus(identify);
   // An answer taken on such a repeat may have been the late one, with its
   // own still to come: the line settles now, at the search's time-out.
   if (hit) m_port.SettleLine();
-  m_port.m_bRepeatTakesLateAnswer = false;
+  m_port.SetRepeatTakesLateAnswer(false);
   m_port.m_nTimeoutMs = previousTimeout;
 
   if (!hit) {

@@ -122,10 +122,18 @@ bool CComPort::PurgeInput() { return m_hPort->IsOpen() && m_hPort->Drain(SettleM
 // (m_bRepeatTakesLateAnswer) finds the line in step; any other the line
 // settles for, when out of step.
 bool CComPort::PurgeBeforeCommand(const QByteArray& frame, bool& repeat) {
-  repeat = m_bRepeatTakesLateAnswer && m_hPort->OutOfStep() && frame == m_lastFrame;
-  m_lastFrame = frame;
+  repeat = false;
+  if (m_bRepeatTakesLateAnswer) {
+    repeat = m_hPort->OutOfStep() && frame == m_lastFrame;
+    m_lastFrame = frame;
+  }
   if (repeat) m_hPort->ForgetOutOfStep();
   return PurgeInput();
+}
+
+void CComPort::SetRepeatTakesLateAnswer(bool on) {
+  m_bRepeatTakesLateAnswer = on;
+  m_lastFrame.clear();
 }
 
 void CComPort::SettleLine() {

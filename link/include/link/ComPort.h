@@ -170,12 +170,12 @@ class CComPort {
   // (a stop must not wait); the line then settles before the command
   // after them.
   bool m_bSkipSettle = false;
-  // A serial command that repeats, frame for frame, the one whose answer is
-  // missing (the bus search asks each address first as it asked the last)
-  // takes that answer as its own if it comes late: it answers the same
-  // question, so the line does not settle before it. Its own answer may
-  // then still come: after an answer the line is out of step again.
-  bool m_bRepeatTakesLateAnswer = false;
+  // While on, a serial command that repeats, frame for frame, the one whose
+  // answer is missing (the bus search asks each address first as it asked
+  // the last) takes that answer as its own if it comes late: it answers the
+  // same question, so the line does not settle before it. Its own answer
+  // may then still come: after an answer the line is out of step again.
+  void SetRepeatTakesLateAnswer(bool on);
   // Lets a line out of step settle now, at the time-out, so that the next
   // command, whatever its time-out, finds it in step.
   void SettleLine();
@@ -186,7 +186,9 @@ class CComPort {
  private:
   // The answer of the running transaction; kept, so its buffer is reused.
   QByteArray m_received;
-  // The last serial command frame written.
+  // SetRepeatTakesLateAnswer, and the last serial command frame written
+  // while it is on.
+  bool m_bRepeatTakesLateAnswer = false;
   QByteArray m_lastFrame;
 
   bool OpenPort(const QString& portName, const QString& settings, char eventChar);
