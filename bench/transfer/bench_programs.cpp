@@ -9,6 +9,7 @@
 // process CPU time minus the fake controller's thread CPU time.
 
 #include "link/ComThread.h"
+#include "link/TransferLine.h"
 #include "platform/UserDialogs.h"
 #include "support/FakeController.h"
 #include "transfer/ProgramBlocks.h"
@@ -83,14 +84,14 @@ class ProgramRig final : public QObject, public JobReplyReceiver, public JobPost
   bool IsLinkUsable() const override { return true; }
   bool LastTransactionTimedOut() const override { return false; }
   bool Post(const JobRequest& request) override {
-    return worker.PostJob(ReplyTarget(this), std::make_unique<JobRequest>(request), LineUse::Transfer);
+    return TransferLine(worker).PostJob(ReplyTarget(this), std::make_unique<JobRequest>(request));
   }
-  void SetBlockSend(bool on) override { worker.SetBlockSend(on, LineUse::Transfer); }
+  void SetBlockSend(bool on) override { TransferLine(worker).SetBlockSend(on); }
   bool TransferRuns() const override { return worker.TransferRuns(); }
   void CutLongAnswer() override { worker.CutLongAnswer(); }
   bool ShowsMotion() const override { return false; }
   void CancelJobInFlight() override { worker.CancelTransferRequests(); }
-  void SetReadUntilLf(bool on, qsizetype bytes) override { worker.SetReadUntilLf(on, bytes, LineUse::Transfer); }
+  void SetReadUntilLf(bool on, qsizetype bytes) override { TransferLine(worker).SetReadUntilLf(on, bytes); }
   void SetProgramWriteOpen(bool open) override { worker.SetProgramWriteOpen(open); }
   void BeginProgress(unsigned, int) override {}
   void EndProgress() override {}

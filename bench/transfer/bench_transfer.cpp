@@ -9,6 +9,7 @@
 
 #include "BenchSupport.h"
 #include "link/ComThread.h"
+#include "link/TransferLine.h"
 #include "support/FakeController.h"
 #include "transfer/ChainTables.h"
 #include "transfer/FamilyEngine.h"
@@ -55,14 +56,14 @@ class WorkerPoster final : public JobPoster {
   bool IsLinkUsable() const override { return true; }
   bool LastTransactionTimedOut() const override { return false; }
   bool Post(const JobRequest& request) override {
-    return m_worker.PostJob(ReplyTarget(&m_window), std::make_unique<JobRequest>(request), LineUse::Transfer);
+    return TransferLine(m_worker).PostJob(ReplyTarget(&m_window), std::make_unique<JobRequest>(request));
   }
-  void SetBlockSend(bool on) override { m_worker.SetBlockSend(on, LineUse::Transfer); }
+  void SetBlockSend(bool on) override { TransferLine(m_worker).SetBlockSend(on); }
   bool TransferRuns() const override { return m_worker.TransferRuns(); }
   void CutLongAnswer() override { m_worker.CutLongAnswer(); }
   bool ShowsMotion() const override { return false; }
   void CancelJobInFlight() override { m_worker.CancelTransferRequests(); }
-  void SetReadUntilLf(bool on, qsizetype bytes) override { m_worker.SetReadUntilLf(on, bytes, LineUse::Transfer); }
+  void SetReadUntilLf(bool on, qsizetype bytes) override { TransferLine(m_worker).SetReadUntilLf(on, bytes); }
   void SetProgramWriteOpen(bool open) override { m_worker.SetProgramWriteOpen(open); }
 
  private:

@@ -8,6 +8,7 @@
 // measured as process CPU time minus the fake controller's thread CPU time.
 
 #include "link/ComThread.h"
+#include "link/TransferLine.h"
 #include "platform/UserDialogs.h"
 #include "support/FakeController.h"
 #include "transfer/Wxp.h"
@@ -74,7 +75,7 @@ struct Services final : JobPoster, StatusDisplay, SourceLookup, HandOver, Execut
   bool IsLinkUsable() const override { return true; }
   bool LastTransactionTimedOut() const override { return false; }
   bool Post(const JobRequest& request) override {
-    return worker->PostJob(ReplyTarget(window), std::make_unique<JobRequest>(request), LineUse::Transfer);
+    return TransferLine(*worker).PostJob(ReplyTarget(window), std::make_unique<JobRequest>(request));
   }
   void SetBlockSend(bool) override {}
   bool TransferRuns() const override { return worker->TransferRuns(); }

@@ -15,10 +15,6 @@ int addressCommandOf(const QByteArray& address) {
   return index >= 0 ? ID_CONTROLLER_ADDRESS_0 + static_cast<int>(index) : kClearAddressCommand;
 }
 
-// A stop is queued: the worker marks it on the link as soon as it is posted
-// (the flag also ends a long answer's wait), until the last one has run.
-bool stopQueued(const CComPort& port) { return port.m_bStopLongAnswer.load(); }
-
 }  // namespace
 
 struct CComThread::SearchHit {
@@ -49,7 +45,7 @@ void CComThread::OnSearchController(const ReplyTarget& target) {
     // Nothing found: the port goes back to the settings it had, so that it
     // runs at the rate the settings and the status bar name. A stop that
     // ended the search goes out next, to the address it was meant for.
-    const bool stopWaits = stopQueued(m_port);
+    const bool stopWaits = StopQueued();
     if (m_port.m_strSettings != startSettings) ReopenPort(startSettings);
     m_port.m_bChecksum = startChecksum;
     if (stopWaits) m_port.m_strAddress = startAddress;
@@ -77,7 +73,7 @@ void CComThread::OnSearchController(const ReplyTarget& target) {
 
 // The user cancelled, a stop waits to go out (a stop comes before a search:
 // the search ends at its next try), or the program is closing.
-bool CComThread::SearchStopped() const { return SearchAborted() || stopQueued(m_port) || IsClosing(); }
+bool CComThread::SearchStopped() const { return SearchAborted() || StopQueued() || IsClosing(); }
 
 // Each address first gets one try with the port as the previous address
 // left it, then one per rate.

@@ -1,5 +1,6 @@
 #include "link/ComThread.h"
 
+#include "LineHold.h"
 #include "LinkTransport.h"
 #include "link/LinkTexts.h"
 #include "platform/Codec.h"
@@ -59,44 +60,11 @@ class ReplyTicket {
 
 }  // namespace
 
-// The transfer's requests not yet done with. Shared with their marks, which
-// may be dropped after the worker object has gone (a reply never run).
-struct CComThread::Hold {
-  std::atomic<int> requests{0};
-  // Cleared once the worker thread has ended and the object goes: a mark
-  // released then tells nobody.
-  std::atomic<CComThread*> owner{nullptr};
-};
-
-// Travels with a transfer's request and its reply: the request counts as
-// held until it is released, once, by whichever comes first: the end of its
-// reply handler on the UI thread, the worker's end of a request that
-// delivered no reply, or the destruction of a request or reply dropped
-// unrun.
-class CComThread::HoldMark {
- public:
-  explicit HoldMark(std::shared_ptr<Hold> hold) : m_hold(std::move(hold)) { m_hold->requests.fetch_add(1); }
-  HoldMark(const HoldMark&) = delete;
-  HoldMark& operator=(const HoldMark&) = delete;
-  ~HoldMark() { Release(); }
-
-  void Release() {
-    if (m_released.exchange(true)) return;
-    m_hold->requests.fetch_sub(1);
-    if (CComThread* owner = m_hold->owner.load()) owner->LineMayBeFree();
-  }
-
- private:
-  std::shared_ptr<Hold> m_hold;
-  std::atomic<bool> m_released{false};
-};
-
 CComThread::CComThread(QObject* parent)
     : QThread(parent),
       m_requests(std::make_unique<QObject>()),
       m_sync(std::make_shared<Sync>()),
-      m_hold(std::make_shared<Hold>()) {
-  m_hold->owner.store(this);
+      m_hold(std::make_unique<detail::LineHold>([this] { LineMayBeFree(); })) {
   m_requests->moveToThread(this);
   m_port.m_events.progressPosition = [this](int position) {
     m_nBlockSendOffset.store(position);
@@ -126,8 +94,12 @@ CComThread::~CComThread() {
     wait();  // the worker gives every wait up once closing: it ends
   }
   // Requests and replies dropped with the object release their marks into
-  // nothing.
-  m_hold->owner.store(nullptr);
+  // nothing: m_hold goes with it.
+}
+
+void CComThread::SetTransferBusyFlag(const std::atomic<bool>* flag) {
+  m_pTransferBusy = flag;
+  m_hold->SetBusyFlag(flag);
 }
 
 void CComThread::run() {
@@ -153,8 +125,8 @@ void CComThread::Post(unsigned kind, Handler&& handler) {
 }
 
 template <class Handler>
-bool CComThread::PostOnLine(unsigned kind, LineUse use, Handler&& handler) {
-  if (use == LineUse::Ordinary) {
+bool CComThread::PostOnLine(unsigned kind, Use use, Handler&& handler) {
+  if (use == Use::Ordinary) {
     if (TransferRuns()) {
       TellTransferRuns();
       return false;
@@ -162,26 +134,26 @@ bool CComThread::PostOnLine(unsigned kind, LineUse use, Handler&& handler) {
     Post(kind, std::forward<Handler>(handler));
     return true;
   }
-  const quint64 number = ++m_nTransferRequests;
-  m_bHoldTaken.store(true);
-  auto mark = std::make_shared<HoldMark>(m_hold);
-  Post(kind, [this, number, mark, handler = std::forward<Handler>(handler)]() mutable {
-    m_nCurrentTransferRequest = number;
+  // Nothing is answered once the program closes: a chain learns it here.
+  if (IsClosing()) return false;
+  auto mark = m_hold->MarkRequest();
+  Post(kind, [this, mark, handler = std::forward<Handler>(handler)]() mutable {
+    m_nCurrentTransferRequest = mark->Number();
     m_currentMark = mark;
     if (!TransferRequestCancelled()) LongAnswersReadWhole();
     handler();
     m_nCurrentTransferRequest = 0;
     // A reply took the mark along (its handler releases it); a request that
     // delivered none is done with now.
-    if (const std::shared_ptr<HoldMark> undelivered = std::exchange(m_currentMark, nullptr))
+    if (const std::shared_ptr<detail::HoldMark> undelivered = std::exchange(m_currentMark, nullptr))
       undelivered->Release();
   });
   return true;
 }
 
 template <class Handler>
-bool CComThread::SetOnLine(LineUse use, Handler&& handler) {
-  if (use == LineUse::Ordinary && TransferRuns()) {
+bool CComThread::SetOnLine(Use use, Handler&& handler) {
+  if (use == Use::Ordinary && TransferRuns()) {
     TellTransferRuns();
     return false;
   }
@@ -189,35 +161,36 @@ bool CComThread::SetOnLine(LineUse use, Handler&& handler) {
   return true;
 }
 
-bool CComThread::PostOpenPort(ReplyTarget target, const QString& portName, const QString& settings,
-                              LineUse use) {
-  return PostOnLine(UM_COMTHREAD_OPEN_PORT, use,
+bool CComThread::PostOpenPort(ReplyTarget target, const QString& portName, const QString& settings) {
+  return PostOnLine(UM_COMTHREAD_OPEN_PORT, Use::Ordinary,
                     [this, target, portName, settings] { OnOpenPort(target, portName, settings); });
 }
 
-bool CComThread::PostSingleCommand(ReplyTarget target, const QByteArray& command, const QByteArray& mode,
-                                   LineUse use) {
-  return PostOnLine(UM_COMTHREAD_SINGLE_CMD, use,
+bool CComThread::PostSingleCommand(ReplyTarget target, const QByteArray& command, const QByteArray& mode) {
+  return PostOnLine(UM_COMTHREAD_SINGLE_CMD, Use::Ordinary,
                     [this, target, command, mode] { OnSingleCommand(target, command, mode); });
 }
 
-bool CComThread::PostInterfaceInfo(ReplyTarget target, LineUse use) {
-  return PostOnLine(UM_COMTHREAD_IFACE_INFO, use, [this, target] { OnReadInterfaceInfo(target); });
+bool CComThread::PostInterfaceInfo(ReplyTarget target) {
+  return PostOnLine(UM_COMTHREAD_IFACE_INFO, Use::Ordinary, [this, target] { OnReadInterfaceInfo(target); });
 }
 
-bool CComThread::PostSearch(ReplyTarget target, LineUse use) {
-  if (use == LineUse::Ordinary && TransferRuns()) {
+bool CComThread::PostSearch(ReplyTarget target) {
+  if (TransferRuns()) {
     TellTransferRuns();
     return false;
   }
   m_bAbortSearch.store(false);
-  return PostOnLine(UM_COMTHREAD_SEARCH, use, [this, target] { OnSearchController(target); });
+  return PostOnLine(UM_COMTHREAD_SEARCH, Use::Ordinary, [this, target] { OnSearchController(target); });
 }
 
-bool CComThread::PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request, LineUse use) {
+bool CComThread::PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request, Use use) {
   return PostOnLine(UM_COMTHREAD_JOB, use, [this, target, request = std::move(request)]() mutable {
     OnJob(target, std::move(request));
   });
+}
+bool CComThread::PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request) {
+  return PostJob(target, std::move(request), Use::Ordinary);
 }
 
 void CComThread::PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> request) {
@@ -229,27 +202,46 @@ void CComThread::PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> req
     // A long answer being read (a program receive) would hold the stop
     // back until it ends: its wait ends now, and one queued before the
     // stop does not begin. Until the last queued stop runs.
+    m_queuedStops.push_back({id, std::move(target), std::move(request)});
     ++m_nQueuedStops;
     m_port.m_bStopLongAnswer.store(true);
   }
-  Post(UM_COMTHREAD_JOB, [this, id, target, request = std::move(request)]() mutable {
+  // Run from the queue when the worker is idle, or between two commands of
+  // the job on the wire, whichever comes first.
+  Post(UM_COMTHREAD_JOB, [this] { RunQueuedStops(); });
+  if (m_hold->WriteOpen() && m_stopInsideWrite) m_stopInsideWrite();
+}
+
+// Worker thread: the stops posted so far, in order. Called from the queue,
+// or between two commands of another job (a parameter receive of a hundred
+// reads), so that a stop is the next frame on the wire whatever runs.
+void CComThread::RunQueuedStops() {
+  for (;;) {
+    detail::StopRequest stop;
     {
       std::lock_guard lock(m_stopMutex);
+      if (m_queuedStops.empty()) return;
+      stop = std::move(m_queuedStops.front());
+      m_queuedStops.pop_front();
       m_port.m_bStopLongAnswer.store(--m_nQueuedStops > 0 || m_bCancellingLongAnswer);
     }
     // Once closing, a transaction is given up at once: the stop waits for
     // the end of the thread, where it is sent with the abort lifted.
-    if (IsClosing()) return;
-    if (m_bProgramWriteOpen.load()) {
-      m_stopsAfterWrite.push_back({id, target, std::move(request)});
-      return;
+    if (IsClosing()) continue;
+    if (m_hold->WriteOpen()) {
+      m_hold->ParkStop(std::move(stop));
+      continue;
     }
-    SendStop(id, target, std::move(request));
-  });
-  if (m_bProgramWriteOpen.load() && m_stopInsideWrite) m_stopInsideWrite();
+    SendStop(stop.id, stop.target, std::move(stop.request));
+  }
 }
 
 void CComThread::SendStop(quint64 id, const ReplyTarget& target, std::unique_ptr<JobRequest> request) {
+  // Between two commands of another job, that job's own state waits aside:
+  // the stop's reply carries no hold mark of it, and reports no loss for it.
+  const quint64 transferRequest = std::exchange(m_nCurrentTransferRequest, 0);
+  std::shared_ptr<detail::HoldMark> mark = std::exchange(m_currentMark, nullptr);
+  const bool receiverReportsLoss = m_bReceiverReportsLoss;
   // A stop goes out at once, also on a line that is still settling.
   m_port.m_bSkipSettle = true;
   m_bSendingStop = true;
@@ -258,20 +250,22 @@ void CComThread::SendStop(quint64 id, const ReplyTarget& target, std::unique_ptr
   });
   m_bSendingStop = false;
   m_port.m_bSkipSettle = false;
+  m_bReceiverReportsLoss = receiverReportsLoss;
+  m_currentMark = std::move(mark);
+  m_nCurrentTransferRequest = transferRequest;
 }
 
 void CComThread::SetProgramWriteOpen(bool open) {
   // Queued: it runs after the request whose reply closed the write and
   // before whatever the transfer posts next.
-  if (!m_bProgramWriteOpen.exchange(open) || open) return;
+  if (!m_hold->SetWriteOpen(open) || open) return;
   Post(0, [this] { SendStopsThatWaited(); });
 }
 
 void CComThread::SendStopsThatWaited() {
-  if (m_bProgramWriteOpen.load() || IsClosing()) return;
-  std::vector<WaitingStop> stops;
-  stops.swap(m_stopsAfterWrite);
-  for (WaitingStop& stop : stops) SendStop(stop.id, stop.target, std::move(stop.request));
+  if (m_hold->WriteOpen() || IsClosing()) return;
+  for (detail::LineHold::WaitingStop& stop : m_hold->TakeParkedStops())
+    SendStop(stop.id, stop.target, std::move(stop.request));
 }
 
 void CComThread::ForgetStop(quint64 id) {
@@ -307,106 +301,128 @@ void CComThread::PostQuit() {
   Post(UM_COMTHREAD_QUIT, [this] { OnQuit(); });
 }
 
-bool CComThread::PostAxisInfo(ReplyTarget target, LineUse use) {
-  return PostOnLine(UM_COMTHREAD_AXIS_INFO, use, [this, target] { OnAxisInfo(target); });
+bool CComThread::PostAxisInfo(ReplyTarget target) {
+  return PostOnLine(UM_COMTHREAD_AXIS_INFO, Use::Ordinary, [this, target] { OnAxisInfo(target); });
 }
 
-bool CComThread::PostQtvFirmware(ReplyTarget target, std::unique_ptr<QtvFirmwareRecord> record, LineUse use) {
+bool CComThread::PostQtvFirmware(ReplyTarget target, std::unique_ptr<QtvFirmwareRecord> record, Use use) {
   return PostOnLine(UM_COMTHREAD_QTV_FIRMWARE, use, [this, target, record = std::move(record)]() mutable {
     OnQtvFirmware(target, std::move(record));
   });
 }
+bool CComThread::PostQtvFirmware(ReplyTarget target, std::unique_ptr<QtvFirmwareRecord> record) {
+  return PostQtvFirmware(target, std::move(record), Use::Ordinary);
+}
 
-bool CComThread::PostEraseIndexer(unsigned eraseBits, FirmwareDialogTarget dialog, LineUse use) {
+bool CComThread::PostEraseIndexer(unsigned eraseBits, FirmwareDialogTarget dialog, Use use) {
   return PostOnLine(UM_COMTHREAD_ERASE_INDEXER, use,
                     [this, eraseBits, dialog] { OnEraseIndexer(eraseBits, dialog); });
 }
-
-bool CComThread::PostDelay(ReplyTarget target, unsigned milliseconds, LineUse use) {
-  return PostOnLine(UM_COMTHREAD_DELAY, use, [this, target, milliseconds] { OnDelay(target, milliseconds); });
+bool CComThread::PostEraseIndexer(unsigned eraseBits, FirmwareDialogTarget dialog) {
+  return PostEraseIndexer(eraseBits, dialog, Use::Ordinary);
 }
 
-bool CComThread::PostLongJob(ReplyTarget target, std::unique_ptr<JobRequest> request, LineUse use) {
+bool CComThread::PostDelay(ReplyTarget target, unsigned milliseconds, Use use) {
+  return PostOnLine(UM_COMTHREAD_DELAY, use, [this, target, milliseconds] { OnDelay(target, milliseconds); });
+}
+bool CComThread::PostDelay(ReplyTarget target, unsigned milliseconds) {
+  return PostDelay(target, milliseconds, Use::Ordinary);
+}
+
+bool CComThread::PostLongJob(ReplyTarget target, std::unique_ptr<JobRequest> request, Use use) {
   return PostOnLine(UM_COMTHREAD_LONG_JOB, use, [this, target, request = std::move(request)]() mutable {
     OnLongJob(target, std::move(request));
   });
 }
+bool CComThread::PostLongJob(ReplyTarget target, std::unique_ptr<JobRequest> request) {
+  return PostLongJob(target, std::move(request), Use::Ordinary);
+}
 
-bool CComThread::PostZrbBios(ReplyTarget /*target*/, std::unique_ptr<ZrbBiosRecord> record, LineUse use) {
+bool CComThread::PostZrbBios(std::unique_ptr<ZrbBiosRecord> record, Use use) {
   return PostOnLine(UM_COMTHREAD_ZRB_BIOS, use, [this, record = std::move(record)]() mutable {
     OnZrbBiosDownload(std::move(record));
   });
 }
+bool CComThread::PostZrbBios(ReplyTarget /*target*/, std::unique_ptr<ZrbBiosRecord> record) {
+  return PostZrbBios(std::move(record), Use::Ordinary);
+}
 
 // ---- Settings ----
 
-bool CComThread::SetTimeoutMs(unsigned milliseconds, LineUse use) {
+bool CComThread::SetTimeoutMs(unsigned milliseconds, Use use) {
   return SetOnLine(use, [this, milliseconds] { m_port.m_nTimeoutMs = milliseconds; });
+}
+bool CComThread::SetTimeoutMs(unsigned milliseconds) {
+  return SetTimeoutMs(milliseconds, Use::Ordinary);
 }
 void CComThread::SetPollInterval(int milliseconds) {
   Post(0, [this, milliseconds] { m_port.m_nPollIntervalMs = milliseconds; });
 }
-bool CComThread::SetAddress(const QByteArray& address, LineUse use) {
+bool CComThread::SetAddress(const QByteArray& address, Use use) {
   return SetOnLine(use, [this, address] { m_port.m_strAddress = address; });
 }
-bool CComThread::SetChecksum(bool on, LineUse use) {
-  return SetOnLine(use, [this, on] { m_port.m_bChecksum = on; });
+bool CComThread::SetAddress(const QByteArray& address) {
+  return SetAddress(address, Use::Ordinary);
 }
-bool CComThread::SetEventChar(char eventChar, LineUse use) {
+bool CComThread::SetChecksum(bool on) {
+  return SetOnLine(Use::Ordinary, [this, on] { m_port.m_bChecksum = on; });
+}
+bool CComThread::SetEventChar(char eventChar, Use use) {
   return SetOnLine(use, [this, eventChar] { m_port.SetEventChar(eventChar); });
 }
-bool CComThread::SetBlockSend(bool on, LineUse use) {
+bool CComThread::SetEventChar(char eventChar) {
+  return SetEventChar(eventChar, Use::Ordinary);
+}
+bool CComThread::SetBlockSend(bool on, Use use) {
   return SetOnLine(use, [this, on] { m_port.m_bBlockSend = on; });
 }
-bool CComThread::SetReadUntilLf(bool on, qsizetype expectedBytes, LineUse use) {
+bool CComThread::SetBlockSend(bool on) {
+  return SetBlockSend(on, Use::Ordinary);
+}
+bool CComThread::SetReadUntilLf(bool on, qsizetype expectedBytes, Use use) {
   return SetOnLine(use, [this, on, expectedBytes] {
     m_port.m_bReadUntilLf = on;
     m_port.m_nLongAnswerBytes = on ? expectedBytes : 0;
   });
 }
-bool CComThread::SetLinkKind(int linkKind, LineUse use) {
-  return SetOnLine(use, [this, linkKind] { m_port.m_nLinkKind = linkKind; });
+bool CComThread::SetReadUntilLf(bool on, qsizetype expectedBytes) {
+  return SetReadUntilLf(on, expectedBytes, Use::Ordinary);
 }
-bool CComThread::SetControllerType(int controllerType, LineUse use) {
-  return SetOnLine(use, [this, controllerType] { m_port.m_nControllerType = controllerType; });
+bool CComThread::SetLinkKind(int linkKind) {
+  return SetOnLine(Use::Ordinary, [this, linkKind] { m_port.m_nLinkKind = linkKind; });
 }
-bool CComThread::SetRelayServer(bool on, LineUse use) {
-  return SetOnLine(use, [this, on] { m_port.m_bRelayServer = on; });
+bool CComThread::SetControllerType(int controllerType) {
+  return SetOnLine(Use::Ordinary, [this, controllerType] { m_port.m_nControllerType = controllerType; });
+}
+bool CComThread::SetRelayServer(bool on) {
+  return SetOnLine(Use::Ordinary, [this, on] { m_port.m_bRelayServer = on; });
 }
 void CComThread::SetSearchTimeoutMs(unsigned milliseconds) {
   Post(0, [this, milliseconds] { m_nSearchTimeoutMs = milliseconds; });
 }
-bool CComThread::OpenClose(const QString& portName, const QString& settings, char eventChar, LineUse use) {
-  return SetOnLine(use, [this, portName, settings, eventChar] {
+bool CComThread::OpenClose(const QString& portName, const QString& settings, char eventChar) {
+  return SetOnLine(Use::Ordinary, [this, portName, settings, eventChar] {
     m_port.OpenClose(portName, settings, false, eventChar);
   });
 }
-bool CComThread::ClosePort(LineUse use) {
-  return SetOnLine(use, [this] {
+bool CComThread::ClosePort() {
+  return SetOnLine(Use::Ordinary, [this] {
     if (m_port.m_bOpen) m_port.OpenClose(m_port.m_strPortName, m_port.m_strSettings, false, m_port.m_cEventChar);
   });
 }
-bool CComThread::ConnectController(const QString& address, const QString& portText, LineUse use) {
-  return SetOnLine(use, [this, address, portText] {
+bool CComThread::ConnectController(const QString& address, const QString& portText) {
+  return SetOnLine(Use::Ordinary, [this, address, portText] {
     const ConnectResult result = m_port.ConnectController(address, portText);
     Q_EMIT controllerConnected(result);
   });
 }
-bool CComThread::DisconnectController(LineUse use) {
-  return SetOnLine(use, [this] { m_port.DisconnectController(); });
+bool CComThread::DisconnectController() {
+  return SetOnLine(Use::Ordinary, [this] { m_port.DisconnectController(); });
 }
 
 // ---- The line hold ----
 
-// The busy flag alone, set before the transfer's first request (while the
-// user picks a file or a name), holds nothing: nothing of the transfer is on
-// the line yet, and what goes out then goes before it.
-bool CComThread::TransferRuns() const {
-  const bool busy = m_pTransferBusy && m_pTransferBusy->load();
-  if (m_hold->requests.load() > 0) return true;
-  if (!busy) m_bHoldTaken.store(false);
-  return busy && m_bHoldTaken.load();
-}
+bool CComThread::TransferRuns() const { return m_hold->Held(); }
 
 bool CComThread::RefuseWhileTransferRuns() {
   if (!TransferRuns()) return false;
@@ -434,11 +450,7 @@ void CComThread::TellTransferRuns() {
 }
 
 void CComThread::RunWhenLineFree(std::function<void()> action) {
-  if (!TransferRuns()) {
-    action();
-    return;
-  }
-  m_freeLineActions.push_back(std::move(action));
+  if (m_hold->RunNowOrWhenFree(action)) action();
 }
 
 void CComThread::LineMayBeFree() {
@@ -450,20 +462,18 @@ void CComThread::LineMayBeFree() {
 }
 
 void CComThread::RunFreeLineActions() {
-  // Asked first in any case: a line found free forgets the hold.
   if (TransferRuns()) return;
   // A transfer that ended leaves no write open, however it ended.
   SetProgramWriteOpen(false);
-  if (m_freeLineActions.empty() || IsClosing()) return;
-  std::vector<std::function<void()>> actions;
-  actions.swap(m_freeLineActions);
+  std::vector<std::function<void()>> actions = m_hold->TakeActionsIfFree();
+  if (IsClosing()) return;
   for (std::function<void()>& action : actions) action();
 }
 
 // A long answer being read (a program receive) is cut at once as well: the
 // user who ends a transfer does not wait for the whole answer.
 void CComThread::CancelTransferRequests() {
-  m_nCancelBelow.store(m_nTransferRequests + 1);
+  m_hold->CancelRequestsSoFar();
   CutLongAnswer();
 }
 
@@ -489,7 +499,7 @@ void CComThread::LongAnswersReadWhole() {
 }
 
 bool CComThread::TransferRequestCancelled() const {
-  return m_nCurrentTransferRequest != 0 && m_nCurrentTransferRequest < m_nCancelBelow.load();
+  return m_hold->Cancelled(m_nCurrentTransferRequest);
 }
 
 // ---- Motion the program shows ----
@@ -710,6 +720,8 @@ JobReply CComThread::RunCommands(const ReplyTarget& target, const JobRequest& re
 JobReply CComThread::RunEachCommand(const JobRequest& request, const Transaction& transact) {
   JobReply reply{request.value(0)};
   for (qsizetype i = 1; i < request.size(); ++i) {
+    // A stop posted meanwhile goes out before this job's next command.
+    if (!m_bSendingStop && StopQueued()) RunQueuedStops();
     if (TransferRequestCancelled()) {
       reply.m_bCancelled = true;
       break;
@@ -745,7 +757,8 @@ void CComThread::OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> re
   if (IsClosing()) return;
   const JobReply reply = RunCommands(target, *request, [this](const QByteArray& command, QString* answer) {
     if (!m_port.Transact(command, answer, true)) return false;
-    StepProgress();
+    // A stop's commands are no step of the transfer it overtook.
+    if (!m_bSendingStop) StepProgress();
     return true;
   });
   if (sent) sent();

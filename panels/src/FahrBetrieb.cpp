@@ -443,7 +443,7 @@ void CFahrBetrieb::paintEvent(QPaintEvent* event) {
 // Replies
 
 void CFahrBetrieb::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   const QString job = reply.value(0);
   if (job == QStringLiteral("INIT-AX1")) {
     onInitAx1(reply);

@@ -357,7 +357,7 @@ void CWxpFahrFahr::KillFreeRunTimer() { m_timers.KillTimer(ID_TIMER_JOG_FREE_RUN
 // Replies
 
 void CWxpFahrFahr::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, reply)) return;
   const QString job = reply.value(0);
   if (job == QStringLiteral("WXP_FAHR_PAR_FIRST")) {
     for (int i = 0; i < m_nAxes; ++i) m_astrStep[std::size_t(i)] = AnswerAt(reply, 2 * i + 1);

@@ -194,10 +194,9 @@ void PrintTo(const ReceiveCase& c, std::ostream* os) { *os << c.name; }
 
 class DuringAParameterReceive : public RunStopTest, public testing::WithParamInterface<ReceiveCase> {};
 
-// Enabled once the worker sends a stop that is queued between the commands
-// of the job on the wire: a parameter receive reads every parameter in one
-// job, and the halt, posted at once as a stop job, still waits for its end.
-TEST_P(DuringAParameterReceive, DISABLED_TheHaltGoesOutWithinOneAnswerTime) {
+// A parameter receive reads every parameter in one job: the halt, posted at
+// once as a stop job, goes out between two of its commands.
+TEST_P(DuringAParameterReceive, TheHaltGoesOutWithinOneAnswerTime) {
   const ReceiveCase& c = GetParam();
   startFamily(c.family);
   if (HasFatalFailure()) return;

@@ -3,6 +3,7 @@
 // worker thread against the fake controller.
 
 #include "link/ComThread.h"
+#include "link/TransferLine.h"
 #include "support/FakeController.h"
 #include "support/WaitFor.h"
 

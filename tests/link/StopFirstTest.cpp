@@ -59,7 +59,7 @@ TEST_P(StopWhileABoxIsOpen, TheStopGoesOutWhileTheBoxStaysOpen) {
     handlerReturned = true;
   };
   fake.clearRecords();
-  ASSERT_TRUE(thread.PostJob(target(), MakeJobRequest("ASKS", {"S"}), LineUse::Transfer));
+  ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("ASKS", {"S"})));
   ASSERT_TRUE(waitFor([&] { return handlerReturned && window.jobs.size() == 2; }, 20s));
   EXPECT_TRUE(closedByTheStop) << "the box was closed before the stop went out";
   EXPECT_EQ(fake.commands(), QList<QByteArray>({"S", "1S", "2S"}));
@@ -101,10 +101,10 @@ TEST_F(StopFirst, AnInformationBoxInAReplyHandlerHoldsNoClosingCommand) {
   window.onJob = [&](const JobResult& result) {
     if (result.reply.value(0) != "LAST") return;
     platform::AfxMessageBox(QStringLiteral("All programs transmitted"), platform::MB_OK);
-    thread.PostJob(target(), MakeJobRequest("CLOSE", {"IFL"}), LineUse::Transfer);
+    TransferLine(thread).PostJob(target(), MakeJobRequest("CLOSE", {"IFL"}));
   };
   fake.clearRecords();
-  ASSERT_TRUE(thread.PostJob(target(), MakeJobRequest("LAST", {"S"}), LineUse::Transfer));
+  ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("LAST", {"S"})));
   ASSERT_TRUE(waitFor([&] { return dialogs.messages().size() == 1 && dialogs.openBoxes() == 0; }, 20s));
   EXPECT_TRUE(closingWhileOpen) << "the closing command waited for the box";
   EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("All programs transmitted"));
@@ -133,6 +133,33 @@ TEST_F(StopFirst, EveryCommandOfAStopGoesOutWhenOneIsNotAnswered) {
   EXPECT_EQ(fake.commands(), QList<QByteArray>({"1P1R"}));
 }
 
+// A stop posted while a job of many commands runs (a parameter receive of
+// a hundred reads) goes out before that job's next command, not after its
+// last; the job then goes on and its reply is whole.
+TEST_F(StopFirst, AStopGoesOutBetweenTheCommandsOfTheJobOnTheWire) {
+  fake.setAnswerDelay(20);
+  QStringList reads;
+  for (int k = 1; k <= 100; ++k) reads << QStringLiteral("1P%1R").arg(k);
+  fake.clearRecords();
+  ASSERT_TRUE(TransferLine(thread).PostJob(target(), std::make_unique<JobRequest>(QStringList{"RECEIVE"} + reads)));
+  ASSERT_TRUE(waitFor([&] { return onWire("1P3R"); }, 10s));
+  const qsizetype atPost = fake.commands().size();
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 20s));
+  const QList<QByteArray> wire = fake.commands();
+  const qsizetype stopAt = wire.indexOf("1S");
+  EXPECT_LE(stopAt, atPost + 1) << "the stop waited behind the job";
+  EXPECT_EQ(wire.value(stopAt + 1), "2S");
+  // The stop's reply came first; the job's reply is whole, and the line's
+  // hold ended with it.
+  EXPECT_EQ(window.jobs.first().reply.value(0), "STOP");
+  const JobResult& receive = window.jobs.last();
+  EXPECT_EQ(receive.reply.value(0), "RECEIVE");
+  EXPECT_EQ(receive.reply.size(), 101);
+  EXPECT_EQ(wire.size(), 102);
+  EXPECT_TRUE(waitFor([&] { return !thread.TransferRuns(); }));
+}
+
 // Ending a transfer cuts a long answer being read (a program receive) at
 // once: the job replies as cancelled, and what the transfer posts next
 // reads its answer whole again.
@@ -145,8 +172,8 @@ TEST_F(StopFirst, EndingATransferCutsItsLongAnswerAtOnce) {
   });
   // 300 bytes a second: the whole answer takes ten seconds.
   fake.faultOnCommand("J", FakeFault{FakeFault::Paced, 100, {}, 300});
-  ASSERT_TRUE(thread.SetReadUntilLf(true, program.size(), LineUse::Transfer));
-  ASSERT_TRUE(thread.PostJob(target(), MakeJobRequest("RCV_3", {"J"}), LineUse::Transfer));
+  ASSERT_TRUE(TransferLine(thread).SetReadUntilLf(true, program.size()));
+  ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("RCV_3", {"J"})));
   ASSERT_TRUE(waitFor([&] { return onWire("J"); }, 5s));
   const auto cutAt = std::chrono::steady_clock::now();
   thread.CutLongAnswer();
@@ -154,7 +181,7 @@ TEST_F(StopFirst, EndingATransferCutsItsLongAnswerAtOnce) {
   EXPECT_LT(std::chrono::steady_clock::now() - cutAt, 2s);
   EXPECT_TRUE(window.jobs.last().reply.m_bCancelled);
   EXPECT_EQ(window.jobs.last().status, JOB_STATUS_LINK_ERROR);
-  ASSERT_TRUE(thread.SetReadUntilLf(false, 0, LineUse::Transfer));
+  ASSERT_TRUE(TransferLine(thread).SetReadUntilLf(false, 0));
   ASSERT_TRUE(waitFor([&] { return !thread.TransferRuns(); }, 5s));
 }
 
@@ -175,13 +202,13 @@ TEST_F(StopFirst, AStopInsideAWriteEndsItAfterTheBlockOnTheWire) {
     const QString job = result.reply.value(0);
     if (job == "ANNOUNCE") {
       thread.SetProgramWriteOpen(true);
-      thread.PostJob(target(), std::make_unique<JobRequest>(QStringList{"TEXT"} + blocks), LineUse::Transfer);
+      TransferLine(thread).PostJob(target(), std::make_unique<JobRequest>(QStringList{"TEXT"} + blocks));
     }
     if (job == "TEXT" && result.reply.m_bCancelled)
-      thread.PostJob(target(), MakeJobRequest("CLOSE", {"IFL"}), LineUse::Transfer);
+      TransferLine(thread).PostJob(target(), MakeJobRequest("CLOSE", {"IFL"}));
   };
   fake.clearRecords();
-  ASSERT_TRUE(thread.PostJob(target(), MakeJobRequest("ANNOUNCE", {"S"}), LineUse::Transfer));
+  ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("ANNOUNCE", {"S"})));
   ASSERT_TRUE(waitFor([&] { return onWire("R3S3"); }, 10s));
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
   ASSERT_TRUE(waitFor([&] { return onWire("2S"); }, 10s));

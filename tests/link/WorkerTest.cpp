@@ -66,7 +66,7 @@ TEST_F(Worker, ProgressStepsOnlyWhileATransferRuns) {
   worker.PostJob(target(), MakeJobRequest("IDLE", {"S", "S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }));
   transferBusy = true;
-  worker.PostJob(target(), MakeJobRequest("BUSY", {"S", "", "S"}), LineUse::Transfer);
+  TransferLine(worker).PostJob(target(), MakeJobRequest("BUSY", {"S", "", "S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }));
   EXPECT_TRUE(waitFor([&] { return steps == 2; }));
   EXPECT_TRUE(worker.Shutdown());

@@ -87,6 +87,8 @@ TEST_F(WxpFahrPanelTest, MoreAxesThanThePagesHoldAreClampedWithOneWarning) {
   openModule(6);
   ASSERT_TRUE(pagesBuilt());
   EXPECT_EQ(view->m_nAxes, 4);
+  // Shown once the reply handler has returned.
+  ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }));
   ASSERT_EQ(dialogs.messages().size(), 1);
   EXPECT_EQ(dialogs.lastMessage(), "The module reports 6 axes; the panel shows the first 4.");
   view->Tab()->setCurrentIndex(2);

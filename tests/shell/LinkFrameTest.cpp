@@ -6,6 +6,7 @@
 #include "ProgramHooks.h"
 
 #include "link/ComThread.h"
+#include "link/TransferLine.h"
 #include "platform/docview/Menus.h"
 #include "shell/MainHooks.h"
 #include "support/FakeController.h"
@@ -308,8 +309,7 @@ TEST_F(LinkFrameTest, WorkerStepsTheProgressBarWhileATransferRuns) {
   EXPECT_EQ(progress->GetPos(), 0);
   app->m_bTransferBusy = true;
   // The transfer's own job: it holds the line.
-  worker->PostJob(comlink::ReplyTarget(frame), comlink::MakeJobRequest("QTV_BUSY", {"S", "S", "S"}),
-                  comlink::LineUse::Transfer);
+  comlink::TransferLine(*worker).PostJob(comlink::ReplyTarget(frame), comlink::MakeJobRequest("QTV_BUSY", {"S", "S", "S"}));
   EXPECT_TRUE(testsupport::waitFor([&] { return progress->GetPos() == 3; }))
       << progress->GetPos() << " frames " << fake.frameCount();
   EXPECT_EQ(fake.frameCount(), 4);

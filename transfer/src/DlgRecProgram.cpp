@@ -1,6 +1,7 @@
 #include "transfer/DlgRecProgram.h"
 
 #include "link/ComThread.h"
+#include "link/TransferLine.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "shell/TavriloCommApp.h"
@@ -175,8 +176,14 @@ void CDlgRecProgram::fitListsTo(const QString& entry) {
 void CDlgRecProgram::post(const comlink::JobRequest& request) {
   // The listing is a transfer of its own: nothing goes out between its
   // commands.
-  m_pWorker->PostJob(comlink::ReplyTarget(this), std::make_unique<comlink::JobRequest>(request),
-                     comlink::LineUse::Transfer);
+  if (comlink::TransferLine(*m_pWorker).PostJob(comlink::ReplyTarget(this),
+                                                std::make_unique<comlink::JobRequest>(request)))
+    return;
+  // Nothing will answer: the listing ends as cancelled, with a word, once
+  // the dialog runs.
+  platform::AfxMessageBox(IDS_TRANSFER_POST_REFUSED, platform::MB_OK | platform::MB_ICONERROR);
+  m_bSettingAutorun = false;
+  QMetaObject::invokeMethod(this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
 }
 
 void CDlgRecProgram::OnJobReply(unsigned char status, const comlink::JobReply& reply) {

@@ -8,6 +8,7 @@
 #include "documents/TextRegisterView.h"
 #include "grid/GridCtrl.h"
 #include "link/ComThread.h"
+#include "link/TransferLine.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "platform/docview/Document.h"
@@ -47,8 +48,8 @@ bool FrameJobPoster::LastTransactionTimedOut() const { return m_worker && m_work
 
 bool FrameJobPoster::Post(const comlink::JobRequest& request) {
   if (!m_worker || !m_frame) return false;
-  return m_worker->PostJob(comlink::ReplyTarget(m_frame.data()), std::make_unique<comlink::JobRequest>(request),
-                           comlink::LineUse::Transfer);
+  return comlink::TransferLine(*m_worker).PostJob(comlink::ReplyTarget(m_frame.data()),
+                                                 std::make_unique<comlink::JobRequest>(request));
 }
 
 bool FrameJobPoster::TransferRuns() const { return m_worker && m_worker->TransferRuns(); }
@@ -64,11 +65,11 @@ void FrameJobPoster::CutLongAnswer() {
 bool FrameJobPoster::ShowsMotion() const { return m_worker && m_worker->ShowsMotion(); }
 
 void FrameJobPoster::SetBlockSend(bool on) {
-  if (m_worker) m_worker->SetBlockSend(on, comlink::LineUse::Transfer);
+  if (m_worker) comlink::TransferLine(*m_worker).SetBlockSend(on);
 }
 
 void FrameJobPoster::SetReadUntilLf(bool on, qsizetype expectedBytes) {
-  if (m_worker) m_worker->SetReadUntilLf(on, expectedBytes, comlink::LineUse::Transfer);
+  if (m_worker) comlink::TransferLine(*m_worker).SetReadUntilLf(on, expectedBytes);
 }
 
 void FrameJobPoster::SetProgramWriteOpen(bool open) {

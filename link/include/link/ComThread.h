@@ -22,8 +22,8 @@
 // (PostStopJob).
 //
 // One thing at a time on the line: while a transfer runs, nothing but its
-// own requests reaches the controller between its commands (TransferRuns,
-// LineUse).
+// own requests (TransferLine) reaches the controller between its commands
+// (TransferRuns); the hold itself is a piece of its own (src/LineHold.h).
 
 #include "link/ComPort.h"
 #include "link/ControllerQueries.h"
@@ -38,6 +38,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,6 +46,17 @@
 #include <vector>
 
 namespace comlink {
+
+namespace detail {
+class LineHold;
+class HoldMark;
+// A stop job posted and not yet sent: its number, window and commands.
+struct StopRequest {
+  quint64 id = 0;
+  ReplyTarget target;
+  std::unique_ptr<JobRequest> request;
+};
+}  // namespace detail
 
 // The link state as windows see it.
 struct LinkState {
@@ -102,36 +114,35 @@ class CComThread : public QThread {
 
   // The application's transfer-busy flag: while it is set the worker emits
   // progressStep() after every command. Set before start(); may be null.
-  void SetTransferBusyFlag(const std::atomic<bool>* flag) { m_pTransferBusy = flag; }
+  // It also keeps a transfer's hold between its requests (TransferRuns).
+  void SetTransferBusyFlag(const std::atomic<bool>* flag);
 
   // ---- Requests, by their message ----
   // Every request is posted on the UI thread. While a transfer holds the
-  // line (TransferRuns) a request posted with LineUse::Ordinary is refused
-  // there and then: it is dropped unsent, false comes back and the user is
-  // told (one box at a time, queued, in the current language), so that a
-  // requester waiting for a reply can keep its state straight. The
-  // transfer's own requests carry LineUse::Transfer.
+  // line (TransferRuns) a request posted here is refused there and then: it
+  // is dropped unsent, false comes back and the user is told (one box at a
+  // time, queued, in the current language), so that a requester waiting for
+  // a reply can keep its state straight. A transfer posts its own requests
+  // through a TransferLine (TransferLine.h), which marks them as its own.
   //
   // UM_COMTHREAD_OPEN_PORT: toggles the serial port; replies OnPortOpened.
-  bool PostOpenPort(ReplyTarget target, const QString& portName, const QString& settings,
-                    LineUse use = LineUse::Ordinary);
+  bool PostOpenPort(ReplyTarget target, const QString& portName, const QString& settings);
   // UM_COMTHREAD_SINGLE_CMD: one transaction; mode "CS1" / "CS0" switches
   // the checksum after an answer. Replies OnSingleCommandReply.
-  bool PostSingleCommand(ReplyTarget target, const QByteArray& command, const QByteArray& mode,
-                         LineUse use = LineUse::Ordinary);
+  bool PostSingleCommand(ReplyTarget target, const QByteArray& command, const QByteArray& mode);
   // UM_COMTHREAD_IFACE_INFO: replies OnInterfaceInfoReply.
-  bool PostInterfaceInfo(ReplyTarget target, LineUse use = LineUse::Ordinary);
+  bool PostInterfaceInfo(ReplyTarget target);
   // UM_COMTHREAD_SEARCH: tries every bus address and baud rate until a
   // controller identifies itself; replies OnSearchReply (none while the port
   // is closed). Clears the search's cancel flag. While it runs it emits
   // progressStep() per rate and busAddressSelected() per address.
-  bool PostSearch(ReplyTarget target, LineUse use = LineUse::Ordinary);
+  bool PostSearch(ReplyTarget target);
   // The search's cancel flag (the main frame's cancel button): set from any
   // thread; the search stops before its next try and replies "not found".
   void AbortSearch() { m_bAbortSearch.store(true); }
   bool SearchAborted() const { return m_bAbortSearch.load(); }
   // UM_COMTHREAD_JOB: runs the commands in order; replies OnJobReply.
-  bool PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request, LineUse use = LineUse::Ordinary);
+  bool PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request);
   // UM_COMTHREAD_JOB carrying the stop of a moving axis or of a running
   // program. Handled as any job, but a long answer being read (read until
   // LF) is given up at once and one queued before it is not begun (both
@@ -162,23 +173,22 @@ class CComThread : public QThread {
   // UM_COMTHREAD_QUIT: cancels pending port I/O and ends the thread.
   void PostQuit();
   // UM_COMTHREAD_AXIS_INFO: replies OnAxisInfoReply.
-  bool PostAxisInfo(ReplyTarget target, LineUse use = LineUse::Ordinary);
+  bool PostAxisInfo(ReplyTarget target);
   // UM_COMTHREAD_QTV_FIRMWARE: downloads the image, reporting into the
   // record's dialog; replies OnJobReply {"QTV_FW_LOADSYS"} or
   // {"QTV_FW_LOADIDX"} with status 1 (every block acknowledged) or 0.
-  bool PostQtvFirmware(ReplyTarget target, std::unique_ptr<QtvFirmwareRecord> record,
-                       LineUse use = LineUse::Ordinary);
+  bool PostQtvFirmware(ReplyTarget target, std::unique_ptr<QtvFirmwareRecord> record);
   // UM_COMTHREAD_ERASE_INDEXER: bits 1 / 2 erase indexer 1 / 2, bits 4 / 8
   // end their download; no reply, the dialog shows the outcome.
-  bool PostEraseIndexer(unsigned eraseBits, FirmwareDialogTarget dialog, LineUse use = LineUse::Ordinary);
+  bool PostEraseIndexer(unsigned eraseBits, FirmwareDialogTarget dialog);
   // UM_COMTHREAD_DELAY: waits, then replies OnDelayDone.
-  bool PostDelay(ReplyTarget target, unsigned milliseconds, LineUse use = LineUse::Ordinary);
+  bool PostDelay(ReplyTarget target, unsigned milliseconds);
   // UM_COMTHREAD_LONG_JOB: each command through the long transaction;
   // replies OnLongJobReply with the whole answer frames.
-  bool PostLongJob(ReplyTarget target, std::unique_ptr<JobRequest> request, LineUse use = LineUse::Ordinary);
+  bool PostLongJob(ReplyTarget target, std::unique_ptr<JobRequest> request);
   // UM_COMTHREAD_ZRB_BIOS: loader and BIOS download; no reply, the
   // record's dialog shows each stage.
-  bool PostZrbBios(ReplyTarget target, std::unique_ptr<ZrbBiosRecord> record, LineUse use = LineUse::Ordinary);
+  bool PostZrbBios(ReplyTarget target, std::unique_ptr<ZrbBiosRecord> record);
 
   // ---- Link settings, queued with the requests ----
   // A setting that changes the line (time-out, address, checksum, event
@@ -186,35 +196,34 @@ class CComThread : public QThread {
   // open, close, connect) never changes between a transfer's commands:
   // posted by anyone but the transfer while it holds the line, it is
   // refused as a request is (false, the user told).
-  bool SetTimeoutMs(unsigned milliseconds, LineUse use = LineUse::Ordinary);
+  bool SetTimeoutMs(unsigned milliseconds);
   void SetPollInterval(int milliseconds);
-  bool SetAddress(const QByteArray& address, LineUse use = LineUse::Ordinary);  // "" or one character "0".."F"
-  bool SetChecksum(bool on, LineUse use = LineUse::Ordinary);
-  bool SetEventChar(char eventChar, LineUse use = LineUse::Ordinary);
-  bool SetBlockSend(bool on, LineUse use = LineUse::Ordinary);
+  bool SetAddress(const QByteArray& address);  // "" or one character "0".."F"
+  bool SetChecksum(bool on);
+  bool SetEventChar(char eventChar);
+  bool SetBlockSend(bool on);
   // expectedBytes: the size the answer is announced to have (0: the
   // serial receive limit holds).
-  bool SetReadUntilLf(bool on, qsizetype expectedBytes = 0, LineUse use = LineUse::Ordinary);
-  bool SetLinkKind(int linkKind, LineUse use = LineUse::Ordinary);
-  bool SetControllerType(int controllerType, LineUse use = LineUse::Ordinary);
-  bool SetRelayServer(bool on, LineUse use = LineUse::Ordinary);
+  bool SetReadUntilLf(bool on, qsizetype expectedBytes = 0);
+  bool SetLinkKind(int linkKind);
+  bool SetControllerType(int controllerType);
+  bool SetRelayServer(bool on);
   // The answer time-out of each try of the bus search (250 ms).
   void SetSearchTimeoutMs(unsigned milliseconds);
   // The link's own open/close toggle (empty texts close it).
-  bool OpenClose(const QString& portName, const QString& settings, char eventChar,
-                 LineUse use = LineUse::Ordinary);
+  bool OpenClose(const QString& portName, const QString& settings, char eventChar);
   // Closes the serial port when it is open (port name and settings kept);
   // nothing otherwise.
-  bool ClosePort(LineUse use = LineUse::Ordinary);
+  bool ClosePort();
   // Controller TCP: closes the serial port, connects; the outcome arrives as
   // controllerConnected().
-  bool ConnectController(const QString& address, const QString& portText, LineUse use = LineUse::Ordinary);
-  bool DisconnectController(LineUse use = LineUse::Ordinary);
+  bool ConnectController(const QString& address, const QString& portText);
+  bool DisconnectController();
 
   // ---- The line hold ----
   // The one rule of "a transfer runs", for every check in the program: a
-  // transfer holds the line from its first request (posted with
-  // LineUse::Transfer) for as long as one of its requests has not been done
+  // transfer holds the line from its first request (posted through a
+  // TransferLine) for as long as one of its requests has not been done
   // with (queued, on the wire, or its reply handler has not returned yet) or
   // the transfer-busy flag stays set. The hold ends when both are clear,
   // that is once the reply handler of the transfer's last request has
@@ -291,9 +300,11 @@ class CComThread : public QThread {
   void run() override;
 
  private:
+  friend class TransferLine;
+  // Whose request or setting it is: anyone's, refused while a transfer
+  // holds the line, or the transfer's own (TransferLine).
+  enum class Use { Ordinary, Transfer };
   struct Sync;
-  struct Hold;
-  class HoldMark;
   using ReplyCall = std::function<void(JobReplyReceiver&)>;
   using Transaction = std::function<bool(const QByteArray& command, QString* answer)>;
 
@@ -303,9 +314,21 @@ class CComThread : public QThread {
   // transfer's own while a transfer holds the line; a transfer's request is
   // counted as held until it is done with.
   template <class Handler>
-  bool PostOnLine(unsigned kind, LineUse use, Handler&& handler);
+  bool PostOnLine(unsigned kind, Use use, Handler&& handler);
   template <class Handler>
-  bool SetOnLine(LineUse use, Handler&& handler);
+  bool SetOnLine(Use use, Handler&& handler);
+  // The requests and settings a transfer posts, by whose they are.
+  bool PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request, Use use);
+  bool PostLongJob(ReplyTarget target, std::unique_ptr<JobRequest> request, Use use);
+  bool PostDelay(ReplyTarget target, unsigned milliseconds, Use use);
+  bool PostQtvFirmware(ReplyTarget target, std::unique_ptr<QtvFirmwareRecord> record, Use use);
+  bool PostEraseIndexer(unsigned eraseBits, FirmwareDialogTarget dialog, Use use);
+  bool PostZrbBios(std::unique_ptr<ZrbBiosRecord> record, Use use);
+  bool SetTimeoutMs(unsigned milliseconds, Use use);
+  bool SetAddress(const QByteArray& address, Use use);
+  bool SetEventChar(char eventChar, Use use);
+  bool SetBlockSend(bool on, Use use);
+  bool SetReadUntilLf(bool on, qsizetype expectedBytes, Use use);
   void TellTransferRuns();
   // A transfer's request was done with: when the line is free now, what
   // waits for it runs (on the UI thread).
@@ -341,6 +364,7 @@ class CComThread : public QThread {
   void SendStop(quint64 id, const ReplyTarget& target, std::unique_ptr<JobRequest> request);
   void SendStopsThatWaited();
   void SendPendingStops();
+  void RunQueuedStops();
   void LongAnswersReadWhole();
   bool AnswerCutByCancel();
 
@@ -384,35 +408,20 @@ class CComThread : public QThread {
   };
   std::mutex m_stopMutex;
   std::vector<PendingStop> m_pendingStops;
+  // Stops posted and not yet begun, in order.
+  std::deque<detail::StopRequest> m_queuedStops;
   quint64 m_nNextStopId = 0;
-  // The line hold: the transfer's requests not yet done with (shared with
-  // their marks), what waits for the line to be free (UI thread), the
-  // number of the transfer's last request and the first one
-  // CancelTransferRequests leaves alone.
-  std::shared_ptr<Hold> m_hold;
-  std::vector<std::function<void()>> m_freeLineActions;
-  quint64 m_nTransferRequests = 0;
-  std::atomic<quint64> m_nCancelBelow{0};
-  // A transfer request has been posted since the line was last free: from
-  // then on the busy flag keeps the hold.
-  mutable std::atomic<bool> m_bHoldTaken{false};
-  // Worker thread: the request being handled (its number, 0 for one that is
-  // not the transfer's) and its mark, which the reply carries to the UI.
+  // The line's hold (UI thread, but for what it says of its parts), and the
+  // worker's view of the transfer request being handled: its mark, which
+  // the reply carries to the UI (0 / null for anyone else's).
+  std::unique_ptr<detail::LineHold> m_hold;
   quint64 m_nCurrentTransferRequest = 0;
-  std::shared_ptr<HoldMark> m_currentMark;
-  int m_nQueuedStops = 0;  // posted and not yet begun
+  std::shared_ptr<detail::HoldMark> m_currentMark;
+  // Stops posted and not yet begun (changed under m_stopMutex; read freely).
+  std::atomic<int> m_nQueuedStops{0};
+  bool StopQueued() const { return m_nQueuedStops.load() > 0; }
   // A cancel has cut the long answers of the transfer's requests so far.
   bool m_bCancellingLongAnswer = false;
-  // The controller takes frames as program text (set on the UI thread while
-  // the worker waits for a reply handler or has nothing to do), and the
-  // stops that came meanwhile (worker thread).
-  std::atomic<bool> m_bProgramWriteOpen{false};
-  struct WaitingStop {
-    quint64 id = 0;
-    ReplyTarget target;
-    std::unique_ptr<JobRequest> request;
-  };
-  std::vector<WaitingStop> m_stopsAfterWrite;
   std::function<void()> m_stopInsideWrite;
   std::atomic<qint64> m_nBlockSendOffset{0};
   // Panels that show an axis moving (UI thread).

@@ -14,7 +14,6 @@
 
 #include <array>
 #include <deque>
-#include <deque>
 #include <memory>
 
 class QAbstractButton;

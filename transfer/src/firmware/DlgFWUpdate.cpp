@@ -1,6 +1,7 @@
 #include "transfer/DlgFWUpdate.h"
 
 #include "link/ComThread.h"
+#include "link/TransferLine.h"
 #include "platform/FileDialogs.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -82,33 +85,45 @@ class WorkerFirmwareLink final : public transfer::FirmwareLink {
   bool IsLinkUsable() const override { return m_worker && m_worker->State().IsUsable(); }
   QByteArray Address() const override { return m_worker ? m_worker->State().m_strAddress : QByteArray(); }
   void PostJob(const comlink::JobRequest& request) override {
-    if (m_worker) m_worker->PostJob(m_reply, std::make_unique<comlink::JobRequest>(request), kOwn);
+    told(!line() || line()->PostJob(m_reply, std::make_unique<comlink::JobRequest>(request)));
   }
   void PostLongJob(const comlink::JobRequest& request) override {
-    if (m_worker) m_worker->PostLongJob(m_reply, std::make_unique<comlink::JobRequest>(request), kOwn);
+    told(!line() || line()->PostLongJob(m_reply, std::make_unique<comlink::JobRequest>(request)));
   }
-  void PostDelay(unsigned milliseconds) override {
-    if (m_worker) m_worker->PostDelay(m_reply, milliseconds, kOwn);
-  }
+  void PostDelay(unsigned milliseconds) override { told(!line() || line()->PostDelay(m_reply, milliseconds)); }
   void PostQtvFirmware(std::unique_ptr<comlink::QtvFirmwareRecord> record) override {
     record->dialog = m_dialog;
-    if (m_worker) m_worker->PostQtvFirmware(m_reply, std::move(record), kOwn);
+    told(!line() || line()->PostQtvFirmware(m_reply, std::move(record)));
   }
-  void PostEraseIndexer(unsigned bits) override {
-    if (m_worker) m_worker->PostEraseIndexer(bits, m_dialog, kOwn);
-  }
+  void PostEraseIndexer(unsigned bits) override { told(!line() || line()->PostEraseIndexer(bits, m_dialog)); }
   void SetTimeoutMs(unsigned milliseconds) override {
-    if (m_worker) m_worker->SetTimeoutMs(milliseconds, kOwn);
+    if (line()) line()->SetTimeoutMs(milliseconds);
   }
   void SetAddress(const QByteArray& address) override {
-    if (m_worker) m_worker->SetAddress(address, kOwn);
+    if (line()) line()->SetAddress(address);
   }
   void SetEventChar(char eventChar) override {
-    if (m_worker) m_worker->SetEventChar(eventChar, kOwn);
+    if (line()) line()->SetEventChar(eventChar);
   }
 
  private:
-  static constexpr comlink::LineUse kOwn = comlink::LineUse::Transfer;
+  std::optional<comlink::TransferLine> line() const {
+    if (!m_worker) return std::nullopt;
+    return comlink::TransferLine(*m_worker);
+  }
+  // A request the line refused: nothing will answer it, so the dialog's
+  // step would wait for ever. The user is told, and the dialog's buttons
+  // come back.
+  void told(bool posted) {
+    if (posted) return;
+    platform::AfxMessageBox(transfer::IDS_TRANSFER_POST_REFUSED, platform::MB_OK | platform::MB_ICONERROR);
+    comlink::FirmwareDialogSink* sink = m_dialog.Sink();
+    if (!sink) return;
+    for (int button = comlink::IDC_FW_FIRST_BUTTON; button <= comlink::IDC_FW_LAST_BUTTON; ++button)
+      sink->EnableControl(button, true);
+    sink->EnableControl(comlink::IDC_FW_CLOSE, true);
+  }
+
   comlink::CComThread* m_worker;
   comlink::ReplyTarget m_reply;
   comlink::FirmwareDialogTarget m_dialog;
