@@ -721,7 +721,7 @@ JobReply CComThread::RunEachCommand(const JobRequest& request, const Transaction
   JobReply reply{request.value(0)};
   for (qsizetype i = 1; i < request.size(); ++i) {
     // A stop posted meanwhile goes out before this job's next command.
-    if (!m_bSendingStop && StopQueued()) RunQueuedStops();
+    if (i > 1 && !m_bSendingStop && StopQueued()) RunQueuedStops();
     if (TransferRequestCancelled()) {
       reply.m_bCancelled = true;
       break;

@@ -187,12 +187,14 @@ TEST_F(LineHold, AStopPassesTheHold) {
 }
 
 // While the controller takes every frame as program text, a stop would stop
-// nothing and land in the program: it waits for the write to close, then
-// goes out before the transfer's next request; a transfer that ends with
-// the write still open closes it.
+// nothing and land in the program: it waits for the write to close (the
+// transfer ends the write when asked to, see StopFirstTest), then goes out
+// before the transfer's next request; a transfer that ends with the write
+// still open closes it. The stop is posted with two jobs of the write still
+// to come, so that a stop that did not wait would show.
 struct WriteCase {
   const char* name;
-  bool closedAfterSecondJob;
+  int closedAfterJob;  // 0: by the end of the transfer
   QList<QByteArray> wire;
 };
 
@@ -204,22 +206,20 @@ TEST_P(StopDuringAWrite, TheStopWaitsUntilTheWriteIsClosed) {
   const WriteCase& c = GetParam();
   window.onJob = [this, &c](const JobResult& result) {
     const QString job = result.reply.value(0);
-    if (job == "CHAIN_1") {
-      thread.SetProgramWriteOpen(true);
-      TransferLine(thread).PostJob(target(), MakeJobRequest("CHAIN_2", {"1P2R"}));
-    }
-    if (job == "CHAIN_2") {
-      if (c.closedAfterSecondJob) thread.SetProgramWriteOpen(false);
-      TransferLine(thread).PostJob(target(), MakeJobRequest("CHAIN_3", {"1P3R"}));
-    }
+    const int number = job.startsWith("CHAIN_") ? job.mid(6).toInt() : 0;
+    if (number == 1) thread.SetProgramWriteOpen(true);
+    if (number == c.closedAfterJob) thread.SetProgramWriteOpen(false);
+    if (number >= 1 && number < 4)
+      TransferLine(thread).PostJob(target(), MakeJobRequest(QStringLiteral("CHAIN_%1").arg(number + 1),
+                                                            {QStringLiteral("1P%1R").arg(number + 1)}));
   };
   fake.clearRecords();
   ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("CHAIN_1", {"1P1R"})));
   ASSERT_TRUE(waitFor([&] { return fake.commands().contains("1P2R"); }, 10s));
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
-  ASSERT_TRUE(waitFor([&] { return fake.commands().size() == 5; }, 10s));
+  ASSERT_TRUE(waitFor([&] { return fake.commands().size() == 6; }, 10s));
   EXPECT_EQ(fake.commands(), c.wire);
-  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 4; }, 10s));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 5; }, 10s));
   EXPECT_EQ(std::count_if(window.jobs.begin(), window.jobs.end(),
                           [](const JobResult& job) { return job.reply.value(0) == "STOP"; }),
             1);
@@ -227,15 +227,24 @@ TEST_P(StopDuringAWrite, TheStopWaitsUntilTheWriteIsClosed) {
   // The next stop goes out at once again.
   fake.clearRecords();
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
-  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 5; }, 10s));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 6; }, 10s));
   EXPECT_EQ(fake.commands(), QList<QByteArray>{"1S"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, StopDuringAWrite,
-    testing::Values(WriteCase{"ClosedByTheTransfer", true, {"1P1R", "1P2R", "1S", "2S", "1P3R"}},
-                    WriteCase{"ClosedByTheEndOfTheTransfer", false, {"1P1R", "1P2R", "1P3R", "1S", "2S"}}),
+    testing::Values(WriteCase{"ClosedByTheTransfer", 3, {"1P1R", "1P2R", "1P3R", "1S", "2S", "1P4R"}},
+                    WriteCase{"ClosedByTheEndOfTheTransfer", 0, {"1P1R", "1P2R", "1P3R", "1P4R", "1S", "2S"}}),
     [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+
+// A transfer's post once the program closes is refused: nothing would
+// answer it, and the chain learns so at once.
+TEST_F(LineHold, ATransferPostIsRefusedOnceTheProgramCloses) {
+  thread.MarkClosing();
+  EXPECT_FALSE(TransferLine(thread).PostJob(target(), MakeJobRequest("LATE", {"S"})));
+  EXPECT_FALSE(TransferLine(thread).PostDelay(target(), 0));
+  EXPECT_FALSE(thread.TransferRuns());
+}
 
 // Ending a transfer (the user quits during it): a job of many commands
 // stops after the one being answered and says so; what the transfer posts
