@@ -46,6 +46,7 @@ void CComThread::OnSearchController(const ReplyTarget& target) {
     // runs at the rate the settings and the status bar name. A stop that
     // ended the search goes out next, to the address it was meant for.
     const bool stopWaits = StopQueued();
+    m_bSearchEndedForStop = stopWaits;
     if (m_port.m_strSettings != startSettings) ReopenPort(startSettings);
     m_port.m_bChecksum = startChecksum;
     if (stopWaits) m_port.m_strAddress = startAddress;
@@ -57,6 +58,7 @@ void CComThread::OnSearchController(const ReplyTarget& target) {
     Q_EMIT busAddressSelected(stopWaits ? addressCommandOf(startAddress) : kClearAddressCommand);
     return;
   }
+  m_bSearchEndedForStop = false;
   if (hit->settingsChanged && m_port.m_nControllerType == CONTROLLER_WXP) {
     // Opened once more as the WXP link is opened everywhere else.
     ReopenPort(m_port.m_strSettings);

@@ -6,6 +6,7 @@
 #include "shell/PanelClasses.h"
 
 #include "link/ComThread.h"
+#include "link/LinkTexts.h"
 #include "platform/Settings.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
@@ -298,7 +299,11 @@ void CMainFrame::OnSearchResult(bool found, const QStringList& result) {
   if (link.m_bChecksum) pane += LoadResString(IDS_WITH_CHECKSUM);
   SetPaneText(STATUS_PANE_CONNECTION, pane);
   if (!found) {
-    platform::AfxMessageBox(SearchNotFoundText(link.m_strPortName), platform::MB_OK);
+    // A stop that waited to go out ended the search: nothing was searched
+    // to the end.
+    platform::AfxMessageBox(link.m_bSearchEndedForStop ? LoadResString(comlink::text::kSearchStopped)
+                                                       : SearchNotFoundText(link.m_strPortName),
+                            platform::MB_OK);
     return;
   }
   platform::AfxMessageBox(SearchFoundText(link.m_strPortName, result.value(0), result.value(1)),

@@ -189,6 +189,9 @@ TEST_F(Search, AStopEndsTheSearchAndGoesOutToTheAddressItHad) {
   EXPECT_EQ(state.m_strSettings, "115200, n, 8, 1");
   EXPECT_EQ(addressCommands.last(), 32805);
   EXPECT_EQ(platform::readString(platform::settings::ComParameter), "115200, n, 8, 1");
+  // The main frame tells the search was ended for the stop, not that
+  // nothing answered; the next search that runs to its end says so again.
+  EXPECT_TRUE(state.m_bSearchEndedForStop);
 }
 
 // A port reopened at another rate starts in step: what comes late at the

@@ -78,6 +78,8 @@ struct LinkState {
   bool m_bLinkLost = false;
   unsigned m_nLinkLosses = 0;
   bool m_bRelayServer = false;
+  // The last bus search was ended by a stop that waited to go out.
+  bool m_bSearchEndedForStop = false;
   unsigned char m_nStatus = 0;
   QString m_strPortName;
   QString m_strSettings;
@@ -387,6 +389,7 @@ class CComThread : public QThread {
   CComPort m_port;  // the worker thread only
   std::atomic<bool> m_bAbortSearch{false};
   unsigned m_nSearchTimeoutMs = 250;
+  bool m_bSearchEndedForStop = false;  // worker thread
   bool m_bBusy = false;
   // The job on the wire is a stop: each of its commands goes out, whatever
   // the answer to the one before.

@@ -39,6 +39,7 @@ inline constexpr unsigned kPortLineRefused = 61046;    // "The port's driver doe
 inline constexpr unsigned kPortOpenRefused = 61047;    // "The system refused ...: %1 (error %2)."
 inline constexpr unsigned kLockFileUnreadable = 61048;  // "... lock file %1 ... may not read ..."
 inline constexpr unsigned kLongAnswerStopped = 61049;   // "The receive was ended so that the stop ..."
+inline constexpr unsigned kSearchStopped = 61050;       // "The search was ended so that the stop ..."
 inline constexpr unsigned kIndexerDeleted = 10601;    // "deleted"
 inline constexpr unsigned kFirmwareOk = 10602;        // "Ok!"
 inline constexpr unsigned kFirmwareError = 10603;     // "ERROR!"
