@@ -71,7 +71,12 @@ bool PanelLink::lossToldWhileOpen() const {
   return link.m_bLinkLost && link.m_nLinkLosses > m_nLinkLossesAtStart;
 }
 
-bool PanelLink::Admit(unsigned char status) { return admit(status, comlink::text::kInterfaceTimeout); }
+// Replies that carry no reason of their own (a single command, the axis
+// information): the link's last transaction tells.
+bool PanelLink::Admit(unsigned char status) {
+  return admit(status, linkState().m_answerCut == comlink::AnswerCut::OutOfStep ? comlink::text::kAnswerOutOfStep
+                                                                               : comlink::text::kInterfaceTimeout);
+}
 
 bool PanelLink::Admit(unsigned char status, const comlink::JobReply& reply) {
   return admit(status, reply.m_answerCut == comlink::AnswerCut::OutOfStep ? comlink::text::kAnswerOutOfStep

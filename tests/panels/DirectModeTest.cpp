@@ -6,6 +6,7 @@
 
 #include "PanelFixture.h"
 
+#include "link/LinkTexts.h"
 #include "panels/DirektBetrieb.h"
 #include "shell/ShellIds.h"
 
@@ -111,6 +112,16 @@ TEST_P(DirectModeTest, AfterATimeOutTheLineIsSelectedToo) {
   expectLineSelected("IVR");
   send("S");
   EXPECT_EQ(lastCommand(), "S");
+}
+
+// Two answers to one line in one read: the user is told the controller's
+// answer was out of step, not that it timed out.
+TEST_P(DirectModeTest, AnAnswerOutOfStepIsToldAsSuch) {
+  fake.faultOnCommand("IVR", testsupport::FakeFault{testsupport::FakeFault::Prefix, 0, "\x02\x06stale\x03"});
+  send("IVR");
+  ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }));
+  EXPECT_EQ(dialogs.lastMessage(), platform::LoadResString(comlink::text::kAnswerOutOfStep));
+  expectLineSelected("IVR");
 }
 
 // The hide and show events a window gets, and whether the window system

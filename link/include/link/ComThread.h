@@ -69,6 +69,9 @@ struct LinkState {
   bool m_bBlockSend = false;
   bool m_bReadUntilLf = false;
   bool m_bTimedOut = false;
+  // Why the last transaction failed, where it tells (an answer out of step,
+  // cut at its deadline or for a stop); None otherwise.
+  AnswerCut m_answerCut = AnswerCut::None;
   bool m_bConnected = false;
   // The controller the TCP link was last connected to (address and port).
   QString m_strControllerAddress;
