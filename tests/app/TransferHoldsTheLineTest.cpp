@@ -8,6 +8,7 @@
 // worker, the fake controller on a pseudo-terminal.
 
 #include "ProgramSendFixture.h"
+#include "UserPanels.h"
 
 #include "documents/ParameterView.h"
 #include "link/DlgServer.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -349,14 +352,43 @@ TEST_F(HoldTest, ASpeedSetDuringASendGoesBackToTheSpeedTheControllerHolds) {
   EXPECT_EQ(shown(refusal()), 1);
 }
 
-// STOP on an operation panel opened before the send, pressed while the
+// STOP on a panel opened before the send (the operation panel; for WXP the
+// axis module's jog page, opened from the module tree), pressed while the
 // controller takes every frame as program text. A stop comes first: the
-// QTV write ends after the block on the wire, the family's way ("IFL"), the
-// stop goes out right after, and the user learns that the program on the
-// controller is incomplete; the ZRB/YKD text is one frame that cannot be
-// split: the user learns at once that the stop waits for it, and the stop
-// goes out right after it. Nothing lands in the program either way.
-class StopDuringAWrite : public HoldTest {};
+// QTV and WXP writes end after the block on the wire, the family's way
+// ("IFL"), the stop goes out right after, and the user learns that the
+// program on the controller is incomplete; the ZRB/YKD text is one frame
+// that cannot be split: the user learns at once that the stop waits for it,
+// and the stop goes out right after it. Nothing lands in the program either
+// way.
+class StopDuringAWrite : public HoldTest {
+ protected:
+  static bool wxp(const Family& family) { return family.fake == FakeFamily::Wxp; }
+  // The panel's "! STOP !" as the user opens the panel.
+  QPushButton* openStopButton(const Family& family) {
+    if (wxp(family)) {
+      fake.withDevice([](FakeDevice& d) {
+        d.modules = {"VUH-2"};
+        d.moduleAxes = {2};
+        d.stageTypes[1] = "00IA";
+      });
+      panels::CWxpFahrMain* panel = apptest::openAxisModuleFromTree(*frame, worker(), fake, QStringLiteral("[01] VUH-2"));
+      return panel ? panel->JogPage()->findChild<QPushButton*>(QStringLiteral("1468")) : nullptr;
+    }
+    menu(shell::ID_OPERATION);
+    QPushButton* stop = nullptr;
+    testsupport::waitFor([&] {
+      auto* panel = activeView<panels::CFahrBetrieb>();
+      stop = panel ? panel->findChild<QPushButton*>(QStringLiteral("1061")) : nullptr;
+      return stop != nullptr;
+    }, 30s);
+    return stop;
+  }
+  // The stop of each of the panel's two axes.
+  static QList<QByteArray> stopsOf(const Family& family) {
+    return wxp(family) ? QList<QByteArray>{"1.1S", "1.2S"} : QList<QByteArray>{"1S", "2S"};
+  }
+};
 
 TEST_P(StopDuringAWrite, EndsTheWriteOrWaitsForItsOneFrameOnly) {
   const Family& family = GetParam().family;
@@ -364,14 +396,11 @@ TEST_P(StopDuringAWrite, EndsTheWriteOrWaitsForItsOneFrameOnly) {
   startFamily(family);
   if (HasFatalFailure()) return;
   fake.withDevice([](FakeDevice& d) { d.axes = 2; });
-  menu(shell::ID_OPERATION);
-  QPushButton* stop = nullptr;
-  ASSERT_TRUE(testsupport::waitFor([&] {
-    auto* panel = activeView<panels::CFahrBetrieb>();
-    stop = panel ? panel->findChild<QPushButton*>(QStringLiteral("1061")) : nullptr;
-    return stop != nullptr;
-  }, 30s));
+  QPushButton* stop = openStopButton(family);
+  ASSERT_NE(stop, nullptr) << fake.commands().join(' ').toStdString();
+  const QList<QByteArray> stops = stopsOf(family);
   settle();
+  dialogs.clear();
   fake.clearRecords();
 
   // A controller that takes the ZRB/YKD program frame slowly: about four
@@ -379,10 +408,18 @@ TEST_P(StopDuringAWrite, EndsTheWriteOrWaitsForItsOneFrameOnly) {
   if (oneFrame) fake.setTerminalReadRate(1000);
   sendProgramFile(family);
   if (HasFatalFailure()) return;
+  // Inside the text: its first frame is on the wire (a block is through).
   ASSERT_TRUE(testsupport::waitFor([&] {
-    return oneFrame ? fake.received().contains("\x06\x17HOLD") : insideTheWrite(family);
+    if (oneFrame) return fake.received().contains("\x06\x17HOLD");
+    const QList<QByteArray> wire = fake.commands();
+    // (A QTV block is 256 bytes.)
+    return insideTheWrite(family) &&
+           (family.fake == FakeFamily::Qtv ||
+            std::any_of(wire.begin(), wire.end(), [&](const QByteArray& c) { return c.startsWith(programLine(family, 1)); }));
   }, 30s));
   const qsizetype wireAtClick = fake.commands().size();
+  QElapsedTimer clock;
+  clock.start();
   QTest::mouseClick(stop, Qt::LeftButton);
 
   const QString told = oneFrame ? platform::LoadResString(transfer::IDS_STOP_WAITS_FOR_FRAME)
@@ -392,15 +429,28 @@ TEST_P(StopDuringAWrite, EndsTheWriteOrWaitsForItsOneFrameOnly) {
     return std::any_of(dialogs.messages().begin(), dialogs.messages().end(),
                        [&](const testsupport::AskedMessage& m) { return m.text.startsWith(toldStart); });
   };
-  EXPECT_TRUE(testsupport::waitFor(toldAtOnce, 5s)) << dialogs.lastMessage().toStdString();
-  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("2S"); }, 30s));
+  // Told at once; the stop of every axis on the wire within the answer to
+  // the block on the wire (the whole frame where it cannot be split), and
+  // what a loaded machine adds; a stop held for the write would take the
+  // rest of it, tens of seconds.
+  std::optional<qint64> toldAfter;
+  std::optional<qint64> stoppedAfter;
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    if (!toldAfter && toldAtOnce()) toldAfter = clock.elapsed();
+    if (!stoppedAfter && fake.commands().mid(wireAtClick).contains(stops.last())) stoppedAfter = clock.elapsed();
+    return toldAfter && stoppedAfter;
+  }, 30s)) << dialogs.lastMessage().toStdString() << " | " << fake.commands().mid(wireAtClick).join(' ').toStdString();
+  constexpr int kSlackMs = 3000;
+  const int frameMs = oneFrame ? kLines * 32 : 0;  // at 1000 bytes a second
+  EXPECT_LT(*toldAfter, kSlackMs);
+  EXPECT_LT(*stoppedAfter, kAnswerDelayMs + frameMs + kSlackMs);
   settle();
   EXPECT_TRUE(violations().isEmpty()) << violations().join(' ').toStdString();
   const QList<QByteArray> wire = fake.commands();
-  const qsizetype stopAt = wire.indexOf("1S");
+  const qsizetype stopAt = wire.indexOf(stops.first());
   ASSERT_GE(stopAt, 1);
-  EXPECT_EQ(wire.mid(stopAt, 2), QList<QByteArray>({"1S", "2S"}));
-  EXPECT_EQ(wire.count("1S"), 1);
+  EXPECT_EQ(wire.mid(stopAt, 2), stops);
+  EXPECT_EQ(wire.count(stops.first()), 1);
   const QString sent = platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT);
   if (oneFrame) {
     // Right after the program's one frame; the program is whole.
@@ -418,7 +468,67 @@ TEST_P(StopDuringAWrite, EndsTheWriteOrWaitsForItsOneFrameOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, StopDuringAWrite,
-                         testing::Values(Case{kQtv, {"Stop"}}, Case{kZrb, {"Stop"}}),
+                         testing::Values(Case{kQtv, {"Stop"}}, Case{kZrb, {"Stop"}}, Case{kWxp, {"Stop"}}),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.family.name);
+                         });
+
+// STOP pressed while the write's announcement waits for the controller's
+// answer (QTV, WXP): the write opens right after, and the stop, queued
+// already, has to end it as one pressed inside it does, not wait for the
+// whole text.
+class StopBeforeTheWriteOpens : public StopDuringAWrite {};
+
+TEST_P(StopBeforeTheWriteOpens, EndsTheWriteAsAStopInsideItDoes) {
+  const Family& family = GetParam().family;
+  startFamily(family);
+  if (HasFatalFailure()) return;
+  fake.withDevice([](FakeDevice& d) { d.axes = 2; });
+  QPushButton* stop = openStopButton(family);
+  ASSERT_NE(stop, nullptr) << fake.commands().join(' ').toStdString();
+  const QList<QByteArray> stops = stopsOf(family);
+  settle();
+  dialogs.clear();
+  fake.clearRecords();
+
+  constexpr int kLateMs = 1500;
+  fake.faultOnCommandStarting("QPHOLD S", {testsupport::FakeFault::Late, kLateMs});
+  // Long enough that the whole text takes several times the bound below.
+  ProgramSendFixture::sendProgramFile(family, 1500);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testsupport::waitFor([&] { return insideTheWrite(family); }, 30s));
+  const qsizetype wireAtClick = fake.commands().size();
+  QElapsedTimer clock;
+  clock.start();
+  QTest::mouseClick(stop, Qt::LeftButton);
+  std::optional<qint64> stoppedAfter;
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    if (!stoppedAfter && fake.commands().mid(wireAtClick).contains(stops.last())) stoppedAfter = clock.elapsed();
+    return stoppedAfter.has_value();
+  }, 60s));
+  // The announcement's late answer, a block at most, and what a loaded
+  // machine adds; the whole text would take tens of seconds.
+  EXPECT_LT(*stoppedAfter, kLateMs + 2 * kAnswerDelayMs + 3000)
+      << fake.commands().mid(wireAtClick).join(' ').left(400).toStdString();
+  settle();
+  EXPECT_TRUE(violations().isEmpty()) << violations().join(' ').toStdString();
+  const QList<QByteArray> wire = fake.commands();
+  EXPECT_LE(wire.indexOf(stops.first(), wireAtClick) - wireAtClick, 2) << "blocks went out after the click";
+  EXPECT_EQ(shown(platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT)), 0)
+      << wire.mid(wireAtClick).join(' ').left(600).toStdString();
+  EXPECT_EQ(shown(refusal()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, StopBeforeTheWriteOpens, testing::Values(Case{kQtv, {"Stop"}}),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.family.name);
+                         });
+// Enabled once a WXP stop queued while the announcement waits for its answer
+// ends the write: it is parked until the write's end instead (the write opens
+// between its posting and its turn), the whole text goes out, "All programs
+// transmitted" is shown and the user is never told that the stop waited.
+INSTANTIATE_TEST_SUITE_P(DISABLED_WxpStopWaitsForTheWholeWrite, StopBeforeTheWriteOpens,
+                         testing::Values(Case{kWxp, {"Stop"}}),
                          [](const testing::TestParamInfo<Case>& info) {
                            return std::string(info.param.family.name);
                          });

@@ -113,6 +113,7 @@ struct FakeController::Impl {
   int answerDelayMs = 0;
   std::deque<FakeFault> queuedFaults;
   std::map<QByteArray, FakeFault> commandFaults;
+  std::vector<std::pair<QByteArray, FakeFault>> prefixFaults;  // in the order set
   FakeFault standingFault;
   FakeDevice device;
   QList<QByteArray> frames;
@@ -301,6 +302,13 @@ struct FakeController::Impl {
     if (auto it = commandFaults.find(command); it != commandFaults.end()) {
       const FakeFault fault = it->second;
       commandFaults.erase(it);
+      return fault;
+    }
+    const auto prefixed = std::find_if(prefixFaults.begin(), prefixFaults.end(),
+                                       [&](const auto& entry) { return command.startsWith(entry.first); });
+    if (prefixed != prefixFaults.end()) {
+      const FakeFault fault = prefixed->second;
+      prefixFaults.erase(prefixed);
       return fault;
     }
     return takeFault();
@@ -849,6 +857,11 @@ void FakeController::queueFault(FakeFault fault) {
 void FakeController::faultOnCommand(const QByteArray& command, FakeFault fault) {
   std::lock_guard lock(m->mutex);
   m->commandFaults[command] = std::move(fault);
+}
+
+void FakeController::faultOnCommandStarting(const QByteArray& prefix, FakeFault fault) {
+  std::lock_guard lock(m->mutex);
+  m->prefixFaults.emplace_back(prefix, std::move(fault));
 }
 
 void FakeController::setStandingFault(FakeFault fault) {

@@ -261,6 +261,10 @@ class FakeController {
   // The first frame carrying exactly this command meets the fault, before
   // any queued one (a pulled adapter at register 500: "R500R", Close).
   void faultOnCommand(const QByteArray& command, FakeFault fault);
+  // The first frame whose command starts with prefix meets the fault (an
+  // announcement whose size the test does not know: "QPHOLD S"), after the
+  // exact commands' faults and before any queued one.
+  void faultOnCommandStarting(const QByteArray& prefix, FakeFault fault);
   void setStandingFault(FakeFault fault);
 
   // The device model, changed or read under the controller's lock.

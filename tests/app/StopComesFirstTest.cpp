@@ -1,0 +1,438 @@
+// A stop comes first, as the user meets it: a panel's STOP, a jog's release
+// or closing the window of a running program while something else holds
+// the line or the screen, against a
+// controller that answers slowly and whose axes run until they are
+// stopped. Each stop is on the wire within one answer time of the click
+// (plus the block on the wire and what a loaded machine adds), every axis
+// of it. And quitting during a long program receive ends it within a few
+// seconds, telling what is left on the controller. The real main frame,
+// menus, panels and worker, the fake controller on a pseudo-terminal; the
+// wire is read. Rows run in English and in German.
+
+#include "ProgramSendFixture.h"
+#include "UserPanels.h"
+
+#include "documents/ProgramView.h"
+#include "link/LinkTexts.h"
+#include "platform/docview/Commands.h"
+#include "support/OpenFile.h"
+#include "transfer/DlgRecProgram.h"
+#include "transfer/ProgramTexts.h"
+#include "transfer/TransferTexts.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <optional>
+
+namespace {
+
+using namespace std::chrono_literals;
+using apptest::Family;
+using apptest::kQtv;
+using apptest::kZrb;
+using testsupport::FakeDevice;
+using testsupport::FakeFault;
+
+// How long the controller takes for each answer.
+constexpr int kAnswerDelayMs = 150;
+// The longest a frame is on the wire here (a parameter read, a QTV block).
+constexpr int kBlockMs = 500;
+// What a loaded two-core machine adds. A stop held back by the work it
+// overtakes waits for all of it: tens of seconds here.
+constexpr int kSlackMs = 3000;
+// The link's answer wait where a row lets the link fail.
+constexpr int kLinkTimeoutMs = 300;
+
+// A slow program receive: the controller sends the program text at this
+// many bytes a second, about half a minute for it.
+constexpr int kPacedBytesPerSecond = 1000;
+constexpr int kBigProgramLines = 1000;
+
+enum class Stop {
+  PanelStop,       // the operation panel's "! STOP !"
+  JogRelease,      // a jog button held in a free run, then let go
+  CloseRunWindow,  // the window of a program running on the controller closed
+};
+
+enum class Busy {
+  ParameterReceive,  // Transmission > Receive > Parameters
+  ProgramReceive,    // Transmission > Receive > Program of a long program
+  SentBoxOpen,       // "All programs transmitted" left open after a send
+  LinkDropBoxOpen,   // "Interface TIMEOUT!" left open after the link failed
+  BusSearch,         // Controller > Search, no controller answering it
+};
+
+struct StopCase {
+  const char* name;
+  Family family;
+  Stop stop;
+  Busy busy;
+  int language;
+  QList<QByteArray> stops;  // on the wire, every one of them
+};
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class StopComesFirstTest : public apptest::ProgramSendFixture {
+ protected:
+  void startFamily(const Family& family, int language) {
+    testsupport::installRunCommands(fake, family.fake);
+    testsupport::installPanelCommands(fake);
+    testsupport::installStatusPanelCommands(fake);
+    start(family.controllerType, family.fake);
+    if (HasFatalFailure()) return;
+    platform::StringTable::instance().setLanguage(language);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    fake.withDevice([](FakeDevice& d) {
+      d.axes = 2;
+      for (const QByteArray axis : {"1", "2"}) d.parameters[axis + "P3"] = "500";
+    });
+    dialogs.clear();
+  }
+  comlink::CComThread& worker() { return *m_hooks->Worker(); }
+
+  // No transfer holds the line and the worker has handled what was posted.
+  void settle() {
+    ASSERT_TRUE(testsupport::waitFor([&] { return !worker().TransferRuns(); }, 60s));
+    struct Marker : QObject, comlink::JobReplyReceiver {
+      void OnDelayDone(unsigned) override { done = true; }
+      bool done = false;
+    } marker;
+    ASSERT_TRUE(worker().PostDelay(comlink::ReplyTarget(&marker), 200));
+    ASSERT_TRUE(testsupport::waitFor([&] { return marker.done; }, 30s));
+    QCoreApplication::processEvents();
+  }
+  int shown(const QString& text) const {
+    return static_cast<int>(std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
+                                          [&](const testsupport::AskedMessage& m) { return m.text == text; }));
+  }
+  QStringList shownTexts() const {
+    QStringList texts;
+    for (const auto& message : dialogs.messages()) texts << message.text;
+    return texts;
+  }
+
+  // A long program on the controller, whose text it sends slowly.
+  void storeSlowProgram() {
+    fake.withDevice([](FakeDevice& d) {
+      QByteArray text;
+      for (int k = 1; k <= kBigProgramLines; ++k) text += QByteArray("R1S1").leftJustified(32, ' ');
+      d.programs["BIG"] = text;
+    });
+    fake.faultOnCommand("J", FakeFault{FakeFault::Paced, 100, {}, kPacedBytesPerSecond});
+  }
+  // Transmission > Receive > Program; BIG picked in the program list.
+  void receiveSlowProgram() {
+    transfertest::driveModal<CDlgRecProgram>([](CDlgRecProgram& dialog) {
+      const QList<QListWidgetItem*> big = dialog.m_listNames->findItems(QStringLiteral("BIG"), Qt::MatchExactly);
+      if (big.isEmpty()) return false;
+      big.front()->setSelected(true);
+      dialog.OnOK();
+      return true;
+    });
+    ASSERT_TRUE(frame->ExecuteCommand(shell::ID_RECEIVE_PROGRAM));
+    // Inside the long answer: the program text is being read.
+    ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("J"); }, 30s))
+        << fake.commands().join(' ').toStdString() << " | " << shownTexts().join('|').toStdString();
+    ASSERT_TRUE(worker().TransferRuns());
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The table of stops against what runs meanwhile.
+
+class StopWhileBusy : public StopComesFirstTest, public testing::WithParamInterface<StopCase> {
+ protected:
+  // The stop as the user gives it; the clock runs from here.
+  void give() {
+    ASSERT_FALSE(m_given);
+    m_given = true;
+    if (!m_clock.isValid()) startClock();
+    if (GetParam().stop == Stop::PanelStop) {
+      ASSERT_FALSE(m_stop.isNull());
+      QTest::mouseClick(m_stop, Qt::LeftButton);
+    } else if (GetParam().stop == Stop::CloseRunWindow) {
+      ASSERT_FALSE(m_runWindow.isNull());
+      m_runWindow->close();
+    } else if (m_jog) {
+      // The panel may have closed on the link failure: nothing left to let go.
+      QTest::mouseRelease(m_jog, Qt::LeftButton);
+    }
+  }
+  // The wire is read, and the time taken, from here.
+  void startClock() {
+    m_wireAtClick = fake.commands().size();
+    m_clock.start();
+  }
+  // Every stop of the row is on the wire since the click; the time it took
+  // is taken when first seen.
+  bool stopsOnWire() {
+    if (!m_given) return false;
+    const QList<QByteArray> sent = fake.commands().mid(m_wireAtClick);
+    const bool all = std::all_of(GetParam().stops.begin(), GetParam().stops.end(),
+                                 [&](const QByteArray& stop) { return sent.contains(stop); });
+    if (all && !m_elapsed) {
+      m_elapsed = m_clock.elapsed();
+      m_afterTheBox = m_boxText && dialogs.openBoxes() == 0 && shown(*m_boxText) > 0;
+    }
+    return all;
+  }
+  // A box stays open; the stop is given from its event loop (the user
+  // clicks beside it), and the box is closed once the stop is on the wire.
+  void leaveTheBoxOpen(const QString& text) {
+    m_boxText = text;
+    dialogs.leaveBoxesOpen([this, text] {
+      if (!m_given && dialogs.lastMessage() == text) give();
+      return stopsOnWire();
+    }, 60s);
+  }
+
+  // File > Open of a program that outlasts the case, then Execute > Start:
+  // it runs on the controller, one line a poll.
+  void startRun(const Family& family) {
+    QByteArray text;
+    for (int k = 1; k <= 400; ++k) text += programLine(family, k) + "\r\n";
+    const QString path = QDir(folder(QStringLiteral("programs"))).filePath(QStringLiteral("RUN.apr"));
+    auto* view = testsupport::openThroughFileOpen<CTavriloCommView>(*frame, dialogs, path, text);
+    ASSERT_NE(view, nullptr);
+    m_runWindow = view->GetParentFrame();
+    worker().SetPollInterval(40);
+    transfertest::answerNameDialog();
+    ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_START));
+    ASSERT_TRUE(testsupport::waitFor([&] {
+      bool running = false;
+      fake.withDevice([&](FakeDevice& d) { running = d.runProgram == "RUN" && d.runState == 1; });
+      return running;
+    }, 30s));
+    settle();
+  }
+
+  // What the stop needs: a program running, or the operation panel open
+  // (and its jog held).
+  void prepareStop(Stop stop) {
+    if (stop == Stop::CloseRunWindow) {
+      startRun(GetParam().family);
+      return;
+    }
+    panels::CFahrBetrieb* panel = apptest::openOperationPanel(*frame, 2);
+    ASSERT_NE(panel, nullptr) << fake.commands().join(' ').toStdString();
+    m_stop = panel->findChild<QPushButton*>(QStringLiteral("1061"));
+    ASSERT_FALSE(m_stop.isNull());
+    settle();
+    if (stop == Stop::JogRelease) {
+      // Axis 1 on the first jog buttons; "+" held until the axis runs free.
+      panel->findChild<QCheckBox*>(QStringLiteral("1300"))->click();
+      m_jog = panel->findChild<QPushButton*>(QStringLiteral("1036"));
+      ASSERT_FALSE(m_jog.isNull());
+      settle();
+      QTest::mousePress(m_jog, Qt::LeftButton);
+      ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("1L+ "); }, 30s))
+          << fake.commands().join(' ').toStdString();
+    }
+  }
+
+  // Starts what runs meanwhile; for a box, arms it to give the stop.
+  void beginBusy(const StopCase& c) {
+    switch (c.busy) {
+      case Busy::ParameterReceive: {
+        fake.setAnswerDelay(kAnswerDelayMs);
+        ASSERT_TRUE(frame->ExecuteCommand(shell::ID_RECEIVE_PARAMETER));
+        ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("1P3R"); }, 30s));
+        ASSERT_TRUE(worker().TransferRuns());
+        break;
+      }
+      case Busy::ProgramReceive:
+        storeSlowProgram();
+        fake.setAnswerDelay(kAnswerDelayMs);
+        receiveSlowProgram();
+        break;
+      case Busy::SentBoxOpen:
+        fake.setAnswerDelay(kAnswerDelayMs);
+        sendProgramFile(c.family, 40);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(testsupport::waitFor([&] { return insideTheWrite(c.family); }, 30s));
+        leaveTheBoxOpen(platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT));
+        break;
+      case Busy::LinkDropBoxOpen:
+        // The link drops in the middle of the free run: the next frame goes
+        // unanswered. The panel stops its jog on the failure itself; the
+        // user lets go of the button while the box is open. The stop counts
+        // from the failure. The short answer wait is in force before the
+        // fault (a poll on its way keeps the wait it was sent with).
+        ASSERT_TRUE(worker().SetTimeoutMs(kLinkTimeoutMs));
+        settle();
+        if (HasFatalFailure()) return;
+        leaveTheBoxOpen(platform::LoadResString(comlink::text::kInterfaceTimeout));
+        startClock();
+        // The clock counts from the frame that goes unanswered, whenever the
+        // panel's next poll sends it.
+        fake.watchFrames([this](const QByteArray&, const QByteArray&, FakeDevice&) {
+          if (m_failedFrameAt.load() < 0) m_failedFrameAt.store(m_clock.elapsed());
+        });
+        fake.queueFault({FakeFault::NoAnswer});
+        break;
+      case Busy::BusSearch: {
+        // No controller answers the identification: the search goes
+        // through every address and rate, the whole of it tens of seconds.
+        fake.addCommand(c.family.fake == testsupport::FakeFamily::Wxp ? QStringLiteral("IV0") : QStringLiteral("IVR"),
+                        [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<testsupport::FakeAnswer> {
+                          return std::nullopt;
+                        });
+        fake.setAnswerDelay(kAnswerDelayMs);
+        const qsizetype before = fake.frameCount();
+        ASSERT_TRUE(frame->ExecuteCommand(shell::ID_SEARCH_CONTROLLER));
+        // A few tries in: away from the port's own rate or address.
+        ASSERT_TRUE(testsupport::waitFor([&] { return fake.frameCount() >= before + 4; }, 30s));
+        break;
+      }
+    }
+  }
+  bool boxRow() const { return GetParam().busy == Busy::SentBoxOpen || GetParam().busy == Busy::LinkDropBoxOpen; }
+
+  QPointer<QPushButton> m_stop;
+  QPointer<QPushButton> m_jog;
+  QPointer<QWidget> m_runWindow;
+  bool m_given = false;
+  qsizetype m_wireAtClick = 0;
+  QElapsedTimer m_clock;
+  std::optional<qint64> m_elapsed;
+  std::optional<QString> m_boxText;
+  bool m_afterTheBox = false;
+  std::atomic<qint64> m_failedFrameAt{-1};  // on the fake's thread
+};
+
+TEST_P(StopWhileBusy, TheStopOfEveryAxisIsOnTheWireWithinOneAnswerTime) {
+  const StopCase& c = GetParam();
+  startFamily(c.family, c.language);
+  if (HasFatalFailure()) return;
+  prepareStop(c.stop);
+  if (HasFatalFailure()) return;
+  beginBusy(c);
+  if (HasFatalFailure()) return;
+  if (!boxRow()) give();
+  if (HasFatalFailure()) return;
+  // A box row gives the stop from inside the box's loop, which this wait runs.
+  ASSERT_TRUE(testsupport::waitFor([&] { return stopsOnWire(); }, 90s))
+      << "given: " << m_given << "; wire: " << fake.commands().mid(m_wireAtClick).join(' ').toStdString()
+      << "; shown: " << shownTexts().join('|').toStdString();
+  ASSERT_TRUE(m_elapsed.has_value());
+  int bound = kAnswerDelayMs + kBlockMs + kSlackMs;
+  if (c.busy == Busy::LinkDropBoxOpen) bound += 2 * kLinkTimeoutMs;
+  const qint64 failedFrameAt = std::max<qint64>(0, m_failedFrameAt.load());
+  EXPECT_LT(*m_elapsed - failedFrameAt, bound)
+      << "the stop waited; wire: " << fake.commands().mid(m_wireAtClick).join(' ').toStdString()
+      << "; shown: " << shownTexts().join('|').toStdString() << "; at " << *m_elapsed << " ms, the failed frame at "
+      << failedFrameAt << " ms";
+  EXPECT_FALSE(m_afterTheBox) << "the stop waited for the box";
+  // A panel STOP stops both axes, one after the other.
+  const QList<QByteArray> wire = fake.commands();
+  if (c.stop == Stop::PanelStop) {
+    const qsizetype first = wire.indexOf(c.stops.first(), m_wireAtClick);
+    EXPECT_EQ(wire.mid(first, c.stops.size()), c.stops) << wire.mid(m_wireAtClick).join(' ').toStdString();
+  }
+  if (c.busy == Busy::ProgramReceive) {
+    // Told why the receive ended.
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return shown(platform::LoadResString(comlink::text::kLongAnswerStopped)) == 1; }, 10s))
+        << shownTexts().join('|').toStdString();
+  }
+  // What ran meanwhile ends; the line is free again.
+  fake.setAnswerDelay(0);
+  settle();
+  if (c.busy == Busy::ParameterReceive) {
+    // It overtook the receive: parameters were still read after it.
+    static const QRegularExpression read(QStringLiteral("^[0-9]P[0-9]+R$"));
+    const QList<QByteArray> after = fake.commands();
+    const qsizetype stopAt = after.indexOf(c.stops.last(), m_wireAtClick);
+    EXPECT_TRUE(std::any_of(after.begin() + stopAt, after.end(),
+                            [](const QByteArray& command) { return read.match(QString::fromLatin1(command)).hasMatch(); }))
+        << after.mid(m_wireAtClick, 12).join(' ').toStdString();
+  }
+  EXPECT_EQ(shown(platform::LoadResString(comlink::text::kTransferRunning)), 0);
+}
+
+const QList<QByteArray> kBothAxes{"1S", "2S"};
+const QList<QByteArray> kJoggedAxis{"1S "};
+const QList<QByteArray> kRunsStop{"QPE"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, StopWhileBusy,
+    testing::Values(
+        StopCase{"QtvParameterReceivePanelStop", kQtv, Stop::PanelStop, Busy::ParameterReceive,
+                 platform::LANG_ENGLISH, kBothAxes},
+        StopCase{"ZrbParameterReceivePanelStopGerman", kZrb, Stop::PanelStop, Busy::ParameterReceive,
+                 platform::LANG_GERMAN, kBothAxes},
+        StopCase{"QtvParameterReceiveJogRelease", kQtv, Stop::JogRelease, Busy::ParameterReceive,
+                 platform::LANG_ENGLISH, kJoggedAxis},
+        StopCase{"QtvParameterReceiveCloseRunWindow", kQtv, Stop::CloseRunWindow, Busy::ParameterReceive,
+                 platform::LANG_ENGLISH, kRunsStop},
+        StopCase{"ZrbParameterReceiveCloseRunWindowGerman", kZrb, Stop::CloseRunWindow, Busy::ParameterReceive,
+                 platform::LANG_GERMAN, kRunsStop},
+        StopCase{"ZrbProgramReceivePanelStop", kZrb, Stop::PanelStop, Busy::ProgramReceive, platform::LANG_ENGLISH,
+                 kBothAxes},
+        StopCase{"ZrbProgramReceivePanelStopGerman", kZrb, Stop::PanelStop, Busy::ProgramReceive,
+                 platform::LANG_GERMAN, kBothAxes},
+        StopCase{"QtvSentBoxOpenPanelStop", kQtv, Stop::PanelStop, Busy::SentBoxOpen, platform::LANG_ENGLISH,
+                 kBothAxes},
+        StopCase{"ZrbSentBoxOpenPanelStopGerman", kZrb, Stop::PanelStop, Busy::SentBoxOpen, platform::LANG_GERMAN,
+                 kBothAxes},
+        StopCase{"QtvLinkDropBoxOpenJogRelease", kQtv, Stop::JogRelease, Busy::LinkDropBoxOpen,
+                 platform::LANG_ENGLISH, kJoggedAxis},
+        StopCase{"ZrbLinkDropBoxOpenJogReleaseGerman", kZrb, Stop::JogRelease, Busy::LinkDropBoxOpen,
+                 platform::LANG_GERMAN, kJoggedAxis},
+        StopCase{"QtvBusSearchPanelStop", kQtv, Stop::PanelStop, Busy::BusSearch, platform::LANG_ENGLISH,
+                 kBothAxes},
+        StopCase{"ZrbBusSearchPanelStopGerman", kZrb, Stop::PanelStop, Busy::BusSearch, platform::LANG_GERMAN,
+                 kBothAxes}),
+    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Quitting during a long program receive: "Yes: end it now" ends it within
+// a few seconds, not after the whole answer, and the user is told what is
+// left on the controller.
+
+class QuitDuringALongReceive : public StopComesFirstTest, public testing::WithParamInterface<int> {};
+
+TEST_P(QuitDuringALongReceive, EndsWithinAFewSecondsAndSaysWhatIsLeft) {
+  startFamily(kZrb, GetParam());
+  if (HasFatalFailure()) return;
+  storeSlowProgram();
+  fake.setAnswerDelay(kAnswerDelayMs);
+  receiveSlowProgram();
+  if (HasFatalFailure()) return;
+  dialogs.clear();
+  QElapsedTimer clock;
+  clock.start();
+  // The question is answered with its first button: end it now.
+  frame->ExecuteCommand(platform::cmd::AppExit);
+  ASSERT_FALSE(dialogs.messages().isEmpty());
+  EXPECT_TRUE(dialogs.messages().first().text.startsWith(
+      platform::LoadResString(transfer::IDS_TRANSFER_PROGRAM_RECEIVE)))
+      << dialogs.messages().first().text.toStdString();
+  ASSERT_TRUE(testsupport::waitFor([&] { return frame && !frame->isVisible(); }, 60s))
+      << shownTexts().join('|').toStdString();
+  // The whole answer would take about half a minute.
+  EXPECT_LT(clock.elapsed(), 8000) << "the quit waited for the whole answer";
+  EXPECT_TRUE(shownTexts().contains(platform::LoadResString(transfer::IDS_LEFT_UNCHANGED)))
+      << shownTexts().join('|').toStdString();
+  EXPECT_FALSE(shownTexts().contains(platform::LoadResString(comlink::text::kInterfaceTimeout)));
+  app.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, QuitDuringALongReceive,
+                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
+                         });
+
+}  // namespace
