@@ -195,6 +195,7 @@ bool CComThread::PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request
 
 void CComThread::PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> request) {
   quint64 id = 0;
+  const bool writeOpen = m_hold->WriteOpen();
   {
     std::lock_guard lock(m_stopMutex);
     id = ++m_nNextStopId;
@@ -202,13 +203,18 @@ void CComThread::PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> req
     // A long answer being read (a program receive) would hold the stop
     // back until it ends: its wait ends now, and one queued before the
     // stop does not begin. Until the last queued stop runs.
-    m_queuedStops.push_back({id, std::move(target), std::move(request)});
+    m_queuedStops.push_back({id, std::move(target), std::move(request), writeOpen});
     ++m_nQueuedStops;
     m_port.m_bStopLongAnswer.store(true);
   }
   // Run from the queue when the worker is idle, or between two commands of
   // the job on the wire, whichever comes first.
   Post(UM_COMTHREAD_JOB, [this] { RunQueuedStops(); });
+  if (writeOpen) AskToEndTheWrite();
+}
+
+// The transfer ends its write so that the stop can go out (UI thread).
+void CComThread::AskToEndTheWrite() {
   if (m_hold->WriteOpen() && m_stopInsideWrite) m_stopInsideWrite();
 }
 
@@ -229,6 +235,10 @@ void CComThread::RunQueuedStops() {
     // the end of the thread, where it is sent with the abort lifted.
     if (IsClosing()) continue;
     if (m_hold->WriteOpen()) {
+      // The write opened after the stop was posted (the announcement was on
+      // the wire): the transfer is asked now.
+      if (!std::exchange(stop.writeEndAsked, true))
+        QMetaObject::invokeMethod(this, [this] { AskToEndTheWrite(); }, Qt::QueuedConnection);
       m_hold->ParkStop(std::move(stop));
       continue;
     }

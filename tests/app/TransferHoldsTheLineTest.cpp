@@ -519,16 +519,8 @@ TEST_P(StopBeforeTheWriteOpens, EndsTheWriteAsAStopInsideItDoes) {
   EXPECT_EQ(shown(refusal()), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, StopBeforeTheWriteOpens, testing::Values(Case{kQtv, {"Stop"}}),
-                         [](const testing::TestParamInfo<Case>& info) {
-                           return std::string(info.param.family.name);
-                         });
-// Enabled once a WXP stop queued while the announcement waits for its answer
-// ends the write: it is parked until the write's end instead (the write opens
-// between its posting and its turn), the whole text goes out, "All programs
-// transmitted" is shown and the user is never told that the stop waited.
-INSTANTIATE_TEST_SUITE_P(DISABLED_WxpStopWaitsForTheWholeWrite, StopBeforeTheWriteOpens,
-                         testing::Values(Case{kWxp, {"Stop"}}),
+INSTANTIATE_TEST_SUITE_P(Families, StopBeforeTheWriteOpens,
+                         testing::Values(Case{kQtv, {"Stop"}}, Case{kWxp, {"Stop"}}),
                          [](const testing::TestParamInfo<Case>& info) {
                            return std::string(info.param.family.name);
                          });

@@ -224,5 +224,39 @@ TEST_F(StopFirst, AStopInsideAWriteEndsItAfterTheBlockOnTheWire) {
   EXPECT_EQ(endings, 1);
 }
 
+// A stop posted while the announcement is on the wire, whose answer opens
+// the write: the transfer is asked to end the write then, and the stop goes
+// out after its end, not after the whole text.
+TEST_F(StopFirst, AStopJustBeforeTheWriteOpensEndsItToo) {
+  fake.setAnswerDelay(100);
+  int endings = 0;
+  thread.SetStopInsideWriteHandler([&] {
+    ++endings;
+    thread.CancelTransferRequests();
+  });
+  QStringList blocks;
+  for (int k = 1; k <= 200; ++k) blocks << QStringLiteral("R%1S%1").arg(k);
+  window.onJob = [&](const JobResult& result) {
+    const QString job = result.reply.value(0);
+    if (job == "ANNOUNCE") {
+      thread.SetProgramWriteOpen(true);
+      TransferLine(thread).PostJob(target(), std::make_unique<JobRequest>(QStringList{"TEXT"} + blocks));
+    }
+    if (job == "TEXT" && result.reply.m_bCancelled)
+      TransferLine(thread).PostJob(target(), MakeJobRequest("CLOSE", {"IFL"}));
+  };
+  fake.clearRecords();
+  ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("ANNOUNCE", {"S"})));
+  ASSERT_TRUE(waitFor([&] { return onWire("S"); }, 10s));
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
+  ASSERT_TRUE(waitFor([&] { return onWire("2S"); }, 30s));
+  const QList<QByteArray> wire = fake.commands();
+  const qsizetype stopAt = wire.indexOf("1S");
+  EXPECT_EQ(endings, 1);
+  EXPECT_EQ(wire.value(stopAt - 1), "IFL");
+  EXPECT_LT(stopAt, 10) << "the stop waited for the whole text";
+  ASSERT_TRUE(waitFor([&] { return !thread.TransferRuns(); }, 10s));
+}
+
 }  // namespace
 }  // namespace linktest

@@ -55,6 +55,8 @@ struct StopRequest {
   quint64 id = 0;
   ReplyTarget target;
   std::unique_ptr<JobRequest> request;
+  // The transfer was asked to end its write for this stop already.
+  bool writeEndAsked = false;
 };
 }  // namespace detail
 
@@ -370,6 +372,7 @@ class CComThread : public QThread {
   void SendStopsThatWaited();
   void SendPendingStops();
   void RunQueuedStops();
+  void AskToEndTheWrite();
   void LongAnswersReadWhole();
   bool AnswerCutByCancel();
 
