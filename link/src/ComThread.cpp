@@ -189,6 +189,7 @@ bool CComThread::PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request
     OnJob(target, std::move(request));
   });
 }
+
 bool CComThread::PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request) {
   return PostJob(target, std::move(request), Use::Ordinary);
 }
@@ -320,6 +321,7 @@ bool CComThread::PostQtvFirmware(ReplyTarget target, std::unique_ptr<QtvFirmware
     OnQtvFirmware(target, std::move(record));
   });
 }
+
 bool CComThread::PostQtvFirmware(ReplyTarget target, std::unique_ptr<QtvFirmwareRecord> record) {
   return PostQtvFirmware(target, std::move(record), Use::Ordinary);
 }
@@ -328,6 +330,7 @@ bool CComThread::PostEraseIndexer(unsigned eraseBits, FirmwareDialogTarget dialo
   return PostOnLine(UM_COMTHREAD_ERASE_INDEXER, use,
                     [this, eraseBits, dialog] { OnEraseIndexer(eraseBits, dialog); });
 }
+
 bool CComThread::PostEraseIndexer(unsigned eraseBits, FirmwareDialogTarget dialog) {
   return PostEraseIndexer(eraseBits, dialog, Use::Ordinary);
 }
@@ -335,6 +338,7 @@ bool CComThread::PostEraseIndexer(unsigned eraseBits, FirmwareDialogTarget dialo
 bool CComThread::PostDelay(ReplyTarget target, unsigned milliseconds, Use use) {
   return PostOnLine(UM_COMTHREAD_DELAY, use, [this, target, milliseconds] { OnDelay(target, milliseconds); });
 }
+
 bool CComThread::PostDelay(ReplyTarget target, unsigned milliseconds) {
   return PostDelay(target, milliseconds, Use::Ordinary);
 }
@@ -344,6 +348,7 @@ bool CComThread::PostLongJob(ReplyTarget target, std::unique_ptr<JobRequest> req
     OnLongJob(target, std::move(request));
   });
 }
+
 bool CComThread::PostLongJob(ReplyTarget target, std::unique_ptr<JobRequest> request) {
   return PostLongJob(target, std::move(request), Use::Ordinary);
 }
@@ -353,6 +358,7 @@ bool CComThread::PostZrbBios(std::unique_ptr<ZrbBiosRecord> record, Use use) {
     OnZrbBiosDownload(std::move(record));
   });
 }
+
 bool CComThread::PostZrbBios(ReplyTarget /*target*/, std::unique_ptr<ZrbBiosRecord> record) {
   return PostZrbBios(std::move(record), Use::Ordinary);
 }
