@@ -9,6 +9,11 @@
 
 #include "shell/ShellIds.h"
 
+#include "link/ComThread.h"
+#include "support/ScriptedDialogs.h"
+#include "support/WaitFor.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -47,6 +52,24 @@ class ProgramSendFixture : public ProgramFixture {
     dialogs.answerFile(path);
     transfertest::answerNameDialog();
     ASSERT_TRUE(frame->ExecuteCommand(shell::ID_SEND_PROGRAM));
+  }
+
+  comlink::CComThread& worker() { return *m_hooks->Worker(); }
+  // How often a box with this text was shown.
+  int shown(const QString& text) const {
+    return static_cast<int>(std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
+                                          [&](const testsupport::AskedMessage& m) { return m.text == text; }));
+  }
+  // No transfer holds the line and the worker has handled what was posted.
+  void settle() {
+    ASSERT_TRUE(testsupport::waitFor([&] { return !worker().TransferRuns(); }, std::chrono::seconds(60)));
+    struct Marker : QObject, comlink::JobReplyReceiver {
+      void OnDelayDone(unsigned) override { done = true; }
+      bool done = false;
+    } marker;
+    ASSERT_TRUE(worker().PostDelay(comlink::ReplyTarget(&marker), 200));
+    ASSERT_TRUE(testsupport::waitFor([&] { return marker.done; }, std::chrono::seconds(30)));
+    QCoreApplication::processEvents();
   }
 
   // The send is under way: its write is announced and its text still to

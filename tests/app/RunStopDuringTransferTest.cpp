@@ -50,7 +50,6 @@ class RunStopTest : public apptest::ProgramSendFixture {
     worker().SetPollInterval(40);
     dialogs.clear();
   }
-  comlink::CComThread& worker() { return *m_hooks->Worker(); }
 
   // File > Open of a program of `lines` lines named RUN, in the family's
   // editor.
@@ -79,21 +78,6 @@ class RunStopTest : public apptest::ProgramSendFixture {
   // The commands that start the program RUN, continuously or stepping.
   static bool startsTheRun(const QByteArray& command) {
     return command == "QPRUN N1A" || command == "UPRUN N1A" || command == "QPRUN A" || command == "UPRUN A";
-  }
-  int shown(const QString& text) const {
-    return static_cast<int>(std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
-                                          [&](const testsupport::AskedMessage& m) { return m.text == text; }));
-  }
-  // No transfer holds the line and the worker has handled what was posted.
-  void settle() {
-    ASSERT_TRUE(testsupport::waitFor([&] { return !worker().TransferRuns(); }, 60s));
-    struct Marker : QObject, comlink::JobReplyReceiver {
-      void OnDelayDone(unsigned) override { done = true; }
-      bool done = false;
-    } marker;
-    ASSERT_TRUE(worker().PostDelay(comlink::ReplyTarget(&marker), 200));
-    ASSERT_TRUE(testsupport::waitFor([&] { return marker.done; }, 30s));
-    QCoreApplication::processEvents();
   }
   // Clicks at once and waits for the commands on the wire; the time from
   // the click until the last of them was read.

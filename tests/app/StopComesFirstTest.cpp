@@ -99,23 +99,7 @@ class StopComesFirstTest : public apptest::ProgramSendFixture {
     });
     dialogs.clear();
   }
-  comlink::CComThread& worker() { return *m_hooks->Worker(); }
 
-  // No transfer holds the line and the worker has handled what was posted.
-  void settle() {
-    ASSERT_TRUE(testsupport::waitFor([&] { return !worker().TransferRuns(); }, 60s));
-    struct Marker : QObject, comlink::JobReplyReceiver {
-      void OnDelayDone(unsigned) override { done = true; }
-      bool done = false;
-    } marker;
-    ASSERT_TRUE(worker().PostDelay(comlink::ReplyTarget(&marker), 200));
-    ASSERT_TRUE(testsupport::waitFor([&] { return marker.done; }, 30s));
-    QCoreApplication::processEvents();
-  }
-  int shown(const QString& text) const {
-    return static_cast<int>(std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
-                                          [&](const testsupport::AskedMessage& m) { return m.text == text; }));
-  }
   QStringList shownTexts() const {
     QStringList texts;
     for (const auto& message : dialogs.messages()) texts << message.text;

@@ -84,25 +84,9 @@ class HoldTest : public apptest::ProgramSendFixture, public testing::WithParamIn
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     dialogs.clear();
   }
-  comlink::CComThread& worker() { return *m_hooks->Worker(); }
 
   void sendProgramFile(const Family& family) { ProgramSendFixture::sendProgramFile(family, kLines); }
-  int shown(const QString& text) const {
-    return static_cast<int>(std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
-                                          [&](const testsupport::AskedMessage& m) { return m.text == text; }));
-  }
   QString refusal() const { return platform::LoadResString(comlink::text::kTransferRunning); }
-  // No transfer holds the line and the worker has handled what was posted.
-  void settle() {
-    ASSERT_TRUE(testsupport::waitFor([&] { return !worker().TransferRuns(); }, 30s));
-    struct Marker : QObject, comlink::JobReplyReceiver {
-      void OnDelayDone(unsigned) override { done = true; }
-      bool done = false;
-    } marker;
-    ASSERT_TRUE(worker().PostDelay(comlink::ReplyTarget(&marker), 200));
-    ASSERT_TRUE(testsupport::waitFor([&] { return marker.done; }, 30s));
-    QCoreApplication::processEvents();
-  }
   QByteArray stored(const QByteArray& name) {
     QByteArray program;
     fake.withDevice([&](FakeDevice& d) { program = d.programs.value(name); });
