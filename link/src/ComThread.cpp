@@ -613,12 +613,16 @@ void CComThread::Deliver(const ReplyTarget& target, ReplyCall call) {
   QMetaObject::invokeMethod(
       this,
       [this, target, call = std::move(call), ticket, mark = std::move(m_currentMark)]() mutable {
+        std::vector<std::function<void()>> boxes;
         if (!IsClosing()) {
           if (JobReplyReceiver* receiver = target.Receiver())
-            RunReplyHandler(*receiver, call, [&ticket] { ticket.reset(); });
+            boxes = RunReplyHandler(*receiver, call, [&ticket] { ticket.reset(); });
         }
         ticket.reset();
         if (mark) mark->Release();
+        // The handler's boxes come now: the worker is on its way, and what
+        // waited for the line to be free has run.
+        for (const std::function<void()>& show : boxes) show();
       },
       Qt::QueuedConnection);
   ticket.reset();
@@ -631,14 +635,15 @@ void CComThread::Deliver(const ReplyTarget& target, ReplyCall call) {
 // through the program's dialogs (a dialog's exec()) is found by an event
 // posted before the handler starts: handled while the handler still runs,
 // it was handled by a loop inside the handler, and the worker goes on.
-void CComThread::RunReplyHandler(JobReplyReceiver& receiver, const ReplyCall& call,
-                                 std::function<void()> letWorkerGoOn) {
+std::vector<std::function<void()>> CComThread::RunReplyHandler(JobReplyReceiver& receiver, const ReplyCall& call,
+                                                               std::function<void()> letWorkerGoOn) {
   auto running = std::make_shared<bool>(true);
   platform::ReplyHandlerScope scope(std::move(letWorkerGoOn));
   QMetaObject::invokeMethod(
       this, [running, scope = &scope] { if (*running) scope->LetWorkerGoOn(); }, Qt::QueuedConnection);
   call(receiver);
   *running = false;
+  return scope.TakeDeferred();
 }
 
 // Queued to the dialog's thread; a dialog closed meanwhile gets nothing.

@@ -9,7 +9,6 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 
-#include <deque>
 #include <utility>
 
 namespace platform {
@@ -88,48 +87,6 @@ UserDialogs& implementation() {
 
 thread_local ReplyHandlerScope* t_currentScope = nullptr;
 
-// Boxes with OK alone asked for inside a reply handler: shown one after
-// another from the event loop.
-struct DeferredBox {
-  QPointer<QWidget> parent;
-  bool hadParent = false;
-  QString text;
-  QString caption;
-  unsigned type = MB_OK;
-};
-
-class DeferredBoxes {
- public:
-  void Add(DeferredBox box) {
-    m_boxes.push_back(std::move(box));
-    if (m_bScheduled || m_bShowing) return;
-    m_bScheduled = true;
-    QMetaObject::invokeMethod(qApp, [this] { ShowAll(); }, Qt::QueuedConnection);
-  }
-
- private:
-  void ShowAll() {
-    m_bScheduled = false;
-    m_bShowing = true;
-    while (!m_boxes.empty()) {
-      DeferredBox box = std::move(m_boxes.front());
-      m_boxes.pop_front();
-      QWidget* parent = box.parent ? box.parent.data() : (box.hadParent ? nullptr : QApplication::activeWindow());
-      implementation().messageBox(parent, box.text, box.caption, box.type);
-    }
-    m_bShowing = false;
-  }
-
-  std::deque<DeferredBox> m_boxes;
-  bool m_bScheduled = false;
-  bool m_bShowing = false;
-};
-
-DeferredBoxes& deferredBoxes() {
-  static DeferredBoxes boxes;
-  return boxes;
-}
-
 // What every caller gets: the implementation in use, with the rules of a
 // reply handler's scope applied in front of it.
 class GuardedDialogs final : public UserDialogs {
@@ -137,7 +94,12 @@ class GuardedDialogs final : public UserDialogs {
   int messageBox(QWidget* parent, const QString& text, const QString& caption, unsigned type) override {
     if (ReplyHandlerScope* scope = ReplyHandlerScope::Current()) {
       if ((type & MB_BUTTONS_MASK) == MB_OK) {
-        deferredBoxes().Add({parent, parent != nullptr, text, caption, type});
+        scope->Defer([parent = QPointer<QWidget>(parent), hadParent = parent != nullptr, text, caption, type] {
+          // A parent closed meanwhile (a panel that closed itself) leaves
+          // the box to the active window.
+          QWidget* owner = parent ? parent.data() : (hadParent ? nullptr : QApplication::activeWindow());
+          implementation().messageBox(owner, text, caption, type);
+        });
         return IDOK;
       }
       scope->LetWorkerGoOn();

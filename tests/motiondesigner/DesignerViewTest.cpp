@@ -233,6 +233,8 @@ TEST_F(DesignerTest, WithoutAControllerTheBuiltInListServes) {
   fake.setStandingFault({testsupport::FakeFault::NoAnswer});
   CVuvuruZoredad* view = openConfigured();
   ASSERT_TRUE(view);
+  // Shown once the reply handler has returned.
+  ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }));
   ASSERT_EQ(dialogs.messages().size(), 1);
   EXPECT_EQ(dialogs.lastMessage(), "Schnittstelle Übertragungsfehler!");
   EXPECT_EQ(comboItems(view->m_wndAxisX), (QStringList{"1.1", "1.2", "1.3", "1.4"}));

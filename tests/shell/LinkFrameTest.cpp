@@ -199,6 +199,8 @@ TEST_F(LinkFrameTest, PortThatCannotOpenSaysSo) {
   platform::writeString(settings::ActiveCom, "/nonexistent/ttyKALVORIN");
   start(shell::CONTROLLER_QTV);
   EXPECT_TRUE(paneBecomes("/nonexistent/ttyKALVORIN <!CLOSED!> 115200, n, 8, 1"));
+  // Shown once the reply handler has returned.
+  ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }));
   EXPECT_TRUE(dialogs.lastMessage().startsWith("Port kann nicht geöffnet werden!"));
   EXPECT_FALSE(app->hooks().IsLinkUsable());
   // Transmission commands then report the closed interface.

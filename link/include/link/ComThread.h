@@ -344,7 +344,9 @@ class CComThread : public QThread {
   // The transfer request being handled was ended by CancelTransferRequests.
   bool TransferRequestCancelled() const;
   void Deliver(const ReplyTarget& target, ReplyCall call);
-  void RunReplyHandler(JobReplyReceiver& receiver, const ReplyCall& call, std::function<void()> letWorkerGoOn);
+  // The boxes the handler deferred come back, to be shown after it.
+  std::vector<std::function<void()>> RunReplyHandler(JobReplyReceiver& receiver, const ReplyCall& call,
+                                                     std::function<void()> letWorkerGoOn);
   void PublishState();
   void StepProgress();
   void SleepUnlessClosing(unsigned milliseconds);

@@ -5,7 +5,7 @@
 // as the user leaves it open. While a ReplyHandlerScope is alive on the UI
 // thread:
 //   - a message box with an OK button alone is not shown there and then: it
-//     is shown from the event loop once the handler has returned (IDOK is
+//     is shown once the handler has returned and the worker goes on (IDOK is
 //     returned at once), so a chain's closing command goes out first;
 //   - any other box, a file dialog, or any modal loop the handler runs lets
 //     the worker go on first (the worker's wait ends; the handler finishes
@@ -15,6 +15,8 @@
 // owner applies the third for loops that do not pass through there.
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -32,9 +34,15 @@ class ReplyHandlerScope {
   // Ends the worker's wait for this handler and for every handler around it
   // (each waits for the one inside), once.
   void LetWorkerGoOn();
+  // A box to show once the handler has returned.
+  void Defer(std::function<void()> show) { m_deferred.push_back(std::move(show)); }
+  // The boxes deferred so far, to be shown by the scope's owner after the
+  // handler (and after the worker's wait has ended).
+  std::vector<std::function<void()>> TakeDeferred() { return std::exchange(m_deferred, {}); }
 
  private:
   std::function<void()> m_letWorkerGoOn;
+  std::vector<std::function<void()>> m_deferred;
   ReplyHandlerScope* m_outer = nullptr;
 };
 
