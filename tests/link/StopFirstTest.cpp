@@ -185,30 +185,40 @@ TEST_F(StopFirst, EndingATransferCutsItsLongAnswerAtOnce) {
   ASSERT_TRUE(waitFor([&] { return !thread.TransferRuns(); }, 5s));
 }
 
-// A stop inside a program write: the worker asks the transfer to end the
-// write; the transfer's job on the wire stops after its block, the
-// transfer closes with its last command, and the stop goes out then, long
-// before the rest of the blocks would have.
-TEST_F(StopFirst, AStopInsideAWriteEndsItAfterTheBlockOnTheWire) {
-  fake.setAnswerDelay(20);
+// A program write as a transfer makes it: an announcement whose answer
+// opens the write, then the text as one job of 200 blocks; a cancelled text
+// is closed with "IFL". The transfer ends its write when the worker asks.
+class StopInAWrite : public StopFirst {
+ protected:
+  void startWrite(int answerDelayMs) {
+    fake.setAnswerDelay(answerDelayMs);
+    thread.SetStopInsideWriteHandler([this] {
+      ++endings;
+      thread.CancelTransferRequests();
+    });
+    QStringList blocks;
+    for (int k = 1; k <= 200; ++k) blocks << QStringLiteral("R%1S%1").arg(k);
+    window.onJob = [this, blocks](const JobResult& result) {
+      const QString job = result.reply.value(0);
+      if (job == "ANNOUNCE") {
+        thread.SetProgramWriteOpen(true);
+        TransferLine(thread).PostJob(target(), std::make_unique<JobRequest>(QStringList{"TEXT"} + blocks));
+      }
+      if (job == "TEXT" && result.reply.m_bCancelled)
+        TransferLine(thread).PostJob(target(), MakeJobRequest("CLOSE", {"IFL"}));
+    };
+    fake.clearRecords();
+    ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("ANNOUNCE", {"S"})));
+  }
+
   int endings = 0;
-  thread.SetStopInsideWriteHandler([&] {
-    ++endings;
-    thread.CancelTransferRequests();
-  });
-  QStringList blocks;
-  for (int k = 1; k <= 200; ++k) blocks << QStringLiteral("R%1S%1").arg(k);
-  window.onJob = [&](const JobResult& result) {
-    const QString job = result.reply.value(0);
-    if (job == "ANNOUNCE") {
-      thread.SetProgramWriteOpen(true);
-      TransferLine(thread).PostJob(target(), std::make_unique<JobRequest>(QStringList{"TEXT"} + blocks));
-    }
-    if (job == "TEXT" && result.reply.m_bCancelled)
-      TransferLine(thread).PostJob(target(), MakeJobRequest("CLOSE", {"IFL"}));
-  };
-  fake.clearRecords();
-  ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("ANNOUNCE", {"S"})));
+};
+
+// A stop inside the write: the transfer's job on the wire stops after its
+// block, the transfer closes with its last command, and the stop goes out
+// then, long before the rest of the blocks would have.
+TEST_F(StopInAWrite, EndsItAfterTheBlockOnTheWire) {
+  startWrite(20);
   ASSERT_TRUE(waitFor([&] { return onWire("R3S3"); }, 10s));
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
   ASSERT_TRUE(waitFor([&] { return onWire("2S"); }, 10s));
@@ -227,26 +237,8 @@ TEST_F(StopFirst, AStopInsideAWriteEndsItAfterTheBlockOnTheWire) {
 // A stop posted while the announcement is on the wire, whose answer opens
 // the write: the transfer is asked to end the write then, and the stop goes
 // out after its end, not after the whole text.
-TEST_F(StopFirst, AStopJustBeforeTheWriteOpensEndsItToo) {
-  fake.setAnswerDelay(100);
-  int endings = 0;
-  thread.SetStopInsideWriteHandler([&] {
-    ++endings;
-    thread.CancelTransferRequests();
-  });
-  QStringList blocks;
-  for (int k = 1; k <= 200; ++k) blocks << QStringLiteral("R%1S%1").arg(k);
-  window.onJob = [&](const JobResult& result) {
-    const QString job = result.reply.value(0);
-    if (job == "ANNOUNCE") {
-      thread.SetProgramWriteOpen(true);
-      TransferLine(thread).PostJob(target(), std::make_unique<JobRequest>(QStringList{"TEXT"} + blocks));
-    }
-    if (job == "TEXT" && result.reply.m_bCancelled)
-      TransferLine(thread).PostJob(target(), MakeJobRequest("CLOSE", {"IFL"}));
-  };
-  fake.clearRecords();
-  ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("ANNOUNCE", {"S"})));
+TEST_F(StopInAWrite, PostedJustBeforeTheWriteOpensEndsItToo) {
+  startWrite(100);
   ASSERT_TRUE(waitFor([&] { return onWire("S"); }, 10s));
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
   ASSERT_TRUE(waitFor([&] { return onWire("2S"); }, 30s));
