@@ -372,20 +372,28 @@ class StopDuringAWrite : public HoldTest {
   static QList<QByteArray> stopsOf(const Family& family) {
     return wxp(family) ? QList<QByteArray>{"1.1S", "1.2S"} : QList<QByteArray>{"1S", "2S"};
   }
+  // The family's program started with a two-axis controller, the panel open
+  // and settled, nothing recorded yet: the panel's STOP button.
+  QPushButton* readyWithStopButton(const Family& family) {
+    startFamily(family);
+    if (HasFatalFailure()) return nullptr;
+    fake.withDevice([](FakeDevice& d) { d.axes = 2; });
+    QPushButton* stop = openStopButton(family);
+    EXPECT_NE(stop, nullptr) << fake.commands().join(' ').toStdString();
+    if (!stop) return nullptr;
+    settle();
+    dialogs.clear();
+    fake.clearRecords();
+    return stop;
+  }
 };
 
 TEST_P(StopDuringAWrite, EndsTheWriteOrWaitsForItsOneFrameOnly) {
   const Family& family = GetParam().family;
   const bool oneFrame = family.fake == FakeFamily::ZrbYkd;
-  startFamily(family);
-  if (HasFatalFailure()) return;
-  fake.withDevice([](FakeDevice& d) { d.axes = 2; });
-  QPushButton* stop = openStopButton(family);
-  ASSERT_NE(stop, nullptr) << fake.commands().join(' ').toStdString();
+  QPushButton* stop = readyWithStopButton(family);
+  if (!stop || HasFatalFailure()) return;
   const QList<QByteArray> stops = stopsOf(family);
-  settle();
-  dialogs.clear();
-  fake.clearRecords();
 
   // A controller that takes the ZRB/YKD program frame slowly: about four
   // seconds for it.
@@ -465,15 +473,9 @@ class StopBeforeTheWriteOpens : public StopDuringAWrite {};
 
 TEST_P(StopBeforeTheWriteOpens, EndsTheWriteAsAStopInsideItDoes) {
   const Family& family = GetParam().family;
-  startFamily(family);
-  if (HasFatalFailure()) return;
-  fake.withDevice([](FakeDevice& d) { d.axes = 2; });
-  QPushButton* stop = openStopButton(family);
-  ASSERT_NE(stop, nullptr) << fake.commands().join(' ').toStdString();
+  QPushButton* stop = readyWithStopButton(family);
+  if (!stop || HasFatalFailure()) return;
   const QList<QByteArray> stops = stopsOf(family);
-  settle();
-  dialogs.clear();
-  fake.clearRecords();
 
   constexpr int kLateMs = 1500;
   fake.faultOnCommandStarting("QPHOLD S", {testsupport::FakeFault::Late, kLateMs});
