@@ -53,8 +53,7 @@ CFahrBetrieb::CFahrBetrieb(JobPoster& poster)
                     post(QStringLiteral("COUNT"), commands);
                   }}),
       m_runCheck(m_timers, ID_TIMER_OP_RUN_CHECK,
-                 {[] { return kOperationRunCheckMs; }, [] { return !TransferBusy(); },
-                  [this] { post(QStringLiteral("CHKRUN"), RunCheckCommands(m_nAxes)); }}),
+                 {[] { return kOperationRunCheckMs; }, [] { return !TransferBusy(); }, [this] { postRunCheck(); }}),
       m_jog(*this, JogMachine::Options{JogLineStyle::Joined, true, true}) {
   setObjectName(QStringLiteral("147"));
   buildControls();
@@ -63,6 +62,9 @@ CFahrBetrieb::CFahrBetrieb(JobPoster& poster)
     m_counters.Stop();
     m_runCheck.Stop();
     m_timers.KillAll();
+    // Nothing watches the axes any more: the lock on sends goes with the
+    // watch (the user has been told why the panel closes).
+    TellMotion(this, false);
   });
 }
 
@@ -332,6 +334,13 @@ void CFahrBetrieb::referenceRun(int id) {
 void CFahrBetrieb::stopAll() {
   m_link.PostStop(this, QStringLiteral("STOP"), StopAllCommands(m_nAxes > 0 ? m_nAxes : kOperationAxes));
   TellMotion(this, false);
+}
+
+// A check the line refused (a transfer took it between the tick's look and
+// the post) is asked again at the next tick, so the watch never ends before
+// the axes stand.
+void CFahrBetrieb::postRunCheck() {
+  if (!post(QStringLiteral("CHKRUN"), RunCheckCommands(m_nAxes))) m_runCheck.OnReply();
 }
 
 void CFahrBetrieb::StartRunCheck() {

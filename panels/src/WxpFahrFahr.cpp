@@ -41,8 +41,7 @@ CWxpFahrFahr::CWxpFahrFahr(PanelLink& link, CWxpFahrMain& host)
                      post(QStringLiteral("WXP_FAHR_TIMER_POS"), JogPagePositions(m_strAxis1, m_strAxis2, m_nAxes > 1));
                    }}),
       m_runCheck(m_timers, ID_TIMER_JOG_RUN_CHECK,
-                 {[] { return kJogRunCheckMs; }, [this] { return !TransferBusy() && m_bEnabled; },
-                  [this] { post(QStringLiteral("WXP_FAHR_TIMER_RUN"), RunCheckCommands(m_nAxes, QString::number(m_nModule) + u'.')); }}),
+                 {[] { return kJogRunCheckMs; }, [] { return !TransferBusy(); }, [this] { postRunCheck(); }}),
       m_jog(*this, JogMachine::Options{JogLineStyle::Single, false, false}) {
   setObjectName(QStringLiteral("161"));
   m_nModule = host.m_nModule;
@@ -55,6 +54,9 @@ CWxpFahrFahr::CWxpFahrFahr(PanelLink& link, CWxpFahrMain& host)
     m_positions.Stop();
     m_runCheck.Stop();
     m_timers.KillAll();
+    // Nothing watches the axes any more: the lock on sends goes with the
+    // watch (the user has been told why the panel closes).
+    TellMotion(this, false);
   });
 
   // First read: every axis's jog step and speed; the existing axes' boxes.
@@ -170,13 +172,28 @@ bool CWxpFahrFahr::post(const QString& job, const QStringList& commands) { retur
 
 void CWxpFahrFahr::onTick(int timerId) {
   enableMoveControls();
-  if (TransferBusy() || !m_bEnabled) return;
+  if (TransferBusy()) return;
+  // A move the page started is watched to its end whatever page the panel
+  // shows, minimised or covered: the worker refuses program sends until the
+  // check has seen every axis stand.
+  if (timerId == ID_TIMER_JOG_RUN_CHECK) {
+    m_runCheck.Tick();
+    return;
+  }
+  if (!m_bEnabled) return;
   switch (timerId) {
     case ID_TIMER_JOG_FREE_RUN: m_jog.FreeRunDue(); break;
     case ID_TIMER_JOG_POSITIONS: m_positions.Tick(); break;
-    case ID_TIMER_JOG_RUN_CHECK: m_runCheck.Tick(); break;
     default: break;
   }
+}
+
+// A check the line refused (a transfer took it between the tick's look and
+// the post) is asked again at the next tick, so the watch never ends before
+// the axes stand.
+void CWxpFahrFahr::postRunCheck() {
+  if (!post(QStringLiteral("WXP_FAHR_TIMER_RUN"), RunCheckCommands(m_nAxes, QString::number(m_nModule) + u'.')))
+    m_runCheck.OnReply();
 }
 
 void CWxpFahrFahr::enableMoveControls() {

@@ -84,6 +84,32 @@ using ZrbPrograms = ProgramChain<CZrb>;
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// A send beside a moving axis: refused in words before anything is asked or
+// posted; the same send goes once the axis is shown standing.
+
+template <class Engine>
+class SendBesideMotion : public ProgramChain<Engine> {};
+using SendBesideMotionEngines = testing::Types<CQtv, CZrb>;
+TYPED_TEST_SUITE(SendBesideMotion, SendBesideMotionEngines);
+
+TYPED_TEST(SendBesideMotion, IsRefusedWhileAPanelShowsAnAxisMovingAndGoesOnceItStands) {
+  this->viewWithRows({"A"}, "PROG.apr");
+  this->fake.jobs.motionShown = true;
+  this->engine.SendPrograms();
+  EXPECT_TRUE(this->fake.jobs.posted.isEmpty());
+  EXPECT_TRUE(this->fake.picker.proposedNames.isEmpty());
+  EXPECT_EQ(this->shown(), QStringList{text(IDS_AXIS_MOVING_NO_SEND)});
+  this->expectEnded();
+
+  this->fake.jobs.motionShown = false;
+  this->engine.SendPrograms();
+  EXPECT_EQ(this->fake.picker.proposedNames, QStringList{"PROG"});
+  ASSERT_FALSE(this->fake.jobs.posted.isEmpty());
+  EXPECT_EQ(this->lastCommands().value(0), "IFR");
+  EXPECT_EQ(this->shown().size(), 1);
+}
+
+// ---------------------------------------------------------------------------
 // QTV
 
 TEST_F(QtvPrograms, SendOfTheActiveViewGoesAsBlocksThenIfl) {

@@ -95,6 +95,25 @@ TEST_F(WxpChain, ProgramGoesAnnouncedInBlocksOfOneJobThenIfl) {
   expectEnded();
 }
 
+// A send beside a moving axis: refused in words before anything is asked or
+// posted; the same send goes once the axis is shown standing.
+TEST_F(WxpChain, ASendBesideAMovingAxisIsRefusedAndGoesOnceItStands) {
+  editorProgram(QStringLiteral("Demo"), QStringLiteral("X=1\r\n"));
+  fake.jobs.motionShown = true;
+  wxp.SendPrograms(true);
+  EXPECT_TRUE(fake.jobs.posted.isEmpty());
+  EXPECT_TRUE(sources.asked.isEmpty());
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_EQ(dialogs.lastMessage(), text(IDS_AXIS_MOVING_NO_SEND));
+  expectEnded();
+
+  fake.jobs.motionShown = false;
+  wxp.SendPrograms(true);
+  EXPECT_EQ(sources.asked, QStringList({"Demo"}));
+  EXPECT_EQ(last(), JobRequest({"WXP_PROG_SEND_1", "IFR"}));
+  EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
 struct AnnouncementCase {
   const char* name;
   unsigned char status;

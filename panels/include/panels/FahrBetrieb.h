@@ -60,6 +60,7 @@ class CFahrBetrieb : public platform::View, public comlink::JobReplyReceiver, pr
   void initCutShort();
   void onInitAx1(const comlink::JobReply& reply);
   void onTick(int timerId);
+  void postRunCheck();
   void enableAxisControls();
   bool canMove(int slot) const;
   void chooseAxis(int axis);

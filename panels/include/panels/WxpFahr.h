@@ -103,6 +103,7 @@ class CWxpFahrFahr : public CPanelPage, private JogActions {
 
   void buildControls();
   void onTick(int timerId);
+  void postRunCheck();
   void enableMoveControls();
   void start(int slot);
   void referenceRun(int index);
