@@ -1,17 +1,24 @@
 // The panel scheme without a controller: the poll timer against a fake
 // clock, the link gate's policies, and the tab host.
 
+#include "panels/FahrBetrieb.h"
 #include "panels/PanelLink.h"
 #include "panels/PanelWidgets.h"
 #include "panels/PollTimer.h"
+#include "panels/WxpFahr.h"
 #include "platform/WindowMessage.h"
 #include "shell/ShellIds.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WaitFor.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
 
 using namespace panels;
 
@@ -211,3 +218,65 @@ TEST(Lamp, PictureChangesOnlyWithTheState) {
 }
 
 }  // namespace
+
+// Refuses the first posts of one job, as the line does when a transfer took
+// it between a tick's look and its post; records every post.
+class RefusingPoster : public JobPoster {
+ public:
+  RefusingPoster(QString job, int refusals) : m_job(std::move(job)), m_refusals(refusals) {}
+  bool PostJob(comlink::ReplyTarget, std::unique_ptr<comlink::JobRequest> request) override {
+    const bool refused = request->value(0) == m_job && m_refusals-- > 0;
+    (refused ? refusedPosts : jobs) << *request;
+    return !refused;
+  }
+  QList<QStringList> jobs;
+  QList<QStringList> refusedPosts;
+
+ private:
+  QString m_job;
+  int m_refusals;
+};
+
+// A run check the line refused is asked again at the next tick: the watch
+// of a move, and with it the lock on sends, never ends before the axes
+// stand. Both panels that move axes, a move started with Start 1.
+TEST(RunCheck, ACheckTheLineRefusedIsAskedAgain) {
+  struct Row {
+    const char* panel;
+    QString check;  // the run check's job
+    QString target, start;  // control ids of target 1 and Start 1
+  };
+  const Row rows[] = {{"operation panel", "CHKRUN", "1057", "1038"},
+                      {"jog page", "WXP_FAHR_TIMER_RUN", "1449", "1450"}};
+  for (const Row& row : rows) {
+    testsupport::ScriptedDialogs dialogs;
+    RefusingPoster poster(row.check, 2);
+    std::unique_ptr<QWidget> owner;
+    QWidget* page = nullptr;
+    if (row.check == QStringLiteral("CHKRUN")) {
+      auto panel = std::make_unique<CFahrBetrieb>(poster);
+      panel->OnInitialUpdate();
+      // One axis, at 0, speed 2000.
+      panel->OnJobReply(comlink::JOB_STATUS_ACK, comlink::JobReply(QStringList{"INIT-AX1", "1", "0", "2000"}));
+      page = panel.get();
+      owner = std::move(panel);
+    } else {
+      auto host = std::make_unique<CWxpFahrMain>(poster);
+      host->OnJobReply(comlink::JOB_STATUS_ACK, comlink::JobReply(QStringList{"WXP_FAHR_MAIN", "2", "00IA", "0000"}));
+      page = host->JogPage();
+      owner = std::move(host);
+    }
+    ASSERT_NE(page, nullptr) << row.panel;
+    owner->show();
+    page->findChild<QLineEdit*>(row.target)->setText(QStringLiteral("2000"));
+    auto* start = page->findChild<QPushButton*>(row.start);
+    ASSERT_TRUE(testsupport::waitFor([&] { return start->isEnabled(); })) << row.panel;
+    start->click();
+    const auto checksPosted = [&] {
+      return std::count_if(poster.jobs.begin(), poster.jobs.end(),
+                           [&](const QStringList& job) { return job.value(0) == row.check; });
+    };
+    EXPECT_TRUE(testsupport::waitFor([&] { return checksPosted() >= 1; })) << row.panel;
+    EXPECT_EQ(poster.refusedPosts.size(), 2) << row.panel;
+  }
+}
