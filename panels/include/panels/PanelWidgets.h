@@ -145,7 +145,8 @@ class CPanelPage : public QDialog, public comlink::JobReplyReceiver {
 };
 
 // The tab control of a tab host. Showing a page enables it and disables the
-// page left, so the page left stops polling and the page shown starts.
+// page left, so the page left stops polling and the page shown starts (a run
+// check watching a move goes on whatever page is shown).
 // Ctrl+Tab in a page shows the next page.
 class CPanelTab : public QTabWidget {
   Q_OBJECT
