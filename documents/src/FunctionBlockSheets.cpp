@@ -228,7 +228,7 @@ void CFBInterpolation::OnJobReply(unsigned char status, const comlink::JobReply&
   if (reply.value(0) != QLatin1String(fb::kPositionsJob)) return;
   m_bRequestPending = false;
   if (status == comlink::JOB_STATUS_LINK_ERROR) {
-    platform::AfxMessageBox(shell::IDS_INTERFACE_TIMEOUT, platform::MB_ICONERROR);
+    platform::AfxMessageBox(shell::IDS_INTERFACE_TIMEOUT, platform::MB_ICONERROR | platform::MB_REPORT);
     return;
   }
   const auto positions = fb::PositionsOfAnswer(status, reply.value(1));

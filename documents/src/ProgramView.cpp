@@ -256,7 +256,7 @@ void CTavriloCommView::FillLines() {
       marked = true;
     }
   }
-  if (marked) platform::AfxMessageBox(IDS_LINES_TOO_LONG, platform::MB_ICONWARNING);
+  if (marked) platform::AfxMessageBox(IDS_LINES_TOO_LONG, platform::MB_ICONWARNING | platform::MB_REPORT);
 }
 
 void CTavriloCommView::FillComments() {

@@ -294,7 +294,7 @@ bool CGridDocumentView::eventFilter(QObject* watched, QEvent* event) {
 
 bool CGridDocumentView::LoadNameFileOrSay(const std::function<bool()>& loadNames) {
   const bool loaded = loadNames();
-  if (!loaded) platform::AfxMessageBox(IDS_PARAMETER_FILE_MISSING, platform::MB_ICONERROR);
+  if (!loaded) platform::AfxMessageBox(IDS_PARAMETER_FILE_MISSING, platform::MB_ICONERROR | platform::MB_REPORT);
   return loaded;
 }
 

@@ -130,7 +130,7 @@ void AppRunServices::SingleShot(int milliseconds, std::function<void()> callback
 }
 
 void AppRunServices::Report(const QString& text, unsigned icon) {
-  platform::AfxMessageBox(text, platform::MB_OK | icon);
+  platform::AfxMessageBox(text, platform::MB_OK | icon | platform::MB_REPORT);
 }
 
 QString AppRunServices::ProgramName() const { return app() ? app()->m_strProgramName : QString(); }

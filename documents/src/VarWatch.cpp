@@ -213,7 +213,7 @@ void CVarWatch::OnJobReply(unsigned char status, const comlink::JobReply& reply)
     m_bCycleRunning = false;
     // A serial device that went away has been told of once already.
     if (reply.m_linkLoss == comlink::LinkLoss::None)
-      platform::AfxMessageBox(shell::IDS_INTERFACE_TIMEOUT, platform::MB_ICONERROR);
+      platform::AfxMessageBox(shell::IDS_INTERFACE_TIMEOUT, platform::MB_ICONERROR | platform::MB_REPORT);
     return;
   }
   if (reply.isEmpty() || reply.first() != kJobName) return;

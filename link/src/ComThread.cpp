@@ -444,7 +444,7 @@ bool CComThread::RefuseWhileTransferRuns() {
   if (!TransferRuns()) return false;
   if (!m_sync->refusalShown.exchange(true)) {
     platform::AfxMessageBox(platform::LoadResString(text::kTransferRunning),
-                            platform::MB_OK | platform::MB_ICONINFORMATION);
+                            platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_REPORT);
     m_sync->refusalShown.store(false);
   }
   return true;
@@ -459,7 +459,7 @@ void CComThread::TellTransferRuns() {
       [sync = m_sync] {
         if (!sync->closing.load())
           platform::AfxMessageBox(platform::LoadResString(text::kTransferRunning),
-                                  platform::MB_OK | platform::MB_ICONINFORMATION);
+                                  platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_REPORT);
         sync->refusalShown.store(false);
       },
       Qt::QueuedConnection);
@@ -665,7 +665,8 @@ void CComThread::ShowLinkMessage(unsigned stringId) {
   QMetaObject::invokeMethod(
       this,
       [sync = m_sync, stringId] {
-        if (!sync->closing.load()) platform::AfxMessageBox(platform::LoadResString(stringId), platform::MB_OK);
+        if (!sync->closing.load())
+          platform::AfxMessageBox(platform::LoadResString(stringId), platform::MB_OK | platform::MB_REPORT);
         sync->messageShown.store(false);
       },
       Qt::QueuedConnection);

@@ -207,7 +207,7 @@ void CDlgInterface::OnJobReply(unsigned char status, const JobReply& reply) {
 void CDlgInterface::finishSetBaud(unsigned char status) {
   if (status == JOB_STATUS_LINK_ERROR || status == JOB_STATUS_NAK) {
     for (int row = 0; row < 2; ++row) m_setButtons[row]->setEnabled(m_rates[row]->text() != kNotAvailable);
-    platform::AfxMessageBox(text::kInterfaceTimeout, platform::MB_OK);
+    platform::AfxMessageBox(text::kInterfaceTimeout, platform::MB_OK | platform::MB_REPORT);
     return;
   }
   const int interfaceNumber = m_strInterfaceNumber.toInt();

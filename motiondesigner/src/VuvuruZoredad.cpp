@@ -338,7 +338,7 @@ void CVuvuruZoredad::RequestAxisConfiguration() {
 void CVuvuruZoredad::OnAxisInfoReply(unsigned char status, const QStringList* items) {
   const int replyFamily = m_nFamily;
   if (status == kLinkError) {
-    platform::AfxMessageBox(IDS_INTERFACE_TIMEOUT, platform::MB_OK | platform::MB_ICONERROR);
+    platform::AfxMessageBox(IDS_INTERFACE_TIMEOUT, platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
     applyConfiguration(ParseAxisConfig(BuiltInAxisList(replyFamily), replyFamily));
     return;
   }

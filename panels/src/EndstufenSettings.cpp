@@ -295,7 +295,7 @@ void CEndstufenSheet::finishConfirm() {
     m_flow.Finish();
     setBusy(false);
     if (m_flow.Written() > 0) {
-      platform::AfxMessageBox(IDS_STAGE_WRITE_FAILED, platform::MB_OK | platform::MB_ICONWARNING);
+      platform::AfxMessageBox(IDS_STAGE_WRITE_FAILED, platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
     } else if (ok) {
       accept();  // nothing was read, so nothing is written or stored
     }
@@ -318,7 +318,7 @@ void CEndstufenSheet::OnJobReply(unsigned char status, const comlink::JobReply& 
   m_flow.Finish();
   if (status != comlink::JOB_STATUS_ACK) {
     setBusy(false);
-    platform::AfxMessageBox(IDS_STAGE_WRITE_FAILED, platform::MB_OK | platform::MB_ICONWARNING);
+    platform::AfxMessageBox(IDS_STAGE_WRITE_FAILED, platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
     return;
   }
   accept();

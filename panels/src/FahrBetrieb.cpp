@@ -218,7 +218,7 @@ void CFahrBetrieb::onInitAx1(const comlink::JobReply& reply) {
   if (count.clamped && !m_bClampWarned) {
     m_bClampWarned = true;
     platform::AfxMessageBox(platform::LoadResString(IDS_AXES_CLAMPED).arg(reported).arg(count.shown),
-                            platform::MB_OK | platform::MB_ICONWARNING);
+                            platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
   }
   for (int axis = 1; axis <= m_nAxes; ++axis) {
     auto* box = control<QCheckBox>(this, kFirstBox + axis - 1);

@@ -91,13 +91,13 @@ bool PanelLink::admit(unsigned char status, unsigned failureMessage) {
     return false;
   }
   if (m_policy == LinkErrorPolicy::StayOpen) {
-    platform::AfxMessageBox(failureMessage, platform::MB_OK);
+    platform::AfxMessageBox(failureMessage, platform::MB_OK | platform::MB_REPORT);
     return false;
   }
   // Closing first: replies that arrive while the message is up are dropped,
   // so one failure shows one message.
   Close();
-  platform::AfxMessageBox(failureMessage, platform::MB_OK);
+  platform::AfxMessageBox(failureMessage, platform::MB_OK | platform::MB_REPORT);
   return false;
 }
 

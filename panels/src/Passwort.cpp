@@ -112,15 +112,16 @@ void CPasswort::OnJobReply(unsigned char status, const comlink::JobReply& reply)
     const std::optional<PasswordStatus> decoded = DecodePasswordStatus(status, AnswerAt(reply, 1));
     if (!decoded) {
       m_link.Close();
-      platform::AfxMessageBox(QStringLiteral("Passwort Funktion nicht implementiert, Abbruch!"), platform::MB_OK);
+      platform::AfxMessageBox(QStringLiteral("Passwort Funktion nicht implementiert, Abbruch!"),
+                              platform::MB_OK | platform::MB_REPORT);
       return;
     }
     showStatus(*decoded);
   } else if (job == QStringLiteral("PW_SEND_PW")) {
-    if (nak) platform::AfxMessageBox(10714, platform::MB_OK | platform::MB_ICONERROR);
+    if (nak) platform::AfxMessageBox(10714, platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
     else readStatus();
   } else if (job == QStringLiteral("PW_CHANGE_PW")) {
-    if (nak) platform::AfxMessageBox(10716, platform::MB_OK | platform::MB_ICONERROR);
+    if (nak) platform::AfxMessageBox(10716, platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
     readStatus();
   } else if (job == QStringLiteral("PW_FREE_SET")) {
     readStatus();

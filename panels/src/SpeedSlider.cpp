@@ -171,7 +171,7 @@ bool SpeedSlider::WriteAnswered(unsigned char status) {
       m_slider,
       [refused] {
         platform::AfxMessageBox(platform::LoadResString(IDS_SPEED_REFUSED).arg(refused),
-                                platform::MB_OK | platform::MB_ICONINFORMATION);
+                                platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_REPORT);
       },
       Qt::QueuedConnection);
   return true;

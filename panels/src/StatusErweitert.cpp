@@ -148,7 +148,7 @@ void CStatusErweitert::OnJobReply(unsigned char status, const comlink::JobReply&
   } else if (job == QStringLiteral("AUTO-SET")) {
     if (status == comlink::JOB_STATUS_NAK) {
       platform::AfxMessageBox(platform::LoadResString(10552) + m_autorun->text() + platform::LoadResString(10553),
-                              platform::MB_OK | platform::MB_ICONWARNING);
+                              platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
     }
     m_link.Post(this, QStringLiteral("AUTO-READ"), {QStringLiteral("IBR")});
   } else if (job == QStringLiteral("AUTO-READ")) {
@@ -180,7 +180,7 @@ void CStatusErweitert::onInit(const comlink::JobReply& reply) {
   if (count.clamped && !m_bClampWarned) {
     m_bClampWarned = true;
     platform::AfxMessageBox(platform::LoadResString(IDS_AXES_CLAMPED).arg(reported).arg(count.shown),
-                            platform::MB_OK | platform::MB_ICONWARNING);
+                            platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
   }
   m_poll.SetEnabled(true);
 }

@@ -47,7 +47,7 @@ void CWxpFahrMain::OnJobReply(unsigned char status, const comlink::JobReply& rep
   const int reported = comlink::ModuleAxisCount(AnswerAt(reply, 1));
   if (reported == 0) {
     m_link.Close();
-    platform::AfxMessageBox(IDS_NO_POWER_STAGE, platform::MB_OK | platform::MB_ICONERROR);
+    platform::AfxMessageBox(IDS_NO_POWER_STAGE, platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
     return;
   }
   const AxisCount count = ClampAxes(reported, kModuleAxesShown);
@@ -57,7 +57,7 @@ void CWxpFahrMain::OnJobReply(unsigned char status, const comlink::JobReply& rep
   buildPages();
   if (count.clamped) {
     platform::AfxMessageBox(platform::LoadResString(IDS_AXES_CLAMPED).arg(reported).arg(count.shown),
-                            platform::MB_OK | platform::MB_ICONWARNING);
+                            platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
   }
 }
 

@@ -288,7 +288,8 @@ void CWxpFahrStrom::saveReplied(const QString& job, bool acknowledged) {
   }
   m_bSaving = false;
   updateSaveButtons();
-  if (!acknowledged) platform::AfxMessageBox(IDS_STAGE_WRITE_FAILED, platform::MB_OK | platform::MB_ICONWARNING);
+  if (!acknowledged) platform::AfxMessageBox(IDS_STAGE_WRITE_FAILED,
+                                             platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
 }
 
 }  // namespace panels

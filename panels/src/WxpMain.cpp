@@ -127,7 +127,7 @@ void CWXPMain::onReportReply(unsigned char status, const comlink::JobReply& repl
     case StatusReportChain::Outcome::TooManyModules:
       endReport();
       platform::AfxMessageBox(platform::LoadResString(19507).arg(StatusReportChain::kMaxModules),
-                              platform::MB_OK | platform::MB_ICONWARNING);
+                              platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
       return;
   }
 }
@@ -136,7 +136,8 @@ void CWXPMain::endReport() {
   m_report->setEnabled(true);
   QString error;
   if (!platform::saveFileAtomically(m_strReportPath, m_chain.Bytes(), &error)) {
-    platform::AfxMessageBox(platform::LoadResString(19506).arg(error), platform::MB_OK | platform::MB_ICONERROR);
+    platform::AfxMessageBox(platform::LoadResString(19506).arg(error),
+                            platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
   }
 }
 

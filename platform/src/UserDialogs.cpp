@@ -92,8 +92,10 @@ thread_local ReplyHandlerScope* t_currentScope = nullptr;
 class GuardedDialogs final : public UserDialogs {
  public:
   int messageBox(QWidget* parent, const QString& text, const QString& caption, unsigned type) override {
+    const bool onlyReports = (type & MB_REPORT) && (type & MB_BUTTONS_MASK) == MB_OK;
+    type &= ~MB_REPORT;
     if (ReplyHandlerScope* scope = ReplyHandlerScope::Current()) {
-      if ((type & MB_BUTTONS_MASK) == MB_OK) {
+      if (onlyReports) {
         scope->Defer([parent = QPointer<QWidget>(parent), hadParent = parent != nullptr, text, caption, type] {
           // A parent closed meanwhile (a panel that closed itself) leaves
           // the box to the active window.
@@ -102,6 +104,8 @@ class GuardedDialogs final : public UserDialogs {
         });
         return IDOK;
       }
+      // Shown now, with the worker free: the handler's next step waits
+      // for the answer, a stop does not.
       scope->LetWorkerGoOn();
     }
     return implementation().messageBox(parent, text, caption, type);
@@ -176,6 +180,10 @@ int AfxMessageBox(const QString& text, unsigned type) {
 
 int AfxMessageBox(unsigned stringId, unsigned type) {
   return AfxMessageBox(LoadResString(stringId), type);
+}
+
+int AskUserToAct(unsigned stringId, unsigned icon) {
+  return AfxMessageBox(LoadResString(stringId), MB_OK | (icon & MB_ICON_MASK));
 }
 
 }  // namespace platform

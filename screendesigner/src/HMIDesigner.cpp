@@ -618,7 +618,7 @@ void CHMIDesigner::OnJobReply(unsigned char status, const comlink::JobReply& rep
     // One message per preview; the link is gone, so nothing more is sent.
     if (!m_bTimeoutShown) {
       m_bTimeoutShown = true;
-      platform::AfxMessageBox(IDS_INTERFACE_TIMEOUT, platform::MB_OK | platform::MB_ICONERROR);
+      platform::AfxMessageBox(IDS_INTERFACE_TIMEOUT, platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
     }
     previewFailed();
     return;

@@ -303,11 +303,11 @@ void CMainFrame::OnSearchResult(bool found, const QStringList& result) {
     // to the end.
     platform::AfxMessageBox(link.m_bSearchEndedForStop ? LoadResString(comlink::text::kSearchStopped)
                                                        : SearchNotFoundText(link.m_strPortName),
-                            platform::MB_OK);
+                            platform::MB_OK | platform::MB_REPORT);
     return;
   }
   platform::AfxMessageBox(SearchFoundText(link.m_strPortName, result.value(0), result.value(1)),
-                          platform::MB_OK | platform::MB_ICONINFORMATION);
+                          platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_REPORT);
   if (m_theApp.m_nControllerType == CONTROLLER_WXP) RefreshModuleTree();
 }
 
@@ -338,16 +338,20 @@ void CMainFrame::handleControllerReply(OwnJob job, const QStringList& reply) {
     case OwnJob::GetVersion:
       AfxMessageBox(VersionFoundText(readString(settings::IpAddressStrg, QStringLiteral("0.0.0.0")),
                                      reply.value(1)),
-                    MB_OK | MB_ICONINFORMATION);
+                    MB_OK | MB_ICONINFORMATION | platform::MB_REPORT);
       RefreshModuleTree();
       break;
-    case OwnJob::FirmwareInfo: AfxMessageBox(FirmwareInfoText(type, reply.mid(1)), MB_OK | MB_ICONINFORMATION); break;
+    case OwnJob::FirmwareInfo:
+      AfxMessageBox(FirmwareInfoText(type, reply.mid(1)), MB_OK | MB_ICONINFORMATION | platform::MB_REPORT);
+      break;
     case OwnJob::CurrentSettings: {
       const int axes = PowerStageAxes(reply.value(1));
       QMetaObject::invokeMethod(this, [this, axes] { OnPowerStageSheet(axes); }, Qt::QueuedConnection);
       break;
     }
-    case OwnJob::DeleteRegisters: AfxMessageBox(IDS_REGISTERS_DELETED, MB_OK | MB_ICONINFORMATION); break;
+    case OwnJob::DeleteRegisters:
+      AfxMessageBox(IDS_REGISTERS_DELETED, MB_OK | MB_ICONINFORMATION | platform::MB_REPORT);
+      break;
     case OwnJob::SetTree:  // handled before, whatever the status
     case OwnJob::None: break;
   }

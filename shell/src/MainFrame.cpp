@@ -313,10 +313,10 @@ void CMainFrame::onControllerConnected(const comlink::ConnectResult& result) {
   const bool startupConnect = std::exchange(m_bStartupConnect, false);
   if (result.connected) return;
   if (result.startFailed) {
-    if (startupConnect) platform::AfxMessageBox(IDS_CONNECTION_FAILED, platform::MB_OK);
+    if (startupConnect) platform::AfxMessageBox(IDS_CONNECTION_FAILED, platform::MB_OK | platform::MB_REPORT);
     return;
   }
-  platform::AfxMessageBox(comlink::ConnectErrorText(result.errorCode), platform::MB_OK);
+  platform::AfxMessageBox(comlink::ConnectErrorText(result.errorCode), platform::MB_OK | platform::MB_REPORT);
 }
 
 void CMainFrame::OnPortOpened(bool success) {
@@ -338,7 +338,7 @@ void CMainFrame::OnPortOpened(bool success) {
     const QString port = comlink::PortNameForUser(link.m_strPortName);
     const QString reason = link.m_strOpenError.isEmpty() ? QString() : "\n\n" + link.m_strOpenError;
     AfxMessageBox(LoadResString(IDS_PORT_NOT_OPENED) + reason + LoadResString(IDS_PORT_NOT_OPENED_HINT).arg(port),
-                  MB_OK);
+                  MB_OK | platform::MB_REPORT);
   }
 }
 
@@ -361,7 +361,7 @@ void CMainFrame::OnComReply(unsigned char status, const comlink::JobReply& reply
   // A job the user ended (quitting during its transfer) did not fail.
   if (const unsigned message =
           reply.m_bCancelled ? 0 : LinkFailureMessage(job, status, reply.m_linkLoss, reply.m_answerCut))
-    platform::AfxMessageBox(message, platform::MB_OK);
+    platform::AfxMessageBox(message, platform::MB_OK | platform::MB_REPORT);
   if (!handleOwnJob(OwnJobOf(job), status)) {
     for (const Engine engine : EnginesFor(job)) m_theApp.hooks().PassJobResult(engine, reply, status);
   }
@@ -375,7 +375,7 @@ void CMainFrame::OnRawJobReply(unsigned char status, const comlink::JobReply& re
   if (status == kLinkError && reply.m_linkLoss != comlink::LinkLoss::Earlier && !reply.m_bCancelled) {
     platform::AfxMessageBox(reply.m_linkLoss == comlink::LinkLoss::None ? IDS_INTERFACE_TIMEOUT
                                                                           : comlink::text::kSerialPortLost,
-                            platform::MB_OK);
+                            platform::MB_OK | platform::MB_REPORT);
   }
   if (reply.front().contains(QLatin1String("ZRB_"))) {
     m_theApp.hooks().PassJobResult(Engine::Zrb, reply, status);

@@ -302,7 +302,8 @@ void CTavriloCommApp::openNewDocument(int fileNewCommand) {
 
 bool CTavriloCommApp::TestLink() {
   if (m_hooks->IsLinkUsable()) return true;
-  platform::AfxMessageBox(shell::IDS_INTERFACE_NOT_OPEN, platform::MB_OK | platform::MB_ICONERROR);
+  platform::AfxMessageBox(shell::IDS_INTERFACE_NOT_OPEN,
+                          platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -18,6 +19,9 @@ namespace linktest {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Any text id will do: the box's text is not what is tested.
+constexpr unsigned kPressReset = 10604;
 
 class StopFirst : public SerialFixture {
  protected:
@@ -72,6 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BoxCase{"Information",
                 [](const auto&) { platform::AfxMessageBox(QStringLiteral("done"), platform::MB_OK); }},
+        BoxCase{"Report",
+                [](const auto&) {
+                  platform::AfxMessageBox(QStringLiteral("done"), platform::MB_OK | platform::MB_REPORT);
+                }},
+        BoxCase{"AsksToAct", [](const auto&) { platform::AskUserToAct(kPressReset); }},
         BoxCase{"Question",
                 [](const auto&) {
                   platform::AfxMessageBox(QStringLiteral("overwrite?"), platform::MB_YESNO | platform::MB_ICONQUESTION);
@@ -92,15 +101,16 @@ INSTANTIATE_TEST_SUITE_P(
                 }}),
     [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
-// A box with OK alone, asked for inside a reply handler, comes after the
-// handler: what the handler posts after it (a chain's closing command) is on
-// the wire before the user has closed the box.
-TEST_F(StopFirst, AnInformationBoxInAReplyHandlerHoldsNoClosingCommand) {
+// A box that only reports, asked for inside a reply handler, comes after
+// the handler: what the handler posts after it (a chain's closing command)
+// is on the wire before the user has closed the box.
+TEST_F(StopFirst, AReportInAReplyHandlerHoldsNoClosingCommand) {
   bool closingWhileOpen = false;
   dialogs.leaveBoxesOpen([&] { return closingWhileOpen = closingWhileOpen || onWire("IFL"); }, 10s);
   window.onJob = [&](const JobResult& result) {
     if (result.reply.value(0) != "LAST") return;
-    platform::AfxMessageBox(QStringLiteral("All programs transmitted"), platform::MB_OK);
+    platform::AfxMessageBox(QStringLiteral("All programs transmitted"),
+                            platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_REPORT);
     TransferLine(thread).PostJob(target(), MakeJobRequest("CLOSE", {"IFL"}));
   };
   fake.clearRecords();
@@ -108,8 +118,63 @@ TEST_F(StopFirst, AnInformationBoxInAReplyHandlerHoldsNoClosingCommand) {
   ASSERT_TRUE(waitFor([&] { return dialogs.messages().size() == 1 && dialogs.openBoxes() == 0; }, 20s));
   EXPECT_TRUE(closingWhileOpen) << "the closing command waited for the box";
   EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("All programs transmitted"));
+  // The box itself never sees the mark.
+  EXPECT_EQ(dialogs.messages().last().type, platform::MB_OK | platform::MB_ICONINFORMATION);
   EXPECT_TRUE(waitFor([&] { return !thread.TransferRuns(); }, 5s));
 }
+
+// A box that asks the user to act, or one whose kind its caller did not
+// give, is shown inside the handler: the step the handler posts after it
+// goes out only after the user's OK. The worker is free meanwhile: a stop
+// pressed while the box is open goes out at once, and nothing else does.
+struct AskCase {
+  const char* name;
+  std::function<void()> ask;
+};
+
+void PrintTo(const AskCase& c, std::ostream* out) { *out << c.name; }
+
+class AStepWaitsForTheAnswer : public StopFirst, public testing::WithParamInterface<AskCase> {};
+
+TEST_P(AStepWaitsForTheAnswer, OnlyAStopGoesOutWhileTheBoxIsOpen) {
+  QElapsedTimer open;
+  qint64 stopOnWireAfter = -1;
+  QList<QByteArray> whileOpen;
+  dialogs.leaveBoxesOpen([&] {
+    if (stopOnWireAfter < 0 && onWire("2S")) stopOnWireAfter = open.elapsed();
+    // Room for a step posted behind the box to have reached the wire.
+    if (stopOnWireAfter < 0 || open.elapsed() < 1000) return false;
+    whileOpen = fake.commands();
+    return true;
+  }, 20s);
+  window.onJob = [&](const JobResult& result) {
+    if (result.reply.value(0) != "LAST") return;
+    open.start();
+    QTimer::singleShot(50, &window, [&] { thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"})); });
+    GetParam().ask();
+    TransferLine(thread).PostJob(target(), MakeJobRequest("NEXT", {"IFL"}));
+  };
+  fake.clearRecords();
+  ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("LAST", {"S"})));
+  ASSERT_TRUE(waitFor([&] { return onWire("IFL") && dialogs.openBoxes() == 0; }, 30s));
+  EXPECT_EQ(whileOpen, QList<QByteArray>({"S", "1S", "2S"})) << "the step went out before the user's answer";
+  EXPECT_GE(stopOnWireAfter, 0);
+  EXPECT_LT(stopOnWireAfter, 3000) << "the stop waited for the box";
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"S", "1S", "2S", "IFL"}));
+  EXPECT_TRUE(waitFor([&] { return !thread.TransferRuns(); }, 5s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, AStepWaitsForTheAnswer,
+    testing::Values(AskCase{"AsksToAct", [] { platform::AskUserToAct(kPressReset); }},
+                    AskCase{"KindNotGiven",
+                            [] { platform::AfxMessageBox(QStringLiteral("switch it off"), platform::MB_OK); }},
+                    AskCase{"Question",
+                            [] {
+                              platform::AfxMessageBox(QStringLiteral("go on?"),
+                                                      platform::MB_OKCANCEL | platform::MB_ICONQUESTION);
+                            }}),
+    [](const testing::TestParamInfo<AskCase>& info) { return std::string(info.param.name); });
 
 // Every axis of a stop is told to stop, whatever the answer to the one
 // before: the job fails once all of them have gone out.

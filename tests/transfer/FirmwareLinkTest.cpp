@@ -18,6 +18,7 @@
 #include "transfer/Wxp.h"
 #include "transfer/Zrb.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -25,6 +26,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -156,6 +159,75 @@ TEST_F(FirmwareOverLink, QtvSystemImageArrivesWholeWithItsChecksum) {
   // The reset without the bus address, after the blocks.
   EXPECT_TRUE(waitFor([&] { return m_fake.commands().contains("C"); }, 20s));
 }
+
+// The indexer downloads ask the user to press Reset on the controller
+// first. Nothing reaches the controller while that box is open but a stop
+// pressed meanwhile (at once: the worker is free); the download follows
+// the OK. "Delete and load" erases both indexers and waits before the box,
+// so its box is asked for in the reply to that wait.
+struct IndexerCase {
+  const char* name;
+  int button;
+  QList<QByteArray> beforeTheBox;
+  QList<char> indexers;
+};
+
+void PrintTo(const IndexerCase& c, std::ostream* out) { *out << c.name; }
+
+class IndexerResetBox : public FirmwareOverLink, public ::testing::WithParamInterface<IndexerCase> {};
+
+TEST_P(IndexerResetBox, TheDownloadWaitsForTheOkAndAStopDoesNot) {
+  const IndexerCase& c = GetParam();
+  start(comlink::CONTROLLER_QTV, FakeFamily::Qtv);
+  // The identification: the last data bytes before the end record read "AAAAAAAA".
+  QByteArray code(600, '\x11');
+  code += QByteArray(4, '\xAA');
+  m_dialogs.answerFile(writeFile(transfertest::hexFileOf({{0x68000, code}})));
+  QElapsedTimer open;
+  qint64 stopOnWireAfter = -1;
+  QList<QByteArray> atOpen;
+  QList<QByteArray> atOk;
+  m_dialogs.leaveBoxesOpen([&] {
+    if (m_dialogs.messages().isEmpty()) return true;  // the file dialog
+    if (!open.isValid()) {
+      open.start();
+      atOpen = m_fake.commands();
+      m_thread.PostStopJob(comlink::ReplyTarget(&m_watcher),
+                           std::make_unique<comlink::JobRequest>(QStringList{"STOP", "1S", "2S"}));
+    }
+    if (stopOnWireAfter < 0 && m_fake.commands().contains("2S")) stopOnWireAfter = open.elapsed();
+    // Room for a download posted behind the box to have begun.
+    if (stopOnWireAfter < 0 || open.elapsed() < 1500) return false;
+    atOk = m_fake.commands();
+    return true;
+  }, 30s);
+  m_dialog->OnLoadIndexer(c.button);
+  ASSERT_TRUE(waitFor([&] { return !m_dialog->IsBusy() && m_fake.commands().contains("CR"); }, 60s));
+  ASSERT_EQ(m_dialogs.messages().size(), 1);
+  EXPECT_EQ(m_dialogs.lastMessage(), text(IDS_FW_PRESS_RESET));
+  EXPECT_EQ(atOpen, c.beforeTheBox);
+  EXPECT_EQ(atOk, c.beforeTheBox + QList<QByteArray>({"1S", "2S"})) << "the download began before the OK";
+  EXPECT_GE(stopOnWireAfter, 0);
+  EXPECT_LT(stopOnWireAfter, 3000) << "the stop waited for the box";
+  // After the OK: each indexer's blocks and its end, then the reset.
+  const QList<QByteArray> after = m_fake.commands().mid(atOk.size());
+  ASSERT_FALSE(after.isEmpty()) << "nothing went out after the OK";
+  for (const char indexer : c.indexers) {
+    const QByteArray prefix = QByteArray(1, indexer) + 'W';
+    EXPECT_TRUE(std::any_of(after.cbegin(), after.cend(), [&](const QByteArray& k) { return k.startsWith(prefix); }))
+        << indexer;
+    EXPECT_TRUE(after.contains(QByteArray(1, indexer) + 'Z')) << indexer;
+    EXPECT_FALSE(flash(QString(QLatin1Char(indexer)) + QLatin1Char(':')).isEmpty()) << indexer;
+  }
+  EXPECT_EQ(after.last(), QByteArray("CR"));
+  EXPECT_TRUE(buttonsEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, IndexerResetBox,
+    ::testing::Values(IndexerCase{"DeleteAndLoadBoth", 1257, {"1E", "2E"}, {'1', '2'}},
+                      IndexerCase{"LoadFirst", 1258, {}, {'1'}}, IndexerCase{"LoadSecond", 1259, {}, {'2'}}),
+    [](const ::testing::TestParamInfo<IndexerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FirmwareOverLink, WxpImageGoesAsBlockJobsThenReset) {
   startWxpWithModule();

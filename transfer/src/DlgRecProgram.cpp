@@ -181,7 +181,7 @@ void CDlgRecProgram::post(const comlink::JobRequest& request) {
     return;
   // Nothing will answer: the listing ends as cancelled, with a word, once
   // the dialog runs.
-  platform::AfxMessageBox(IDS_TRANSFER_POST_REFUSED, platform::MB_OK | platform::MB_ICONERROR);
+  platform::AfxMessageBox(IDS_TRANSFER_POST_REFUSED, platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
   m_bSettingAutorun = false;
   QMetaObject::invokeMethod(this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
 }
@@ -191,7 +191,7 @@ void CDlgRecProgram::OnJobReply(unsigned char status, const comlink::JobReply& r
   if (m_bEnded) return;
   const ProgramListWalk::Step step = m_walk.OnReply(status, reply);
   if (step.linkFailed) {
-    platform::AfxMessageBox(IDS_INTERFACE_TIMEOUT, platform::MB_OK);
+    platform::AfxMessageBox(IDS_INTERFACE_TIMEOUT, platform::MB_OK | platform::MB_REPORT);
     m_bSettingAutorun = false;
     done(QDialog::Rejected);
     return;
@@ -206,14 +206,14 @@ void CDlgRecProgram::OnJobReply(unsigned char status, const comlink::JobReply& r
   }
   if (step.cutOff) {
     platform::AfxMessageBox(platform::LoadResString(IDS_LIST_CUT_OFF).arg(kMaxListEntries),
-                            platform::MB_OK | platform::MB_ICONINFORMATION);
+                            platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_REPORT);
   }
   if (step.autorunDone) {
     m_bSettingAutorun = false;
     if (step.autorunRefused) {
       platform::AfxMessageBox(platform::LoadResString(IDS_PROGRAM_WORD) + m_strAutorunProgram +
                                   platform::LoadResString(IDS_NOT_ON_CONTROLLER),
-                              platform::MB_OK | platform::MB_ICONWARNING);
+                              platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
     }
     done(QDialog::Accepted);
     return;

@@ -68,14 +68,16 @@ bool RefuseWhileProgramRuns(const shell::TransferCall& call, bool runUnderWay, b
                         call.op == TransferOp::DeletePrograms ||
                         (call.op == TransferOp::DeleteItems && call.argument == 0);
   if (!programs || !runUnderWay || runSend) return false;
-  platform::AfxMessageBox(IDS_PROGRAM_RUN_UNDER_WAY, platform::MB_OK | platform::MB_ICONINFORMATION);
+  platform::AfxMessageBox(IDS_PROGRAM_RUN_UNDER_WAY,
+                          platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_REPORT);
   return true;
 }
 
 void RunTransferCall(const shell::TransferCall& call, CQtv& qtv, CZrb& zrb, CWxp& wxp) {
   const EngineServices* services = qtv.m_family.Services() ? qtv.m_family.Services() : zrb.m_family.Services();
   if (services && services->jobs.TransferRuns()) {
-    platform::AfxMessageBox(comlink::text::kTransferRunning, platform::MB_OK | platform::MB_ICONINFORMATION);
+    platform::AfxMessageBox(comlink::text::kTransferRunning,
+                            platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_REPORT);
     return;
   }
   switch (call.engine) {
@@ -136,7 +138,7 @@ qint64 EngineHooks::SecondsLeftOfZrbText() const {
 // is opened inside whatever pressed it.
 void EngineHooks::TellLater(const QString& text) {
   QMetaObject::invokeMethod(
-      qApp, [text] { platform::AfxMessageBox(text, platform::MB_OK | platform::MB_ICONWARNING); },
+      qApp, [text] { platform::AfxMessageBox(text, platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT); },
       Qt::QueuedConnection);
 }
 

@@ -36,7 +36,7 @@ FileType fileTypeOf(DataKind kind) {
 }
 
 void inform(unsigned stringId) {
-  platform::AfxMessageBox(stringId, platform::MB_OK | platform::MB_ICONINFORMATION);
+  platform::AfxMessageBox(stringId, platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_REPORT);
 }
 
 }  // namespace
@@ -52,14 +52,14 @@ void FamilySteps::OnProgramCancelled(const JobReply&) {}
 
 void ShowRefusal(const QString& command) {
   platform::AfxMessageBox(platform::LoadResString(IDS_COMMAND_REFUSED).arg(command),
-                          platform::MB_OK | platform::MB_ICONWARNING);
+                          platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
 }
 
 FamilyEngine::FamilyEngine(FamilyProfile profile) : m_profile(std::move(profile)) {}
 
 bool FamilyEngine::testLink() {
   if (m_services->jobs.IsLinkUsable()) return true;
-  platform::AfxMessageBox(IDS_INTERFACE_NOT_OPEN, platform::MB_OK | platform::MB_ICONERROR);
+  platform::AfxMessageBox(IDS_INTERFACE_NOT_OPEN, platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
   return false;
 }
 
@@ -77,7 +77,7 @@ bool FamilyEngine::PostJob(const QString& step, const QStringList& commands) {
   // Nothing will answer the job: its failure is handed in from the event
   // loop, after whatever posted it has returned, so the chain ends as after
   // a link failure (busy flag, progress, write and run state put right).
-  platform::AfxMessageBox(IDS_TRANSFER_POST_REFUSED, platform::MB_OK | platform::MB_ICONERROR);
+  platform::AfxMessageBox(IDS_TRANSFER_POST_REFUSED, platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
   const JobReply failed{m_strJobInFlight};
   auto endChain = [this, failed] {
     if (m_refusedPostSink) {
@@ -119,7 +119,7 @@ std::optional<ViewSource> FamilyEngine::sendSource(DataKind kind) {
       ReadValueFile(path, &error, kind == DataKind::Registers ? ValueFileKind::Registers : ValueFileKind::Plain);
   if (!file) {
     platform::AfxMessageBox(platform::LoadResString(IDS_FILE_CANNOT_OPEN).arg(path, error),
-                            platform::MB_OK | platform::MB_ICONERROR);
+                            platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
     return std::nullopt;
   }
   return ViewSource{file->values, file->headerLines, QString()};
@@ -251,7 +251,7 @@ void FamilyEngine::OnParameterReceiveReply(const JobReply& reply, unsigned char 
     const std::optional<int> axes = AxisCountOf(reply.value(1));
     if (!axes) {
       // Nothing to read: no empty job, no empty document.
-      platform::AfxMessageBox(IDS_NO_AXES_REPORTED, platform::MB_OK | platform::MB_ICONWARNING);
+      platform::AfxMessageBox(IDS_NO_AXES_REPORTED, platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
       EndChain();
       return;
     }
@@ -325,7 +325,7 @@ void registersReceived(EngineServices& services, DataKind kind, const JobReply& 
   services.status.EndProgress();
   const QString cutShort = RegisterReceiveCutShortText(reply, status, asked, refused);
   if (!cutShort.isEmpty()) {
-    platform::AfxMessageBox(cutShort, platform::MB_OK | platform::MB_ICONWARNING);
+    platform::AfxMessageBox(cutShort, platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
   } else {
     services.handOver.OpenReceived(kind, reply.mid(1));
     if (!services.jobs.LastTransactionTimedOut()) inform(IDS_ALL_REGISTERS_RECEIVED);
@@ -364,7 +364,7 @@ void OnRegistersSent(EngineServices& services, unsigned char status, const QStri
   }
   if (leftOut > 0 && status != JOB_STATUS_LINK_ERROR) {
     platform::AfxMessageBox(platform::LoadResString(IDS_REGISTERS_LEFT_OUT).arg(leftOut),
-                            platform::MB_OK | platform::MB_ICONWARNING);
+                            platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
   }
   services.busy = false;
 }

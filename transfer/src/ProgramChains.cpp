@@ -19,13 +19,14 @@ constexpr unsigned IDS_FILE_CANNOT_OPEN = 61701;
 
 bool ProgramLinkUsable(EngineServices& services) {
   if (services.jobs.IsLinkUsable()) return true;
-  platform::AfxMessageBox(IDS_INTERFACE_NOT_OPEN, platform::MB_OK | platform::MB_ICONERROR);
+  platform::AfxMessageBox(IDS_INTERFACE_NOT_OPEN, platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
   return false;
 }
 
 bool RefuseSendWhileAxesMove(EngineServices& services) {
   if (!services.jobs.ShowsMotion()) return false;
-  platform::AfxMessageBox(IDS_AXIS_MOVING_NO_SEND, platform::MB_OK | platform::MB_ICONINFORMATION);
+  platform::AfxMessageBox(IDS_AXIS_MOVING_NO_SEND,
+                          platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_REPORT);
   return true;
 }
 
@@ -40,19 +41,19 @@ std::optional<ProgramSource> ProgramSendSource(EngineServices& services) {
   const std::optional<ValueFile> file = ReadValueFile(path, &error);
   if (!file) {
     platform::AfxMessageBox(platform::LoadResString(IDS_FILE_CANNOT_OPEN).arg(path, error),
-                            platform::MB_OK | platform::MB_ICONERROR);
+                            platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
     return std::nullopt;
   }
   return ProgramSource{file->values, ProgramNameFromFile(QFileInfo(path).fileName()), false};
 }
 
 void InformUser(unsigned stringId) {
-  platform::AfxMessageBox(stringId, platform::MB_OK | platform::MB_ICONINFORMATION);
+  platform::AfxMessageBox(stringId, platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_REPORT);
 }
 
 void ShowNotTransmitted(const QString& answer) {
   platform::AfxMessageBox(platform::LoadResString(IDS_PROGRAM_NOT_TRANSMITTED) + answer,
-                          platform::MB_OK | platform::MB_ICONERROR);
+                          platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
 }
 
 }  // namespace transfer

@@ -137,12 +137,12 @@ void CQtv::endPrograms(bool closeTransfer) {
   m_astrSendList.clear();
   if (!rescued.isEmpty()) {
     platform::AfxMessageBox(platform::LoadResString(IDS_PROGRAMS_RESCUED).arg(rescued.join(QStringLiteral(", "))),
-                            platform::MB_OK | platform::MB_ICONWARNING);
+                            platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
   }
 }
 
 void CQtv::failPrograms(const QString& message, bool closeTransfer) {
-  platform::AfxMessageBox(message, platform::MB_OK | platform::MB_ICONERROR);
+  platform::AfxMessageBox(message, platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
   endPrograms(closeTransfer);
 }
 

@@ -26,9 +26,11 @@ namespace {
 
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
-void inform(unsigned id) { platform::AfxMessageBox(id, platform::MB_OK | platform::MB_ICONINFORMATION); }
-void warn(const QString& text) { platform::AfxMessageBox(text, platform::MB_OK | platform::MB_ICONWARNING); }
-void stop(unsigned id) { platform::AfxMessageBox(id, platform::MB_OK | platform::MB_ICONERROR); }
+// The engine's boxes report: nothing it does next waits for the user.
+constexpr unsigned kReport = platform::MB_OK | platform::MB_REPORT;
+void inform(unsigned id) { platform::AfxMessageBox(id, kReport | platform::MB_ICONINFORMATION); }
+void warn(const QString& text) { platform::AfxMessageBox(text, kReport | platform::MB_ICONWARNING); }
+void stop(unsigned id) { platform::AfxMessageBox(id, kReport | platform::MB_ICONERROR); }
 QString text(unsigned id) { return platform::LoadResString(id); }
 
 // The bytes of a file a send takes; nothing (after a message naming it)
@@ -43,7 +45,8 @@ std::optional<QByteArray> readSendFile(const QString& path) {
   } else {
     return file.read(kMaxFileBytes);
   }
-  platform::AfxMessageBox(text(IDS_WXP_FILE_UNREADABLE).arg(path, reason), platform::MB_OK | platform::MB_ICONERROR);
+  platform::AfxMessageBox(text(IDS_WXP_FILE_UNREADABLE).arg(path, reason),
+                          platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
   return std::nullopt;
 }
 
@@ -400,7 +403,7 @@ void CWxp::OnDeleteReply(const JobReply& reply, unsigned char, int kind) {
   }
   if (!left.isEmpty()) {
     platform::AfxMessageBox(text(IDS_WXP_NOT_DELETED).arg(left.join(QStringLiteral(", "))),
-                            platform::MB_OK | platform::MB_ICONERROR);
+                            platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
   } else {
     inform(kind == 0 ? IDS_PROGRAMS_DELETED : IDS_ALL_REGISTERS_DELETED);
   }
@@ -563,7 +566,8 @@ std::optional<QList<RegisterContent>> CWxp::registerContents(bool textRegisters,
     QString error;
     std::optional<RegisterContent> content = ParseRegisterContent(*bytes, textRegisters, &error);
     if (!content) {
-      platform::AfxMessageBox(text(IDS_WXP_FILE_UNREADABLE).arg(path, error), platform::MB_OK | platform::MB_ICONERROR);
+      platform::AfxMessageBox(text(IDS_WXP_FILE_UNREADABLE).arg(path, error),
+                              platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
       return std::nullopt;
     }
     content->name = RegisterNameOf(QFileInfo(path).fileName(), textRegisters);

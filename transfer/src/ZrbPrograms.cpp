@@ -157,7 +157,7 @@ void CZrb::OnProgramSendReply(const JobReply& reply, unsigned char status) {
 void CZrb::onAnnouncementAnswer(const QString& answer) {
   EngineServices& services = *m_family.Services();
   if (answer == QLatin1String("K")) {
-    platform::AfxMessageBox(IDS_NO_FREE_PROGRAM_MEMORY, platform::MB_OK | platform::MB_ICONERROR);
+    platform::AfxMessageBox(IDS_NO_FREE_PROGRAM_MEMORY, platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
     endPrograms(true);
   } else if (answer == QLatin1String("V")) {
     // The controller waits for "J" or "N", between commands as after a
@@ -198,14 +198,15 @@ void CZrb::OnProgramReceiveReply(const JobReply& reply, unsigned char status) {
   } else if (is(reply, "ZRB_PROG_RCV_2")) {
     const std::optional<int> lines = AnnouncedCount(reply.value(1));
     if (!lines) {
-      platform::AfxMessageBox(IDS_PROGRAM_NOT_AVAILABLE, platform::MB_OK | platform::MB_ICONERROR);
+      platform::AfxMessageBox(IDS_PROGRAM_NOT_AVAILABLE,
+                              platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
       endPrograms(false);
       return;
     }
     if (*lines > kZrbMaxReceivedLines) {
       platform::AfxMessageBox(
           platform::LoadResString(IDS_PROGRAM_TOO_LONG_TO_RECEIVE).arg(m_names.at(m_nNameIndex)).arg(kZrbMaxReceivedLines),
-          platform::MB_OK | platform::MB_ICONERROR);
+          platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
       endPrograms(false);
       return;
     }
@@ -228,7 +229,7 @@ void CZrb::programReceived(const JobReply& reply) {
   if (const std::optional<QStringList> lines = ZrbReceivedLines(answer, m_nLines); !lines) {
     m_bDamaged = true;
     platform::AfxMessageBox(platform::LoadResString(IDS_PROGRAM_DAMAGED).arg(name).arg(answer.size()),
-                            platform::MB_OK | platform::MB_ICONERROR);
+                            platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
   } else if (!timedOut) {
     services.handOver.OpenReceived(DataKind::Program, *lines, name);
   }
@@ -257,7 +258,7 @@ void CZrb::OnProgramDeleteReply(const JobReply& reply, unsigned char /*status*/)
     InformUser(IDS_PROGRAMS_DELETED);
   } else {
     platform::AfxMessageBox(platform::LoadResString(IDS_PROGRAMS_NOT_DELETED).arg(kept.join(QStringLiteral(", "))),
-                            platform::MB_OK | platform::MB_ICONWARNING);
+                            platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
   }
   services->busy = false;
 }

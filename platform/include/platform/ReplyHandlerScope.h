@@ -4,15 +4,23 @@
 // the worker, and every stop of an axis or of a run behind it, for as long
 // as the user leaves it open. While a ReplyHandlerScope is alive on the UI
 // thread:
-//   - a message box with an OK button alone is not shown there and then: it
-//     is shown once the handler has returned and the worker goes on (IDOK is
-//     returned at once), so a chain's closing command goes out first;
-//   - any other box, a file dialog, or any modal loop the handler runs lets
-//     the worker go on first (the worker's wait ends; the handler finishes
-//     later).
+//   - a message box that only reports (OK alone, marked MB_REPORT) is not
+//     shown there and then: it is shown once the handler has returned and
+//     the worker goes on (IDOK is returned at once), so a chain's closing
+//     command goes out first;
+//   - any other box (one that asks the user to act before the next step,
+//     a question, or a box with OK alone left unmarked), a file dialog, or
+//     any modal loop the handler runs lets the worker go on first and is
+//     then shown there and then: the handler goes on, and posts its next
+//     step, only after the user's answer. The worker is free meanwhile, so
+//     a stop still goes out at once.
+// A box is kept back only when its caller says it reports: a box whose
+// kind was forgotten waits in the handler, which may hold a report's
+// closing command until the OK but never lets a guarded step go out before
+// the user has acted.
 // Every message box and file dialog of the program passes through
 // platform::userDialogs(), which applies the first two rules; the scope's
-// owner applies the third for loops that do not pass through there.
+// owner applies the second for loops that do not pass through there.
 
 #include <functional>
 #include <utility>

@@ -23,6 +23,17 @@ inline constexpr unsigned MB_ICONWARNING = 0x30;
 inline constexpr unsigned MB_ICONINFORMATION = 0x40;
 inline constexpr unsigned MB_BUTTONS_MASK = 0xF;
 inline constexpr unsigned MB_ICON_MASK = 0xF0;
+// A box with OK alone that only tells the user something: nothing the
+// program does next waits for the user to act on it. Asked for inside a
+// reply handler, such a box is shown once the handler has returned, so what
+// the handler posts after it (a chain's closing command) goes out first.
+// Without this flag every box asked for inside a reply handler is shown
+// there and then, and the handler goes on only after the user's answer: a
+// box that asks the user to act (press Reset, switch the controller, wait)
+// comes before the step it guards. Forgetting the flag costs a report the
+// wait for its OK; it never lets a step out before the user has acted.
+// The flag never reaches the box itself (platform/ReplyHandlerScope.h).
+inline constexpr unsigned MB_REPORT = 0x10000;
 
 // The button the user chose.
 inline constexpr int IDOK = 1;
@@ -64,5 +75,11 @@ void FitWidthToTitle(QWidget* window);
 int AfxMessageBox(const QString& text, unsigned type = MB_OK);
 // The same with a text from the string table.
 int AfxMessageBox(unsigned stringId, unsigned type = MB_OK);
+// A box that asks the user to do something before the program goes on
+// (press a button on the controller, switch it, wait): OK alone, and never
+// kept back. Asked for inside a reply handler it is shown there and then
+// with the worker free, so the step it guards, posted after it returns,
+// goes out only after the user's OK, and a stop goes out at once meanwhile.
+int AskUserToAct(unsigned stringId, unsigned icon = MB_ICONINFORMATION);
 
 }  // namespace platform

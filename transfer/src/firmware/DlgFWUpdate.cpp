@@ -116,7 +116,8 @@ class WorkerFirmwareLink final : public transfer::FirmwareLink {
   // come back.
   void told(bool posted) {
     if (posted) return;
-    platform::AfxMessageBox(transfer::IDS_TRANSFER_POST_REFUSED, platform::MB_OK | platform::MB_ICONERROR);
+    platform::AfxMessageBox(transfer::IDS_TRANSFER_POST_REFUSED,
+                            platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
     comlink::FirmwareDialogSink* sink = m_dialog.Sink();
     if (!sink) return;
     for (int button = comlink::IDC_FW_FIRST_BUTTON; button <= comlink::IDC_FW_LAST_BUTTON; ++button)
@@ -354,7 +355,8 @@ void CDlgFWUpdate::onModuleReply(unsigned char status, const comlink::JobReply& 
   };
   if (reply.value(0) == QLatin1String("WXP_FW_GETMODULES")) {
     if (status == JOB_STATUS_LINK_ERROR || reply.size() < 3) {
-      platform::AfxMessageBox(transfer::IDS_INTERFACE_TIMEOUT, platform::MB_OK | platform::MB_ICONERROR);
+      platform::AfxMessageBox(transfer::IDS_INTERFACE_TIMEOUT,
+                              platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
       addRow({QStringLiteral("WXP"), 0, 0, QStringLiteral(" ---- ")});
       return;
     }
@@ -362,7 +364,8 @@ void CDlgFWUpdate::onModuleReply(unsigned char status, const comlink::JobReply& 
   } else {
     if (status == JOB_STATUS_NAK || reply.FirstRefusedAnswer() >= 0) return;  // the list is complete
     if (status == JOB_STATUS_LINK_ERROR || reply.size() < 3) {
-      platform::AfxMessageBox(transfer::IDS_INTERFACE_TIMEOUT, platform::MB_OK | platform::MB_ICONERROR);
+      platform::AfxMessageBox(transfer::IDS_INTERFACE_TIMEOUT,
+                              platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
       return;
     }
     if (const std::optional<ModuleRow> row = m_builder.Module(m_nNextModule, reply.value(1), reply.value(2)))
@@ -482,8 +485,11 @@ void CDlgFWUpdate::OnLoadIndexer(int buttonId) {
   startIndexerLoad();
 }
 
+// The user presses Reset on the controller first; the download is posted
+// only after the box's OK (also when this runs in the reply to the wait
+// after the erase).
 void CDlgFWUpdate::startIndexerLoad() {
-  platform::AfxMessageBox(IDS_FW_PRESS_RESET, platform::MB_OK | platform::MB_ICONINFORMATION);
+  platform::AskUserToAct(IDS_FW_PRESS_RESET);
   const QByteArray data = std::exchange(m_firmwareData, {});
   m_engines.qtv.LoadIndexerFirmware(m_cIndexerSelection, data, *m_session);
 }
@@ -542,7 +548,8 @@ void CDlgFWUpdate::OnJobReply(unsigned char status, const comlink::JobReply& rep
   }
   if (job == QLatin1String("QTV_FW_SYSRESET")) return;
   if (status == JOB_STATUS_LINK_ERROR)
-    platform::AfxMessageBox(transfer::IDS_INTERFACE_TIMEOUT, platform::MB_OK | platform::MB_ICONERROR);
+    platform::AfxMessageBox(transfer::IDS_INTERFACE_TIMEOUT,
+                            platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
   if (job == QLatin1String("WXP_FW_DEL")) return afterErase(!refused(status, reply));
   if (job.startsWith(QLatin1String("QTV_FW_LOAD"))) return m_engines.qtv.OnFirmwareReply(reply, status);
   if (job.startsWith(QLatin1String("WXP_FW_LOAD"))) return m_engines.wxp.OnFirmwareReply(reply, status);
@@ -558,7 +565,8 @@ void CDlgFWUpdate::OnJobReply(unsigned char status, const comlink::JobReply& rep
 void CDlgFWUpdate::OnLongJobReply(unsigned char status, const comlink::JobReply& reply) {
   const QString job = reply.value(0);
   if (status == JOB_STATUS_LINK_ERROR)
-    platform::AfxMessageBox(transfer::IDS_INTERFACE_TIMEOUT, platform::MB_OK | platform::MB_ICONERROR);
+    platform::AfxMessageBox(transfer::IDS_INTERFACE_TIMEOUT,
+                            platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
   if (job.startsWith(QLatin1String("ZRB_FW_DEL"))) {
     const bool thenLoad = m_bEraseThenLoad;
     if (m_engines.zrb.OnFirmwareEraseReply(reply, status) == CZrb::EraseStep::Erased && thenLoad) {

@@ -26,7 +26,7 @@ void postImage(unsigned char kind, char selection, HexImage image, transfer::Fir
 }
 
 void refuseImage(const QString& error, transfer::FirmwareSession& session) {
-  platform::AfxMessageBox(error, platform::MB_OK | platform::MB_ICONERROR);
+  platform::AfxMessageBox(error, platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
   session.End();
 }
 

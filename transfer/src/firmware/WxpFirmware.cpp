@@ -23,7 +23,7 @@ constexpr unsigned kRestartWaitMs = 11000;
 bool CWxp::LoadFirmware(const QByteArray& file, transfer::FirmwareSession& session) {
   WxpImage image = BuildWxpImage(file);
   if (!image.ok()) {
-    platform::AfxMessageBox(image.error, platform::MB_OK | platform::MB_ICONERROR);
+    platform::AfxMessageBox(image.error, platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
     session.End();
     return false;
   }

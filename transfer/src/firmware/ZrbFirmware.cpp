@@ -82,7 +82,8 @@ CZrb::EraseStep CZrb::endErase(unsigned messageId) {
   session->Dialog().SetMark(transfer::IDC_FW_SYSTEM_STATUS, FirmwareMark::Error);
   session->Dialog().SetControlText(transfer::IDC_FW_SYSTEM_STATUS, platform::LoadResString(IDS_FW_ERROR));
   session->End();
-  if (messageId != 0) platform::AfxMessageBox(messageId, platform::MB_OK | platform::MB_ICONERROR);
+  if (messageId != 0) platform::AfxMessageBox(messageId,
+                                              platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
   return EraseStep::Failed;
 }
 
@@ -91,7 +92,7 @@ CZrb::EraseStep CZrb::endErase(unsigned messageId) {
 bool CZrb::StartFirmwareDownload(const QByteArray& file, transfer::FirmwareSession& session) {
   if (file.isEmpty() || file.size() > static_cast<qsizetype>(kZrbMaxFileSize)) {
     platform::AfxMessageBox(platform::LoadResString(IDS_FW_FILE_SIZE).arg(file.size()).arg(1).arg(kZrbMaxFileSize),
-                            platform::MB_OK | platform::MB_ICONERROR);
+                            platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
     session.End();
     return false;
   }
