@@ -83,7 +83,7 @@ ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
   qsizetype taken = received.size();
   for (;;) {
     if (Descriptor() < 0) return ReadEnd::Closed;
-    if (abort.load() || (rules.cancel && rules.cancel->load())) return EndWithoutAnswer(ReadEnd::Aborted);
+    if (abort.load() || (rules.cancel && rules.cancel())) return EndWithoutAnswer(ReadEnd::Aborted);
     const Readiness readiness = WaitReadable(nextSlice(deadline));
     if (readiness == Readiness::Gone) {
       Lost();

@@ -46,8 +46,9 @@ struct ReadRules {
   // past `overall`: a peer that trickles cannot hold the link longer.
   int restartMsOnData = 0;
   QDeadlineTimer overall{QDeadlineTimer::Forever};
-  // Ends the wait as abort does, for this read only (a user's stop).
-  const std::atomic<bool>* cancel = nullptr;
+  // Ends the wait as abort does, for this read only (a user's stop); asked
+  // once per slice of the wait.
+  std::function<bool()> cancel;
   // Told of every chunk as it arrives (relay and progress).
   std::function<void(const QByteArray& chunk)> onChunk;
   // Only what has come by the deadline is wanted: its passing completes
