@@ -55,6 +55,10 @@ CComPort::CComPort()
       m_sockController(std::make_unique<detail::TcpTransport>()) {
   m_hPort->onLost = [this] { OnSerialLost(); };
   m_sockController->onLost = [this] { OnControllerLost(); };
+  // A command still settling when a stop has waited its short while does
+  // not go out: the stop does, next.
+  m_hPort->settleGivesWay = [this] { return StopCutsAnswerWait(); };
+  m_sockController->settleGivesWay = [this] { return StopCutsAnswerWait(); };
 }
 
 CComPort::~CComPort() = default;

@@ -47,17 +47,24 @@ constexpr int kStopRetryMs = 2000;
 
 // A stop's commands wait for their answers no longer than the short stop
 // wait, whatever the link's time-out; the time-out comes back after them.
+// Meanwhile the windows still see the link's own time-out (linkTimeout).
 class ShortStopWait {
  public:
-  explicit ShortStopWait(CComPort& port) : m_port(port), m_nTimeoutMs(port.m_nTimeoutMs) {
+  ShortStopWait(CComPort& port, std::optional<unsigned>& linkTimeout)
+      : m_port(port), m_linkTimeout(linkTimeout), m_nTimeoutMs(port.m_nTimeoutMs) {
+    if (!m_linkTimeout) m_linkTimeout = m_nTimeoutMs;
     m_port.m_nTimeoutMs = std::min(m_nTimeoutMs, kStopAnswerWaitMs);
   }
-  ~ShortStopWait() { m_port.m_nTimeoutMs = m_nTimeoutMs; }
+  ~ShortStopWait() {
+    m_port.m_nTimeoutMs = m_nTimeoutMs;
+    if (m_linkTimeout == m_nTimeoutMs) m_linkTimeout.reset();
+  }
   ShortStopWait(const ShortStopWait&) = delete;
   ShortStopWait& operator=(const ShortStopWait&) = delete;
 
  private:
   CComPort& m_port;
+  std::optional<unsigned>& m_linkTimeout;
   unsigned m_nTimeoutMs;
 };
 
@@ -269,7 +276,7 @@ void CComThread::SendStop(detail::StopRequest stop) {
     // A stop goes out at once, also on a line that is still settling, and
     // keeps the next axis's stop no longer than the short stop wait.
     const detail::StopLine::Sending sending(*m_stops);
-    const ShortStopWait shortWait(m_port);
+    const ShortStopWait shortWait(m_port, m_linkTimeoutDuringStop);
     OnJob(stop.target, std::move(stop.request), [this, id = stop.id] {
       if (!IsClosing()) m_stops->SentWhole(id);
     });
@@ -317,7 +324,7 @@ void CComThread::ResendUnconfirmedStops() {
   std::vector<detail::UnconfirmedStop> confirmed;
   {
     const detail::StopLine::Sending sending(*m_stops);
-    const ShortStopWait shortWait(m_port);
+    const ShortStopWait shortWait(m_port, m_linkTimeoutDuringStop);
     const QByteArray address = m_port.m_strAddress;
     for (const detail::UnconfirmedStop& stop : m_stops->Unconfirmed()) {
       m_port.m_strAddress = stop.address;
@@ -635,7 +642,7 @@ void CComThread::PublishState() {
   LinkState now;
   now.m_bOpen = m_port.m_bOpen;
   now.m_nLinkKind = m_port.m_nLinkKind;
-  now.m_nTimeoutMs = m_port.m_nTimeoutMs;
+  now.m_nTimeoutMs = m_linkTimeoutDuringStop.value_or(m_port.m_nTimeoutMs);
   now.m_nPollIntervalMs = m_port.m_nPollIntervalMs;
   now.m_strAddress = m_port.m_strAddress;
   now.m_bChecksum = m_port.m_bChecksum;

@@ -181,6 +181,7 @@ bool LinkTransport::Settle(int quietMs, const std::atomic<bool>& abort) {
   for (;;) {
     const qint64 quietLeft = quietMs - m_quietFor.elapsed();
     if (quietLeft <= 0 || bound.hasExpired() || abort.load()) break;
+    if (settleGivesWay && settleGivesWay()) return false;
     const int wait = static_cast<int>(std::min({quietLeft, bound.remainingTime(), qint64(kWaitSliceMs)}));
     const Readiness readiness = WaitReadable(std::max(wait, 1));
     if (readiness == Readiness::Gone) {

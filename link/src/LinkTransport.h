@@ -120,6 +120,10 @@ class LinkTransport {
                     const std::atomic<bool>& abort);
 
   const InputCounters& Counters() const { return m_counters; }
+  // Asked in every slice of a settle: true ends it at once, the line still
+  // out of step, and the drain fails, so that its command does not go out
+  // (a stop waits).
+  std::function<bool()> settleGivesWay;
   // Told once when the device goes away by itself (hang-up, adapter pulled,
   // peer closed); the transport is closed by then.
   std::function<void()> onLost;

@@ -183,6 +183,25 @@ TEST_F(StopOnTheLine, AnUnansweredCommandKeepsAStopAtMostTheShortWait) {
   EXPECT_NE(window.jobs[1].status, JOB_STATUS_LINK_ERROR);
 }
 
+// A command that waits for the line to settle after one that was not
+// answered keeps a stop posted meanwhile at most the short stop wait: it
+// does not go out, the stop does.
+TEST_F(StopOnTheLine, ASettleStartedBeforeTheStopKeepsItAtMostTheShortWait) {
+  thread.SetTimeoutMs(4000);
+  fake.faultOnCommand("1P20R", {FakeFault::NoAnswer});
+  thread.PostJob(target(), MakeJobRequest("POLL", {"1P20R"}));
+  thread.PostJob(target(), MakeJobRequest("POLL", {"1P20R"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
+  const qint64 postedAt = clock.elapsed();
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return onWire("1S"); }, 10s));
+  EXPECT_LT(timeOf("1S") - postedAt, 2500);
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 3; }, 10s));
+  EXPECT_EQ(window.jobs[1].reply.value(0), "POLL");
+  EXPECT_EQ(window.jobs[1].status, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1P20R", "1S"}));
+}
+
 // The free run is on the wire, then the link is lost: the stop finds no
 // port. The user is told at once; once the port is open again the stop goes
 // out, and the user learns it was confirmed.
@@ -265,14 +284,20 @@ TEST_F(StopOnTheLine, AStopJobTellsItsFirstFailure) {
 }
 
 // A stop posted while a search that finds nothing runs goes out well within
-// one answer time-out, wherever in the search's tries it is posted.
+// one answer time-out, wherever in the search's tries it is posted: also
+// when a panel's poll was posted during the search, before the stop, and
+// goes out first on a line where nothing answers it.
 TEST_F(StopOnTheLine, AStopDuringASearchGoesOutAtOnceWhereverItComes) {
   thread.SetSearchTimeoutMs(250);
   fake.addCommand("IVR", [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
     return std::nullopt;
   });
+  fake.addCommand("IAR", [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
+    return std::nullopt;
+  });
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
+    const bool withPoll = round % 2 == 1;
     fake.clearRecords();
     {
       std::lock_guard lock(timesMutex);
@@ -284,12 +309,16 @@ TEST_F(StopOnTheLine, AStopDuringASearchGoesOutAtOnceWhereverItComes) {
     // Posted at a different point of a try each round.
     qint64 postedAt = -1;
     QTimer::singleShot(300 + round * 47, &window, [&] {
+      if (withPoll) thread.PostJob(target(), MakeJobRequest("POLL", {"IAR"}));
       postedAt = clock.elapsed();
       thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
     });
-    ASSERT_TRUE(waitFor([&] { return window.jobs.size() > jobs && window.searches.size() > searches; }, 20s));
+    const qsizetype replies = withPoll ? 2 : 1;
+    ASSERT_TRUE(waitFor([&] { return window.jobs.size() == jobs + replies && window.searches.size() > searches; }, 20s));
     ASSERT_GE(timeOf("2S"), 0);
-    EXPECT_LT(timeOf("1S") - postedAt, 1500);
+    // The short stop wait at most, and room for a loaded machine; the
+    // link's time-out is five seconds.
+    EXPECT_LT(timeOf("1S") - postedAt, 2500);
   }
 }
 

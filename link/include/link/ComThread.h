@@ -428,6 +428,8 @@ class CComThread : public QThread {
   // whole, not confirmed, on the wire (src/StopLine.h).
   std::unique_ptr<detail::StopLine> m_stops;
   bool m_bStopRetryScheduled = false;  // worker thread
+  // The link's own time-out while a stop's commands wait less (worker).
+  std::optional<unsigned> m_linkTimeoutDuringStop;
   // The line's hold (UI thread, but for what it says of its parts), and the
   // worker's view of the transfer request being handled: its mark, which
   // the reply carries to the UI (0 / null for anyone else's).
