@@ -3,6 +3,8 @@
 
 #include "link/ComThread.h"
 
+#include "StopLine.h"
+
 #include "platform/Settings.h"
 
 namespace comlink {
@@ -34,7 +36,10 @@ void CComThread::OnSearchController(const ReplyTarget& target) {
   // The first try at each address repeats the last one: an answer that
   // comes late to that one answers it as well.
   m_port.SetRepeatTakesLateAnswer(true);
+  // A try on the wire gives way to a stop at once (StopLine).
+  m_stops->SetSearching(true);
   const std::optional<SearchHit> hit = SearchBus(identify);
+  m_stops->SetSearching(false);
   // An answer taken on such a repeat may have been the late one, with its
   // own still to come: the line settles now, at the search's time-out.
   if (hit) m_port.SettleLine();

@@ -1,6 +1,7 @@
 #include "link/ComPort.h"
 
 #include "SerialTransport.h"
+#include "StopLine.h"
 #include "TcpTransport.h"
 #include "link/LinkTexts.h"
 #include "link/LongAnswer.h"
@@ -54,6 +55,10 @@ CComPort::CComPort()
       m_sockController(std::make_unique<detail::TcpTransport>()) {
   m_hPort->onLost = [this] { OnSerialLost(); };
   m_sockController->onLost = [this] { OnControllerLost(); };
+  // A command still settling when a stop has waited its short while does
+  // not go out: the stop does, next.
+  m_hPort->settleGivesWay = [this] { return StopCutsAnswerWait(); };
+  m_sockController->settleGivesWay = [this] { return StopCutsAnswerWait(); };
 }
 
 CComPort::~CComPort() = default;
@@ -114,7 +119,12 @@ bool CComPort::SetEventChar(char eventChar) {
 // A line out of step is given the answer time-out to fall quiet: an answer
 // that comes later than that after its own time-out is what the link
 // cannot tell from the next command's.
-int CComPort::SettleMs() const { return m_bSkipSettle ? 0 : static_cast<int>(m_nTimeoutMs); }
+int CComPort::SettleMs() const {
+  return m_pStops && m_pStops->SkipsSettle() ? 0 : static_cast<int>(m_nTimeoutMs);
+}
+
+bool CComPort::StopCutsAnswerWait() const { return m_pStops && m_pStops->CutsAnswerWait(); }
+bool CComPort::StopCutsLongAnswer() const { return m_pStops && m_pStops->CutsLongAnswer(); }
 
 bool CComPort::PurgeInput() { return m_hPort->IsOpen() && m_hPort->Drain(SettleMs(), m_bAbort); }
 
@@ -167,8 +177,11 @@ QDeadlineTimer CComPort::OverallDeadline(qsizetype limit) const {
 
 // Reads the answer frame from its STX until the event character has come
 // (then also what else is waiting), the time-out passes or the port fails.
-detail::ReadEnd CComPort::ReadSerialAnswer(QByteArray& received) {
+// A command's wait gives way to a stop that waits (StopLine::CutsAnswerWait);
+// the firmware loader's does not.
+detail::ReadEnd CComPort::ReadSerialAnswer(QByteArray& received, bool givesWayToStop) {
   ReadRules rules;
+  if (givesWayToStop) rules.cancel = [this] { return StopCutsAnswerWait(); };
   const char eventChar = m_cEventChar;
   rules.complete = [eventChar](const QByteArray& r) { return containsEventChar(r, eventChar); };
   rules.limit = kSerialReceiveLimit;
@@ -179,6 +192,11 @@ detail::ReadEnd CComPort::ReadSerialAnswer(QByteArray& received) {
 // ---- Transactions ----
 
 bool CComPort::Transact(const QByteArray& command, QString* answer, bool connectionRequired) {
+  m_bAnswered = TransactOnLink(command, answer, connectionRequired);
+  return m_bAnswered;
+}
+
+bool CComPort::TransactOnLink(const QByteArray& command, QString* answer, bool connectionRequired) {
   m_answerCut = AnswerCut::None;
   if (m_nLinkKind == LINK_SERIAL && !m_bOpen) return false;
   if (m_nLinkKind != LINK_SERIAL && !m_bConnected && connectionRequired) return false;
@@ -231,7 +249,7 @@ bool CComPort::TransactFramed(const QByteArray& command, QString* answer, bool /
 
   QByteArray& received = m_received;
   received.resize(0);
-  const ReadEnd end = ReadSerialAnswer(received);
+  const ReadEnd end = ReadSerialAnswer(received, true);
   if (end == ReadEnd::Overflow) return false;
   if (end == ReadEnd::Closed) return FailGone();
   if (end != ReadEnd::Complete) {
@@ -256,7 +274,7 @@ bool CComPort::TransactZrb(const QByteArray& command, QString* answer, bool /*re
   if (!m_hPort->IsOpen()) return false;
   const QByteArray frame = BuildCommandFrame(m_strAddress, command, m_bChecksum, FrameEnd::EtxCrLf);
   if (!m_bBlockSend && frame.size() > kSendBufferSize) return false;
-  if (m_bReadUntilLf && m_bStopLongAnswer.load()) return FailStoppedBeforeStart();
+  if (m_bReadUntilLf && StopCutsLongAnswer()) return FailStoppedBeforeStart();
   bool repeat = false;
   if (!PurgeBeforeCommand(frame, repeat)) return false;
   if (m_bBlockSend)
@@ -269,7 +287,7 @@ bool CComPort::TransactZrb(const QByteArray& command, QString* answer, bool /*re
   if (m_bReadUntilLf) {
     if (!ReadZrbUntilLf(received)) return false;
   } else {
-    const ReadEnd end = ReadSerialAnswer(received);
+    const ReadEnd end = ReadSerialAnswer(received, true);
     if (end == ReadEnd::Overflow) return false;
     if (end == ReadEnd::Closed) return FailGone();
     if (end != ReadEnd::Complete) {
@@ -335,7 +353,7 @@ bool CComPort::ReadZrbUntilLf(QByteArray& received) {
   rules.fromStx = true;
   rules.restartMsOnData = static_cast<int>(m_nTimeoutMs);
   rules.overall = OverallDeadline(rules.limit);
-  rules.cancel = &m_bStopLongAnswer;
+  rules.cancel = [this] { return StopCutsLongAnswer(); };
   rules.onChunk = [this, &count](const QByteArray& chunk) {
     count += static_cast<int>(chunk.size());
     tell(m_events.progressPosition, count);
@@ -344,7 +362,7 @@ bool CComPort::ReadZrbUntilLf(QByteArray& received) {
   const ReadEnd end = m_hPort->ReadUntil(received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
   if (end == ReadEnd::Complete) return true;
   if (end == ReadEnd::TimedOut && rules.overall.hasExpired()) m_answerCut = AnswerCut::Deadline;
-  if (end == ReadEnd::Aborted && m_bStopLongAnswer.load()) m_answerCut = AnswerCut::Stopped;
+  if (end == ReadEnd::Aborted && !m_bAbort.load()) m_answerCut = AnswerCut::Stopped;
   m_bTimedOut = true;
   m_nStatus = kFailedStatus;
   m_bReadUntilLf = false;
@@ -454,7 +472,7 @@ bool CComPort::TransactLong(const QByteArray& command, QString* answer) {
 
   QByteArray& received = m_received;
   received.resize(0);
-  const ReadEnd end = ReadSerialAnswer(received);
+  const ReadEnd end = ReadSerialAnswer(received, false);
   if (end == ReadEnd::Overflow) return false;
   if (end != ReadEnd::Complete) {
     m_nStatus = kFailedStatus;
@@ -495,6 +513,7 @@ bool CComPort::TransactEthernet(const QByteArray& command, QString* answer, bool
   rules.complete = [](const QByteArray& r) { return r.contains(ETX); };
   rules.limit = kTcpReceiveLimit;
   rules.fromStx = true;
+  rules.cancel = [this] { return StopCutsAnswerWait(); };
   ReadEnd end = ReadEnd::Closed;
   if (socket.Write(frame, deadline, m_bAbort))
     end = socket.ReadUntil(received, deadline, rules, m_bAbort);

@@ -2,6 +2,7 @@
 
 #include "LineHold.h"
 #include "LinkTransport.h"
+#include "StopLine.h"
 #include "link/LinkTexts.h"
 #include "platform/Codec.h"
 #include "platform/ReplyHandlerScope.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
 
 #include <algorithm>
 #include <condition_variable>
@@ -37,8 +39,34 @@ struct CComThread::Sync {
 
 namespace {
 
-// How long a stop sent at the end waits for its answer.
-constexpr unsigned kStopAnswerWaitMs = 1000;
+using detail::kStopAnswerWaitMs;
+
+// How often an unconfirmed stop is tried again while nothing else asks
+// the link.
+constexpr int kStopRetryMs = 2000;
+
+// A stop's commands wait for their answers no longer than the short stop
+// wait, whatever the link's time-out; the time-out comes back after them.
+// Meanwhile the windows still see the link's own time-out (linkTimeout).
+class ShortStopWait {
+ public:
+  ShortStopWait(CComPort& port, std::optional<unsigned>& linkTimeout)
+      : m_port(port), m_linkTimeout(linkTimeout), m_nTimeoutMs(port.m_nTimeoutMs) {
+    if (!m_linkTimeout) m_linkTimeout = m_nTimeoutMs;
+    m_port.m_nTimeoutMs = std::min(m_nTimeoutMs, kStopAnswerWaitMs);
+  }
+  ~ShortStopWait() {
+    m_port.m_nTimeoutMs = m_nTimeoutMs;
+    if (m_linkTimeout == m_nTimeoutMs) m_linkTimeout.reset();
+  }
+  ShortStopWait(const ShortStopWait&) = delete;
+  ShortStopWait& operator=(const ShortStopWait&) = delete;
+
+ private:
+  CComPort& m_port;
+  std::optional<unsigned>& m_linkTimeout;
+  unsigned m_nTimeoutMs;
+};
 
 // Travels with a posted reply; when the reply call has run or has been
 // dropped unrun (its window destroyed), its end tells the waiting worker.
@@ -64,8 +92,11 @@ CComThread::CComThread(QObject* parent)
     : QThread(parent),
       m_requests(std::make_unique<QObject>()),
       m_sync(std::make_shared<Sync>()),
+      m_stops(std::make_unique<detail::StopLine>()),
       m_hold(std::make_unique<detail::LineHold>([this] { LineMayBeFree(); })) {
   m_requests->moveToThread(this);
+  m_port.m_pStops = m_stops.get();
+  m_stops->SetWriteOpenFlag(&m_hold->WriteOpenFlag());
   m_port.m_events.progressPosition = [this](int position) {
     m_nBlockSendOffset.store(position);
     Q_EMIT progressPosition(position);
@@ -117,7 +148,9 @@ void CComThread::Post(unsigned kind, Handler&& handler) {
       m_requests.get(),
       [this, kind, handler = std::forward<Handler>(handler)]() mutable {
         m_nCurrentRequest.store(kind);
+        const bool linkWasUp = LinkUp();
         handler();
+        if (kind != UM_COMTHREAD_QUIT) ResendStopsIfTheLinkAnswers(!linkWasUp && LinkUp());
         m_nCurrentRequest.store(0);
         PublishState();
       },
@@ -195,19 +228,11 @@ bool CComThread::PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request
 }
 
 void CComThread::PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> request) {
-  quint64 id = 0;
   const bool writeOpen = m_hold->WriteOpen();
-  {
-    std::lock_guard lock(m_stopMutex);
-    id = ++m_nNextStopId;
-    m_pendingStops.push_back({id, request->mid(1)});
-    // A long answer being read (a program receive) would hold the stop
-    // back until it ends: its wait ends now, and one queued before the
-    // stop does not begin. Until the last queued stop runs.
-    m_queuedStops.push_back({id, std::move(target), std::move(request), writeOpen});
-    ++m_nQueuedStops;
-    m_port.m_bStopLongAnswer.store(true);
-  }
+  // From now on a long answer being read (a program receive) ends, one
+  // queued before the stop does not begin, and any other wait on the wire
+  // ends within the short stop wait (StopLine).
+  m_stops->Queue(std::move(target), std::move(request), writeOpen);
   // Run from the queue when the worker is idle, or between two commands of
   // the job on the wire, whichever comes first.
   Post(UM_COMTHREAD_JOB, [this] { RunQueuedStops(); });
@@ -219,51 +244,49 @@ void CComThread::AskToEndTheWrite() {
   if (m_hold->WriteOpen() && m_stopInsideWrite) m_stopInsideWrite();
 }
 
+bool CComThread::StopQueued() const { return m_stops->Queued(); }
+
 // Worker thread: the stops posted so far, in order. Called from the queue,
 // or between two commands of another job (a parameter receive of a hundred
 // reads), so that a stop is the next frame on the wire whatever runs.
 void CComThread::RunQueuedStops() {
-  for (;;) {
-    detail::StopRequest stop;
-    {
-      std::lock_guard lock(m_stopMutex);
-      if (m_queuedStops.empty()) return;
-      stop = std::move(m_queuedStops.front());
-      m_queuedStops.pop_front();
-      m_port.m_bStopLongAnswer.store(--m_nQueuedStops > 0 || m_bCancellingLongAnswer);
-    }
+  while (std::optional<detail::StopRequest> stop = m_stops->TakeNext()) {
     // Once closing, a transaction is given up at once: the stop waits for
     // the end of the thread, where it is sent with the abort lifted.
     if (IsClosing()) continue;
     if (m_hold->WriteOpen()) {
       // The write opened after the stop was posted (the announcement was on
       // the wire): the transfer is asked now.
-      if (!std::exchange(stop.writeEndAsked, true))
+      if (!std::exchange(stop->writeEndAsked, true))
         QMetaObject::invokeMethod(this, [this] { AskToEndTheWrite(); }, Qt::QueuedConnection);
-      m_hold->ParkStop(std::move(stop));
+      m_stops->Park(std::move(*stop));
       continue;
     }
-    SendStop(stop.id, stop.target, std::move(stop.request));
+    SendStop(std::move(*stop));
   }
 }
 
-void CComThread::SendStop(quint64 id, const ReplyTarget& target, std::unique_ptr<JobRequest> request) {
+void CComThread::SendStop(detail::StopRequest stop) {
   // Between two commands of another job, that job's own state waits aside:
   // the stop's reply carries no hold mark of it, and reports no loss for it.
   const quint64 transferRequest = std::exchange(m_nCurrentTransferRequest, 0);
   std::shared_ptr<detail::HoldMark> mark = std::exchange(m_currentMark, nullptr);
   const bool receiverReportsLoss = m_bReceiverReportsLoss;
-  // A stop goes out at once, also on a line that is still settling.
-  m_port.m_bSkipSettle = true;
-  m_bSendingStop = true;
-  OnJob(target, std::move(request), [this, id] {
-    if (!IsClosing()) ForgetStop(id);
-  });
-  m_bSendingStop = false;
-  m_port.m_bSkipSettle = false;
+  {
+    // A stop goes out at once, also on a line that is still settling, and
+    // keeps the next axis's stop no longer than the short stop wait.
+    const detail::StopLine::Sending sending(*m_stops);
+    const ShortStopWait shortWait(m_port, m_linkTimeoutDuringStop);
+    OnJob(stop.target, std::move(stop.request), [this, id = stop.id] {
+      if (!IsClosing()) m_stops->SentWhole(id);
+    });
+  }
   m_bReceiverReportsLoss = receiverReportsLoss;
   m_currentMark = std::move(mark);
   m_nCurrentTransferRequest = transferRequest;
+  TellUnconfirmedStops();
+  ResendStopsIfTheLinkAnswers(false);
+  ScheduleStopRetry();
 }
 
 void CComThread::SetProgramWriteOpen(bool open) {
@@ -275,36 +298,121 @@ void CComThread::SetProgramWriteOpen(bool open) {
 
 void CComThread::SendStopsThatWaited() {
   if (m_hold->WriteOpen() || IsClosing()) return;
-  for (detail::LineHold::WaitingStop& stop : m_hold->TakeParkedStops())
-    SendStop(stop.id, stop.target, std::move(stop.request));
+  for (detail::StopRequest& stop : m_stops->TakeParked()) SendStop(std::move(stop));
 }
 
-void CComThread::ForgetStop(quint64 id) {
-  std::lock_guard lock(m_stopMutex);
-  std::erase_if(m_pendingStops, [id](const PendingStop& stop) { return stop.id == id; });
+bool CComThread::LinkUp() const {
+  return m_port.m_nLinkKind == LINK_SERIAL ? m_port.m_bOpen : m_port.m_bConnected;
+}
+
+// Worker thread. A stop command the controller did not answer is sent
+// again once the link answers: after any command that got its answer, and
+// at once when the port or the connection has come back. Not while the
+// controller takes program text (the write's end sends it), and not once
+// closing (the end of the worker sends it).
+void CComThread::ResendStopsIfTheLinkAnswers(bool linkCameBack) {
+  if (!m_stops->HasUnconfirmed() || m_hold->WriteOpen() || IsClosing()) return;
+  if (!linkCameBack && !m_port.m_bAnswered) return;
+  ResendUnconfirmedStops();
+}
+
+// Each to the bus address it went to first, as a stop goes: without
+// waiting for the line to settle, and with the short stop wait. The first
+// that is not answered ends the round: the link does not answer after all,
+// and each further one would cost the short wait for nothing.
+void CComThread::ResendUnconfirmedStops() {
+  std::vector<detail::UnconfirmedStop> confirmed;
+  {
+    const detail::StopLine::Sending sending(*m_stops);
+    const ShortStopWait shortWait(m_port, m_linkTimeoutDuringStop);
+    const QByteArray address = m_port.m_strAddress;
+    for (const detail::UnconfirmedStop& stop : m_stops->Unconfirmed()) {
+      m_port.m_strAddress = stop.address;
+      QString answer;
+      const bool answered = m_port.Transact(stop.command, &answer, true);
+      m_stops->Answered(stop, answered);
+      if (!answered) break;
+      confirmed.push_back(stop);
+    }
+    m_port.m_strAddress = address;
+  }
+  PublishState();
+  if (!confirmed.empty()) TellStopsConfirmed(confirmed);
+  ScheduleStopRetry();
+}
+
+void CComThread::ScheduleStopRetry() {
+  if (m_bStopRetryScheduled || !m_stops->HasUnconfirmed() || IsClosing()) return;
+  m_bStopRetryScheduled = true;
+  QTimer::singleShot(kStopRetryMs, m_requests.get(), [this] { RetryUnconfirmedStops(); });
+}
+
+// Runs on the worker's event loop between requests.
+void CComThread::RetryUnconfirmedStops() {
+  m_bStopRetryScheduled = false;
+  if (!m_stops->HasUnconfirmed() || IsClosing()) return;
+  if (m_hold->WriteOpen()) {
+    ScheduleStopRetry();
+    return;
+  }
+  ResendUnconfirmedStops();
+}
+
+namespace {
+
+// What each stop stopped, for the user: the axis, or the command.
+QStringList StopSubjects(const std::vector<detail::UnconfirmedStop>& stops) {
+  QStringList subjects;
+  for (const detail::UnconfirmedStop& stop : stops) {
+    const QString axis = detail::StoppedAxis(stop.command);
+    subjects << (axis.isEmpty() ? text::StopCommandSubjectText(platform::fromCp1252(stop.command))
+                                : text::StopAxisSubjectText(axis));
+  }
+  subjects.removeDuplicates();
+  return subjects;
+}
+
+}  // namespace
+
+void CComThread::TellUnconfirmedStops() {
+  const std::vector<detail::UnconfirmedStop> stops = m_stops->TakeNewlyUnconfirmed();
+  if (stops.empty() || IsClosing()) return;
+  ShowStopMessage(text::StopsNotConfirmedText(StopSubjects(stops)));
+}
+
+void CComThread::TellStopsConfirmed(const std::vector<detail::UnconfirmedStop>& stops) {
+  if (!IsClosing()) ShowStopMessage(text::StopsConfirmedText(StopSubjects(stops)));
+}
+
+// Shown by the UI thread from its event loop; the worker goes on at once.
+// Each is its own box: one that says a stop was not confirmed is never
+// folded into another.
+void CComThread::ShowStopMessage(const QString& message) {
+  QMetaObject::invokeMethod(
+      this,
+      [sync = m_sync, message] {
+        if (!sync->closing.load()) platform::AfxMessageBox(message, platform::MB_OK | platform::MB_ICONWARNING);
+      },
+      Qt::QueuedConnection);
 }
 
 // The last thing on the wire before the port closes: every stop that did
-// not go out while the worker ran, each command with a short answer wait.
-// A controller that never answers costs each command that wait; the stop's
-// frames are written all the same.
+// not go out whole while the worker ran, each command with the short
+// answer wait (a controller that never answers costs each command that
+// wait; the stop's frames are written all the same); then the stop
+// commands the controller has not confirmed, until one goes unanswered
+// again (the link does not answer: each further one would only cost its
+// wait).
 void CComThread::SendPendingStops() {
-  std::vector<PendingStop> stops;
-  {
-    std::lock_guard lock(m_stopMutex);
-    stops.swap(m_pendingStops);
-  }
-  if (stops.empty()) return;
+  const detail::StopLine::ForTheEnd end = m_stops->TakeForTheEnd();
+  if (end.notSentWhole.empty() && end.unconfirmed.empty()) return;
   m_port.m_bAbort.store(false);
-  m_port.m_bStopLongAnswer.store(false);
-  m_port.m_bSkipSettle = true;
+  const detail::StopLine::Sending sending(*m_stops);
   m_port.m_nTimeoutMs = std::min(m_port.m_nTimeoutMs, kStopAnswerWaitMs);
-  for (const PendingStop& stop : stops) {
-    for (const QString& command : stop.commands) {
-      QString answer;
-      if (!command.isEmpty()) m_port.Transact(platform::toCp1252(command), &answer, true);
-    }
-  }
+  QString answer;
+  for (const QByteArray& command : end.notSentWhole) m_port.Transact(command, &answer, true);
+  for (const QByteArray& command : end.unconfirmed)
+    if (!m_port.Transact(command, &answer, true)) break;
   m_port.m_bAbort.store(true);
 }
 
@@ -493,26 +601,17 @@ void CComThread::CancelTransferRequests() {
   CutLongAnswer();
 }
 
-void CComThread::CutLongAnswer() {
-  std::lock_guard lock(m_stopMutex);
-  m_bCancellingLongAnswer = true;
-  m_port.m_bStopLongAnswer.store(true);
-}
+void CComThread::CutLongAnswer() { m_stops->CutLongAnswersForCancel(); }
 
 // Worker thread, after a failed transaction: the long answer was cut for
 // the user's cancel (not, or not only, for a stop).
 bool CComThread::AnswerCutByCancel() {
-  std::lock_guard lock(m_stopMutex);
-  return m_bCancellingLongAnswer && m_port.m_answerCut == AnswerCut::Stopped;
+  return m_stops->CancelCutsLongAnswers() && m_port.m_answerCut == AnswerCut::Stopped;
 }
 
 // Worker thread: a transfer request the cancel left alone (one posted after
 // it) reads its long answers whole again, unless a stop waits.
-void CComThread::LongAnswersReadWhole() {
-  std::lock_guard lock(m_stopMutex);
-  m_bCancellingLongAnswer = false;
-  m_port.m_bStopLongAnswer.store(m_nQueuedStops > 0);
-}
+void CComThread::LongAnswersReadWhole() { m_stops->ReadLongAnswersWhole(); }
 
 bool CComThread::TransferRequestCancelled() const {
   return m_hold->Cancelled(m_nCurrentTransferRequest);
@@ -543,7 +642,7 @@ void CComThread::PublishState() {
   LinkState now;
   now.m_bOpen = m_port.m_bOpen;
   now.m_nLinkKind = m_port.m_nLinkKind;
-  now.m_nTimeoutMs = m_port.m_nTimeoutMs;
+  now.m_nTimeoutMs = m_linkTimeoutDuringStop.value_or(m_port.m_nTimeoutMs);
   now.m_nPollIntervalMs = m_port.m_nPollIntervalMs;
   now.m_strAddress = m_port.m_strAddress;
   now.m_bChecksum = m_port.m_bChecksum;
@@ -735,17 +834,33 @@ JobReply CComThread::RunCommands(const ReplyTarget& target, const JobRequest& re
     m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
     return reply;
   }
-  const bool failed = reply.size() != request.size() || m_bStopCommandFailed;
-  if (failed && m_port.m_bLost) reply.m_linkLoss = lostBefore ? LinkLoss::Earlier : LinkLoss::DuringThisJob;
-  if (failed) reply.m_answerCut = m_port.m_answerCut;
+  if (JobFailed(request, reply) && m_port.m_bLost)
+    reply.m_linkLoss = lostBefore ? LinkLoss::Earlier : LinkLoss::DuringThisJob;
   return reply;
 }
 
+// A job fails when it ended before its last command, or (a stop, which
+// sends every command) when one of its commands was not answered.
+bool CComThread::JobFailed(const JobRequest& request, const JobReply& reply) {
+  return reply.size() != request.size() ||
+         reply.m_answerStatus.contains(static_cast<char>(JOB_STATUS_LINK_ERROR));
+}
+
+// A failed job tells why its first failure came about, when the link knows
+// (an answer out of step, cut at its deadline or for a stop): the one
+// that went wrong first is what the user must hear of, and a stop's later
+// commands that time out on a line that lost step say nothing new.
 JobReply CComThread::RunEachCommand(const JobRequest& request, const Transaction& transact) {
   JobReply reply{request.value(0)};
+  const bool sendingStop = m_stops->SendingStop();
+  bool failedBefore = false;
   for (qsizetype i = 1; i < request.size(); ++i) {
-    // A stop posted meanwhile goes out before this job's next command.
-    if (i > 1 && !m_bSendingStop && StopQueued()) RunQueuedStops();
+    // A stop posted meanwhile goes out before this job's next command, and
+    // so does a stop not confirmed when the link has answered since.
+    if (i > 1 && !sendingStop) {
+      if (StopQueued()) RunQueuedStops();
+      ResendStopsIfTheLinkAnswers(false);
+    }
     if (TransferRequestCancelled()) {
       reply.m_bCancelled = true;
       break;
@@ -759,12 +874,12 @@ JobReply CComThread::RunEachCommand(const JobRequest& request, const Transaction
     }
     QString answer;
     if (!transact(platform::toCp1252(command), &answer)) {
+      if (!std::exchange(failedBefore, true)) reply.m_answerCut = m_port.m_answerCut;
       m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
       if (TransferRequestCancelled() || AnswerCutByCancel()) reply.m_bCancelled = true;
       // Every axis of a stop is told to stop, whatever the one before
       // answered: its place in the reply stays empty and the job fails.
-      if (!m_bSendingStop) break;
-      m_bStopCommandFailed = true;
+      if (!sendingStop) break;
       reply.append(QString());
       reply.m_answerStatus.append(static_cast<char>(JOB_STATUS_LINK_ERROR));
       continue;
@@ -779,15 +894,20 @@ void CComThread::OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> re
                        const std::function<void()>& sent) {
   // Once the application closes, nothing more goes out but the stops.
   if (IsClosing()) return;
-  const JobReply reply = RunCommands(target, *request, [this](const QByteArray& command, QString* answer) {
-    if (!m_port.Transact(command, answer, true)) return false;
-    // A stop's commands are no step of the transfer it overtook.
-    if (!m_bSendingStop) StepProgress();
-    return true;
-  });
+  const bool sendingStop = m_stops->SendingStop();
+  const JobReply reply =
+      RunCommands(target, *request, [this, sendingStop](const QByteArray& command, QString* answer) {
+        const bool answered = m_port.Transact(command, answer, true);
+        // A stop's commands are no step of the transfer it overtook; the
+        // stop line learns which of them the controller confirmed.
+        if (sendingStop)
+          m_stops->Answered({command, m_port.m_strAddress}, answered);
+        else if (answered)
+          StepProgress();
+        return answered;
+      });
   if (sent) sent();
-  if (reply.size() != request->size() || std::exchange(m_bStopCommandFailed, false))
-    m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
+  if (JobFailed(*request, reply)) m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
   const unsigned char status = m_port.m_nStatus;
   request.reset();
   PublishState();

@@ -9,8 +9,8 @@
 //     that delivered no reply, or the request or reply is dropped unrun;
 //   - what runs when the line is free again;
 //   - which of the transfer's requests a cancel has ended;
-//   - the stops that wait while the controller takes program text, and
-//     whether it does.
+//   - whether the controller takes program text (the stops that wait for
+//     that to end are kept by the stop line, src/StopLine.h).
 // Everything but the marks' release is used on one thread each, as noted.
 
 #include "link/ComThread.h"
@@ -30,9 +30,6 @@ class HoldMark;
 class LineHold {
  public:
   using Mark = HoldMark;
-
-  // A stop that came while the controller took program text.
-  using WaitingStop = StopRequest;
 
   // mayBeFree: told, on the thread that released it, after a mark has been
   // released; not any more once the hold is destroyed.
@@ -64,14 +61,13 @@ class LineHold {
   // The request with this mark's number was posted before the last cancel.
   bool Cancelled(quint64 number) const { return number != 0 && number < m_nCancelBelow.load(); }
 
-  // ---- The write (the flag from any thread, the stops on the worker) ----
+  // ---- The write (the flag from any thread) ----
   // The controller takes every frame as program text: true from the reply
   // handler that opens the write until the one that closes it. Returns
   // whether it was open before.
   bool SetWriteOpen(bool open) { return m_bWriteOpen.exchange(open); }
   bool WriteOpen() const { return m_bWriteOpen.load(); }
-  void ParkStop(WaitingStop stop) { m_parkedStops.push_back(std::move(stop)); }
-  std::vector<WaitingStop> TakeParkedStops() { return std::exchange(m_parkedStops, {}); }
+  const std::atomic<bool>& WriteOpenFlag() const { return m_bWriteOpen; }
 
  private:
   friend class HoldMark;
@@ -85,7 +81,6 @@ class LineHold {
   // the busy flag keeps the hold.
   mutable bool m_bTaken = false;
   std::atomic<bool> m_bWriteOpen{false};
-  std::vector<WaitingStop> m_parkedStops;
 };
 
 // One of the transfer's requests, held until released (once, from any

@@ -23,6 +23,21 @@ QString PortHeldText(qint64 pid, const QString& processName) {
   return platform::LoadResString(kPortHeldByProcess).arg(pid).arg(processName);
 }
 
+QString StopAxisSubjectText(const QString& axis) { return platform::LoadResString(kStopAxisSubject).arg(axis); }
+
+QString StopCommandSubjectText(const QString& command) {
+  return platform::LoadResString(kStopCommandSubject).arg(command);
+}
+
+QString StopsNotConfirmedText(const QStringList& subjects) {
+  return platform::LoadResString(subjects.size() == 1 ? kStopNotConfirmed : kStopsNotConfirmed)
+      .arg(subjects.join(QStringLiteral(", ")));
+}
+
+QString StopsConfirmedText(const QStringList& subjects) {
+  return platform::LoadResString(kStopsConfirmed).arg(subjects.join(QStringLiteral(", ")));
+}
+
 QString LockFileUnreadableText(const QString& lockFile) {
   return platform::LoadResString(kLockFileUnreadable).arg(lockFile);
 }

@@ -83,7 +83,7 @@ ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
   qsizetype taken = received.size();
   for (;;) {
     if (Descriptor() < 0) return ReadEnd::Closed;
-    if (abort.load() || (rules.cancel && rules.cancel->load())) return EndWithoutAnswer(ReadEnd::Aborted);
+    if (abort.load() || (rules.cancel && rules.cancel())) return EndWithoutAnswer(ReadEnd::Aborted);
     const Readiness readiness = WaitReadable(nextSlice(deadline));
     if (readiness == Readiness::Gone) {
       Lost();
@@ -181,6 +181,7 @@ bool LinkTransport::Settle(int quietMs, const std::atomic<bool>& abort) {
   for (;;) {
     const qint64 quietLeft = quietMs - m_quietFor.elapsed();
     if (quietLeft <= 0 || bound.hasExpired() || abort.load()) break;
+    if (settleGivesWay && settleGivesWay()) return false;
     const int wait = static_cast<int>(std::min({quietLeft, bound.remainingTime(), qint64(kWaitSliceMs)}));
     const Readiness readiness = WaitReadable(std::max(wait, 1));
     if (readiness == Readiness::Gone) {

@@ -46,8 +46,9 @@ struct ReadRules {
   // past `overall`: a peer that trickles cannot hold the link longer.
   int restartMsOnData = 0;
   QDeadlineTimer overall{QDeadlineTimer::Forever};
-  // Ends the wait as abort does, for this read only (a user's stop).
-  const std::atomic<bool>* cancel = nullptr;
+  // Ends the wait as abort does, for this read only (a user's stop); asked
+  // once per slice of the wait.
+  std::function<bool()> cancel;
   // Told of every chunk as it arrives (relay and progress).
   std::function<void(const QByteArray& chunk)> onChunk;
   // Only what has come by the deadline is wanted: its passing completes
@@ -119,6 +120,10 @@ class LinkTransport {
                     const std::atomic<bool>& abort);
 
   const InputCounters& Counters() const { return m_counters; }
+  // Asked in every slice of a settle: true ends it at once, the line still
+  // out of step, and the drain fails, so that its command does not go out
+  // (a stop waits).
+  std::function<bool()> settleGivesWay;
   // Told once when the device goes away by itself (hang-up, adapter pulled,
   // peer closed); the transport is closed by then.
   std::function<void()> onLost;

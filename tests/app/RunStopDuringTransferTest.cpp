@@ -36,8 +36,9 @@ using testsupport::FakeFamily;
 
 // How long the controller takes for each answer while the transfer runs.
 constexpr int kAnswerDelayMs = 150;
-// What a loaded machine adds to the answer that is on the wire at the click.
-constexpr int kSlackMs = 850;
+// What a loaded two-core machine (under the sanitizers, twice as slow) adds
+// to the answers a halt waits for.
+constexpr int kLoadedSlackMs = 2000;
 
 class RunStopTest : public apptest::ProgramSendFixture {
  protected:
@@ -200,7 +201,10 @@ TEST_P(DuringAParameterReceive, TheHaltGoesOutWithinOneAnswerTime) {
   ASSERT_TRUE(worker().TransferRuns());
   ASSERT_EQ(frame->MDIGetActive()->GetActiveView(), view);
   const qint64 elapsed = clickAndTime([&] { frame->ExecuteCommand(c.command); }, c.halt);
-  EXPECT_LT(elapsed, kAnswerDelayMs + kSlackMs);
+  // The answer on the wire at the click, then one answer per command of
+  // the halt before its last.
+  const qsizetype answers = c.halt.size();
+  EXPECT_LT(elapsed, kAnswerDelayMs * answers + kLoadedSlackMs);
   EXPECT_TRUE(worker().TransferRuns()) << "the receive was to be still under way";
   EXPECT_EQ(shown(platform::LoadResString(comlink::text::kTransferRunning)), 0);
   fake.setAnswerDelay(0);

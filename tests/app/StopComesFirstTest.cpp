@@ -381,6 +381,59 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
+// The link is lost in a free run: the controller stops answering while Axis1+
+// is held. The panel closes on the failure and its jog's stop goes out
+// unanswered; the user is told that axis 1 may still be moving. The button
+// is let go; once the controller answers again the stop goes out once more
+// and the user learns that it was confirmed.
+
+class StopAfterTheLinkIsLost : public StopComesFirstTest, public testing::WithParamInterface<int> {};
+
+TEST_P(StopAfterTheLinkIsLost, TheJogsStopGoesOutAgainOnceTheLinkAnswers) {
+  startFamily(kQtv, GetParam());
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(worker().SetTimeoutMs(kLinkTimeoutMs));
+  panels::CFahrBetrieb* panel = apptest::openOperationPanel(*frame, 2);
+  ASSERT_NE(panel, nullptr) << fake.commands().join(' ').toStdString();
+  QPointer<QWidget> panelAlive(panel);
+  settle();
+  panel->findChild<QCheckBox*>(QStringLiteral("1300"))->click();
+  QPointer<QPushButton> jog = panel->findChild<QPushButton*>(QStringLiteral("1036"));
+  ASSERT_FALSE(jog.isNull());
+  settle();
+  QTest::mousePress(jog, Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("1L+ "); }, 30s))
+      << fake.commands().join(' ').toStdString();
+
+  fake.setStandingFault({FakeFault::NoAnswer});
+  const QString notConfirmed = comlink::text::StopsNotConfirmedText({comlink::text::StopAxisSubjectText("1")});
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(notConfirmed) == 1; }, 30s))
+      << shownTexts().join('|').toStdString();
+  // The panel still closes on the failure, as it did.
+  EXPECT_TRUE(testsupport::waitFor([&] { return panelAlive.isNull() || !panelAlive->isVisible(); }, 10s));
+  EXPECT_EQ(shown(platform::LoadResString(comlink::text::kInterfaceTimeout)), 1) << shownTexts().join('|').toStdString();
+  if (!jog.isNull()) QTest::mouseRelease(jog, Qt::LeftButton);
+
+  const qsizetype stopsBefore = fake.commands().count("1S ");
+  ASSERT_GE(stopsBefore, 1);
+  fake.setStandingFault({});
+  const QString confirmed = comlink::text::StopsConfirmedText({comlink::text::StopAxisSubjectText("1")});
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(confirmed) == 1; }, 20s)) << shownTexts().join('|').toStdString();
+  EXPECT_GT(fake.commands().count("1S "), stopsBefore);
+  // Confirmed once: nothing more goes out for it.
+  const qsizetype stopsConfirmed = fake.commands().count("1S ");
+  settle();
+  EXPECT_EQ(fake.commands().count("1S "), stopsConfirmed);
+  EXPECT_EQ(shown(notConfirmed), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StopAfterTheLinkIsLost,
+                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
+                         });
+
+// ---------------------------------------------------------------------------
 // Quitting during a long program receive: "Yes: end it now" ends it within
 // a few seconds, not after the whole answer, and the user is told what is
 // left on the controller.

@@ -154,6 +154,37 @@ TEST_F(Search, NothingFoundTakesItsTriesAndNoSettle) {
   EXPECT_EQ(state.m_nLateInputBytes, 0);
 }
 
+// A controller slower than the search's time-out, at the last rate: its
+// answer to the last try at an address comes during the next address's
+// first try, which asks it again at the same rate and takes that answer as
+// its own. Late answers to tries at other rates arrive garbled, as across a
+// real change of rate, and never pass for an answer.
+TEST_F(Search, ASlowControllerIsFoundByTheRepeatOfItsTry) {
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  fake.setAddress("0");
+  fake.setLineRate(460800);
+  fake.setAnswerDelay(160);
+  const auto [found, result] = search();
+  EXPECT_TRUE(found);
+  EXPECT_EQ(result, QStringList({"460800", "QTV-2 V1.00"}));
+  const LinkState state = settledState();
+  EXPECT_EQ(state.m_strAddress, "0");
+  EXPECT_EQ(state.m_strSettings, "460800, n, 8, 1");
+}
+
+// The same controller at a rate before the last: its late answer comes
+// after the port has moved on to the next rate, garbled. The search does
+// not take it for a controller at that rate.
+TEST_F(Search, ALateAnswerAtAnotherRateFindsNothing) {
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  fake.setAddress("0");
+  fake.setLineRate(9600);
+  fake.setAnswerDelay(160);
+  const auto [found, result] = search();
+  EXPECT_FALSE(found);
+  EXPECT_EQ(settledState().m_strSettings, "115200, n, 8, 1");
+}
+
 // A stop posted while the search runs ends it at its next try; the port's
 // settings and the bus address go back to what they were, and then every
 // command of the stop goes out to that address.

@@ -177,14 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<AskCase>& info) { return std::string(info.param.name); });
 
 // Every axis of a stop is told to stop, whatever the answer to the one
-// before: the job fails once all of them have gone out.
+// before: the job fails once all of them have gone out. The link answered
+// the later ones: the one not confirmed goes out again right after them.
 TEST_F(StopFirst, EveryCommandOfAStopGoesOutWhenOneIsNotAnswered) {
   thread.SetTimeoutMs(300);
   fake.faultOnCommand("1S", FakeFault{FakeFault::NoAnswer});
   fake.clearRecords();
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S", "3S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
-  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "2S", "3S"}));
+  ASSERT_TRUE(waitFor([&] { return fake.commands().size() == 4; }, 10s));
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "2S", "3S", "1S"}));
   const JobResult& stop = window.jobs.last();
   EXPECT_EQ(stop.status, JOB_STATUS_LINK_ERROR);
   ASSERT_EQ(stop.reply.size(), 4);
@@ -226,9 +228,19 @@ TEST_F(StopFirst, AStopGoesOutBetweenTheCommandsOfTheJobOnTheWire) {
 }
 
 // Ending a transfer cuts a long answer being read (a program receive) at
-// once: the job replies as cancelled, and what the transfer posts next
-// reads its answer whole again.
-TEST_F(StopFirst, EndingATransferCutsItsLongAnswerAtOnce) {
+// once, whether the transfer is cancelled whole or only its long answer is
+// cut: the job replies as cancelled, and what the transfer posts next reads
+// its answer whole again.
+struct CutCase {
+  const char* name;
+  void (CComThread::*cut)();
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
+
+class EndingATransfer : public StopFirst, public testing::WithParamInterface<CutCase> {};
+
+TEST_P(EndingATransfer, CutsItsLongAnswerAtOnce) {
   fake.setFamily(FakeFamily::ZrbYkd);
   thread.SetControllerType(CONTROLLER_ZRB_YKD);
   const QByteArray program(3000, 'x');
@@ -241,14 +253,29 @@ TEST_F(StopFirst, EndingATransferCutsItsLongAnswerAtOnce) {
   ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("RCV_3", {"J"})));
   ASSERT_TRUE(waitFor([&] { return onWire("J"); }, 5s));
   const auto cutAt = std::chrono::steady_clock::now();
-  thread.CutLongAnswer();
+  (thread.*GetParam().cut)();
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 5s));
   EXPECT_LT(std::chrono::steady_clock::now() - cutAt, 2s);
   EXPECT_TRUE(window.jobs.last().reply.m_bCancelled);
   EXPECT_EQ(window.jobs.last().status, JOB_STATUS_LINK_ERROR);
+  // The next request of the transfer reads its long answer whole.
+  fake.addCommand("^K$", [](const QRegularExpressionMatch&, FakeDevice&) {
+    return std::optional<FakeAnswer>(FakeAnswer{kFakeAck, QByteArray(200, 'y')});
+  });
+  fake.faultOnCommand("K", FakeFault{FakeFault::Paced, 100, {}, 400});
+  ASSERT_TRUE(TransferLine(thread).SetReadUntilLf(true, 200));
+  ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("RCV_4", {"K"})));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 10s));
+  EXPECT_FALSE(window.jobs.last().reply.m_bCancelled);
+  EXPECT_NE(window.jobs.last().status, JOB_STATUS_LINK_ERROR);
   ASSERT_TRUE(TransferLine(thread).SetReadUntilLf(false, 0));
   ASSERT_TRUE(waitFor([&] { return !thread.TransferRuns(); }, 5s));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cuts, EndingATransfer,
+                         testing::Values(CutCase{"Cancel", &CComThread::CancelTransferRequests},
+                                         CutCase{"CutLongAnswer", &CComThread::CutLongAnswer}),
+                         [](const testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 // A program write as a transfer makes it: an announcement whose answer
 // opens the write, then the text as one job of 200 blocks; a cancelled text

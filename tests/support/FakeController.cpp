@@ -58,7 +58,19 @@ struct Outgoing {
   QByteArray bytes;
   bool closeAfter = false;
   bool trickle = false;  // given up when the next frame comes
+  // The terminal's rate when it was queued (0: no terminal): sent after the
+  // port has changed its rate, it arrives garbled, as on a real line.
+  qint32 rate = 0;
 };
+
+// What a receiver set to another rate makes of bytes: framing errors, no
+// byte as it was sent. None of them is a frame character any more, so a late
+// answer across a change of rate never passes for an answer.
+QByteArray garbledAcrossRates(const QByteArray& bytes) {
+  QByteArray garbled = bytes;
+  for (char& byte : garbled) byte = static_cast<char>(0x80 | (static_cast<unsigned char>(byte) & 0x7F));
+  return garbled;
+}
 
 // A received frame taken apart.
 struct ParsedFrame {
@@ -444,6 +456,8 @@ struct FakeController::Impl {
   void queueOut(Connection& c, const FakeFault& fault, const QByteArray& bytes) {
     const size_t first = outgoing.size();
     queueAnswer(c, fault, bytes, std::max(Clock::now(), answersHeldUntil[c.fd]));
+    const qint32 rate = c.serial && ptySlave >= 0 ? ptyLineRate(ptySlave) : 0;
+    for (size_t i = first; i < outgoing.size(); ++i) outgoing[i].rate = rate;
     if (!fault.holdsLaterAnswers) return;
     for (size_t i = first; i < outgoing.size(); ++i)
       answersHeldUntil[c.fd] = std::max(answersHeldUntil[c.fd], outgoing[i].due);
@@ -514,6 +528,10 @@ struct FakeController::Impl {
         continue;
       }
       const bool serial = connectionOf(out.fd)->serial;
+      if (serial && out.rate != 0 && ptySlave >= 0 && ptyLineRate(ptySlave) != out.rate) {
+        out.bytes = garbledAcrossRates(out.bytes);
+        out.rate = 0;
+      }
       const ssize_t n = out.bytes.isEmpty()
                             ? 0
                             : (serial ? ::write(out.fd, out.bytes.constData(), out.bytes.size())

@@ -46,6 +46,7 @@ struct InputCounters;
 class LinkTransport;
 class SerialTransport;
 class TcpTransport;
+class StopLine;
 }
 
 // What the link tells its surroundings while a transaction runs. The worker
@@ -161,15 +162,15 @@ class CComPort {
   // Set from any thread to give up the wait of the running transaction
   // (shutdown); the transaction then fails.
   std::atomic<bool> m_bAbort{false};
-  // Set from any thread to end the wait of a long answer (read until LF)
-  // at once: the user's stop goes out instead of waiting behind it. The
-  // worker clears it when that stop runs. A long answer that has not begun
-  // when it is set is not asked for at all.
-  std::atomic<bool> m_bStopLongAnswer{false};
-  // The commands go out without waiting for a line out of step to settle
-  // (a stop must not wait); the line then settles before the command
-  // after them.
-  bool m_bSkipSettle = false;
+  // The worker's stops, asked from inside every wait (may be null): a long
+  // answer (read until LF) ends at once for a stop that waits, and one not
+  // begun then is not asked for at all; any other answer wait ends when
+  // the stops say so; a stop's own command goes out without waiting for a
+  // line out of step to settle, which then settles before the command
+  // after it.
+  const detail::StopLine* m_pStops = nullptr;
+  // The last transaction got its answer (the link answers).
+  bool m_bAnswered = false;
   // While on, a serial command that repeats, frame for frame, the one whose
   // answer is missing (the bus search asks each address first as it asked
   // the last) takes that answer as its own if it comes late: it answers the
@@ -196,7 +197,10 @@ class CComPort {
   int SettleMs() const;
   bool PurgeInput();
   bool PurgeBeforeCommand(const QByteArray& frame, bool& repeat);
-  detail::ReadEnd ReadSerialAnswer(QByteArray& received);
+  detail::ReadEnd ReadSerialAnswer(QByteArray& received, bool givesWayToStop);
+  bool StopCutsAnswerWait() const;
+  bool StopCutsLongAnswer() const;
+  bool TransactOnLink(const QByteArray& command, QString* answer, bool connectionRequired);
   void OnSerialLost();
   void OnControllerLost();
   void WaitTransmitEmpty(int timeoutMs);

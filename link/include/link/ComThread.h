@@ -50,14 +50,9 @@ namespace comlink {
 namespace detail {
 class LineHold;
 class HoldMark;
-// A stop job posted and not yet sent: its number, window and commands.
-struct StopRequest {
-  quint64 id = 0;
-  ReplyTarget target;
-  std::unique_ptr<JobRequest> request;
-  // The transfer was asked to end its write for this stop already.
-  bool writeEndAsked = false;
-};
+class StopLine;
+struct StopRequest;
+struct UnconfirmedStop;
 }  // namespace detail
 
 // The link state as windows see it.
@@ -153,10 +148,18 @@ class CComThread : public QThread {
   // UM_COMTHREAD_JOB carrying the stop of a moving axis or of a running
   // program. Handled as any job, but a long answer being read (read until
   // LF) is given up at once and one queued before it is not begun (both
-  // reply AnswerCut::Stopped), and the stop does not wait for a line out of
-  // step to settle, so that it goes out at once; each of its commands goes
-  // out whatever the answer to the one before (the job fails once all have
-  // gone when one did); when the worker is shut down before the stop has
+  // reply AnswerCut::Stopped), a search try on the wire is given up at once,
+  // any other command's answer wait at most a second after the post, and
+  // the stop does not wait for a line out of step to settle, so that it
+  // goes out at once; each of its commands goes out whatever the answer to
+  // the one before and waits at most a second for its answer (the job fails
+  // once all have gone when one did). A command the controller did not
+  // answer is sent again as soon as the link answers (the next answered
+  // command, or the port or connection opened again), for as long as the
+  // program runs, and every two seconds while the worker is idle; the user
+  // is told which stops were not confirmed and, later, which ones the
+  // controller confirmed. When the worker is shut
+  // down before the stop has
   // gone out whole, it is sent once more after the transaction on the wire
   // was given up and before the port closes (no reply then). The one
   // request a transfer's hold never refuses: stopping what moves comes
@@ -357,6 +360,7 @@ class CComThread : public QThread {
   void OnSingleCommand(const ReplyTarget& target, const QByteArray& command, const QByteArray& mode);
   JobReply RunCommands(const ReplyTarget& target, const JobRequest& request, const Transaction& transact);
   JobReply RunEachCommand(const JobRequest& request, const Transaction& transact);
+  static bool JobFailed(const JobRequest& request, const JobReply& reply);
   // sent: run when the commands are through, before the reply goes out.
   void OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request,
              const std::function<void()>& sent = {});
@@ -369,14 +373,26 @@ class CComThread : public QThread {
   void OnZrbBiosDownload(std::unique_ptr<ZrbBiosRecord> record);
   void OnDelay(const ReplyTarget& target, unsigned milliseconds);
   void OnQuit();
-  void ForgetStop(quint64 id);
-  void SendStop(quint64 id, const ReplyTarget& target, std::unique_ptr<JobRequest> request);
+  void SendStop(detail::StopRequest stop);
   void SendStopsThatWaited();
   void SendPendingStops();
   void RunQueuedStops();
   void AskToEndTheWrite();
   void LongAnswersReadWhole();
   bool AnswerCutByCancel();
+  // The link has answered since the last stop command that was not
+  // answered (or came back): the unconfirmed stops go out again.
+  void ResendStopsIfTheLinkAnswers(bool linkCameBack);
+  void ResendUnconfirmedStops();
+  // While a stop is unconfirmed the worker tries it again now and then on
+  // its own, so that a link that answers again without being asked still
+  // gets it (worker thread).
+  void ScheduleStopRetry();
+  void RetryUnconfirmedStops();
+  bool LinkUp() const;
+  void TellUnconfirmedStops();
+  void TellStopsConfirmed(const std::vector<detail::UnconfirmedStop>& stops);
+  void ShowStopMessage(const QString& text);
 
   // Bus search (BusSearch.cpp).
   struct SearchHit;
@@ -399,10 +415,6 @@ class CComThread : public QThread {
   unsigned m_nSearchTimeoutMs = 250;
   bool m_bSearchEndedForStop = false;  // worker thread
   bool m_bBusy = false;
-  // The job on the wire is a stop: each of its commands goes out, whatever
-  // the answer to the one before.
-  bool m_bSendingStop = false;
-  bool m_bStopCommandFailed = false;
   // The job on the wire answers a receiver that tells the user of a lost
   // device itself: the worker keeps quiet about it.
   bool m_bReceiverReportsLoss = false;
@@ -412,27 +424,19 @@ class CComThread : public QThread {
   std::atomic<unsigned> m_nCurrentRequest{0};
   mutable std::mutex m_stateMutex;
   LinkState m_state;
-  // Stops posted and not yet sent whole while the worker ran normally.
-  struct PendingStop {
-    quint64 id = 0;
-    QStringList commands;
-  };
-  std::mutex m_stopMutex;
-  std::vector<PendingStop> m_pendingStops;
-  // Stops posted and not yet begun, in order.
-  std::deque<detail::StopRequest> m_queuedStops;
-  quint64 m_nNextStopId = 0;
+  // Every stop's state: queued, waiting for a write's end, not sent
+  // whole, not confirmed, on the wire (src/StopLine.h).
+  std::unique_ptr<detail::StopLine> m_stops;
+  bool m_bStopRetryScheduled = false;  // worker thread
+  // The link's own time-out while a stop's commands wait less (worker).
+  std::optional<unsigned> m_linkTimeoutDuringStop;
   // The line's hold (UI thread, but for what it says of its parts), and the
   // worker's view of the transfer request being handled: its mark, which
   // the reply carries to the UI (0 / null for anyone else's).
   std::unique_ptr<detail::LineHold> m_hold;
   quint64 m_nCurrentTransferRequest = 0;
   std::shared_ptr<detail::HoldMark> m_currentMark;
-  // Stops posted and not yet begun (changed under m_stopMutex; read freely).
-  std::atomic<int> m_nQueuedStops{0};
-  bool StopQueued() const { return m_nQueuedStops.load() > 0; }
-  // A cancel has cut the long answers of the transfer's requests so far.
-  bool m_bCancellingLongAnswer = false;
+  bool StopQueued() const;
   std::function<void()> m_stopInsideWrite;
   std::atomic<qint64> m_nBlockSendOffset{0};
   // Panels that show an axis moving (UI thread).

@@ -40,6 +40,11 @@ inline constexpr unsigned kPortOpenRefused = 61047;    // "The system refused ..
 inline constexpr unsigned kLockFileUnreadable = 61048;  // "... lock file %1 ... may not read ..."
 inline constexpr unsigned kLongAnswerStopped = 61049;   // "The receive was ended so that the stop ..."
 inline constexpr unsigned kSearchStopped = 61050;       // "The search was ended so that the stop ..."
+inline constexpr unsigned kStopNotConfirmed = 61054;     // "... has not confirmed the stop: %1 may still ..."
+inline constexpr unsigned kStopsNotConfirmed = 61055;    // "... has not confirmed the stops: %1 may still ..."
+inline constexpr unsigned kStopAxisSubject = 61056;      // "Axis %1"
+inline constexpr unsigned kStopCommandSubject = 61057;   // "What the command \"%1\" stops"
+inline constexpr unsigned kStopsConfirmed = 61058;       // "... has now confirmed the stop sent again: %1."
 inline constexpr unsigned kIndexerDeleted = 10601;    // "deleted"
 inline constexpr unsigned kFirmwareOk = 10602;        // "Ok!"
 inline constexpr unsigned kFirmwareError = 10603;     // "ERROR!"
@@ -61,6 +66,14 @@ QString LockFileUnreadableText(const QString& lockFile);
 QString RateNotTakenText(qint32 asked, qint32 set);
 // Stop bits ("1.5", "2") a line of that many data bits cannot carry.
 QString StopBitsNotCarriedText(const QString& stopBits, int dataBits);
+// Who a stop was for, as the stop texts name it: an axis by its number,
+// anything else by its command.
+QString StopAxisSubjectText(const QString& axis);
+QString StopCommandSubjectText(const QString& command);
+// The controller has not confirmed these stops (one or more subjects); it
+// has now confirmed these, sent again.
+QString StopsNotConfirmedText(const QStringList& subjects);
+QString StopsConfirmedText(const QStringList& subjects);
 // A ZRB/YKD loader stage's text with its outcome: "<stage> - Ok" / " - Err".
 QString StageResultText(unsigned stageId, bool ok);
 
