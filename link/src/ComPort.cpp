@@ -33,6 +33,11 @@ namespace {
 // 16 MiB would need.
 constexpr qsizetype kLongAnswerFloor = CComPort::kSerialReceiveLimit;
 constexpr unsigned char kFailedStatus = 0xFF;
+// What ends a frame of each family on the serial line: a frame given up
+// is ended with it (without its checksum, and a program text without its
+// EOT), which the controller takes as a frame of its own that it rejects.
+const QByteArray kEtxEnd(1, ETX);
+const QByteArray kEtxCrLfEnd = QByteArray(1, ETX) + CR + LF;
 
 bool containsEventChar(const QByteArray& received, char eventChar) {
   return eventChar == 0 ? !received.isEmpty() : received.contains(eventChar);
@@ -245,7 +250,7 @@ bool CComPort::TransactFramed(const QByteArray& command, QString* answer, bool /
   if (frame.size() > kSendBufferSize) return false;
   bool repeat = false;
   if (!PurgeBeforeCommand(frame, repeat)) return false;
-  m_hPort->Write(frame, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
+  if (!WriteFrame(*m_hPort, frame, kEtxEnd)) return FailWrite();
 
   QByteArray& received = m_received;
   received.resize(0);
@@ -277,10 +282,11 @@ bool CComPort::TransactZrb(const QByteArray& command, QString* answer, bool /*re
   if (m_bReadUntilLf && StopCutsLongAnswer()) return FailStoppedBeforeStart();
   bool repeat = false;
   if (!PurgeBeforeCommand(frame, repeat)) return false;
-  if (m_bBlockSend)
-    SendInBlocks(frame);
-  else
-    m_hPort->Write(frame, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
+  if (m_bBlockSend) {
+    if (!SendInBlocks(frame)) return false;
+  } else if (!WriteFrame(*m_hPort, frame, kEtxCrLfEnd)) {
+    return FailWrite();
+  }
 
   QByteArray& received = m_received;
   received.resize(0);
@@ -314,18 +320,79 @@ bool CComPort::FailStoppedBeforeStart() {
   return false;
 }
 
-// Long texts go out in pieces of 32 bytes, each followed by a wait until the
-// line has taken it; the progress bar follows the offset and a relay client
-// gets one acknowledgement per pass, the final empty pass included.
-void CComPort::SendInBlocks(const QByteArray& frame) {
+// Long texts go out in pieces of 32 bytes, each handed whole and followed
+// by a wait until the line has taken it; the progress bar follows the
+// offset and a relay client gets one acknowledgement per pass, the final
+// empty pass included. The frame is complete on the line before the answer
+// wait begins. Only a line that takes nothing for a whole time-out (or the
+// program's end) gives the frame up, ended early. The pace the line takes
+// it at is published as it goes.
+bool CComPort::SendInBlocks(const QByteArray& frame) {
+  const int stallMs = static_cast<int>(m_nTimeoutMs);
+  if (!m_hPort->PayOwedEnd(stallMs, m_bAbort)) return FailWrite();
+  const SerialMode& mode = m_hPort->Mode();
+  detail::LinePace pace;
+  pace.Begin(qint64(mode.baudRate) * 10 / std::max(1, CharacterTenthBits(mode)));
+  PublishPace(pace);
   for (qsizetype offset = 0;; offset += kBlockPieceSize) {
     const QByteArray piece = offset < frame.size() ? frame.mid(offset, kBlockPieceSize) : QByteArray();
-    if (!piece.isEmpty()) m_hPort->Write(piece, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
+    if (!piece.isEmpty()) {
+      detail::WriteEnd end = m_hPort->WriteTaken(piece, stallMs, m_bAbort, pace);
+      if (end == detail::WriteEnd::Whole) end = m_hPort->WaitTaken(stallMs, m_bAbort, pace, false);
+      PublishPace(pace);
+      if (end != detail::WriteEnd::Whole) return GiveUpBlockFrame(end);
+    }
     if (m_bRelayServer) tell(m_events.serverBlockAck);
     tell(m_events.progressPosition, static_cast<int>(offset));
-    if (piece.isEmpty() || m_bAbort.load()) return;
-    WaitTransmitEmpty(static_cast<int>(m_nTimeoutMs));
+    if (piece.isEmpty()) break;
+    if (m_bAbort.load()) return GiveUpBlockFrame(detail::WriteEnd::Aborted);
   }
+  const detail::WriteEnd end = m_hPort->WaitTaken(stallMs, m_bAbort, pace, true);
+  PublishPace(pace);
+  return end == detail::WriteEnd::Whole || GiveUpBlockFrame(end);
+}
+
+void CComPort::PublishPace(const detail::LinePace& pace) {
+  m_nFrameTakenBytes.store(pace.TakenBytes());
+  m_nFrameBytesPerSecond.store(pace.BytesPerSecond());
+}
+
+// The frame is ended early, so that nothing after it can join it; the line
+// may still answer the broken frame, so it settles before the next command.
+bool CComPort::GiveUpBlockFrame(detail::WriteEnd end) {
+  if (end == detail::WriteEnd::Closed) return FailGone();
+  m_hPort->AbandonFrame(kEtxCrLfEnd, static_cast<int>(m_nTimeoutMs), m_bAbort);
+  m_hPort->MarkOutOfStep();
+  m_answerCut = AnswerCut::FrameGivenUp;
+  m_bTimedOut = true;
+  m_nStatus = kFailedStatus;
+  m_bReadUntilLf = false;
+  tell(m_events.progressRemove);
+  return false;
+}
+
+// A frame (up to the send buffer) is handed whole or given up as a long
+// one is; it goes only after the end a frame given up earlier still owes.
+bool CComPort::WriteFrame(detail::LinkTransport& link, const QByteArray& frame, const QByteArray& endMark) {
+  const int stallMs = static_cast<int>(m_nTimeoutMs);
+  if (!link.PayOwedEnd(stallMs, m_bAbort)) return false;
+  detail::LinePace pace;
+  pace.Begin(0);
+  const detail::WriteEnd end = link.WriteTaken(frame, stallMs, m_bAbort, pace);
+  if (end == detail::WriteEnd::Whole) return true;
+  if (end != detail::WriteEnd::Closed && pace.HandedBytes() > 0) link.AbandonFrame(endMark, stallMs, m_bAbort);
+  link.MarkOutOfStep();
+  return false;
+}
+
+// The command did not get onto the line: the transaction fails as one
+// whose answer did not come.
+bool CComPort::FailWrite() {
+  m_bReadUntilLf = false;
+  if (!m_hPort->IsOpen()) return FailGone();
+  m_bTimedOut = true;
+  m_nStatus = kFailedStatus;
+  return false;
 }
 
 // The announced size with room for its frame, between the floor and the
@@ -468,7 +535,7 @@ bool CComPort::TransactLong(const QByteArray& command, QString* answer) {
   if (!PurgeInput()) return false;
   // Only the serial line carries long transactions.
   if (m_nLinkKind != LINK_SERIAL) return false;
-  m_hPort->Write(frame, QDeadlineTimer(m_nTimeoutMs), m_bAbort);
+  if (!WriteFrame(*m_hPort, frame, kEtxCrLfEnd)) return FailWrite();
 
   QByteArray& received = m_received;
   received.resize(0);
@@ -506,7 +573,6 @@ bool CComPort::TransactEthernet(const QByteArray& command, QString* answer, bool
   // that floods is drained only so far, and the command goes out anyway.
   detail::TcpTransport& socket = *m_sockController;
   if (!socket.Drain(SettleMs(), m_bAbort)) return FailGone();
-  const QDeadlineTimer deadline(m_nTimeoutMs);
   QByteArray& received = m_received;
   received.resize(0);
   ReadRules rules;
@@ -514,9 +580,11 @@ bool CComPort::TransactEthernet(const QByteArray& command, QString* answer, bool
   rules.limit = kTcpReceiveLimit;
   rules.fromStx = true;
   rules.cancel = [this] { return StopCutsAnswerWait(); };
-  ReadEnd end = ReadEnd::Closed;
-  if (socket.Write(frame, deadline, m_bAbort))
-    end = socket.ReadUntil(received, deadline, rules, m_bAbort);
+  ReadEnd end = socket.IsOpen() ? ReadEnd::TimedOut : ReadEnd::Closed;
+  if (WriteFrame(socket, frame, kEtxEnd))
+    end = socket.ReadUntil(received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
+  else if (!socket.IsOpen())
+    end = ReadEnd::Closed;
   if (end != ReadEnd::Complete) {
     m_nStatus = kFailedStatus;
     if (end != ReadEnd::Overflow && end != ReadEnd::Closed) m_bTimedOut = true;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace comlink::detail {
@@ -75,6 +76,136 @@ bool LinkTransport::Write(const QByteArray& bytes, QDeadlineTimer deadline,
     }
   }
   return true;
+}
+
+// ---- Frames ----
+
+void LinePace::Begin(qint64 nominalBytesPerSecond) {
+  *this = LinePace{};
+  m_nominal = nominalBytesPerSecond;
+  m_since.start();
+}
+
+void LinePace::Handed(qsizetype bytes, int queued) {
+  m_handed += bytes;
+  SawQueue(queued);
+  m_lastTakeMs = m_since.elapsed();
+}
+
+void LinePace::SawQueue(int queued) {
+  m_queued = std::max(0, queued);
+  if (queued > 0) m_queueSeen = true;
+}
+
+void LinePace::PushedBack() {
+  if (m_fullSinceMs >= 0) return;
+  m_fullSinceMs = m_since.elapsed();
+  m_handedWhenFull = m_handed;
+}
+
+qint64 LinePace::BytesPerSecond() const {
+  if (m_queueSeen) {
+    const qint64 spanMs = m_since.elapsed();
+    return spanMs < kShortestMeasureMs ? 0 : qint64(m_handed - m_queued) * 1000 / spanMs;
+  }
+  if (m_fullSinceMs < 0) return 0;
+  const qint64 spanMs = m_lastTakeMs - m_fullSinceMs;
+  return spanMs < kShortestMeasureMs ? 0 : qint64(m_handed - m_handedWhenFull) * 1000 / spanMs;
+}
+
+qsizetype LinePace::TakenBytes() const {
+  const qsizetype told = m_handed - m_queued;
+  // A device that counts its queue, or one that never had to hold back:
+  // what it says is what the line has taken.
+  if (m_queueSeen || m_fullSinceMs < 0) return told;
+  qint64 pace = BytesPerSecond();
+  if (pace <= 0) pace = m_nominal;
+  if (pace <= 0) return told;
+  return std::min<qsizetype>(told, pace * m_since.elapsed() / 1000);
+}
+
+WriteEnd LinkTransport::WriteTaken(const QByteArray& bytes, int stallMs, const std::atomic<bool>& abort,
+                                   LinePace& pace) {
+  qsizetype done = 0;
+  QElapsedTimer idle;  // since the line last took something
+  idle.start();
+  int queued = -1;
+  while (done < bytes.size()) {
+    if (Descriptor() < 0) return WriteEnd::Closed;
+    const long written = WriteSome(bytes.constData() + done, bytes.size() - done);
+    if (written > 0) {
+      done += written;
+      pace.Handed(written, QueuedOutput());
+      idle.restart();
+      continue;
+    }
+    if (written < 0 && interrupted()) continue;
+    if (written < 0 && !wouldBlock()) {
+      Lost();
+      return WriteEnd::Closed;
+    }
+    pace.PushedBack();
+    if (abort.load()) return WriteEnd::Aborted;
+    const int now = QueuedOutput();
+    if (queued >= 0 && now < queued) idle.restart();
+    queued = now;
+    if (idle.elapsed() >= stallMs) return WriteEnd::Stalled;
+    const int slice = static_cast<int>(std::clamp<qint64>(stallMs - idle.elapsed(), 1, kWaitSliceMs));
+    pollfd polled{Descriptor(), POLLOUT, 0};
+    if (::poll(&polled, 1, slice) > 0 && (polled.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+        !(polled.revents & POLLOUT)) {
+      Lost();
+      return WriteEnd::Closed;
+    }
+  }
+  return WriteEnd::Whole;
+}
+
+// A stall shows only where the device counts its queue; where it hides
+// it, the wait ends when the measured pace has had the time for the frame.
+// An answer that has begun means the peer has read the frame.
+WriteEnd LinkTransport::WaitTaken(int stallMs, const std::atomic<bool>& abort, LinePace& pace, bool hiddenQueue) {
+  QElapsedTimer idle;
+  idle.start();
+  int queued = QueuedOutput();
+  for (;;) {
+    if (Descriptor() < 0) return WriteEnd::Closed;
+    pace.SawQueue(queued);
+    if (queued <= 0 && (!hiddenQueue || pace.TakenBytes() >= pace.HandedBytes())) return WriteEnd::Whole;
+    if (abort.load()) return WriteEnd::Aborted;
+    if (queued > 0 && idle.elapsed() >= stallMs) return WriteEnd::Stalled;
+    const Readiness readiness = WaitReadable(1);
+    if (readiness == Readiness::Data || readiness == Readiness::LastData) return WriteEnd::Whole;
+    if (readiness == Readiness::Gone) {
+      Lost();
+      return WriteEnd::Closed;
+    }
+    const int now = QueuedOutput();
+    if (now < queued) idle.restart();
+    queued = now;
+  }
+}
+
+void LinkTransport::AbandonFrame(const QByteArray& endMark, int stallMs, const std::atomic<bool>& abort) {
+  if (Descriptor() < 0) return;
+  DropQueuedOutput();
+  m_owedEnd = endMark;
+  PayOwedEnd(stallMs, abort);
+}
+
+bool LinkTransport::PayOwedEnd(int stallMs, const std::atomic<bool>& abort) {
+  if (m_owedEnd.isEmpty()) return true;
+  if (Descriptor() < 0) return false;
+  LinePace pace;
+  pace.Begin(0);
+  WriteTaken(m_owedEnd, stallMs, abort, pace);
+  m_owedEnd.remove(0, pace.HandedBytes());
+  return m_owedEnd.isEmpty();
+}
+
+int LinkTransport::QueuedOutput() const {
+  int queued = 0;
+  return Descriptor() >= 0 && ::ioctl(Descriptor(), TIOCOUTQ, &queued) == 0 ? queued : 0;
 }
 
 ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,

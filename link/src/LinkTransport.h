@@ -32,6 +32,52 @@ namespace comlink::detail {
 
 enum class ReadEnd { Complete, TimedOut, Aborted, Closed, Overflow };
 
+// How handing a frame's bytes to the line ended: all taken, or given up
+// because the line took nothing for a whole stall time, or the abort flag,
+// or the device went away.
+enum class WriteEnd { Whole, Stalled, Aborted, Closed };
+
+// The pace at which the line takes a frame, measured while it is written.
+// What the line has taken is what was handed to the device less what its
+// transmit queue still holds. A device that keeps its queue out of sight
+// (a pseudo-terminal reports an empty queue and still holds many kilobytes
+// for a slow reader; some adapters do the same) is known by pushing back:
+// from the first refused write on, the device takes bytes only as fast as
+// the line does, so the bytes it took since then over the time since then
+// are the line's pace, and the line cannot have taken more than that pace
+// allows over the frame's time so far.
+class LinePace {
+ public:
+  // A new frame; the line's nominal rate (0: none) stands in for a pace
+  // not measured yet.
+  void Begin(qint64 nominalBytesPerSecond);
+  // The device took this many more bytes; queued is its transmit queue now.
+  void Handed(qsizetype bytes, int queued);
+  // The device refused more bytes: it is full.
+  void PushedBack();
+  void SawQueue(int queued);
+  qsizetype HandedBytes() const { return m_handed; }
+  // Bytes the line has taken by now (an estimate where the queue is hidden).
+  qsizetype TakenBytes() const;
+  // Bytes a second the line takes; 0 while not known (the device has not
+  // pushed back long enough to tell).
+  qint64 BytesPerSecond() const;
+
+ private:
+  static constexpr qint64 kShortestMeasureMs = 200;
+  QElapsedTimer m_since;
+  qint64 m_nominal = 0;
+  qsizetype m_handed = 0;
+  int m_queued = 0;
+  // The queue is seen: the device counts what it holds.
+  bool m_queueSeen = false;
+  // From the first push-back: when, and the bytes handed then and at the
+  // last take.
+  qint64 m_fullSinceMs = -1;
+  qsizetype m_handedWhenFull = 0;
+  qint64 m_lastTakeMs = 0;
+};
+
 struct ReadRules {
   // True once the received bytes hold what the caller waits for.
   std::function<bool(const QByteArray&)> complete;
@@ -112,6 +158,35 @@ class LinkTransport {
   // Hands all bytes to the device, at most until the deadline. False when
   // not everything went out.
   bool Write(const QByteArray& bytes, QDeadlineTimer deadline, const std::atomic<bool>& abort);
+
+  // ---- Frames ----
+  // A frame, once begun, is never followed by another frame before it is
+  // complete: its bytes are handed whole, however long the line takes them,
+  // as long as it takes some before stallMs pass with nothing taken. Only
+  // then (or on the abort flag) is the frame given up (AbandonFrame), and
+  // its end mark is owed to the line: it goes out before any later frame.
+  //
+  // Hands the bytes to the device, waiting while it is full; the line's
+  // pace is measured on the way.
+  WriteEnd WriteTaken(const QByteArray& bytes, int stallMs, const std::atomic<bool>& abort, LinePace& pace);
+  // After the last byte of a frame: waits until the line has taken it all
+  // (the transmit queue is empty and, where the queue is hidden, the
+  // measured pace has had the time for it), or the answer has begun.
+  // hiddenQueue: also wait for what a device that hides its queue may
+  // still hold (by the pace), not only for its counted queue.
+  WriteEnd WaitTaken(int stallMs, const std::atomic<bool>& abort, LinePace& pace, bool hiddenQueue);
+  // Gives the frame up: drops what of it the device still holds and ends
+  // it with endMark, so that the peer sees a frame ended early rather than
+  // taking the next frame into it. What of endMark the line does not take
+  // within stallMs stays owed.
+  void AbandonFrame(const QByteArray& endMark, int stallMs, const std::atomic<bool>& abort);
+  // Before a new frame: the end mark a given-up frame still owes the line.
+  // False when the line still does not take it (the new frame must not go).
+  bool PayOwedEnd(int stallMs, const std::atomic<bool>& abort);
+  bool OwesEnd() const { return !m_owedEnd.isEmpty(); }
+  // Bytes written and not yet sent, as the device counts them (0 where it
+  // does not tell).
+  virtual int QueuedOutput() const;
   // Reads until the rules call the bytes complete, the deadline passes, the
   // limit is exceeded, the abort flag (or the rules' cancel flag) is set or
   // the device goes away (Closed: the transport has closed itself and told
@@ -136,6 +211,8 @@ class LinkTransport {
   virtual bool ZeroReadIsEnd() const = 0;
   // Drops what the watcher has read and holds between transactions.
   virtual void DropHeldInput() = 0;
+  // Drops what has been written and not yet sent (where the device can).
+  virtual void DropQueuedOutput() {}
 
   // Reads and drops what is waiting on the descriptor, at most byteLimit
   // bytes or until the deadline. False when the device has gone.
@@ -174,6 +251,8 @@ class LinkTransport {
   qsizetype DropStray(QByteArray& received, qsizetype fresh);
 
   bool m_bOutOfStep = false;
+  // The end mark of a given-up frame that the line has not taken yet.
+  QByteArray m_owedEnd;
   // Since the failure or the last byte that came after it.
   QElapsedTimer m_quietFor;
 };

@@ -161,8 +161,16 @@ void SerialTransport::Close() {
   m_fd = -1;
 }
 
+// Output is never dropped here: a frame still queued would be cut, and
+// the next frame read into it (a pseudo-terminal drops even what it holds
+// for a slow reader). A frame is given up only through AbandonFrame, which
+// ends it.
 void SerialTransport::CancelPendingIo() {
-  if (m_fd >= 0) ::tcflush(m_fd, TCIOFLUSH);
+  if (m_fd >= 0) ::tcflush(m_fd, TCIFLUSH);
+}
+
+void SerialTransport::DropQueuedOutput() {
+  if (m_fd >= 0) ::tcflush(m_fd, TCOFLUSH);
 }
 
 long SerialTransport::WriteSome(const char* data, qsizetype size) {

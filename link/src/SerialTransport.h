@@ -32,7 +32,7 @@ class SerialTransport final : public LinkTransport {
   bool IsOpen() const override { return m_fd >= 0; }
   void Close() override;
   int Descriptor() const override { return m_fd; }
-  // Drops pending input and output (quit and time-outs).
+  // Drops pending input (quit and time-outs); queued output stays.
   void CancelPendingIo();
   qint32 BaudRate() const { return IsOpen() ? m_nBaudRate : 0; }
   // The open port's mode (its rate and character format).
@@ -47,6 +47,7 @@ class SerialTransport final : public LinkTransport {
   bool ZeroReadIsEnd() const override { return false; }
   // Nothing is held: the watcher drops what arrives as it arrives.
   void DropHeldInput() override {}
+  void DropQueuedOutput() override;
 
  private:
   // Between transactions: reads and drops at most kIdleHoldLimit bytes per

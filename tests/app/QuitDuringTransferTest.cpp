@@ -43,6 +43,10 @@ struct QuitCase {
   Quit quit;
   Busy busy;
   int answerDelayMs;  // the controller's speed
+  // Bytes a second the controller reads its terminal at (0: as they come),
+  // and the program's length (0: one that fits the speed).
+  int readRate = 0;
+  int lines = 0;
 };
 void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
 
@@ -118,9 +122,14 @@ TEST_P(QuitDuring, TheTransferEndsAsACancelledOneOrTheRunStopsBeforeTheLineClose
 
   fake.setAnswerDelay(c.answerDelayMs);
   fake.clearRecords();
-  sendProgramFile(c.family, c.answerDelayMs > 0 ? 120 : 2000);
+  fake.setTerminalReadRate(c.readRate);
+  sendProgramFile(c.family, c.lines > 0 ? c.lines : c.answerDelayMs > 0 ? 120 : 2000);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(testsupport::waitFor([&] { return insideTheWrite(c.family); }, 30s));
+  // A slow reader: quit inside the text itself.
+  if (c.readRate > 0) {
+    ASSERT_TRUE(testsupport::waitFor([&] { return fake.received().contains("\x06\x17HOLD"); }, 30s));
+  }
   quit(c.quit);
   // Asked first, the send named; the user ends it.
   ASSERT_FALSE(dialogs.messages().isEmpty());
@@ -140,8 +149,18 @@ TEST_P(QuitDuring, TheTransferEndsAsACancelledOneOrTheRunStopsBeforeTheLineClose
   ASSERT_FALSE(fake.commands().isEmpty());
   EXPECT_EQ(fake.commands().last(), "IFL");
   // A ZRB/YKD program goes in one command: ended after it, the write is
-  // whole before the "IFL"; the others' writes end unfinished.
-  if (c.family.fake != FakeFamily::ZrbYkd) {
+  // whole before the "IFL", also where the controller reads it slowly, and
+  // nothing joins it; the others' writes end unfinished.
+  if (c.family.fake == FakeFamily::ZrbYkd) {
+    for (const QByteArray& frame : fake.frames()) EXPECT_EQ(frame.count('\x02'), 1) << frame.right(40).toStdString();
+    if (c.readRate > 0) {
+      const QList<QByteArray> wire = fake.commands();
+      ASSERT_GE(wire.size(), 2);
+      EXPECT_TRUE(wire.at(wire.size() - 2).startsWith("\x06\x17HOLD"));
+      EXPECT_TRUE(wire.at(wire.size() - 2).endsWith('\x04'));
+      EXPECT_EQ(d.abandonedWrites, 0);
+    }
+  } else {
     EXPECT_EQ(d.abandonedWrites, 1);
     // Not whole on the controller (as the user is told).
     if (c.family.fake == FakeFamily::Qtv) EXPECT_FALSE(d.programs.contains("HOLD"));
@@ -158,6 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
                     QuitCase{"WxpSendExitFast", kWxp, Quit::FileExit, Busy::Send, 2},
                     QuitCase{"WxpSendCloseSlow", kWxp, Quit::CloseButton, Busy::Send, 250},
                     QuitCase{"ZrbSendExitSlow", kZrb, Quit::FileExit, Busy::Send, 250},
+                    // A long text to a controller that reads it slowly: far
+                    // more of it handed to the line than taken at the end.
+                    QuitCase{"ZrbSendExitSlowReader", kZrb, Quit::FileExit, Busy::Send, 2, 3000, 800},
                     QuitCase{"QtvRunExitFast", kQtv, Quit::FileExit, Busy::Run, 0},
                     QuitCase{"QtvRunExitSlow", kQtv, Quit::FileExit, Busy::Run, 300},
                     QuitCase{"QtvRunCloseFast", kQtv, Quit::CloseButton, Busy::Run, 0},

@@ -465,6 +465,73 @@ INSTANTIATE_TEST_SUITE_P(Families, StopDuringAWrite,
                            return std::string(info.param.family.name);
                          });
 
+// The user's long ZRB/YKD program (800 lines, some 26 KB) to a controller
+// that reads 3000 characters a second (a line under flow control, or a
+// controller slow to store), "! STOP !" on the operation panel early in the
+// text: the notice names the seconds the rest needs at the pace the line
+// really takes, the text arrives whole as one frame, the stop of every axis
+// follows it as frames of their own, and the send is reported as done.
+class StopInsideALongFrame : public StopDuringAWrite {
+ protected:
+  static constexpr int kLongLines = 800;
+  static constexpr int kReadRate = 3000;
+
+  void stopInsideTheFrame(int language) {
+    QPushButton* stop = readyWithStopButton(kZrb);
+    if (!stop || HasFatalFailure()) return;
+    platform::StringTable::instance().setLanguage(language);
+    fake.setTerminalReadRate(kReadRate);
+    ProgramSendFixture::sendProgramFile(kZrb, kLongLines);
+    if (HasFatalFailure()) return;
+    // A second into the text: far more of it handed to the line than taken.
+    ASSERT_TRUE(testsupport::waitFor([&] { return fake.received().contains("\x06\x17HOLD"); }, 30s));
+    const qsizetype textAt = fake.received().indexOf("\x06\x17HOLD");
+    ASSERT_TRUE(testsupport::waitFor([&] { return fake.received().size() - textAt > kReadRate; }, 30s));
+    const qint64 takenAtClick = fake.received().size() - textAt;
+    QTest::mouseClick(stop, Qt::LeftButton);
+
+    const QString told = platform::LoadResString(transfer::IDS_STOP_WAITS_FOR_FRAME);
+    const QString toldStart = told.left(told.indexOf(QStringLiteral("%1")));
+    std::optional<QString> notice;
+    ASSERT_TRUE(testsupport::waitFor([&] {
+      for (const testsupport::AskedMessage& m : dialogs.messages())
+        if (m.text.startsWith(toldStart)) notice = m.text;
+      return notice.has_value();
+    }, 10s));
+    // The seconds the rest of the text needs at the reader's pace, with
+    // room for a loaded machine; the line's nominal rate would say 1 or 2.
+    const qint64 restSeconds = (kLongLines * 32 - takenAtClick) / kReadRate;
+    const qint64 said = notice->mid(toldStart.size()).section(QLatin1Char(' '), 0, 0).toLongLong();
+    EXPECT_GE(said, restSeconds / 2) << notice->toStdString();
+    EXPECT_LE(said, restSeconds * 2 + 2) << notice->toStdString();
+
+    const QString sent = platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT);
+    ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("2S") && shown(sent) == 1; }, 60s))
+        << dialogs.lastMessage().toStdString();
+    settle();
+    const QList<QByteArray> wire = fake.commands();
+    const qsizetype stopAt = wire.indexOf("1S");
+    ASSERT_GE(stopAt, 1);
+    EXPECT_TRUE(wire.at(stopAt - 1).startsWith("\x06\x17HOLD")) << wire.at(stopAt - 1).right(40).toStdString();
+    EXPECT_TRUE(wire.at(stopAt - 1).endsWith('\x04'));
+    EXPECT_EQ(wire.mid(stopAt, 2), QList<QByteArray>({"1S", "2S"}));
+    for (const QByteArray& frame : fake.frames()) EXPECT_EQ(frame.count('\x02'), 1) << frame.right(40).toStdString();
+    EXPECT_TRUE(violations().isEmpty()) << violations().join(' ').toStdString();
+    QByteArray whole;
+    for (int k = 1; k <= kLongLines; ++k) whole += programLine(kZrb, k).leftJustified(32, ' ');
+    EXPECT_EQ(stored("HOLD"), whole);
+    EXPECT_EQ(shown(platform::LoadResString(comlink::text::kInterfaceTimeout)), 0);
+  }
+};
+
+TEST_F(StopInsideALongFrame, InGermanTheTextArrivesWholeAndTheStopFollowsIt) {
+  stopInsideTheFrame(platform::LANG_GERMAN);
+}
+
+TEST_F(StopInsideALongFrame, InEnglishTheTextArrivesWholeAndTheStopFollowsIt) {
+  stopInsideTheFrame(platform::LANG_ENGLISH);
+}
+
 // STOP pressed while the write's announcement waits for the controller's
 // answer (QTV, WXP): the write opens right after, and the stop, queued
 // already, has to end it as one pressed inside it does, not wait for the

@@ -104,6 +104,10 @@ TEST_F(MainFrameTest, JobRepliesGoToTheEnginesOfTheirMarkers) {
       // step, not late.
       {"QTV_PAR_RCV_2", 255, {Engine::Qtv}, comlink::text::kAnswerOutOfStep, LinkLoss::None, AnswerCut::OutOfStep},
       {"PANEL_POLL", 255, {}, comlink::text::kAnswerOutOfStep, LinkLoss::None, AnswerCut::OutOfStep},
+      // A program frame given up: the engine tells what is left on the
+      // controller, not the time-out; a device gone is still told.
+      {"ZRB_PROG_SEND_2", 255, {Engine::Zrb}, 0, LinkLoss::None, AnswerCut::FrameGivenUp},
+      {"ZRB_PROG_SEND_2", 255, {Engine::Zrb}, kDeviceGone, LinkLoss::DuringThisJob, AnswerCut::FrameGivenUp},
   };
   for (const Row& row : rows) {
     log.calls.clear();

@@ -163,6 +163,12 @@ struct FakeController::Impl {
   // second (0: as fast as they come), a slice every kReadSliceMs.
   int terminalReadRate = 0;
   Clock::time_point nextTerminalRead{};
+  // A controller that stops reading the terminal for a while: after this
+  // many more bytes (-1: no pause to come), for pauseMs; not read until
+  // pausedUntil.
+  qint64 pauseAfter = -1;
+  int pauseMs = 0;
+  Clock::time_point pausedUntil{};
   quint64 loopTurns = 0;
   std::condition_variable turned;
   int listenFd = -1;
@@ -193,7 +199,7 @@ struct FakeController::Impl {
         turned.notify_all();
         if (listenFd >= 0) polled.push_back({listenFd, POLLIN, 0});
         for (const Connection& c : connections) {
-          if (c.serial && (terminalStalled || Clock::now() < nextTerminalRead)) continue;
+          if (c.serial && (terminalStalled || Clock::now() < nextTerminalRead || Clock::now() < pausedUntil)) continue;
           polled.push_back({c.fd, short(POLLIN | (floods.count(c.fd) ? POLLOUT : 0)), 0});
         }
       }
@@ -213,6 +219,7 @@ struct FakeController::Impl {
   int pollTimeoutMs() {
     std::lock_guard lock(mutex);
     if (terminalReadRate > 0 && Clock::now() < nextTerminalRead) return static_cast<int>(kReadSliceMs);
+    if (Clock::now() < pausedUntil) return static_cast<int>(kReadSliceMs);
     if (outgoing.empty()) return -1;
     const auto next = std::min_element(outgoing.begin(), outgoing.end(), [](auto& a, auto& b) {
       return a.due < b.due;
@@ -238,9 +245,24 @@ struct FakeController::Impl {
   size_t readLimit(int fd) {
     std::lock_guard lock(mutex);
     const Connection* c = connectionOf(fd);
-    if (!c || !c->serial || terminalReadRate <= 0) return 65536;
-    nextTerminalRead = Clock::now() + std::chrono::milliseconds(kReadSliceMs);
-    return static_cast<size_t>(std::max<long long>(1, terminalReadRate * kReadSliceMs / 1000));
+    if (!c || !c->serial) return 65536;
+    long long limit = 65536;
+    if (terminalReadRate > 0) {
+      nextTerminalRead = Clock::now() + std::chrono::milliseconds(kReadSliceMs);
+      limit = std::max<long long>(1, terminalReadRate * kReadSliceMs / 1000);
+    }
+    if (pauseAfter > 0) limit = std::min<long long>(limit, pauseAfter);
+    return static_cast<size_t>(limit);
+  }
+
+  // Under the lock: n bytes were read from the terminal; the pause begins
+  // once its bytes have come.
+  void countTowardsPause(qint64 n) {
+    if (pauseAfter < 0) return;
+    pauseAfter = std::max<qint64>(0, pauseAfter - n);
+    if (pauseAfter > 0) return;
+    pausedUntil = Clock::now() + std::chrono::milliseconds(pauseMs);
+    pauseAfter = -1;
   }
 
   Connection* connectionOf(int fd) {
@@ -262,6 +284,7 @@ struct FakeController::Impl {
       return;
     }
     received.append(chunk, n);
+    if (c->serial) countTowardsPause(n);
     if (c->serial && biosStage != BiosStage::Off) {
       feedBios(*c, QByteArray(chunk, n));
       return;
@@ -787,6 +810,14 @@ void FakeController::setAnswerDelay(int milliseconds) {
 void FakeController::setRequireChecksum(bool required) {
   std::lock_guard lock(m->mutex);
   m->requireChecksum = required;
+}
+
+void FakeController::pauseTerminalReading(qint64 afterBytes, int milliseconds) {
+  std::lock_guard lock(m->mutex);
+  m->pauseAfter = std::max<qint64>(1, afterBytes);
+  m->pauseMs = milliseconds;
+  m->pausedUntil = {};
+  m->poke();
 }
 
 void FakeController::setTerminalReadRate(int bytesPerSecond) {

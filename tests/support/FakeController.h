@@ -6,7 +6,7 @@
 // injects faults: no answer, a late answer, garbage, NAK, an answer split in
 // two, a peer that closes, line noise before an answer, the tail of an
 // answer after a delay, a trickle, bytes after an answer's end, an answer
-// paced slower than the line.
+// paced slower than the line, a terminal read slowly or with a pause.
 //
 // Subsystems extend it with their commands:
 //   fake.addCommand("R(\\d+)R", [](const QRegularExpressionMatch& m, FakeDevice& d) {
@@ -227,6 +227,11 @@ class FakeController {
   // Pseudo-terminal: the controller reads at most this many bytes a second,
   // as one that takes a long frame slowly (0: as fast as they come).
   void setTerminalReadRate(int bytesPerSecond);
+  // Pseudo-terminal: once the controller has read afterBytes more bytes,
+  // it reads nothing for this long, then reads on (a controller busy
+  // storing, or a line held by flow control). What the port writes then
+  // stays queued.
+  void pauseTerminalReading(qint64 afterBytes, int milliseconds);
   // Pseudo-terminal: answer only while the port runs at this rate (0: any).
   void setLineRate(qint32 rate);
   // The rate the port had set at each frame received on the terminal.

@@ -14,7 +14,9 @@
 // (ACK, ETB, name padded to 8, 32-character lines, EOT) is stored as its
 // lines; "QP<name> R" answers "O<lines>" and the "J" after it the whole
 // program: ETB, name padded to 8, the lines, EOT, ETB; "QDP<name>" deletes
-// one program (NAK when there is none).
+// one program (NAK when there is none). A program text that ends without
+// its EOT (a frame ended early) is answered NAK and ends the write
+// unfinished (counted in abandonedWrites, no violation).
 //
 // Both keep the write strict: from the announcement's "O" until the text is
 // whole, a frame that is not a block of that write (QTV: 256 bytes; ZRB/YKD:
@@ -154,6 +156,13 @@ void installZrb(FakeController& c, const Session& s) {
   watchWrite(c, s, [](const ProgramSession& session, const QByteArray& command) {
     if (session.overwriteAsked) return command == "J" || command == "N";
     return command.startsWith("\x06\x17");
+  });
+  // A program text without its EOT (a frame ended early) is rejected, and
+  // the write it was for is over, unfinished.
+  c.addCommand(QStringLiteral("\\x06\\x17[\\s\\S]*"), [s](const QRegularExpressionMatch&, FakeDevice& d) {
+    if (s->writing) ++d.abandonedWrites;
+    *s = ProgramSession{};
+    return nak();
   });
   // The program text: ACK, ETB, name padded to 8, lines, EOT.
   c.addCommand(QStringLiteral("\\x06\\x17([\\s\\S]*)\\x04"), [s](const QRegularExpressionMatch& m, FakeDevice& d) {

@@ -124,13 +124,19 @@ void EngineHooks::EndWriteForStop() {
   TellLater(platform::LoadResString(IDS_STOP_ENDED_WRITE));
 }
 
-// The rest of the ZRB/YKD program text at the line's rate, in whole seconds
-// (at least 1).
+// The rest of the ZRB/YKD program text, in whole seconds (at least 1), at
+// the pace the line has taken it so far; the line's nominal rate only
+// until a pace is known (a slow controller, or a line held back by flow
+// control, takes far less than the rate).
 qint64 EngineHooks::SecondsLeftOfZrbText() const {
-  const comlink::LinkState link = m_worker->State();
-  const qint64 left = std::max<qint64>(0, m_zrb.SendTextBytes() - m_worker->BlockSendOffset());
-  const std::optional<comlink::SerialMode> mode = comlink::ParseSerialMode(link.m_strSettings);
-  const qint64 milliseconds = mode ? comlink::LineTimeMs(left, *mode) : 0;
+  const comlink::FramePace pace = m_worker->BlockSendPace();
+  const qint64 left = std::max<qint64>(0, m_zrb.SendTextBytes() - pace.takenBytes);
+  qint64 milliseconds = 0;
+  if (pace.bytesPerSecond > 0) {
+    milliseconds = left * 1000 / pace.bytesPerSecond;
+  } else if (const std::optional<comlink::SerialMode> mode = comlink::ParseSerialMode(m_worker->State().m_strSettings)) {
+    milliseconds = comlink::LineTimeMs(left, *mode);
+  }
   return std::max<qint64>(1, (milliseconds + 999) / 1000);
 }
 

@@ -41,6 +41,8 @@ namespace comlink {
 
 namespace detail {
 enum class ReadEnd;
+enum class WriteEnd;
+class LinePace;
 struct ReadRules;
 struct InputCounters;
 class LinkTransport;
@@ -60,6 +62,13 @@ struct LinkEvents {
   std::function<void(bool connected)> connectionChanged;   // controller socket state
   std::function<void()> serialPortLost;                    // the serial device went away
   std::function<void(unsigned stringId)> message;          // a plain message box
+};
+
+// How fast the line takes the frame being written in pieces, for the
+// user: the bytes it has taken so far and its pace (0: not known yet).
+struct FramePace {
+  qint64 takenBytes = 0;
+  qint64 bytesPerSecond = 0;
 };
 
 class CComPort {
@@ -112,7 +121,8 @@ class CComPort {
   ConnectResult ConnectController(const QString& address, const QString& portText);
   void DisconnectController();
 
-  // Drops pending port input and output (quit and serial time-outs).
+  // Drops pending port input (quit and serial time-outs). Queued output
+  // stays: dropping it would cut a frame that the next one then joins.
   void CancelPendingIo();
   // Closes and destroys the port and socket; called on the worker thread
   // before it ends.
@@ -121,6 +131,8 @@ class CComPort {
   const detail::InputCounters& InputCounters() const;
   // The serial port's baud rate (0 when closed).
   qint32 SerialBaudRate() const;
+  // The frame being written in pieces (any thread).
+  FramePace FramePaceNow() const { return {m_nFrameTakenBytes.load(), m_nFrameBytesPerSecond.load()}; }
 
   // ---- Fields (the worker thread only) ----
   std::unique_ptr<detail::SerialTransport> m_hPort;
@@ -191,6 +203,8 @@ class CComPort {
   // while it is on.
   bool m_bRepeatTakesLateAnswer = false;
   QByteArray m_lastFrame;
+  std::atomic<qint64> m_nFrameTakenBytes{0};
+  std::atomic<qint64> m_nFrameBytesPerSecond{0};
 
   bool OpenPort(const QString& portName, const QString& settings, char eventChar);
   void ClosePort();
@@ -204,7 +218,11 @@ class CComPort {
   void OnSerialLost();
   void OnControllerLost();
   void WaitTransmitEmpty(int timeoutMs);
-  void SendInBlocks(const QByteArray& frame);
+  bool WriteFrame(detail::LinkTransport& link, const QByteArray& frame, const QByteArray& endMark);
+  bool FailWrite();
+  bool SendInBlocks(const QByteArray& frame);
+  bool GiveUpBlockFrame(detail::WriteEnd end);
+  void PublishPace(const detail::LinePace& pace);
   bool ReadZrbUntilLf(QByteArray& received);
   void FailZrbTimeout();
   bool KeepAnswerFrame(detail::LinkTransport& link, QByteArray& received, FrameEnd end);

@@ -174,6 +174,9 @@ class CComThread : public QThread {
   void SetStopInsideWriteHandler(std::function<void()> handler) { m_stopInsideWrite = std::move(handler); }
   // How far the frame being sent in pieces has got (bytes), as last told.
   qint64 BlockSendOffset() const { return m_nBlockSendOffset.load(); }
+  // The bytes of that frame the line has taken so far and the pace it
+  // takes them at (any thread).
+  FramePace BlockSendPace() const { return m_port.FramePaceNow(); }
   // A transfer tells, from its reply handler, that the controller now takes
   // every frame as text of the program being written (true), or that the
   // write is whole (false); the end of the transfer closes it in any case.

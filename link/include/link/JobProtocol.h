@@ -81,8 +81,11 @@ enum class LinkLoss { None, DuringThisJob, Earlier };
 // when its overall deadline passed (a peer that trickles or never ends its
 // text; the user is told), or the user's stop ended its wait (nothing more
 // is said); or two answers came in one read, so the line was out of step
-// and which one was this command's could not be told (the user is told).
-enum class AnswerCut { None, Deadline, Stopped, OutOfStep };
+// and which one was this command's could not be told (the user is told);
+// or a long frame written in pieces was given up, the line having taken
+// nothing of it for a whole time-out: it was ended early, so the controller
+// rejects it, and the requester tells the user what that leaves.
+enum class AnswerCut { None, Deadline, Stopped, OutOfStep, FrameGivenUp };
 
 class JobReply : public QStringList {
  public:

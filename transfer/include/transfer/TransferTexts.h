@@ -45,6 +45,9 @@ inline constexpr unsigned IDS_PROGRAM_RUN_UNDER_WAY = 19146;
 inline constexpr unsigned IDS_AXIS_MOVING_NO_SEND = 19990;
 inline constexpr unsigned IDS_STOP_ENDED_WRITE = 19991;
 inline constexpr unsigned IDS_STOP_WAITS_FOR_FRAME = 19992;
+// The ZRB/YKD program frame was given up: the line took nothing of it for
+// a whole time-out.
+inline constexpr unsigned IDS_PROGRAM_SEND_GIVEN_UP = 19994;
 inline constexpr unsigned IDS_TRANSFER_POST_REFUSED = 19993;
 
 // A transfer under way, named for the question quitting asks, and what

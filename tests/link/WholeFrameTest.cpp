@@ -1,0 +1,191 @@
+// A long ZRB/YKD program frame, written in pieces to a controller that
+// reads slowly or pauses, with the real worker between: no piece is ever
+// left out, nothing follows the frame before it is complete, the answer
+// wait starts once the line has taken it, and only a line that takes
+// nothing for a whole time-out gives the frame up, ended so that the
+// controller rejects it instead of reading the next frame into it. The
+// wire is read through the fake controller.
+
+#include "LinkTestSupport.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace linktest {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr unsigned kTimeoutMs = 1000;
+// Larger than what a pseudo-terminal holds for a reader that has not read
+// yet (about 20 KB), so that the line pushes back.
+constexpr int kLines = 1000;
+
+QByteArray programText(int lines) {
+  QByteArray text = QByteArray("\x06\x17") + QByteArray("HOLD").leftJustified(8, ' ');
+  for (int k = 1; k <= lines; ++k) text += QByteArray("R" + QByteArray::number(k) + "S" + QByteArray::number(k)).leftJustified(32, ' ');
+  return text + '\x04';
+}
+
+class WholeFrame : public SerialFixture {
+ protected:
+  void SetUp() override {
+    SerialFixture::SetUp();
+    installProgramCommands(fake, FakeFamily::ZrbYkd);
+    fake.addCommand("[12]S", [](const QRegularExpressionMatch&, FakeDevice&) { return FakeAnswer{kFakeAck, {}}; });
+    openPort(CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd);
+    thread.SetTimeoutMs(kTimeoutMs);
+    settledState();
+    fake.clearRecords();
+  }
+
+  // As the program send makes it: the announcement opens the write, the
+  // text goes as one frame in pieces, its reply closes the write.
+  void sendProgram() {
+    window.onJob = [this](const JobResult& result) {
+      const QString job = result.reply.value(0);
+      if (job == "ANNOUNCE") {
+        thread.SetProgramWriteOpen(true);
+        TransferLine(thread).SetBlockSend(true);
+        TransferLine(thread).PostJob(target(), MakeJobRequest("TEXT", {QString::fromLatin1(programText(kLines))}));
+      }
+      if (job == "TEXT") {
+        TransferLine(thread).SetBlockSend(false);
+        thread.SetProgramWriteOpen(false);
+      }
+    };
+    ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("ANNOUNCE", {"QPHOLD S" + QString::number(kLines)})));
+  }
+  bool textBegun() { return fake.received().contains("\x06\x17HOLD"); }
+  std::optional<JobResult> textReply() {
+    for (const JobResult& result : window.jobs)
+      if (result.reply.value(0) == "TEXT") return result;
+    return std::nullopt;
+  }
+  FakeDevice device() {
+    FakeDevice copy;
+    fake.withDevice([&](FakeDevice& d) { copy = d; });
+    return copy;
+  }
+  // No frame the controller took holds the start of another inside it.
+  void expectNoFrameJoined() {
+    for (const QByteArray& frame : fake.frames()) EXPECT_EQ(frame.count('\x02'), 1) << frame.right(60).toStdString();
+  }
+  QByteArray storedLines() { return programText(kLines).mid(10, kLines * 32); }
+};
+
+// A controller that reads far slower than the line (a line under flow
+// control, or one slow to store), the stop posted inside the text: the
+// text arrives whole as one frame, its answer is taken, and the stop goes
+// out right after it as a frame of its own, every axis; the pace the line
+// takes the frame at is known meanwhile.
+TEST_F(WholeFrame, ASlowReaderGetsTheWholeFrameAndTheStopAfterIt) {
+  fake.setTerminalReadRate(8000);
+  sendProgram();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(waitFor([&] { return fake.received().size() > 4000; }, 10s));
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
+  // The pace is that of the reader, not of the line's nominal rate.
+  ASSERT_TRUE(waitFor([&] { return thread.BlockSendPace().bytesPerSecond > 0; }, 10s));
+  const qint64 pace = thread.BlockSendPace().bytesPerSecond;
+  EXPECT_GT(pace, 4000);
+  EXPECT_LT(pace, 16000);
+  ASSERT_TRUE(waitFor([&] { return fake.commands().contains("2S"); }, 30s)) << fake.commands().size();
+
+  ASSERT_TRUE(textReply().has_value());
+  EXPECT_EQ(textReply()->status, JOB_STATUS_ACK);
+  const QList<QByteArray> wire = fake.commands();
+  const qsizetype stopAt = wire.indexOf("1S");
+  ASSERT_GE(stopAt, 1);
+  EXPECT_TRUE(wire.at(stopAt - 1).startsWith("\x06\x17HOLD"));
+  EXPECT_EQ(wire.mid(stopAt), QList<QByteArray>({"1S", "2S"}));
+  expectNoFrameJoined();
+  const FakeDevice d = device();
+  EXPECT_TRUE(d.writeViolations.isEmpty()) << d.writeViolations.join(' ').toStdString();
+  EXPECT_EQ(d.abandonedWrites, 0);
+  EXPECT_EQ(d.programs.value("HOLD"), storedLines());
+}
+
+// Pauses of the reader: one shorter than the time-out loses nothing; one
+// of a whole time-out and more gives the frame up, ended early, and the
+// requester learns so; the next frame follows the broken one, never
+// inside it.
+struct PauseCase {
+  const char* name;
+  int pauseMs;
+  bool givenUp;
+};
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+
+class WholeFrameAcrossAPause : public WholeFrame, public testing::WithParamInterface<PauseCase> {};
+
+TEST_P(WholeFrameAcrossAPause, LosesNoPieceAndGivesUpOnlyAfterAWholeTimeOut) {
+  const PauseCase& c = GetParam();
+  fake.setTerminalReadRate(16000);
+  fake.pauseTerminalReading(8000, c.pauseMs);
+  sendProgram();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(waitFor([&] { return textReply().has_value(); }, 30s));
+  const JobResult text = *textReply();
+  if (!c.givenUp) {
+    EXPECT_EQ(text.status, JOB_STATUS_ACK);
+    EXPECT_EQ(device().programs.value("HOLD"), storedLines());
+    EXPECT_EQ(device().abandonedWrites, 0);
+  } else {
+    EXPECT_EQ(text.status, JOB_STATUS_LINK_ERROR);
+    EXPECT_EQ(text.reply.m_answerCut, AnswerCut::FrameGivenUp);
+    // The next command, once the reader reads on: the broken frame comes
+    // first, ended, and the controller rejects it and its write. (Its late
+    // answer to the broken frame may pass for this command's: the reply is
+    // not what is looked at here.)
+    runJob("NEXT", {"1S"}, 30s);
+    ASSERT_TRUE(waitFor([&] { return fake.commands().contains("1S"); }, 10s));
+    const QList<QByteArray> wire = fake.commands();
+    ASSERT_GE(wire.size(), 3);
+    EXPECT_TRUE(wire.at(wire.size() - 2).startsWith("\x06\x17HOLD"));
+    EXPECT_FALSE(wire.at(wire.size() - 2).endsWith('\x04'));
+    EXPECT_EQ(wire.last(), "1S");
+    EXPECT_FALSE(device().programs.contains("HOLD"));
+    EXPECT_EQ(device().abandonedWrites, 1);
+  }
+  // Whatever came of it, every byte the controller took is the text's own,
+  // in order: no piece was left out.
+  const QByteArray received = fake.received();
+  const QByteArray sent = programText(kLines);
+  const qsizetype at = received.indexOf(sent.left(10));
+  ASSERT_GE(at, 0);
+  const QByteArray arrived = received.mid(at, sent.size());
+  const qsizetype end = arrived.indexOf('\x03');
+  EXPECT_EQ(arrived.left(end < 0 ? arrived.size() : end), sent.left(end < 0 ? arrived.size() : end));
+  expectNoFrameJoined();
+  EXPECT_TRUE(device().writeViolations.isEmpty()) << device().writeViolations.join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, WholeFrameAcrossAPause,
+                         testing::Values(PauseCase{"ShorterThanTheTimeOut", 600, false},
+                                         PauseCase{"LongerThanTheTimeOut", 2600, true}),
+                         [](const testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
+
+// The program ends while the frame is on the line, a stop waiting for it:
+// the frame is given up, ended, and the stop goes out as a frame of its
+// own after it, before the port closes.
+TEST_F(WholeFrame, TheEndOfTheProgramEndsTheFrameBeforeTheStop) {
+  fake.setTerminalReadRate(16000);
+  sendProgram();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(waitFor([&] { return fake.received().size() > 4000; }, 10s));
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
+  EXPECT_TRUE(thread.Shutdown());
+  ASSERT_TRUE(waitFor([&] { return fake.commands().contains("2S"); }, 10s)) << fake.commands().size();
+  const QList<QByteArray> wire = fake.commands();
+  const qsizetype stopAt = wire.indexOf("1S");
+  ASSERT_GE(stopAt, 1) << wire.join('|').right(100).toHex(' ').toStdString();
+  EXPECT_TRUE(wire.at(stopAt - 1).startsWith("\x06\x17HOLD"));
+  EXPECT_EQ(wire.mid(stopAt), QList<QByteArray>({"1S", "2S"}));
+  expectNoFrameJoined();
+  EXPECT_TRUE(device().writeViolations.isEmpty()) << device().writeViolations.join(' ').toStdString();
+}
+
+}  // namespace
+}  // namespace linktest
