@@ -40,6 +40,7 @@ inline constexpr unsigned kPortOpenRefused = 61047;    // "The system refused ..
 inline constexpr unsigned kLockFileUnreadable = 61048;  // "... lock file %1 ... may not read ..."
 inline constexpr unsigned kLongAnswerStopped = 61049;   // "The receive was ended so that the stop ..."
 inline constexpr unsigned kSearchStopped = 61050;       // "The search was ended so that the stop ..."
+inline constexpr unsigned kSearchCancelled = 61059;     // "The search on %1 was cancelled; ..."
 inline constexpr unsigned kIndexerDeleted = 10601;    // "deleted"
 inline constexpr unsigned kFirmwareOk = 10602;        // "Ok!"
 inline constexpr unsigned kFirmwareError = 10603;     // "ERROR!"
