@@ -209,7 +209,7 @@ TEST_F(QuitTest, QuittingWhileAReplacementReadsBackSaysNothingChanged) {
   startFamily(kQtv);
   if (HasFatalFailure()) return;
   holdTwoOthers(fake);
-  fake.setAnswerDelay(40);
+  fake.setAnswerDelay(100);
   fake.clearRecords();
   // The overwrite question is answered Yes.
   sendProgramFile(kQtv, 5);
@@ -235,8 +235,8 @@ TEST_F(QuitTest, AfterDeletingAllTheWarningIsReadBeforeTheSaveQuestions) {
   startFamily(kQtv);
   if (HasFatalFailure()) return;
   holdTwoOthers(fake);
-  fake.setAnswerDelay(40);
-  sendProgramFile(kQtv, 60);
+  fake.setAnswerDelay(100);
+  sendProgramFile(kQtv, 400);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("QDP*.*"); }, 60s))
       << fake.commands().join(' ').toStdString();
