@@ -48,22 +48,28 @@ void CComThread::OnSearchController(const ReplyTarget& target) {
 
   if (!hit) {
     // Nothing found: the port goes back to the settings it had, so that it
-    // runs at the rate the settings and the status bar name. A stop that
-    // ended the search goes out next, to the address it was meant for.
+    // runs at the rate the settings and the status bar name. A search ended
+    // before it had tried every address (a stop waiting to go out, the
+    // user's cancel) found out nothing: the address goes back as well, and a
+    // stop goes out to the address it was meant for. A search that tried
+    // every address leaves none selected.
     const bool stopWaits = StopQueued();
+    const bool endedEarly = stopWaits || SearchAborted() || IsClosing();
     m_bSearchEndedForStop = stopWaits;
+    m_bSearchCancelled = endedEarly && !stopWaits;
     if (m_port.m_strSettings != startSettings) ReopenPort(startSettings);
     m_port.m_bChecksum = startChecksum;
-    if (stopWaits) m_port.m_strAddress = startAddress;
+    if (endedEarly) m_port.m_strAddress = startAddress;
     PublishState();
     Deliver(target, [](JobReplyReceiver& receiver) {
       receiver.OnSearchReply(false, QStringList{QString(), QString()});
     });
-    if (!stopWaits) m_port.m_strAddress.clear();
-    Q_EMIT busAddressSelected(stopWaits ? addressCommandOf(startAddress) : kClearAddressCommand);
+    if (!endedEarly) m_port.m_strAddress.clear();
+    Q_EMIT busAddressSelected(endedEarly ? addressCommandOf(startAddress) : kClearAddressCommand);
     return;
   }
   m_bSearchEndedForStop = false;
+  m_bSearchCancelled = false;
   if (hit->settingsChanged && m_port.m_nControllerType == CONTROLLER_WXP) {
     // Opened once more as the WXP link is opened everywhere else.
     ReopenPort(m_port.m_strSettings);

@@ -657,6 +657,7 @@ void CComThread::PublishState() {
   now.m_strControllerPort = m_port.m_strControllerPort;
   now.m_bRelayServer = m_port.m_bRelayServer;
   now.m_bSearchEndedForStop = m_bSearchEndedForStop;
+  now.m_bSearchCancelled = m_bSearchCancelled;
   now.m_nStatus = m_port.m_nStatus;
   now.m_strPortName = m_port.m_strPortName;
   now.m_strSettings = m_port.m_strSettings;

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 
 #include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -87,6 +88,23 @@ UserDialogs& implementation() {
 
 thread_local ReplyHandlerScope* t_currentScope = nullptr;
 
+// The message boxes open now (each runs its own loop until the user closes
+// it; one may open inside another), and the calls that wait for the last of
+// them to close. User-interface thread only.
+int g_openBoxes = 0;
+std::vector<std::pair<QPointer<QObject>, std::function<void()>>> g_waitingForNoBox;
+
+int showBox(QWidget* parent, const QString& text, const QString& caption, unsigned type) {
+  ++g_openBoxes;
+  const int result = implementation().messageBox(parent, text, caption, type);
+  if (--g_openBoxes == 0) {
+    for (auto& waiting : std::exchange(g_waitingForNoBox, {})) {
+      if (waiting.first) RunWhenNoBoxOpen(waiting.first, std::move(waiting.second));
+    }
+  }
+  return result;
+}
+
 // What every caller gets: the implementation in use, with the rules of a
 // reply handler's scope applied in front of it.
 class GuardedDialogs final : public UserDialogs {
@@ -100,7 +118,7 @@ class GuardedDialogs final : public UserDialogs {
           // A parent closed meanwhile (a panel that closed itself) leaves
           // the box to the active window.
           QWidget* owner = parent ? parent.data() : (hadParent ? nullptr : QApplication::activeWindow());
-          implementation().messageBox(owner, text, caption, type);
+          showBox(owner, text, caption, type);
         });
         return IDOK;
       }
@@ -108,7 +126,7 @@ class GuardedDialogs final : public UserDialogs {
       // for the answer, a stop does not.
       scope->LetWorkerGoOn();
     }
-    return implementation().messageBox(parent, text, caption, type);
+    return showBox(parent, text, caption, type);
   }
   QString openFileName(QWidget* parent, const QString& caption, const QString& startPath,
                        const QString& filter) override {
@@ -172,6 +190,16 @@ UserDialogs& userDialogs() {
 }
 
 void setUserDialogs(UserDialogs* dialogs) { g_installed = dialogs; }
+
+void RunWhenNoBoxOpen(QObject* context, std::function<void()> call) {
+  QMetaObject::invokeMethod(
+      context,
+      [context = QPointer<QObject>(context), call = std::move(call)]() mutable {
+        if (g_openBoxes == 0) call();
+        else g_waitingForNoBox.emplace_back(context, std::move(call));
+      },
+      Qt::QueuedConnection);
+}
 
 int AfxMessageBox(const QString& text, unsigned type) {
   return userDialogs().messageBox(QApplication::activeWindow(), text, LoadResString(kAppNameId),

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QToolBar>
 
+#include <algorithm>
 #include <array>
 
 namespace shell {
@@ -33,6 +34,16 @@ constexpr unsigned IDS_WITH_CHECKSUM = 19036;
 
 constexpr int kSearchSteps = 145;
 constexpr int kCancelFontPoints = 8;
+
+// What a search that found nothing says: why it ended early (a stop that
+// waited to go out, the user's cancel; the port is as it was), or that it
+// tried every address in vain.
+QString SearchEndText(const comlink::LinkState& link) {
+  using platform::LoadResString;
+  if (link.m_bSearchEndedForStop) return LoadResString(comlink::text::kSearchStopped);
+  if (link.m_bSearchCancelled) return LoadResString(comlink::text::kSearchCancelled).arg(link.m_strPortName);
+  return SearchNotFoundText(link.m_strPortName);
+}
 
 // The panels whose positions are kept, by slot 1..6.
 constexpr std::array<const char*, 6> kPositionClasses = {
@@ -273,11 +284,24 @@ void CMainFrame::OnSearchController() {
     QFont font = m_wndCancel->font();
     font.setPointSize(kCancelFontPoints);
     m_wndCancel->setFont(font);
+    // The button's own size (its text in its font, and the style's margins
+    // around it) is the least it and its pane take: a narrow window cuts
+    // other panes' blank room, never the button's word.
+    const int whole = m_wndCancel->sizeHint().width();
+    m_wndCancel->setMinimumWidth(whole);
+    pane->setMinimumWidth(whole);
+    pane->setMaximumWidth(std::max(pane->maximumWidth(), whole));
     connect(m_wndCancel, &QPushButton::clicked, this, &CMainFrame::OnSearchCancel);
     pane->layout()->addWidget(m_wndCancel);
     m_wndCancel->show();
   }
   m_pComThread->PostSearch(comlink::ReplyTarget(this));
+}
+
+// While a search runs its text stands where the idle message would.
+void CMainFrame::showIdleMessage() {
+  if (m_wndCancel) SetPaneText(STATUS_PANE_MESSAGE, platform::LoadResString(IDS_SEARCHING));
+  else m_wndStatusBar->ShowIdleMessage();
 }
 
 void CMainFrame::OnSearchCancel() {
@@ -291,6 +315,8 @@ void CMainFrame::OnSearchResult(bool found, const QStringList& result) {
   const comlink::LinkState link = m_pComThread ? m_pComThread->State() : comlink::LinkState{};
   DestroyProgressBar();
   delete m_wndCancel.data();
+  // The pane goes back to its own width.
+  SetPaneText(STATUS_PANE_CANCEL, QString());
   SetPaneText(STATUS_PANE_MESSAGE, LoadResString(IDS_READY));
   // The pane names the port's settings as the search left them (the found
   // rate, or the settings the port went back to).
@@ -299,11 +325,7 @@ void CMainFrame::OnSearchResult(bool found, const QStringList& result) {
   if (link.m_bChecksum) pane += LoadResString(IDS_WITH_CHECKSUM);
   SetPaneText(STATUS_PANE_CONNECTION, pane);
   if (!found) {
-    // A stop that waited to go out ended the search: nothing was searched
-    // to the end.
-    platform::AfxMessageBox(link.m_bSearchEndedForStop ? LoadResString(comlink::text::kSearchStopped)
-                                                       : SearchNotFoundText(link.m_strPortName),
-                            platform::MB_OK | platform::MB_REPORT);
+    platform::AfxMessageBox(SearchEndText(link), platform::MB_OK | platform::MB_REPORT);
     return;
   }
   platform::AfxMessageBox(SearchFoundText(link.m_strPortName, result.value(0), result.value(1)),

@@ -124,7 +124,7 @@ bool CMainFrame::OnCreate() {
       for (QToolBar* bar : findChildren<QToolBar*>()) SetToolBarTexts(bar);
       m_nToolBarLanguage = language;
     }
-    m_wndStatusBar->ShowIdleMessage();
+    showIdleMessage();
   });
 
   openLink();
@@ -424,7 +424,7 @@ bool CMainFrame::event(QEvent* event) {
   if (event->type() == QEvent::StatusTip && m_wndStatusBar) {
     // The prompt of the item under the mouse, or the idle message.
     const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-    if (tip.isEmpty()) m_wndStatusBar->ShowIdleMessage();
+    if (tip.isEmpty()) showIdleMessage();
     else SetPaneText(STATUS_PANE_MESSAGE, tip);
     return true;
   }
@@ -611,7 +611,8 @@ bool CMainFrame::OnClose() {
 // the program and the transfer running. Ending it ends the transfer as its
 // family ends a cancelled one; once its last command is through the user
 // is told what it left on the controller, and the close comes again (the
-// save questions and the run's stop follow then). Until then a second
+// save questions and the run's stop follow then), each after any box the
+// transfer's end showed. Until then a second
 // close is refused with a word.
 bool CMainFrame::transferAllowsClosing() {
   if (!m_pComThread || !m_pComThread->TransferRuns()) return true;
@@ -626,16 +627,16 @@ bool CMainFrame::transferAllowsClosing() {
   SetPaneText(STATUS_PANE_MESSAGE, LoadResString(IDS_ENDING_TRANSFER));
   const QString left = m_theApp.hooks().CancelRunningTransfer();
   m_pComThread->RunWhenLineFree([frame = QPointer<CMainFrame>(this), left] {
-    // From the event loop: the close must not run inside this close.
+    // From the event loop: the close must not run inside this close. A
+    // warning the transfer's end shows (programs deleted on the controller
+    // and not sent back) is read first: the close's save questions would
+    // cover it.
     if (!frame) return;
-    QMetaObject::invokeMethod(
-        frame,
-        [frame, left] {
-          frame->m_bEndingTransfer = false;
-          AfxMessageBox(left, MB_OK | MB_ICONINFORMATION);
-          frame->close();
-        },
-        Qt::QueuedConnection);
+    RunWhenNoBoxOpen(frame, [frame, left] {
+      frame->m_bEndingTransfer = false;
+      AfxMessageBox(left, MB_OK | MB_ICONINFORMATION);
+      frame->close();
+    });
   });
   return false;
 }

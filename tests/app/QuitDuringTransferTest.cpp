@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -210,6 +213,82 @@ TEST_F(QuitTest, GoingBackLetsTheSendComplete) {
   EXPECT_FALSE(closed());
   frame->close();
   EXPECT_TRUE(closed());
+}
+
+// A QTV controller that holds HOLD, the program being sent again, and two
+// others a replacement reads back and sends again; LONG takes a while to
+// read back.
+void holdTwoOthers(testsupport::FakeController& fake) {
+  fake.withDevice([](FakeDevice& d) {
+    d.programs = {{"HOLD", "old\r"}, {"BIG", "R1S1\rR2S2\r"}, {"LONG", QByteArray("R3S3\r").repeated(60)}};
+  });
+}
+
+// A replacement still reading back the programs it keeps has deleted and
+// written nothing: quitting then says the controller was not changed, not
+// that what was being sent is incomplete; every program is still there.
+TEST_F(QuitTest, QuittingWhileAReplacementReadsBackSaysNothingChanged) {
+  startFamily(kQtv);
+  if (HasFatalFailure()) return;
+  holdTwoOthers(fake);
+  fake.setAnswerDelay(100);
+  fake.clearRecords();
+  // The overwrite question is answered Yes.
+  sendProgramFile(kQtv, 5);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("QPLONG R"); }, 30s))
+      << fake.commands().join(' ').toStdString();
+  frame->ExecuteCommand(platform::cmd::AppExit);
+  ASSERT_TRUE(testsupport::waitFor([&] { return closed(); }, 30s)) << shown().join('|').toStdString();
+  EXPECT_TRUE(shown().contains(platform::LoadResString(transfer::IDS_LEFT_UNCHANGED))) << shown().join('|').toStdString();
+  EXPECT_FALSE(shown().contains(platform::LoadResString(transfer::IDS_LEFT_INCOMPLETE)));
+  app.reset();
+  EXPECT_FALSE(fake.commands().contains("QDP*.*"));
+  const FakeDevice d = device();
+  EXPECT_EQ(d.programs.value("HOLD"), "old\r");
+  EXPECT_EQ(d.programs.keys(), (QList<QByteArray>{"BIG", "HOLD", "LONG"}));
+}
+
+// Quitting once "QDP*.*" has gone: the programs not yet sent back open in
+// editors, and the warning naming them is read first, alone; then what the
+// transfer left on the controller; then the save question of each. Each box
+// stays open a while, as a user reads it: none opens over another.
+TEST_F(QuitTest, AfterDeletingAllTheWarningIsReadBeforeTheSaveQuestions) {
+  startFamily(kQtv);
+  if (HasFatalFailure()) return;
+  holdTwoOthers(fake);
+  fake.setAnswerDelay(100);
+  sendProgramFile(kQtv, 400);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("QDP*.*"); }, 60s))
+      << fake.commands().join(' ').toStdString();
+  dialogs.clear();
+  dialogs.answerMessage(platform::IDYES);  // end the transfer and quit
+  frame->ExecuteCommand(platform::cmd::AppExit);
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  dialogs.answerMessage(platform::IDOK);  // the warning
+  dialogs.answerMessage(platform::IDOK);  // what is left
+  for (int k = 0; k < 3; ++k) dialogs.answerMessage(platform::IDNO);  // not saved
+  dialogs.leaveBoxesOpen([] { return false; }, 1s);
+  ASSERT_TRUE(testsupport::waitFor([&] { return closed(); }, 60s)) << shown().join('|').toStdString();
+  dialogs.leaveBoxesOpen(nullptr);
+
+  const QString rescued = platform::LoadResString(transfer::IDS_PROGRAMS_RESCUED);
+  const QString rescuedStart = rescued.left(rescued.indexOf(QStringLiteral("%1")));
+  const QList<testsupport::AskedMessage>& asked = dialogs.messages();
+  auto firstIndex = [&](const std::function<bool(const testsupport::AskedMessage&)>& is) {
+    const auto found = std::find_if(asked.begin(), asked.end(), is);
+    return found == asked.end() ? -1 : static_cast<int>(found - asked.begin());
+  };
+  const int warning = firstIndex([&](const auto& m) { return m.text.startsWith(rescuedStart); });
+  const int left = firstIndex(
+      [&](const auto& m) { return m.text == platform::LoadResString(transfer::IDS_LEFT_INCOMPLETE); });
+  const int save = firstIndex(
+      [](const auto& m) { return (m.type & platform::MB_BUTTONS_MASK) == platform::MB_YESNOCANCEL; });
+  ASSERT_GT(warning, 0) << shown().join('|').toStdString();
+  EXPECT_GT(left, warning) << shown().join('|').toStdString();
+  EXPECT_GT(save, left) << shown().join('|').toStdString();
+  for (const testsupport::AskedMessage& m : asked) EXPECT_EQ(m.openBehind, 0) << m.text.toStdString();
 }
 
 // A controller that has gone silent: the run's stop is still written

@@ -1,18 +1,34 @@
 // Texts follow the interface language the user chose from the menu: the
-// firmware dialog's Close button, and the reason a save or an open failed
-// (the program's own words, not the file device's English ones).
+// firmware dialog's Close button, the reason a save or an open failed (the
+// program's own words, not the file device's English ones), the menus'
+// access keys, and what a search says while it runs and when the user
+// cancels it. The wording a few texts share, in both languages.
 #include "ProgramFixture.h"
+#include "UserPanels.h"
 #include "link/FirmwareDialogSink.h"
+#include "link/LinkTexts.h"
+#include "panels/PanelTexts.h"
 #include "platform/docview/Commands.h"
+#include "shell/ControllerCommands.h"
 #include "shell/ShellIds.h"
+#include "shell/StatusBar.h"
 #include "transfer/DlgFWUpdate.h"
+#include "transfer/TransferTexts.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QStatusTipEvent>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -102,7 +118,159 @@ TEST_P(Texts, FailedOpenSaysWhyInTheLanguage) {
   EXPECT_EQ(dialogs.lastMessage(), text(kCannotOpen).arg(QFileInfo(saved).absoluteFilePath(), text(kNoSuchFile)));
 }
 
+// The access keys of one menu: the letter after each single "&".
+QStringList accessKeys(const QMenu& menu) {
+  QStringList keys;
+  for (const QAction* action : menu.actions()) {
+    const QString item = action->text();
+    for (qsizetype at = item.indexOf(QLatin1Char('&')); at >= 0 && at + 1 < item.size();
+         at = item.indexOf(QLatin1Char('&'), at + 2)) {
+      if (item.at(at + 1) != QLatin1Char('&')) {
+        keys << item.at(at + 1).toLower();
+        break;
+      }
+    }
+  }
+  return keys;
+}
+
+// Every menu of the main menu, and every submenu, the titles leading to it.
+void collectMenus(const QMenu& menu, const QString& path, std::map<QString, const QMenu*>& menus) {
+  menus[path] = &menu;
+  for (const QAction* action : menu.actions()) {
+    if (const QMenu* sub = action->menu()) collectMenus(*sub, path + QStringLiteral(" > ") + sub->title(), menus);
+  }
+}
+
+// In each menu a letter takes the user to one item: Alt+T, S opens what is
+// named with S, and only that.
+TEST_P(Texts, EachMenuGivesEveryAccessKeyToOneItem) {
+  startIn(GetParam());
+  if (HasFatalFailure()) return;
+  std::map<QString, const QMenu*> menus;
+  for (const QAction* action : frame->menuBar()->actions()) {
+    if (const QMenu* menu = action->menu()) collectMenus(*menu, menu->title(), menus);
+  }
+  ASSERT_GT(menus.size(), 5U);
+  for (const auto& [path, menu] : menus) {
+    const QStringList keys = accessKeys(*menu);
+    for (const QString& key : keys) EXPECT_EQ(keys.count(key), 1) << path.toStdString() << ": " << key.toStdString();
+  }
+  // Every item of the transmission menu has a letter.
+  const QString transmission = text(210005);
+  ASSERT_TRUE(menus.count(transmission));
+  EXPECT_EQ(accessKeys(*menus.at(transmission)).size(), 8);
+}
+
+// Controller > Search, the bus address 3 chosen in the address bar, and
+// nothing answers: while it runs the status bar says so, also when the
+// pointer has passed over a menu; its Cancel button shows its whole word.
+// Cancelled, it says so, and the port is as before: its settings, its
+// checksum, address 3 in the bar and on the wire, so the next panel's
+// commands reach the controller at 3.
+TEST_P(Texts, ACancelledSearchSaysSoAndPutsThePortBack) {
+  using namespace std::chrono_literals;
+  testsupport::installRunCommands(fake, FakeFamily::Qtv);
+  testsupport::installPanelCommands(fake);
+  startIn(GetParam());
+  if (HasFatalFailure()) return;
+  fake.setAddress("3");
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_ADDRESS_FIRST + 3));
+  comlink::CComThread& worker = *m_hooks->Worker();
+  const comlink::LinkState before = worker.State();
+  ASSERT_EQ(before.m_strAddress, "3");
+  // A window as narrow as a small screen leaves the status bar little room.
+  frame->resize(900, 600);
+  fake.setStandingFault({testsupport::FakeFault::NoAnswer});
+  dialogs.clear();
+
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_SEARCH_CONTROLLER));
+  ASSERT_TRUE(testsupport::waitFor([&] { return frame->m_wndProgress && frame->m_wndProgress->GetPos() > 3; }, 30s));
+  auto message = [&] { return frame->m_wndStatusBar->GetPaneText(shell::STATUS_PANE_MESSAGE); };
+  const QString searching = text(shell::IDS_SEARCHING);
+  EXPECT_EQ(message(), searching);
+  // The pointer over a menu item shows its prompt; leaving it, Qt asks for
+  // the idle text.
+  QStatusTipEvent over(shell::CommandPrompt(shell::ID_SEARCH_CONTROLLER));
+  QApplication::sendEvent(frame, &over);
+  EXPECT_NE(message(), searching);
+  QStatusTipEvent away{QString()};
+  QApplication::sendEvent(frame, &away);
+  EXPECT_EQ(message(), searching);
+  QPushButton* cancel = frame->SearchCancelButton();
+  ASSERT_NE(cancel, nullptr);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(cancel->text(), text(19040));
+  EXPECT_GE(cancel->width(), cancel->fontMetrics().horizontalAdvance(cancel->text()) + 8);
+  EXPECT_GE(cancel->width(), cancel->sizeHint().width());
+
+  cancel->click();
+  ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }, 30s));
+  EXPECT_EQ(dialogs.lastMessage(), text(comlink::text::kSearchCancelled).arg(before.m_strPortName));
+  EXPECT_EQ(dialogs.messages().size(), 1);
+  QCoreApplication::processEvents();
+  const comlink::LinkState after = worker.State();
+  EXPECT_EQ(after.m_strAddress, "3");
+  EXPECT_EQ(after.m_strSettings, before.m_strSettings);
+  EXPECT_EQ(after.m_bChecksum, before.m_bChecksum);
+  EXPECT_EQ(message(), text(shell::IDS_READY));
+  QAction* three = nullptr;
+  for (QToolBar* bar : frame->findChildren<QToolBar*>()) {
+    for (QAction* action : bar->actions()) {
+      if (action->data().toInt() == shell::ID_ADDRESS_FIRST + 3) three = action;
+    }
+  }
+  ASSERT_NE(three, nullptr);
+  EXPECT_TRUE(testsupport::waitFor([&] { return three->isChecked(); }, 10s));
+
+  fake.setStandingFault({});
+  fake.clearRecords();
+  EXPECT_NE(apptest::openOperationPanel(*frame, 2), nullptr) << fake.frames().join(' ').toStdString();
+  EXPECT_FALSE(fake.commands().isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, Texts, testing::ValuesIn(kLanguages),
                          [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+
+// The stop texts say one thing one way; the slider's refusal uses the
+// panel's word; the quit question names the application, and what Yes does.
+TEST(TextWording, SharedWordsInBothLanguages) {
+  const struct {
+    unsigned id;
+    int language;
+    const char* has;
+    const char* lacks;
+  } cases[] = {
+      {transfer::IDS_STOP_ENDED_WRITE, platform::LANG_GERMAN, "damit der Stoppbefehl sofort gesendet werden konnte", "hinausgeht"},
+      {transfer::IDS_STOP_ENDED_WRITE, platform::LANG_ENGLISH, "so that the stop command could go out at once", "it could go out"},
+      {transfer::IDS_STOP_ENDED_WRITE, platform::LANG_GERMAN, "Das Programm %1 ", "Was gerade"},
+      {transfer::IDS_STOP_ENDED_WRITE, platform::LANG_ENGLISH, "The program %1 ", "What was being"},
+      {transfer::IDS_STOP_WAITS_FOR_FRAME, platform::LANG_GERMAN, "Der Stoppbefehl wird gesendet, sobald", "geht hinaus"},
+      {transfer::IDS_STOP_WAITS_FOR_FRAME, platform::LANG_ENGLISH, "The stop command goes out as soon as", "The stop goes out"},
+      {transfer::IDS_STOP_WAITS_FOR_FRAME, platform::LANG_GERMAN, "in etwa %1 s.", "geht als"},
+      {transfer::IDS_STOP_WAITS_FOR_FRAME, platform::LANG_ENGLISH, "in about %1 s.", "travels"},
+      {comlink::text::kLongAnswerStopped, platform::LANG_GERMAN, "damit der Stoppbefehl sofort gesendet werden konnte", "hinaus"},
+      {comlink::text::kLongAnswerStopped, platform::LANG_ENGLISH, "so that the stop command could go out at once", "stop goes"},
+      {comlink::text::kSearchStopped, platform::LANG_GERMAN, "damit der Stoppbefehl sofort gesendet werden konnte", "hinaus"},
+      {comlink::text::kSearchStopped, platform::LANG_ENGLISH, "so that the stop command could go out at once", "stop goes"},
+      {panels::IDS_SPEED_REFUSED, platform::LANG_GERMAN, "die Frequenz %1 Hz", "Geschwindigkeit"},
+      {panels::IDS_SPEED_REFUSED, platform::LANG_ENGLISH, "the frequency %1 Hz", "speed"},
+      {shell::IDS_QUIT_DURING_TRANSFER, platform::LANG_GERMAN, "die Übertragung abbrechen und Kalvorin beenden", "das Programm schließen"},
+      {shell::IDS_QUIT_DURING_TRANSFER, platform::LANG_ENGLISH, "cancel the transfer and quit Kalvorin", "as a cancelled transfer ends"},
+      {comlink::text::kSearchCancelled, platform::LANG_GERMAN, "Die Suche an %1 wurde abgebrochen", "gefunden"},
+      {comlink::text::kSearchCancelled, platform::LANG_ENGLISH, "The search on %1 was cancelled", "found"},
+  };
+  const platform::StringTable& table = platform::StringTable::instance();
+  for (const auto& c : cases) {
+    const QString text = table.text(c.id, c.language);
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.has))) << c.id << ": " << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromUtf8(c.lacks))) << c.id << ": " << text.toStdString();
+  }
+  // The slider's refusal says what the panel's label says.
+  for (const int language : {platform::LANG_GERMAN, platform::LANG_ENGLISH}) {
+    const QString refused = table.text(panels::IDS_SPEED_REFUSED, language);
+    EXPECT_TRUE(refused.contains(table.text(10304, language), Qt::CaseInsensitive)) << refused.toStdString();
+  }
+}
 
 }  // namespace

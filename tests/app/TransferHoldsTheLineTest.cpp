@@ -455,6 +455,8 @@ TEST_P(StopDuringAWrite, EndsTheWriteOrWaitsForItsOneFrameOnly) {
     EXPECT_LE(stopAt - wireAtClick, 2) << "blocks went out after the click";
     EXPECT_NE(stored("HOLD"), expectedStore(family));
     EXPECT_EQ(shown(sent), 0);
+    // The user learns which program to send again.
+    EXPECT_EQ(shown(told.arg(QStringLiteral("HOLD"))), 1) << dialogs.lastMessage().toStdString();
   }
   EXPECT_EQ(shown(refusal()), 0);
 }

@@ -117,10 +117,15 @@ TEST_F(Search, NothingFoundClearsTheAddressAndStoresNothing) {
   EXPECT_EQ(state.m_cEventChar, LF);
   EXPECT_EQ(platform::readString(platform::settings::ComParameter), "115200, n, 8, 1");
   EXPECT_EQ(platform::readString(platform::settings::StrgAddr), "0");
+  EXPECT_FALSE(state.m_bSearchCancelled);
 }
 
+// The user's cancel ends the search before its next try; the port goes
+// back to the settings and the bus address it had, and the search counts
+// as cancelled, not as having found nothing.
 TEST_F(Search, CancelStopsBeforeTheNextTry) {
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  thread.SetAddress("5");
   fake.setStandingFault({FakeFault::NoAnswer});
   qsizetype framesAtCancel = -1;
   QObject::connect(&thread, &CComThread::busAddressSelected, &window, [&](int command) {
@@ -133,8 +138,12 @@ TEST_F(Search, CancelStopsBeforeTheNextTry) {
   ASSERT_GE(framesAtCancel, 0);
   // At most the try on the wire when the flag was set goes out.
   EXPECT_LE(fake.frameCount() - framesAtCancel, 1);
-  EXPECT_TRUE(waitFor([&] { return addressCommands.last() == kClearAddressCommand; }));
-  EXPECT_EQ(settledState().m_strAddress, "");
+  EXPECT_TRUE(waitFor([&] { return addressCommands.last() == 32805; }));
+  const LinkState state = settledState();
+  EXPECT_EQ(state.m_strAddress, "5");
+  EXPECT_EQ(state.m_strSettings, "115200, n, 8, 1");
+  EXPECT_TRUE(state.m_bSearchCancelled);
+  EXPECT_FALSE(state.m_bSearchEndedForStop);
 }
 
 // Every try is answered by bytes that keep coming after its time-out, as
@@ -223,6 +232,7 @@ TEST_F(Search, AStopEndsTheSearchAndGoesOutToTheAddressItHad) {
   // The main frame tells the search was ended for the stop, not that
   // nothing answered; the next search that runs to its end says so again.
   EXPECT_TRUE(state.m_bSearchEndedForStop);
+  EXPECT_FALSE(state.m_bSearchCancelled);
 }
 
 // A port reopened at another rate starts in step: what comes late at the

@@ -403,8 +403,8 @@ TEST_P(SpeedRefusedTest, TheSliderGoesBackToTheControllersSpeedWithAWord) {
 }
 
 const RefusalCase kRefusals[] = {
-    {"English", platform::LANG_ENGLISH, "The controller refused the speed 12400 Hz"},
-    {"German", platform::LANG_GERMAN, "Die Steuerung hat die Geschwindigkeit 12400 Hz abgelehnt"},
+    {"English", platform::LANG_ENGLISH, "The controller refused the frequency 12400 Hz"},
+    {"German", platform::LANG_GERMAN, "Die Steuerung hat die Frequenz 12400 Hz abgelehnt"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Panels, SpeedRefusedTest,

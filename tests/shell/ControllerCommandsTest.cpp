@@ -368,7 +368,7 @@ TEST_F(ControllerCommandsTest, CancelButtonEndsTheSearch) {
   const qsizetype framesAtCancel = fake.frameCount();
   frame->SearchCancelButton()->click();
   ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }, 10s));
-  EXPECT_EQ(dialogs.lastMessage(), "No controller found on " + port + " ");
+  EXPECT_EQ(dialogs.lastMessage(), "The search on " + port + " was cancelled; the port has its settings and its address back.");
   // At most the try on the wire when the button was pressed.
   EXPECT_LE(fake.frameCount(), framesAtCancel + 1);
   EXPECT_EQ(frame->SearchCancelButton(), nullptr);

@@ -18,7 +18,7 @@ void ScriptedDialogs::clear() {
 
 int ScriptedDialogs::messageBox(QWidget*, const QString& text, const QString& caption,
                                 unsigned type) {
-  m_messages.append({text, caption, type});
+  m_messages.append({text, caption, type, m_nOpen});
   stayOpen();
   if (!m_messageAnswers.isEmpty()) return m_messageAnswers.dequeue();
   switch (type & MB_BUTTONS_MASK) {

@@ -17,6 +17,7 @@ struct AskedMessage {
   QString text;
   QString caption;
   unsigned type;
+  int openBehind = 0;  // boxes left open (see leaveBoxesOpen) when it was asked
 };
 
 struct AskedFile {

@@ -120,8 +120,9 @@ void EngineHooks::EndWriteForStop() {
     TellLater(platform::LoadResString(IDS_STOP_WAITS_FOR_FRAME).arg(SecondsLeftOfZrbText()));
     return;
   }
+  const QString program = m_qtv.m_family.JobInFlight() ? m_qtv.ProgramInWrite() : m_wxp.ProgramInWrite();
   if (!m_qtv.m_family.Cancel() && !m_wxp.Cancel() && m_worker) m_worker->CancelTransferRequests();
-  TellLater(platform::LoadResString(IDS_STOP_ENDED_WRITE));
+  TellLater(platform::LoadResString(IDS_STOP_ENDED_WRITE).arg(program));
 }
 
 // The rest of the ZRB/YKD program text, in whole seconds (at least 1), at
@@ -173,8 +174,11 @@ QString EngineHooks::RunningTransferName() const {
 // has its requests ended by the worker alone.
 QString EngineHooks::CancelRunningTransfer() {
   const TransferKind kind = RunningTransfer(m_qtv, m_zrb, m_wxp);
+  // A QTV replacement or deletion that still reads back what it keeps has
+  // deleted and written nothing yet.
+  const bool unchanged = m_qtv.m_family.JobInFlight() && m_qtv.ChangedNothingYet();
   if (!m_qtv.m_family.Cancel() && !m_zrb.m_family.Cancel() && !m_wxp.Cancel()) ShellHooks::CancelRunningTransfer();
-  return platform::LoadResString(TransferLeftId(kind));
+  return platform::LoadResString(unchanged ? IDS_LEFT_UNCHANGED : TransferLeftId(kind));
 }
 
 bool EngineHooks::RunAutorunDialog() {

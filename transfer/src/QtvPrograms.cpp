@@ -152,6 +152,14 @@ TransferKind CQtv::TransferUnderWay() const {
   return TransferKindOf(m_family.JobInFlightName());
 }
 
+bool CQtv::ChangedNothingYet() const {
+  if (m_bAllDeleted) return false;
+  const QString job = m_family.JobInFlightName();
+  if (job == QLatin1String("QTV_PROG_SEND_1")) return m_nSendIndex == 0;  // "IFR", before any program
+  return job == QLatin1String("QTV_PROG_SEND_OVR") || job == QLatin1String("QTV_PROG_DEL_1") ||
+         (m_bKeep && job.startsWith(QLatin1String("QTV_PROG_RCV_")));
+}
+
 // The user ended the transfer (quitting during it). A send, and the send
 // part of a replacement or deletion, closes the controller's write with
 // "IFL" as a refused block does; programs deleted on the controller and not

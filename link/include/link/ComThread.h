@@ -80,6 +80,9 @@ struct LinkState {
   bool m_bRelayServer = false;
   // The last bus search was ended by a stop that waited to go out.
   bool m_bSearchEndedForStop = false;
+  // The last bus search was cancelled by the user (or ended as the
+  // program closed) before it had tried every address.
+  bool m_bSearchCancelled = false;
   unsigned char m_nStatus = 0;
   QString m_strPortName;
   QString m_strSettings;
@@ -417,6 +420,7 @@ class CComThread : public QThread {
   std::atomic<bool> m_bAbortSearch{false};
   unsigned m_nSearchTimeoutMs = 250;
   bool m_bSearchEndedForStop = false;  // worker thread
+  bool m_bSearchCancelled = false;  // worker thread
   bool m_bBusy = false;
   // The job on the wire answers a receiver that tells the user of a lost
   // device itself: the worker keeps quiet about it.

@@ -45,6 +45,7 @@ inline constexpr unsigned kStopsNotConfirmed = 61055;    // "... has not confirm
 inline constexpr unsigned kStopAxisSubject = 61056;      // "Axis %1"
 inline constexpr unsigned kStopCommandSubject = 61057;   // "What the command \"%1\" stops"
 inline constexpr unsigned kStopsConfirmed = 61058;       // "... has now confirmed the stop sent again: %1."
+inline constexpr unsigned kSearchCancelled = 61059;     // "The search on %1 was cancelled; ..."
 inline constexpr unsigned kIndexerDeleted = 10601;    // "deleted"
 inline constexpr unsigned kFirmwareOk = 10602;        // "Ok!"
 inline constexpr unsigned kFirmwareError = 10603;     // "ERROR!"

@@ -6,7 +6,7 @@ namespace panels {
 inline constexpr unsigned IDS_NO_POWER_STAGE = 10809;    // "No power stage found!"
 inline constexpr unsigned IDS_AXES_CLAMPED = 19300;      // "... reports %1 axes; ... first %2."
 inline constexpr unsigned IDS_TARGET_NOT_NUMBER = 19301; // "Please enter a number as the target."
-inline constexpr unsigned IDS_SPEED_REFUSED = 19302;     // "The controller refused the speed %1 Hz. ..."
+inline constexpr unsigned IDS_SPEED_REFUSED = 19302;     // "The controller refused the frequency %1 Hz. ..."
 
 // Group boxes of the jog page: "Go...", "Frequency", "Existing axes",
 // "M0P functions", "Counter value" (five ids in a row).

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 namespace platform {
@@ -70,6 +73,11 @@ int WidthForTitle(const QWidget* window);
 // Widens a window (a dialog) so that the window manager's title bar shows
 // its whole title beside the title bar's buttons.
 void FitWidthToTitle(QWidget* window);
+
+// Runs call from the event loop once no message box is open: a step that
+// must not come while the user still reads a box (a warning shown as a
+// transfer ended) waits for it to close. Dropped when context is gone.
+void RunWhenNoBoxOpen(QObject* context, std::function<void()> call);
 
 // The program's message box: caption is the application's name.
 int AfxMessageBox(const QString& text, unsigned type = MB_OK);

@@ -153,6 +153,9 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   void connectControllerSignals();
   void handleControllerReply(shell::OwnJob job, const QStringList& reply);
   void showAddressButtons();
+  // The status text when no item's prompt shows: "Ready", or the search's
+  // text while a search runs.
+  void showIdleMessage();
   void postFrameJob(const QStringList& job);
   void moveChildTo(platform::MdiChildFrame* child, int slot);
   void updateToolBarStates();

@@ -59,6 +59,12 @@ class CQtv : public transfer::FamilySteps {
   // The transfer the job in flight belongs to: a replacement reads programs
   // back within a send, a deletion sends the kept ones back within itself.
   transfer::TransferKind TransferUnderWay() const;
+  // The transfer under way has changed nothing on the controller yet: it
+  // opens a send, or a replacement or deletion still lists and reads back
+  // the programs it keeps ("QDP*.*" has not gone).
+  bool ChangedNothingYet() const;
+  // The program whose text the controller is taking now.
+  QString ProgramInWrite() const { return m_astrSendList.value(m_nSendIndex).name; }
   // A deletion runs: the send chain that puts the kept programs back ends
   // with "Selected programs deleted".
   bool m_bQtvDeleteMode = false;

@@ -75,6 +75,8 @@ class CWxp {
   QString JobInFlightName() const { return m_family.JobInFlightName(); }
   // The user ends the transfer (see FamilyEngine::Cancel).
   bool Cancel() { return m_family.Cancel(); }
+  // The program whose text the controller is taking now.
+  QString ProgramInWrite() const { return m_astrSendList.value(m_nItemIndex); }
 
   // Step handlers, reached through OnJobResult.
   void OnProgramSendReply(const comlink::JobReply& reply, unsigned char status);
