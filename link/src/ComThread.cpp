@@ -391,7 +391,8 @@ void CComThread::ShowStopMessage(const QString& message) {
   QMetaObject::invokeMethod(
       this,
       [sync = m_sync, message] {
-        if (!sync->closing.load()) platform::AfxMessageBox(message, platform::MB_OK | platform::MB_ICONWARNING);
+        if (!sync->closing.load())
+          platform::AfxMessageBox(message, platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
       },
       Qt::QueuedConnection);
 }

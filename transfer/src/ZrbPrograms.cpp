@@ -129,7 +129,8 @@ void CZrb::OnProgramSendReply(const JobReply& reply, unsigned char status) {
     // The text frame was ended early (the controller rejects it, which
     // also ends its write): the user learns what that leaves.
     if (reply.m_answerCut == comlink::AnswerCut::FrameGivenUp)
-      platform::AfxMessageBox(IDS_PROGRAM_SEND_GIVEN_UP, platform::MB_OK | platform::MB_ICONERROR);
+      platform::AfxMessageBox(IDS_PROGRAM_SEND_GIVEN_UP,
+                              platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
     endPrograms(false);
     return;
   }
