@@ -174,7 +174,9 @@ bool CComThread::PostOnLine(unsigned kind, Use use, Handler&& handler) {
     m_nCurrentTransferRequest = mark->Number();
     m_currentMark = mark;
     if (!TransferRequestCancelled()) LongAnswersReadWhole();
+    m_stops->SetTransferRequest(true);
     handler();
+    m_stops->SetTransferRequest(false);
     m_nCurrentTransferRequest = 0;
     // A reply took the mark along (its handler releases it); a request that
     // delivered none is done with now.

@@ -101,8 +101,14 @@ bool StopLine::CutsLongAnswer() const {
 bool StopLine::CutsAnswerWait() const {
   std::lock_guard lock(m_mutex);
   if (m_nSending > 0 || m_queued.empty()) return false;
-  if (m_pWriteOpen && m_pWriteOpen->load()) return false;
-  return m_bSearching || m_oldestQueued.hasExpired(kStopAnswerWaitMs);
+  if (m_bSearching) return true;
+  if (m_bTransferRequest || (m_pWriteOpen && m_pWriteOpen->load())) return false;
+  return m_oldestQueued.hasExpired(kStopAnswerWaitMs);
+}
+
+void StopLine::SetTransferRequest(bool on) {
+  std::lock_guard lock(m_mutex);
+  m_bTransferRequest = on;
 }
 
 void StopLine::SetSearching(bool on) {

@@ -105,13 +105,17 @@ class StopLine {
   bool CutsLongAnswer() const;
   // Any other answer wait ends: during a search at once, otherwise once
   // the oldest stop has waited kStopAnswerWaitMs. A stop's own waits are
-  // never cut.
+  // never cut, nor a transfer's: its command may open what the next frame
+  // belongs to (an announcement opens a program write), and the stop must
+  // not go out before its answer tells whether it did.
   bool CutsAnswerWait() const;
   // The command on the wire is a stop's: it does not wait for a line out
   // of step to settle.
   bool SkipsSettle() const { return SendingStop(); }
   // The bus search runs (its tries give way to a stop at once).
   void SetSearching(bool on);
+  // A transfer's request is on the wire (worker thread).
+  void SetTransferRequest(bool on);
   // While this flag is set the controller takes program text: a stop waits
   // for the write's end anyway, so no answer of the write is cut for it.
   void SetWriteOpenFlag(const std::atomic<bool>* writeOpen) { m_pWriteOpen = writeOpen; }
@@ -139,6 +143,7 @@ class StopLine {
   std::vector<UnconfirmedStop> m_newlyUnconfirmed;
   int m_nSending = 0;
   bool m_bSearching = false;
+  bool m_bTransferRequest = false;
   bool m_bCancelCutsLongAnswers = false;
   const std::atomic<bool>* m_pWriteOpen = nullptr;
 };

@@ -53,7 +53,8 @@ TEST(StopLineRules, WhatIsLeftForTheEndHoldsTheUnsentAndTheUnconfirmed) {
 }
 
 // A search try gives way at once, a long answer too; any other wait keeps
-// a stop at most the short stop wait; a stop's own wait is never cut.
+// a stop at most the short stop wait, but a transfer's; a stop's own wait
+// is never cut.
 TEST(StopLineRules, WhichWaitsGiveWayToAStop) {
   StopLine line;
   EXPECT_FALSE(line.CutsAnswerWait());
@@ -70,6 +71,11 @@ TEST(StopLineRules, WhichWaitsGiveWayToAStop) {
   line.SetSearching(false);
   EXPECT_TRUE(waitFor([&] { return line.CutsAnswerWait(); }, 5s));
   EXPECT_GE(queued.elapsed(), detail::kStopAnswerWaitMs);
+  // A transfer's command is answered first: it may have opened a write.
+  line.SetTransferRequest(true);
+  EXPECT_FALSE(line.CutsAnswerWait());
+  EXPECT_TRUE(line.CutsLongAnswer());
+  line.SetTransferRequest(false);
   {
     const StopLine::Sending sending(line);
     EXPECT_FALSE(line.CutsAnswerWait());
@@ -228,9 +234,11 @@ TEST_F(StopOnTheLine, AStopLostWithThePortGoesOutWhenThePortIsBack) {
 }
 
 // On the controller's network link: the controller stops answering, the
-// stop goes unanswered; the first command it answers again brings the stop
-// after it.
-TEST(StopOnTcp, AStopUnansweredGoesOutAfterTheNextAnsweredCommand) {
+// stop goes unanswered and the user is told. Once the controller answers
+// again, the stop goes out once more (after the next answered command, or
+// on the worker's own retry, whichever comes first) and the user learns it
+// is confirmed.
+TEST(StopOnTcp, AStopUnansweredGoesOutAgainOnceTheLinkAnswers) {
   FakeController fake;
   CComThread thread;
   RecordingReceiver window;
@@ -240,7 +248,7 @@ TEST(StopOnTcp, AStopUnansweredGoesOutAfterTheNextAnsweredCommand) {
   const quint16 port = fake.startTcp();
   ASSERT_NE(port, 0);
   thread.start();
-  thread.SetTimeoutMs(5000);
+  thread.SetTimeoutMs(1500);
   bool connected = false;
   QObject::connect(&thread, &CComThread::controllerConnected, &window,
                    [&connected](ConnectResult result) { connected = result.connected; });
@@ -262,12 +270,12 @@ TEST(StopOnTcp, AStopUnansweredGoesOutAfterTheNextAnsweredCommand) {
   fake.setStandingFault({});
   fake.clearRecords();
   thread.PostJob(ReplyTarget(&window), MakeJobRequest("POLL", {"1P20R"}));
-  ASSERT_TRUE(waitFor([&] { return fake.commands().size() >= 3; }));
-  EXPECT_EQ(fake.commands().mid(0, 3), QList<QByteArray>({"1P20R", "1S", "2S"}));
-  ASSERT_TRUE(waitFor([&] { return dialogs.messages().size() == 2; }));
-  EXPECT_TRUE(dialogs.lastMessage().contains("Achse 1, Achse 2")) << dialogs.lastMessage().toStdString();
+  ASSERT_TRUE(waitFor([&] { return dialogs.messages().size() == 2; }, 15s));
+  EXPECT_TRUE(dialogs.lastMessage().contains("jetzt bestätigt: Achse 1, Achse 2")) << dialogs.lastMessage().toStdString();
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 10s));
   EXPECT_TRUE(thread.Shutdown());
   EXPECT_EQ(fake.commands().count("1S"), 1);
+  EXPECT_EQ(fake.commands().count("2S"), 1);
   platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
 }
 
