@@ -498,11 +498,12 @@ class StopInsideALongFrame : public StopDuringAWrite {
         if (m.text.startsWith(toldStart)) notice = m.text;
       return notice.has_value();
     }, 10s));
-    // The seconds the rest of the text needs at the reader's pace, with
-    // room for a loaded machine; the line's nominal rate would say 1 or 2.
+    // The seconds the rest of the text needs at the reader's pace (some 7),
+    // with room for a loaded machine; the line's nominal rate, counting
+    // only what the line has not been handed yet, says 3 or less.
     const qint64 restSeconds = (kLongLines * 32 - takenAtClick) / kReadRate;
     const qint64 said = notice->mid(toldStart.size()).section(QLatin1Char(' '), 0, 0).toLongLong();
-    EXPECT_GE(said, restSeconds / 2) << notice->toStdString();
+    EXPECT_GE(said, restSeconds * 2 / 3) << notice->toStdString();
     EXPECT_LE(said, restSeconds * 2 + 2) << notice->toStdString();
 
     const QString sent = platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT);
