@@ -533,6 +533,34 @@ TEST_F(StopInsideALongFrame, InEnglishTheTextArrivesWholeAndTheStopFollowsIt) {
   stopInsideTheFrame(platform::LANG_ENGLISH);
 }
 
+// A controller that stops reading inside the text for longer than the
+// answer time-out: the send is given up, the user is told that the
+// program on the controller is incomplete (never that it was
+// transmitted), and once the controller reads on it finds the text ended
+// early, which it rejects, and nothing read into it.
+TEST_F(StopInsideALongFrame, AReaderThatPausesAWholeTimeOutEndsTheSendWithAWord) {
+  startFamily(kZrb);
+  if (HasFatalFailure()) return;
+  fake.clearRecords();
+  const unsigned timeoutMs = worker().State().m_nTimeoutMs;
+  fake.pauseTerminalReading(8000, static_cast<int>(timeoutMs) + 4000);
+  ProgramSendFixture::sendProgramFile(kZrb, 1500);
+  if (HasFatalFailure()) return;
+  const QString givenUp = platform::LoadResString(transfer::IDS_PROGRAM_SEND_GIVEN_UP);
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(givenUp) == 1; }, 60s)) << dialogs.lastMessage().toStdString();
+  settle();
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    int abandoned = 0;
+    fake.withDevice([&](FakeDevice& d) { abandoned = d.abandonedWrites; });
+    return abandoned == 1;
+  }, 30s));
+  EXPECT_EQ(shown(platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT)), 0);
+  EXPECT_EQ(shown(platform::LoadResString(comlink::text::kInterfaceTimeout)), 0);
+  EXPECT_TRUE(violations().isEmpty()) << violations().join(' ').toStdString();
+  for (const QByteArray& frame : fake.frames()) EXPECT_EQ(frame.count('\x02'), 1) << frame.right(40).toStdString();
+  EXPECT_TRUE(stored("HOLD").isEmpty());
+}
+
 // STOP pressed while the write's announcement waits for the controller's
 // answer (QTV, WXP): the write opens right after, and the stop, queued
 // already, has to end it as one pressed inside it does, not wait for the
