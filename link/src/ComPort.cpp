@@ -337,7 +337,7 @@ bool CComPort::SendInBlocks(const QByteArray& frame) {
   for (qsizetype offset = 0;; offset += kBlockPieceSize) {
     const QByteArray piece = offset < frame.size() ? frame.mid(offset, kBlockPieceSize) : QByteArray();
     if (!piece.isEmpty()) {
-      detail::WriteEnd end = m_hPort->WriteTaken(piece, stallMs, m_bAbort, pace);
+      detail::WriteEnd end = m_hPort->WriteTaken(piece, stallMs, m_bAbort, &pace);
       if (end == detail::WriteEnd::Whole) end = m_hPort->WaitTaken(stallMs, m_bAbort, pace, false);
       PublishPace(pace);
       if (end != detail::WriteEnd::Whole) return GiveUpBlockFrame(end);
@@ -376,11 +376,11 @@ bool CComPort::GiveUpBlockFrame(detail::WriteEnd end) {
 bool CComPort::WriteFrame(detail::LinkTransport& link, const QByteArray& frame, const QByteArray& endMark) {
   const int stallMs = static_cast<int>(m_nTimeoutMs);
   if (!link.PayOwedEnd(stallMs, m_bAbort)) return false;
-  detail::LinePace pace;
-  pace.Begin(0);
-  const detail::WriteEnd end = link.WriteTaken(frame, stallMs, m_bAbort, pace);
+  const detail::WriteEnd end = link.WriteTaken(frame, stallMs, m_bAbort, nullptr);
   if (end == detail::WriteEnd::Whole) return true;
-  if (end != detail::WriteEnd::Closed && pace.HandedBytes() > 0) link.AbandonFrame(endMark, stallMs, m_bAbort);
+  // Given up before its first byte, the frame owes the line nothing; the
+  // end mark after a few stray bytes is harmless.
+  if (end != detail::WriteEnd::Closed) link.AbandonFrame(endMark, stallMs, m_bAbort);
   link.MarkOutOfStep();
   return false;
 }

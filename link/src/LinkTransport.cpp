@@ -125,7 +125,7 @@ qsizetype LinePace::TakenBytes() const {
 }
 
 WriteEnd LinkTransport::WriteTaken(const QByteArray& bytes, int stallMs, const std::atomic<bool>& abort,
-                                   LinePace& pace) {
+                                   LinePace* pace) {
   qsizetype done = 0;
   QElapsedTimer idle;  // since the line last took something
   idle.start();
@@ -135,7 +135,7 @@ WriteEnd LinkTransport::WriteTaken(const QByteArray& bytes, int stallMs, const s
     const long written = WriteSome(bytes.constData() + done, bytes.size() - done);
     if (written > 0) {
       done += written;
-      pace.Handed(written, QueuedOutput());
+      if (pace) pace->Handed(written, QueuedOutput());
       idle.restart();
       continue;
     }
@@ -144,7 +144,7 @@ WriteEnd LinkTransport::WriteTaken(const QByteArray& bytes, int stallMs, const s
       Lost();
       return WriteEnd::Closed;
     }
-    pace.PushedBack();
+    if (pace) pace->PushedBack();
     if (abort.load()) return WriteEnd::Aborted;
     const int now = QueuedOutput();
     if (queued >= 0 && now < queued) idle.restart();
@@ -198,7 +198,7 @@ bool LinkTransport::PayOwedEnd(int stallMs, const std::atomic<bool>& abort) {
   if (Descriptor() < 0) return false;
   LinePace pace;
   pace.Begin(0);
-  WriteTaken(m_owedEnd, stallMs, abort, pace);
+  WriteTaken(m_owedEnd, stallMs, abort, &pace);
   m_owedEnd.remove(0, pace.HandedBytes());
   return m_owedEnd.isEmpty();
 }

@@ -167,8 +167,9 @@ class LinkTransport {
   // its end mark is owed to the line: it goes out before any later frame.
   //
   // Hands the bytes to the device, waiting while it is full; the line's
-  // pace is measured on the way.
-  WriteEnd WriteTaken(const QByteArray& bytes, int stallMs, const std::atomic<bool>& abort, LinePace& pace);
+  // pace is measured on the way (when one is given: a short frame of a
+  // command needs none, and skips asking the device for its queue).
+  WriteEnd WriteTaken(const QByteArray& bytes, int stallMs, const std::atomic<bool>& abort, LinePace* pace);
   // After the last byte of a frame: waits until the line has taken it all
   // (the transmit queue is empty and, where the queue is hidden, the
   // measured pace has had the time for it), or the answer has begun.

@@ -500,11 +500,12 @@ class StopInsideALongFrame : public StopDuringAWrite {
         if (m.text.startsWith(toldStart)) notice = m.text;
       return notice.has_value();
     }, 10s));
-    // The seconds the rest of the text needs at the reader's pace, with
-    // room for a loaded machine; the line's nominal rate would say 1 or 2.
+    // The seconds the rest of the text needs at the reader's pace (some 7),
+    // with room for a loaded machine; the line's nominal rate, counting
+    // only what the line has not been handed yet, says 3 or less.
     const qint64 restSeconds = (kLongLines * 32 - takenAtClick) / kReadRate;
     const qint64 said = notice->mid(toldStart.size()).section(QLatin1Char(' '), 0, 0).toLongLong();
-    EXPECT_GE(said, restSeconds / 2) << notice->toStdString();
+    EXPECT_GE(said, restSeconds * 2 / 3) << notice->toStdString();
     EXPECT_LE(said, restSeconds * 2 + 2) << notice->toStdString();
 
     const QString sent = platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT);
@@ -532,6 +533,34 @@ TEST_F(StopInsideALongFrame, InGermanTheTextArrivesWholeAndTheStopFollowsIt) {
 
 TEST_F(StopInsideALongFrame, InEnglishTheTextArrivesWholeAndTheStopFollowsIt) {
   stopInsideTheFrame(platform::LANG_ENGLISH);
+}
+
+// A controller that stops reading inside the text for longer than the
+// answer time-out: the send is given up, the user is told that the
+// program on the controller is incomplete (never that it was
+// transmitted), and once the controller reads on it finds the text ended
+// early, which it rejects, and nothing read into it.
+TEST_F(StopInsideALongFrame, AReaderThatPausesAWholeTimeOutEndsTheSendWithAWord) {
+  startFamily(kZrb);
+  if (HasFatalFailure()) return;
+  fake.clearRecords();
+  const unsigned timeoutMs = worker().State().m_nTimeoutMs;
+  fake.pauseTerminalReading(8000, static_cast<int>(timeoutMs) + 4000);
+  ProgramSendFixture::sendProgramFile(kZrb, 1500);
+  if (HasFatalFailure()) return;
+  const QString givenUp = platform::LoadResString(transfer::IDS_PROGRAM_SEND_GIVEN_UP);
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(givenUp) == 1; }, 60s)) << dialogs.lastMessage().toStdString();
+  settle();
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    int abandoned = 0;
+    fake.withDevice([&](FakeDevice& d) { abandoned = d.abandonedWrites; });
+    return abandoned == 1;
+  }, 30s));
+  EXPECT_EQ(shown(platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT)), 0);
+  EXPECT_EQ(shown(platform::LoadResString(comlink::text::kInterfaceTimeout)), 0);
+  EXPECT_TRUE(violations().isEmpty()) << violations().join(' ').toStdString();
+  for (const QByteArray& frame : fake.frames()) EXPECT_EQ(frame.count('\x02'), 1) << frame.right(40).toStdString();
+  EXPECT_TRUE(stored("HOLD").isEmpty());
 }
 
 // STOP pressed while the write's announcement waits for the controller's
