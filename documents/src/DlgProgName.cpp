@@ -60,6 +60,9 @@ bool CDlgProgName::OnInitDialog() {
   setWindowTitle(platform::LoadResString(m_bRegister ? IDS_REGISTER_NAME_CAPTION : IDS_PROGRAM_NAME_CAPTION));
   platform::FitWidthToTitle(this);
   m_label->setText(platform::LoadResString(m_bRegister ? IDS_REGISTER_NAME_LABEL : IDS_PROGRAM_NAME_LABEL));
+  // A fixed dialog: a window manager draws no resize handle below the
+  // buttons, and the size follows the texts of the current language.
+  setFixedSize(sizeHint().expandedTo(minimumSize()));
   // The proposed name is selected: a name typed at once replaces it.
   platform::FocusWithTextSelected(m_edtName);
   return true;

@@ -54,6 +54,24 @@ TEST_F(DlgProgNameTest, WordingFollowsTheKindOfName) {
   EXPECT_EQ(registers.findChild<QLabel*>("1119")->text(), "Register name on controller:");
 }
 
+// A window manager draws a resize handle (a bar with grips) below the
+// buttons of a dialog that can be resized; the dialog is fixed, wide enough
+// for its title and its texts in either language.
+TEST_F(DlgProgNameTest, IsFixedAndFitsItsTexts) {
+  for (const int language : {platform::LANG_ENGLISH, platform::LANG_GERMAN}) {
+    platform::StringTable::instance().setLanguage(language);
+    for (const bool registerName : {false, true}) {
+      CDlgProgName dialog;
+      dialog.m_bRegister = registerName;
+      dialog.OnInitDialog();
+      EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << language << registerName;
+      EXPECT_GE(dialog.width(), platform::WidthForTitle(&dialog));
+      EXPECT_GE(dialog.width(), dialog.sizeHint().width());
+      EXPECT_GE(dialog.height(), dialog.sizeHint().height());
+    }
+  }
+}
+
 TEST_F(DlgProgNameTest, NameWithABlankIsRefused) {
   for (const char* typed : {"MY PROG", "PROG ", " P"}) {
     dialogs.clear();
