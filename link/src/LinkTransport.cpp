@@ -113,6 +113,12 @@ qint64 LinePace::BytesPerSecond() const {
   return spanMs < kShortestMeasureMs ? 0 : qint64(m_handed - m_handedWhenFull) * 1000 / spanMs;
 }
 
+qint64 LinePace::MsFor(qsizetype bytes) const {
+  qint64 pace = BytesPerSecond();
+  if (pace <= 0) pace = m_nominal;
+  return pace > 0 ? qint64(bytes) * 1000 / pace : 0;
+}
+
 qsizetype LinePace::TakenBytes() const {
   const qsizetype told = m_handed - m_queued;
   // A device that counts its queue, or one that never had to hold back:
@@ -174,7 +180,12 @@ WriteEnd LinkTransport::WaitTaken(int stallMs, const std::atomic<bool>& abort, L
     if (queued <= 0 && (!hiddenQueue || pace.TakenBytes() >= pace.HandedBytes())) return WriteEnd::Whole;
     if (abort.load()) return WriteEnd::Aborted;
     if (queued > 0 && idle.elapsed() >= stallMs) return WriteEnd::Stalled;
-    const Readiness readiness = WaitReadable(1);
+    // Sleeps the time the bytes still on their way need at the line's pace
+    // (a slice at most), not a fixed tick: a long frame to a slow reader
+    // wakes the worker a few times a second, not a thousand.
+    const qsizetype onTheWay = std::max<qsizetype>(queued, pace.HandedBytes() - pace.TakenBytes());
+    const int slice = static_cast<int>(std::clamp<qint64>(pace.MsFor(onTheWay), 1, kWaitSliceMs));
+    const Readiness readiness = WaitReadable(slice);
     if (readiness == Readiness::Data || readiness == Readiness::LastData) return WriteEnd::Whole;
     if (readiness == Readiness::Gone) {
       Lost();

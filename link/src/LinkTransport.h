@@ -62,6 +62,9 @@ class LinePace {
   // Bytes a second the line takes; 0 while not known (the device has not
   // pushed back long enough to tell).
   qint64 BytesPerSecond() const;
+  // The time the line needs for this many bytes at its pace (the nominal
+  // rate until measured); 0 when neither is known.
+  qint64 MsFor(qsizetype bytes) const;
 
  private:
   static constexpr qint64 kShortestMeasureMs = 200;
