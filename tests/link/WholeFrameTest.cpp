@@ -81,16 +81,22 @@ class WholeFrame : public SerialFixture {
 // out right after it as a frame of its own, every axis; the pace the line
 // takes the frame at is known meanwhile.
 TEST_F(WholeFrame, ASlowReaderGetsTheWholeFrameAndTheStopAfterIt) {
-  fake.setTerminalReadRate(8000);
+  // Far below what the line's nominal rate carries (115200 baud, 11520
+  // bytes a second).
+  constexpr qint64 kReadRate = 3000;
+  fake.setTerminalReadRate(kReadRate);
   sendProgram();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(waitFor([&] { return fake.received().size() > 4000; }, 10s));
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
-  // The pace is that of the reader, not of the line's nominal rate.
-  ASSERT_TRUE(waitFor([&] { return thread.BlockSendPace().bytesPerSecond > 0; }, 10s));
+  // The pace is that of the reader, not of the line's nominal rate; read
+  // once a few seconds of it have been measured, with room for a loaded
+  // machine, whose reader catches up in bursts.
+  ASSERT_TRUE(waitFor(
+      [&] { return fake.received().size() > 10000 && thread.BlockSendPace().bytesPerSecond > 0; }, 20s));
   const qint64 pace = thread.BlockSendPace().bytesPerSecond;
-  EXPECT_GT(pace, 4000);
-  EXPECT_LT(pace, 16000);
+  EXPECT_GT(pace, kReadRate / 2);
+  EXPECT_LT(pace, kReadRate * 3);
   ASSERT_TRUE(waitFor([&] { return fake.commands().contains("2S"); }, 30s)) << fake.commands().size();
 
   ASSERT_TRUE(textReply().has_value());
