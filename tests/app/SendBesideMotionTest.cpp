@@ -118,6 +118,27 @@ class MotionFixture : public apptest::ProgramSendFixture {
     QTest::mouseClick(button, Qt::LeftButton);
   }
 
+  // The axis Start 1 moves, and the run check the panel polls meanwhile.
+  static QByteArray movingAxis(const Family& family) { return wxp(family) ? "1.1" : "1"; }
+  static QByteArray runCheck(const Family& family) { return movingAxis(family) + "=H"; }
+
+  // The panel of the family opened as the user opens it, Start 1 pressed,
+  // and its run check on the wire; the wire and the boxes recorded from
+  // the start of the move on.
+  void openPanelAndStartMove(const Family& family, int language, QPointer<QWidget>& panel) {
+    startFamily(family, language);
+    if (HasFatalFailure()) return;
+    panel = openPanel(family);
+    ASSERT_FALSE(panel.isNull()) << fake.commands().join(' ').toStdString();
+    settle();
+    dialogs.clear();
+    fake.clearRecords();
+    startMove(*panel, family);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains(runCheck(family)); }, 10s))
+        << fake.commands().join(' ').toStdString();
+  }
+
   // The user takes the panel out of sight, or leaves it.
   void takeOutOfSight(QWidget& panel, Sight sight) {
     platform::MdiChildFrame* child = nullptr;
@@ -176,20 +197,10 @@ class SendBesideMotion : public MotionFixture, public testing::WithParamInterfac
 
 TEST_P(SendBesideMotion, IsRefusedWhileTheAxisRunsAndGoesOutOnceItStands) {
   const Case& c = GetParam();
-  startFamily(c.family, c.language);
+  QPointer<QWidget> panel;
+  openPanelAndStartMove(c.family, c.language, panel);
   if (HasFatalFailure()) return;
-  QWidget* panel = openPanel(c.family);
-  ASSERT_NE(panel, nullptr) << fake.commands().join(' ').toStdString();
-  settle();
-  dialogs.clear();
-  fake.clearRecords();
-
-  startMove(*panel, c.family);
-  if (HasFatalFailure()) return;
-  const QByteArray axis = wxp(c.family) ? "1.1" : "1";
-  const QByteArray check = axis + "=H";
-  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains(check); }, 10s))
-      << fake.commands().join(' ').toStdString();
+  const QByteArray check = runCheck(c.family);
   takeOutOfSight(*panel, c.sight);
   if (HasFatalFailure()) return;
 
@@ -216,7 +227,7 @@ TEST_P(SendBesideMotion, IsRefusedWhileTheAxisRunsAndGoesOutOnceItStands) {
   // moving.
   QElapsedTimer clock;
   clock.start();
-  fake.withDevice([&axis](FakeDevice& d) { d.moving[axis] = 0; });
+  fake.withDevice([axis = movingAxis(c.family)](FakeDevice& d) { d.moving[axis] = 0; });
   ASSERT_TRUE(testsupport::waitFor([&] { return !worker().ShowsMotion(); }, 10s));
   EXPECT_LT(clock.elapsed(), 2 * (panels::kJogRunCheckMs + kAnswerDelayMs) + kSlackMs);
 
@@ -277,17 +288,9 @@ class LockEndsWithTheWatch : public MotionFixture, public testing::WithParamInte
 
 TEST_P(LockEndsWithTheWatch, WhenThePanelCannotWatchAnyMore) {
   const LeaveCase& c = GetParam();
-  startFamily(c.family, platform::LANG_ENGLISH);
+  QPointer<QWidget> panel;
+  openPanelAndStartMove(c.family, platform::LANG_ENGLISH, panel);
   if (HasFatalFailure()) return;
-  QPointer<QWidget> panel = openPanel(c.family);
-  ASSERT_FALSE(panel.isNull()) << fake.commands().join(' ').toStdString();
-  settle();
-  dialogs.clear();
-  fake.clearRecords();
-  startMove(*panel, c.family);
-  if (HasFatalFailure()) return;
-  const QByteArray axis = wxp(c.family) ? "1.1" : "1";
-  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains(axis + "=H"); }, 10s));
   ASSERT_TRUE(worker().ShowsMotion());
 
   const auto closed = [&] { return panel.isNull() || !panel->isVisible(); };
@@ -317,7 +320,7 @@ TEST_P(LockEndsWithTheWatch, WhenThePanelCannotWatchAnyMore) {
       if (!closed()) {
         EXPECT_TRUE(worker().ShowsMotion());
       }
-      fake.withDevice([&axis](FakeDevice& d) { d.moving[axis] = 0; });
+      fake.withDevice([axis = movingAxis(c.family)](FakeDevice& d) { d.moving[axis] = 0; });
       break;
   }
   EXPECT_TRUE(testsupport::waitFor([&] { return !worker().ShowsMotion(); }, 10s));
