@@ -1,7 +1,6 @@
 #include "link/ComPort.h"
 
 #include "SerialTransport.h"
-#include "StopLine.h"
 #include "TcpTransport.h"
 #include "link/LinkTexts.h"
 #include "link/LongAnswer.h"
@@ -36,8 +35,8 @@ constexpr unsigned char kFailedStatus = 0xFF;
 // What ends a frame of each family on the serial line: a frame given up
 // is ended with it (without its checksum, and a program text without its
 // EOT), which the controller takes as a frame of its own that it rejects.
-const QByteArray kEtxEnd(1, ETX);
-const QByteArray kEtxCrLfEnd = QByteArray(1, ETX) + CR + LF;
+const QByteArray kEtxEnd = FrameEndMark(FrameEnd::Etx);
+const QByteArray kEtxCrLfEnd = FrameEndMark(FrameEnd::EtxCrLf);
 
 bool containsEventChar(const QByteArray& received, char eventChar) {
   return eventChar == 0 ? !received.isEmpty() : received.contains(eventChar);
@@ -124,12 +123,10 @@ bool CComPort::SetEventChar(char eventChar) {
 // A line out of step is given the answer time-out to fall quiet: an answer
 // that comes later than that after its own time-out is what the link
 // cannot tell from the next command's.
-int CComPort::SettleMs() const {
-  return m_pStops && m_pStops->SkipsSettle() ? 0 : static_cast<int>(m_nTimeoutMs);
-}
+int CComPort::SettleMs() const { return static_cast<int>(m_nTimeoutMs); }
 
-bool CComPort::StopCutsAnswerWait() const { return m_pStops && m_pStops->CutsAnswerWait(); }
-bool CComPort::StopCutsLongAnswer() const { return m_pStops && m_pStops->CutsLongAnswer(); }
+bool CComPort::StopCutsAnswerWait() const { return m_waitBreaks.answerWait && m_waitBreaks.answerWait(); }
+bool CComPort::StopCutsLongAnswer() const { return m_waitBreaks.longAnswer && m_waitBreaks.longAnswer(); }
 
 bool CComPort::PurgeInput() { return m_hPort->IsOpen() && m_hPort->Drain(SettleMs(), m_bAbort); }
 
@@ -374,7 +371,11 @@ bool CComPort::GiveUpBlockFrame(detail::WriteEnd end) {
 // A frame (up to the send buffer) is handed whole or given up as a long
 // one is; it goes only after the end a frame given up earlier still owes.
 bool CComPort::WriteFrame(detail::LinkTransport& link, const QByteArray& frame, const QByteArray& endMark) {
-  const int stallMs = static_cast<int>(m_nTimeoutMs);
+  return WriteFrame(link, frame, endMark, static_cast<int>(m_nTimeoutMs));
+}
+
+bool CComPort::WriteFrame(detail::LinkTransport& link, const QByteArray& frame, const QByteArray& endMark,
+                          int stallMs) {
   if (!link.PayOwedEnd(stallMs, m_bAbort)) return false;
   const detail::WriteEnd end = link.WriteTaken(frame, stallMs, m_bAbort, nullptr);
   if (end == detail::WriteEnd::Whole) return true;

@@ -2,6 +2,7 @@
 
 #include "LineHold.h"
 #include "LinkTransport.h"
+#include "PortStopWire.h"
 #include "StopLine.h"
 #include "link/LinkTexts.h"
 #include "platform/Codec.h"
@@ -26,6 +27,8 @@ struct CComThread::Sync {
   std::mutex mutex;
   std::condition_variable changed;
   std::atomic<bool> closing{false};
+  // When the stops sent at the end must be through (set with closing).
+  std::atomic<qint64> endStopsDeadline{0};
   // A link message box is waiting or shown: the same box is not piled up.
   std::atomic<bool> messageShown{false};
   // The same for the box that refuses a command while a transfer runs.
@@ -39,34 +42,13 @@ struct CComThread::Sync {
 
 namespace {
 
-using detail::kStopAnswerWaitMs;
-
 // How often an unconfirmed stop is tried again while nothing else asks
 // the link.
 constexpr int kStopRetryMs = 2000;
-
-// A stop's commands wait for their answers no longer than the short stop
-// wait, whatever the link's time-out; the time-out comes back after them.
-// Meanwhile the windows still see the link's own time-out (linkTimeout).
-class ShortStopWait {
- public:
-  ShortStopWait(CComPort& port, std::optional<unsigned>& linkTimeout)
-      : m_port(port), m_linkTimeout(linkTimeout), m_nTimeoutMs(port.m_nTimeoutMs) {
-    if (!m_linkTimeout) m_linkTimeout = m_nTimeoutMs;
-    m_port.m_nTimeoutMs = std::min(m_nTimeoutMs, kStopAnswerWaitMs);
-  }
-  ~ShortStopWait() {
-    m_port.m_nTimeoutMs = m_nTimeoutMs;
-    if (m_linkTimeout == m_nTimeoutMs) m_linkTimeout.reset();
-  }
-  ShortStopWait(const ShortStopWait&) = delete;
-  ShortStopWait& operator=(const ShortStopWait&) = delete;
-
- private:
-  CComPort& m_port;
-  std::optional<unsigned>& m_linkTimeout;
-  unsigned m_nTimeoutMs;
-};
+// From the moment the program closes, the stops that go out at its end
+// have this long, so that the worker ends within the ten seconds its
+// owner waits.
+constexpr qint64 kEndStopsBoundMs = 8000;
 
 // Travels with a posted reply; when the reply call has run or has been
 // dropped unrun (its window destroyed), its end tells the waiting worker.
@@ -95,8 +77,10 @@ CComThread::CComThread(QObject* parent)
       m_stops(std::make_unique<detail::StopLine>()),
       m_hold(std::make_unique<detail::LineHold>([this] { LineMayBeFree(); })) {
   m_requests->moveToThread(this);
-  m_port.m_pStops = m_stops.get();
   m_stops->SetWriteOpenFlag(&m_hold->WriteOpenFlag());
+  m_stopWire = std::make_unique<detail::PortStopWire>(m_port, [this](const QString& text) { ShowStopMessage(text); });
+  m_port.m_waitBreaks.longAnswer = [this] { return m_stops->CutsLongAnswer() || m_hold->CancelCutsLongAnswers(); };
+  m_port.m_waitBreaks.answerWait = [this] { return m_stops->CutsAnswerWait(); };
   m_port.m_events.progressPosition = [this](int position) {
     m_nBlockSendOffset.store(position);
     Q_EMIT progressPosition(position);
@@ -122,7 +106,9 @@ CComThread::CComThread(QObject* parent)
 CComThread::~CComThread() {
   if (isRunning()) {
     Shutdown();
-    wait();  // the worker gives every wait up once closing: it ends
+    // The worker gives every wait up once closing, and its last stops
+    // have a bound of their own: it ends.
+    wait();
   }
   // Requests and replies dropped with the object release their marks into
   // nothing: m_hold goes with it.
@@ -135,7 +121,7 @@ void CComThread::SetTransferBusyFlag(const std::atomic<bool>* flag) {
 
 void CComThread::run() {
   exec();
-  SendPendingStops();
+  SendStopsAtTheEnd();
   m_port.ReleaseDevices();
   PublishState();
 }
@@ -143,19 +129,50 @@ void CComThread::run() {
 // ---- Queue ----
 
 template <class Handler>
-void CComThread::Post(unsigned kind, Handler&& handler) {
+void CComThread::Post(unsigned kind, Handler&& handler, bool isStop) {
   QMetaObject::invokeMethod(
       m_requests.get(),
-      [this, kind, handler = std::forward<Handler>(handler)]() mutable {
+      [this, kind, isStop, handler = std::forward<Handler>(handler)]() mutable {
         m_nCurrentRequest.store(kind);
         const bool linkWasUp = LinkUp();
+        const detail::StopLink linkBefore = m_stopWire->Link();
+        // A new stop goes out before the old ones are tried again.
+        const bool onTheLine = UsesTheLine(kind) && !isStop;
+        // A stop not confirmed at this address goes before the job.
+        if (onTheLine && StopsMayGoOut()) m_stops->BeforeJob(*m_stopWire);
         handler();
-        if (kind != UM_COMTHREAD_QUIT) ResendStopsIfTheLinkAnswers(!linkWasUp && LinkUp());
+        if (kind != UM_COMTHREAD_QUIT && StopsMayGoOut()) {
+          const bool cameUp = LinkUp() && (!linkWasUp || !(m_stopWire->Link() == linkBefore));
+          m_stops->AfterRequest(*m_stopWire, onTheLine && m_port.m_bAnswered, cameUp);
+          ScheduleStopRetry();
+        }
         m_nCurrentRequest.store(0);
         PublishState();
       },
       Qt::QueuedConnection);
 }
+
+// The requests whose commands go to the controller at the bus address.
+bool CComThread::UsesTheLine(unsigned kind) {
+  switch (kind) {
+    case UM_COMTHREAD_JOB:
+    case UM_COMTHREAD_LONG_JOB:
+    case UM_COMTHREAD_SINGLE_CMD:
+    case UM_COMTHREAD_IFACE_INFO:
+    case UM_COMTHREAD_AXIS_INFO:
+    case UM_COMTHREAD_QTV_FIRMWARE:
+    case UM_COMTHREAD_ERASE_INDEXER:
+    case UM_COMTHREAD_ZRB_BIOS:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Not while the controller takes program text (a frame would land in it;
+// the write's end lets them go), and not once closing (the end of the
+// worker sends them).
+bool CComThread::StopsMayGoOut() const { return !m_hold->WriteOpen() && !IsClosing(); }
 
 template <class Handler>
 bool CComThread::PostOnLine(unsigned kind, Use use, Handler&& handler) {
@@ -234,10 +251,10 @@ void CComThread::PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> req
   // From now on a long answer being read (a program receive) ends, one
   // queued before the stop does not begin, and any other wait on the wire
   // ends within the short stop wait (StopLine).
-  m_stops->Queue(std::move(target), std::move(request), writeOpen);
+  m_stops->Queue(std::move(target), std::move(request), writeOpen, m_postedAddress);
   // Run from the queue when the worker is idle, or between two commands of
   // the job on the wire, whichever comes first.
-  Post(UM_COMTHREAD_JOB, [this] { RunQueuedStops(); });
+  Post(UM_COMTHREAD_JOB, [this] { RunQueuedStops(); }, true);
   if (writeOpen) AskToEndTheWrite();
 }
 
@@ -270,24 +287,28 @@ void CComThread::RunQueuedStops() {
 
 void CComThread::SendStop(detail::StopRequest stop) {
   // Between two commands of another job, that job's own state waits aside:
-  // the stop's reply carries no hold mark of it, and reports no loss for it.
+  // the stop's reply carries no hold mark of it.
   const quint64 transferRequest = std::exchange(m_nCurrentTransferRequest, 0);
   std::shared_ptr<detail::HoldMark> mark = std::exchange(m_currentMark, nullptr);
-  const bool receiverReportsLoss = m_bReceiverReportsLoss;
-  {
-    // A stop goes out at once, also on a line that is still settling, and
-    // keeps the next axis's stop no longer than the short stop wait.
-    const detail::StopLine::Sending sending(*m_stops);
-    const ShortStopWait shortWait(m_port, m_linkTimeoutDuringStop);
-    OnJob(stop.target, std::move(stop.request), [this, id = stop.id] {
-      if (!IsClosing()) m_stops->SentWhole(id);
-    });
+  const bool lostBefore = m_port.m_bLost;
+  const detail::StopRound round = m_stops->Run(*m_stopWire, stop);
+  JobReply reply{stop.request->value(0)};
+  for (const std::optional<detail::StopAnswer>& answer : round.answers) {
+    reply.append(answer ? answer->data : QString());
+    reply.m_answerStatus.append(static_cast<char>(answer ? answer->status : JOB_STATUS_LINK_ERROR));
   }
-  m_bReceiverReportsLoss = receiverReportsLoss;
+  if (round.outOfStep) reply.m_answerCut = AnswerCut::OutOfStep;
+  if (!round.AllConfirmed() && m_port.m_bLost)
+    reply.m_linkLoss = lostBefore ? LinkLoss::Earlier : LinkLoss::DuringThisJob;
+  m_port.m_nStatus = !round.AllConfirmed()  ? JOB_STATUS_LINK_ERROR
+                     : round.answers.empty() ? m_port.m_nStatus
+                                             : static_cast<unsigned char>(reply.m_answerStatus.back());
+  const unsigned char status = m_port.m_nStatus;
+  stop.request.reset();
+  PublishState();
+  Deliver(stop.target, [status, reply](JobReplyReceiver& receiver) { receiver.OnJobReply(status, reply); });
   m_currentMark = std::move(mark);
   m_nCurrentTransferRequest = transferRequest;
-  TellUnconfirmedStops();
-  ResendStopsIfTheLinkAnswers(false);
   ScheduleStopRetry();
 }
 
@@ -303,48 +324,10 @@ void CComThread::SendStopsThatWaited() {
   for (detail::StopRequest& stop : m_stops->TakeParked()) SendStop(std::move(stop));
 }
 
-bool CComThread::LinkUp() const {
-  return m_port.m_nLinkKind == LINK_SERIAL ? m_port.m_bOpen : m_port.m_bConnected;
-}
-
-// Worker thread. A stop command the controller did not answer is sent
-// again once the link answers: after any command that got its answer, and
-// at once when the port or the connection has come back. Not while the
-// controller takes program text (the write's end sends it), and not once
-// closing (the end of the worker sends it).
-void CComThread::ResendStopsIfTheLinkAnswers(bool linkCameBack) {
-  if (!m_stops->HasUnconfirmed() || m_hold->WriteOpen() || IsClosing()) return;
-  if (!linkCameBack && !m_port.m_bAnswered) return;
-  ResendUnconfirmedStops();
-}
-
-// Each to the bus address it went to first, as a stop goes: without
-// waiting for the line to settle, and with the short stop wait. The first
-// that is not answered ends the round: the link does not answer after all,
-// and each further one would cost the short wait for nothing.
-void CComThread::ResendUnconfirmedStops() {
-  std::vector<detail::UnconfirmedStop> confirmed;
-  {
-    const detail::StopLine::Sending sending(*m_stops);
-    const ShortStopWait shortWait(m_port, m_linkTimeoutDuringStop);
-    const QByteArray address = m_port.m_strAddress;
-    for (const detail::UnconfirmedStop& stop : m_stops->Unconfirmed()) {
-      m_port.m_strAddress = stop.address;
-      QString answer;
-      const bool answered = m_port.Transact(stop.command, &answer, true);
-      m_stops->Answered(stop, answered);
-      if (!answered) break;
-      confirmed.push_back(stop);
-    }
-    m_port.m_strAddress = address;
-  }
-  PublishState();
-  if (!confirmed.empty()) TellStopsConfirmed(confirmed);
-  ScheduleStopRetry();
-}
+bool CComThread::LinkUp() const { return m_stopWire->LinkUp(); }
 
 void CComThread::ScheduleStopRetry() {
-  if (m_bStopRetryScheduled || !m_stops->HasUnconfirmed() || IsClosing()) return;
+  if (m_bStopRetryScheduled || IsClosing() || !m_stops->HasUnconfirmedOn(m_stopWire->Link())) return;
   m_bStopRetryScheduled = true;
   QTimer::singleShot(kStopRetryMs, m_requests.get(), [this] { RetryUnconfirmedStops(); });
 }
@@ -352,44 +335,16 @@ void CComThread::ScheduleStopRetry() {
 // Runs on the worker's event loop between requests.
 void CComThread::RetryUnconfirmedStops() {
   m_bStopRetryScheduled = false;
-  if (!m_stops->HasUnconfirmed() || IsClosing()) return;
-  if (m_hold->WriteOpen()) {
-    ScheduleStopRetry();
-    return;
-  }
-  ResendUnconfirmedStops();
-}
-
-namespace {
-
-// What each stop stopped, for the user: the axis, or the command.
-QStringList StopSubjects(const std::vector<detail::UnconfirmedStop>& stops) {
-  QStringList subjects;
-  for (const detail::UnconfirmedStop& stop : stops) {
-    const QString axis = detail::StoppedAxis(stop.command);
-    subjects << (axis.isEmpty() ? text::StopCommandSubjectText(platform::fromCp1252(stop.command))
-                                : text::StopAxisSubjectText(axis));
-  }
-  subjects.removeDuplicates();
-  return subjects;
-}
-
-}  // namespace
-
-void CComThread::TellUnconfirmedStops() {
-  const std::vector<detail::UnconfirmedStop> stops = m_stops->TakeNewlyUnconfirmed();
-  if (stops.empty() || IsClosing()) return;
-  ShowStopMessage(text::StopsNotConfirmedText(StopSubjects(stops)));
-}
-
-void CComThread::TellStopsConfirmed(const std::vector<detail::UnconfirmedStop>& stops) {
-  if (!IsClosing()) ShowStopMessage(text::StopsConfirmedText(StopSubjects(stops)));
+  if (LinkUp() && StopsMayGoOut()) m_stops->Retry(*m_stopWire);
+  PublishState();
+  ScheduleStopRetry();
 }
 
 // Shown by the UI thread from its event loop; the worker goes on at once.
 // Each is its own box: one that says a stop was not confirmed is never
 // folded into another.
 void CComThread::ShowStopMessage(const QString& message) {
+  if (IsClosing()) return;
   QMetaObject::invokeMethod(
       this,
       [sync = m_sync, message] {
@@ -399,25 +354,24 @@ void CComThread::ShowStopMessage(const QString& message) {
       Qt::QueuedConnection);
 }
 
-// The last thing on the wire before the port closes: every stop that did
-// not go out whole while the worker ran, each command with the short
-// answer wait (a controller that never answers costs each command that
-// wait; the stop's frames are written all the same); then the stop
-// commands the controller has not confirmed, until one goes unanswered
-// again (the link does not answer: each further one would only cost its
-// wait).
-void CComThread::SendPendingStops() {
-  const detail::StopLine::ForTheEnd end = m_stops->TakeForTheEnd();
-  if (end.notSentWhole.empty() && end.unconfirmed.empty()) return;
+// The last thing on the wire before the port closes (StopLine::SendAtEnd),
+// within the bound counted from the moment closing began.
+void CComThread::SendStopsAtTheEnd() {
   m_port.m_bAbort.store(false);
-  const detail::StopLine::Sending sending(*m_stops);
-  m_port.m_nTimeoutMs = std::min(m_port.m_nTimeoutMs, kStopAnswerWaitMs);
-  QString answer;
-  for (const QByteArray& command : end.notSentWhole) m_port.Transact(command, &answer, true);
-  for (const QByteArray& command : end.unconfirmed)
-    if (!m_port.Transact(command, &answer, true)) break;
+  QDeadlineTimer until(kEndStopsBoundMs);
+  if (const qint64 deadline = m_sync->endStopsDeadline.load(); deadline != 0) until.setDeadline(deadline);
+  QStringList left = m_stops->SendAtEnd(*m_stopWire, until);
   m_port.m_bAbort.store(true);
+  std::lock_guard lock(m_stateMutex);
+  m_stopsLeftAtEnd = std::move(left);
 }
+
+QStringList CComThread::StopsLeftAtQuit() const {
+  std::lock_guard lock(m_stateMutex);
+  return m_stopsLeftAtEnd;
+}
+
+bool CComThread::HasUnconfirmedStops() const { return m_stops->HasUnconfirmed(); }
 
 void CComThread::PostQuit() {
   Post(UM_COMTHREAD_QUIT, [this] { OnQuit(); });
@@ -486,7 +440,9 @@ void CComThread::SetPollInterval(int milliseconds) {
   Post(0, [this, milliseconds] { m_port.m_nPollIntervalMs = milliseconds; });
 }
 bool CComThread::SetAddress(const QByteArray& address, Use use) {
-  return SetOnLine(use, [this, address] { m_port.m_strAddress = address; });
+  if (!SetOnLine(use, [this, address] { m_port.m_strAddress = address; })) return false;
+  m_postedAddress = address;
+  return true;
 }
 bool CComThread::SetAddress(const QByteArray& address) {
   return SetAddress(address, Use::Ordinary);
@@ -604,17 +560,17 @@ void CComThread::CancelTransferRequests() {
   CutLongAnswer();
 }
 
-void CComThread::CutLongAnswer() { m_stops->CutLongAnswersForCancel(); }
+void CComThread::CutLongAnswer() { m_hold->CutLongAnswers(); }
 
 // Worker thread, after a failed transaction: the long answer was cut for
 // the user's cancel (not, or not only, for a stop).
 bool CComThread::AnswerCutByCancel() {
-  return m_stops->CancelCutsLongAnswers() && m_port.m_answerCut == AnswerCut::Stopped;
+  return m_hold->CancelCutsLongAnswers() && m_port.m_answerCut == AnswerCut::Stopped;
 }
 
 // Worker thread: a transfer request the cancel left alone (one posted after
 // it) reads its long answers whole again, unless a stop waits.
-void CComThread::LongAnswersReadWhole() { m_stops->ReadLongAnswersWhole(); }
+void CComThread::LongAnswersReadWhole() { m_hold->ReadLongAnswersWhole(); }
 
 bool CComThread::TransferRequestCancelled() const {
   return m_hold->Cancelled(m_nCurrentTransferRequest);
@@ -645,7 +601,7 @@ void CComThread::PublishState() {
   LinkState now;
   now.m_bOpen = m_port.m_bOpen;
   now.m_nLinkKind = m_port.m_nLinkKind;
-  now.m_nTimeoutMs = m_linkTimeoutDuringStop.value_or(m_port.m_nTimeoutMs);
+  now.m_nTimeoutMs = m_port.m_nTimeoutMs;
   now.m_nPollIntervalMs = m_port.m_nPollIntervalMs;
   now.m_strAddress = m_port.m_strAddress;
   now.m_bChecksum = m_port.m_bChecksum;
@@ -687,7 +643,8 @@ bool CComThread::IsClosing() const {
 }
 
 void CComThread::MarkClosing() {
-  m_sync->closing.store(true);
+  if (!m_sync->closing.exchange(true))
+    m_sync->endStopsDeadline.store(QDeadlineTimer(kEndStopsBoundMs).deadline());
   m_port.m_bAbort.store(true);
   m_sync->notify();
 }
@@ -843,28 +800,18 @@ JobReply CComThread::RunCommands(const ReplyTarget& target, const JobRequest& re
   return reply;
 }
 
-// A job fails when it ended before its last command, or (a stop, which
-// sends every command) when one of its commands was not answered.
+// A job fails when it ended before its last command.
 bool CComThread::JobFailed(const JobRequest& request, const JobReply& reply) {
-  return reply.size() != request.size() ||
-         reply.m_answerStatus.contains(static_cast<char>(JOB_STATUS_LINK_ERROR));
+  return reply.size() != request.size();
 }
 
-// A failed job tells why its first failure came about, when the link knows
-// (an answer out of step, cut at its deadline or for a stop): the one
-// that went wrong first is what the user must hear of, and a stop's later
-// commands that time out on a line that lost step say nothing new.
+// A failed job tells why its command failed, when the link knows (an
+// answer out of step, cut at its deadline or for a stop).
 JobReply CComThread::RunEachCommand(const JobRequest& request, const Transaction& transact) {
   JobReply reply{request.value(0)};
-  const bool sendingStop = m_stops->SendingStop();
-  bool failedBefore = false;
   for (qsizetype i = 1; i < request.size(); ++i) {
-    // A stop posted meanwhile goes out before this job's next command, and
-    // so does a stop not confirmed when the link has answered since.
-    if (i > 1 && !sendingStop) {
-      if (StopQueued()) RunQueuedStops();
-      ResendStopsIfTheLinkAnswers(false);
-    }
+    // A stop posted meanwhile goes out before this job's next command.
+    if (i > 1 && StopQueued()) RunQueuedStops();
     if (TransferRequestCancelled()) {
       reply.m_bCancelled = true;
       break;
@@ -878,15 +825,10 @@ JobReply CComThread::RunEachCommand(const JobRequest& request, const Transaction
     }
     QString answer;
     if (!transact(platform::toCp1252(command), &answer)) {
-      if (!std::exchange(failedBefore, true)) reply.m_answerCut = m_port.m_answerCut;
+      reply.m_answerCut = m_port.m_answerCut;
       m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
       if (TransferRequestCancelled() || AnswerCutByCancel()) reply.m_bCancelled = true;
-      // Every axis of a stop is told to stop, whatever the one before
-      // answered: its place in the reply stays empty and the job fails.
-      if (!sendingStop) break;
-      reply.append(QString());
-      reply.m_answerStatus.append(static_cast<char>(JOB_STATUS_LINK_ERROR));
-      continue;
+      break;
     }
     reply.append(answer);
     reply.m_answerStatus.append(static_cast<char>(m_port.m_nStatus));
@@ -894,23 +836,15 @@ JobReply CComThread::RunEachCommand(const JobRequest& request, const Transaction
   return reply;
 }
 
-void CComThread::OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request,
-                       const std::function<void()>& sent) {
+void CComThread::OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request) {
   // Once the application closes, nothing more goes out but the stops.
   if (IsClosing()) return;
-  const bool sendingStop = m_stops->SendingStop();
   const JobReply reply =
-      RunCommands(target, *request, [this, sendingStop](const QByteArray& command, QString* answer) {
+      RunCommands(target, *request, [this](const QByteArray& command, QString* answer) {
         const bool answered = m_port.Transact(command, answer, true);
-        // A stop's commands are no step of the transfer it overtook; the
-        // stop line learns which of them the controller confirmed.
-        if (sendingStop)
-          m_stops->Answered({command, m_port.m_strAddress}, answered);
-        else if (answered)
-          StepProgress();
+        if (answered) StepProgress();
         return answered;
       });
-  if (sent) sent();
   if (JobFailed(*request, reply)) m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
   const unsigned char status = m_port.m_nStatus;
   request.reset();

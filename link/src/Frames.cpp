@@ -38,6 +38,12 @@ qsizetype DropBeforeStx(QByteArray& received, qsizetype fresh) {
   return dropped;
 }
 
+QByteArray FrameEndMark(FrameEnd end) {
+  QByteArray mark(1, ETX);
+  if (end == FrameEnd::EtxCrLf) mark.append(CR).append(LF);
+  return mark;
+}
+
 qsizetype AnswerFrameLength(const QByteArray& received, FrameEnd end) {
   const qsizetype etx = received.indexOf(ETX, 1);
   if (etx < 0) return 0;

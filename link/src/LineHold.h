@@ -8,7 +8,8 @@
 //     its reply handler has returned, or the worker is done with a request
 //     that delivered no reply, or the request or reply is dropped unrun;
 //   - what runs when the line is free again;
-//   - which of the transfer's requests a cancel has ended;
+//   - which of the transfer's requests a cancel has ended, and whether the
+//     cancel cuts their long answers;
 //   - whether the controller takes program text (the stops that wait for
 //     that to end are kept by the stop line, src/StopLine.h).
 // Everything but the marks' release is used on one thread each, as noted.
@@ -57,7 +58,13 @@ class LineHold {
   // Ends the transfer's requests posted so far.
   void CancelRequestsSoFar() { m_nCancelBelow.store(m_nRequests + 1); }
 
+  // A long answer of the transfer's requests so far (a program receive)
+  // ends at once, and one not begun is not asked for (any thread).
+  void CutLongAnswers() { m_bCancelCutsLongAnswers.store(true); }
   // ---- Worker thread ----
+  // A request posted after the cancel reads its long answers whole again.
+  void ReadLongAnswersWhole() { m_bCancelCutsLongAnswers.store(false); }
+  bool CancelCutsLongAnswers() const { return m_bCancelCutsLongAnswers.load(); }
   // The request with this mark's number was posted before the last cancel.
   bool Cancelled(quint64 number) const { return number != 0 && number < m_nCancelBelow.load(); }
 
@@ -81,6 +88,7 @@ class LineHold {
   // the busy flag keeps the hold.
   mutable bool m_bTaken = false;
   std::atomic<bool> m_bWriteOpen{false};
+  std::atomic<bool> m_bCancelCutsLongAnswers{false};
 };
 
 // One of the transfer's requests, held until released (once, from any

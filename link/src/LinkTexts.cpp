@@ -35,7 +35,31 @@ QString StopsNotConfirmedText(const QStringList& subjects) {
 }
 
 QString StopsConfirmedText(const QStringList& subjects) {
-  return platform::LoadResString(kStopsConfirmed).arg(subjects.join(QStringLiteral(", ")));
+  return platform::LoadResString(subjects.size() == 1 ? kStopsConfirmed : kStopsConfirmedMany)
+      .arg(subjects.join(QStringLiteral(", ")));
+}
+
+QString StopsRefusedText(const QStringList& subjects) {
+  return platform::LoadResString(subjects.size() == 1 ? kStopRefused : kStopsRefused)
+      .arg(subjects.join(QStringLiteral(", ")));
+}
+
+QString StopsOnOtherLinkText(const QStringList& subjects, const QString& link) {
+  return platform::LoadResString(subjects.size() == 1 ? kStopOnOtherLink : kStopsOnOtherLink)
+      .arg(subjects.join(QStringLiteral(", ")), link);
+}
+
+QString StopsLinkLostText(const QStringList& subjects, const QString& host) {
+  return platform::LoadResString(subjects.size() == 1 ? kStopLinkLost : kStopsLinkLost)
+      .arg(subjects.join(QStringLiteral(", ")), host);
+}
+
+QString StopsLeftAtQuitText(const QStringList& items) {
+  return platform::LoadResString(kStopsLeftAtQuit).arg(items.join(QStringLiteral(", ")));
+}
+
+QString StopLeftAtQuitItemText(const QString& subject, const QString& address, const QString& link) {
+  return platform::LoadResString(kStopLeftAtQuitItem).arg(subject, address, link);
 }
 
 QString LockFileUnreadableText(const QString& lockFile) {

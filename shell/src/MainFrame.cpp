@@ -96,6 +96,16 @@ CMainFrame::~CMainFrame() {
   // the port as it ends.
   if (m_pComThread) m_pComThread->Shutdown(kWorkerStopWait);
   DestroyProgressBar();
+  TellStopsLeftAtQuit();
+}
+
+// The quit sent the stops that had not gone out, and those the controller
+// had not confirmed; what did not reach its controller the user must know.
+void CMainFrame::TellStopsLeftAtQuit() {
+  if (!m_pComThread || m_pComThread->isRunning()) return;
+  const QStringList left = m_pComThread->StopsLeftAtQuit();
+  if (!left.isEmpty())
+    platform::AfxMessageBox(comlink::text::StopsLeftAtQuitText(left), platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 // ---------------------------------------------------------------------------

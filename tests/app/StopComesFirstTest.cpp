@@ -79,6 +79,9 @@ struct StopCase {
   Busy busy;
   int language;
   QList<QByteArray> stops;  // on the wire, every one of them
+  // How long the controller takes for each answer (within the link's
+  // time-out: it answers, slowly).
+  int answerDelayMs = kAnswerDelayMs;
 };
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
@@ -237,7 +240,7 @@ class StopWhileBusy : public StopComesFirstTest, public testing::WithParamInterf
       }
       case Busy::ProgramReceive:
         storeSlowProgram();
-        fake.setAnswerDelay(kAnswerDelayMs);
+        fake.setAnswerDelay(c.answerDelayMs);
         receiveSlowProgram();
         break;
       case Busy::SentBoxOpen:
@@ -310,7 +313,7 @@ TEST_P(StopWhileBusy, TheStopOfEveryAxisIsOnTheWireWithinOneAnswerTime) {
       << "given: " << m_given << "; wire: " << fake.commands().mid(m_wireAtClick).join(' ').toStdString()
       << "; shown: " << shownTexts().join('|').toStdString();
   ASSERT_TRUE(m_elapsed.has_value());
-  int bound = kAnswerDelayMs + kBlockMs + kSlackMs;
+  int bound = c.answerDelayMs + kBlockMs + kSlackMs;
   if (c.busy == Busy::LinkDropBoxOpen) bound += 2 * kLinkTimeoutMs;
   const qint64 failedFrameAt = std::max<qint64>(0, m_failedFrameAt.load());
   EXPECT_LT(*m_elapsed - failedFrameAt, bound)
@@ -329,6 +332,14 @@ TEST_P(StopWhileBusy, TheStopOfEveryAxisIsOnTheWireWithinOneAnswerTime) {
     EXPECT_TRUE(testsupport::waitFor(
         [&] { return shown(platform::LoadResString(comlink::text::kLongAnswerStopped)) == 1; }, 10s))
         << shownTexts().join('|').toStdString();
+    // The controller answered every stop, however slowly: nothing says
+    // otherwise.
+    settle();
+    const QString notConfirmed = comlink::text::StopsNotConfirmedText({comlink::text::StopAxisSubjectText("1")});
+    for (const QString& text : shownTexts()) {
+      EXPECT_FALSE(text.contains(notConfirmed.left(notConfirmed.indexOf(':')))) << text.toStdString();
+      EXPECT_NE(text, platform::LoadResString(comlink::text::kInterfaceTimeout));
+    }
   }
   // What ran meanwhile ends; the line is free again.
   fake.setAnswerDelay(0);
@@ -366,6 +377,11 @@ INSTANTIATE_TEST_SUITE_P(
                  kBothAxes},
         StopCase{"ZrbProgramReceivePanelStopGerman", kZrb, Stop::PanelStop, Busy::ProgramReceive,
                  platform::LANG_GERMAN, kBothAxes},
+        // A controller that takes a second for every answer.
+        StopCase{"ZrbProgramReceiveSlowControllerPanelStop", kZrb, Stop::PanelStop, Busy::ProgramReceive,
+                 platform::LANG_ENGLISH, kBothAxes, 1000},
+        StopCase{"ZrbProgramReceiveSlowControllerPanelStopGerman", kZrb, Stop::PanelStop, Busy::ProgramReceive,
+                 platform::LANG_GERMAN, kBothAxes, 1000},
         StopCase{"QtvSentBoxOpenPanelStop", kQtv, Stop::PanelStop, Busy::SentBoxOpen, platform::LANG_ENGLISH,
                  kBothAxes},
         StopCase{"ZrbSentBoxOpenPanelStopGerman", kZrb, Stop::PanelStop, Busy::SentBoxOpen, platform::LANG_GERMAN,

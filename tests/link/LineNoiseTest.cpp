@@ -180,7 +180,9 @@ TEST_F(StopDuringALongAnswer, EndsItsWaitAndTheStopGoesOut) {
   EXPECT_EQ(window.jobs[0].reply.m_answerCut, AnswerCut::Stopped);
   EXPECT_EQ(window.jobs[1].status, JOB_STATUS_ACK);
   EXPECT_EQ(window.jobs[1].reply, JobReply({"STOP", "4000"}));
-  EXPECT_EQ(fake.commands(), QList<QByteArray>({"J", "1P3R"}));
+  // The stop went out on a line out of step (the receive was cut): its
+  // answer counts once it has been asked again in step.
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"J", "1P3R", "1P3R"}));
 }
 
 // A program receive still waiting in the queue when the user stops is not

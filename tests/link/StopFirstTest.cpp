@@ -177,27 +177,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<AskCase>& info) { return std::string(info.param.name); });
 
 // Every axis of a stop is told to stop, whatever the answer to the one
-// before: the job fails once all of them have gone out. The link answered
-// the later ones: the one not confirmed goes out again right after them.
+// before: the job fails once all of them have gone out. The controller
+// missed the first and answered the later ones: which answer is whose
+// cannot be counted, so each goes once more in step, and the one that
+// stays unanswered is the one not confirmed.
 TEST_F(StopFirst, EveryCommandOfAStopGoesOutWhenOneIsNotAnswered) {
   thread.SetTimeoutMs(300);
-  fake.faultOnCommand("1S", FakeFault{FakeFault::NoAnswer});
+  fake.addCommand("1S", [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
+    return std::nullopt;
+  });
   fake.clearRecords();
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S", "3S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
-  ASSERT_TRUE(waitFor([&] { return fake.commands().size() == 4; }, 10s));
-  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "2S", "3S", "1S"}));
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "2S", "3S", "1S", "2S", "3S"}));
   const JobResult& stop = window.jobs.last();
   EXPECT_EQ(stop.status, JOB_STATUS_LINK_ERROR);
   ASSERT_EQ(stop.reply.size(), 4);
   EXPECT_EQ(static_cast<unsigned char>(stop.reply.m_answerStatus.at(0)), JOB_STATUS_LINK_ERROR);
   EXPECT_NE(static_cast<unsigned char>(stop.reply.m_answerStatus.at(1)), JOB_STATUS_LINK_ERROR);
-  // Any other job still ends at its first failure.
+  // Any other job still ends at its first failure (after the stop not
+  // confirmed, which goes before it).
   fake.faultOnCommand("1P1R", FakeFault{FakeFault::NoAnswer});
   fake.clearRecords();
   const JobResult ordinary = runJob("READ", {"1P1R", "1P2R"});
   EXPECT_EQ(ordinary.status, JOB_STATUS_LINK_ERROR);
-  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1P1R"}));
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "1P1R"}));
 }
 
 // A stop posted while a job of many commands runs (a parameter receive of

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <deque>
 #include <mutex>
 
 namespace linktest {
@@ -25,31 +26,231 @@ using detail::UnconfirmedStop;
 
 // ---- The stop line alone ----
 
-TEST(StopLineRules, AStopUnansweredStaysUntilAnAnswerConfirmsIt) {
-  StopLine line;
-  const UnconfirmedStop axis1{"1S", "0"};
-  const UnconfirmedStop axis1Elsewhere{"1S", "3"};
-  EXPECT_FALSE(line.Answered(axis1, false));
-  EXPECT_TRUE(line.Answered(axis1, false));  // told once only
-  line.Answered(axis1Elsewhere, true);       // another controller's axis 1
-  EXPECT_EQ(line.Unconfirmed(), std::vector<UnconfirmedStop>({axis1}));
-  EXPECT_EQ(line.TakeNewlyUnconfirmed(), std::vector<UnconfirmedStop>({axis1}));
-  EXPECT_TRUE(line.TakeNewlyUnconfirmed().empty());
-  EXPECT_TRUE(line.Answered(axis1, true));
-  EXPECT_FALSE(line.HasUnconfirmed());
+// ---- The stop line alone, against a scripted wire ----
+
+// A wire whose answers are scripted: each wait for answers takes the next
+// batch of frames that "came" meanwhile; each transaction the next
+// scripted answer. What went out is recorded as "<address>:<command>".
+class ScriptedWire : public detail::StopWire {
+ public:
+  detail::StopLink Link() const override { return link; }
+  bool LinkUp() const override { return up; }
+  QByteArray Address() const override { return address; }
+  unsigned TimeoutMs() const override { return 0; }  // the wait-outs end at once
+  bool BeginRound() override { return outOfStep; }
+  bool WriteStop(const QByteArray& command, const QByteArray& to) override {
+    if (takesNoMore) return false;
+    wire << to + ':' + command;
+    return true;
+  }
+  void CollectAnswers(std::vector<detail::StopAnswer>& answers, size_t, QDeadlineTimer) override {
+    if (arrivals.empty()) return;
+    for (const detail::StopAnswer& answer : arrivals.front()) answers.push_back(answer);
+    arrivals.pop_front();
+  }
+  void EndRound(bool inStep) override {
+    outOfStep = !inStep;
+    endedInStep = inStep;
+  }
+  std::optional<detail::StopAnswer> Transact(const QByteArray& command, const QByteArray& to) override {
+    wire << "again " + to + ':' + command;
+    if (transactions.empty()) return std::nullopt;
+    std::optional<detail::StopAnswer> answer = transactions.front();
+    transactions.pop_front();
+    return answer;
+  }
+  void Tell(const QString& text) override { told << text; }
+
+  detail::StopLink link{LINK_SERIAL, "/dev/ttyA", CONTROLLER_QTV};
+  bool up = true;
+  QByteArray address = "0";
+  bool outOfStep = false;
+  bool takesNoMore = false;
+  std::optional<bool> endedInStep;
+  std::deque<std::vector<detail::StopAnswer>> arrivals;
+  std::deque<std::optional<detail::StopAnswer>> transactions;
+  QList<QByteArray> wire;
+  QStringList told;
+};
+
+// A posted stop as the worker hands it over (to the address in use).
+detail::StopRequest stopOf(const QStringList& commands) {
+  detail::StopRequest stop;
+  stop.request = std::make_unique<JobRequest>(QStringList{"STOP"} + commands);
+  return stop;
 }
 
-TEST(StopLineRules, WhatIsLeftForTheEndHoldsTheUnsentAndTheUnconfirmed) {
+const detail::StopAnswer kAck{JOB_STATUS_ACK, {}};
+const detail::StopAnswer kNak{JOB_STATUS_NAK, {}};
+
+// Which stops a round leaves confirmed (by index), and what it tells.
+struct RoundCase {
+  const char* name;
+  bool outOfStepBefore;
+  // The frames that came during each wait: one wait per command sent,
+  // then the wait-out after the last.
+  std::vector<std::vector<detail::StopAnswer>> arrivals;
+  // The answers to sending a command again in step, in order.
+  std::vector<std::optional<detail::StopAnswer>> again;
+  std::vector<bool> confirmed;  // per command of {"1S", "2S"}
+  QStringList wireAfterRound;   // what was sent again after the round, in order
+  const char* told;             // a text the user is told ("" none)
+  bool outOfStep;
+};
+
+class StopRoundCases : public ::testing::TestWithParam<RoundCase> {};
+
+TEST_P(StopRoundCases, OnlyAStopsOwnAnswerConfirmsIt) {
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  const RoundCase& c = GetParam();
   StopLine line;
-  const quint64 sent = line.Queue({}, MakeJobRequest("STOP", {"1S", "2S"}), false);
-  line.Queue({}, MakeJobRequest("STOP", {"3S", "", "4S"}), false);
-  line.SentWhole(sent);
-  line.Answered({"2S", ""}, false);
-  line.Answered({"3S", ""}, false);
-  const StopLine::ForTheEnd end = line.TakeForTheEnd();
-  EXPECT_EQ(end.notSentWhole, std::vector<QByteArray>({"3S", "4S"}));
-  EXPECT_EQ(end.unconfirmed, std::vector<QByteArray>({"2S"}));
-  EXPECT_TRUE(line.TakeForTheEnd().notSentWhole.empty());
+  ScriptedWire wire;
+  wire.outOfStep = c.outOfStepBefore;
+  for (const auto& batch : c.arrivals) wire.arrivals.push_back(batch);
+  for (const auto& answer : c.again) wire.transactions.push_back(answer);
+  const detail::StopRound round = line.Run(wire, stopOf({"1S", "2S"}));
+  ASSERT_EQ(round.answers.size(), 2u);
+  for (size_t k = 0; k < 2; ++k) EXPECT_EQ(round.answers[k].has_value(), c.confirmed[k]) << "axis " << k + 1;
+  EXPECT_EQ(wire.wire.mid(0, 2), QList<QByteArray>({"0:1S", "0:2S"}));
+  QStringList again;
+  for (const QByteArray& sent : wire.wire.mid(2)) again << QString::fromLatin1(sent);
+  EXPECT_EQ(again, c.wireAfterRound);
+  const QString told = c.told;
+  if (told.isEmpty()) EXPECT_TRUE(wire.told.isEmpty()) << wire.told.join('|').toStdString();
+  else EXPECT_TRUE(wire.told.join('|').contains(told)) << wire.told.join('|').toStdString();
+  EXPECT_EQ(round.outOfStep, c.outOfStep);
+  // What was not confirmed waits to be sent again; a refusal does not.
+  EXPECT_EQ(line.HasUnconfirmed(), !(c.confirmed[0] && c.confirmed[1]) && told.contains("not confirmed"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StopLineRules, StopRoundCases,
+    ::testing::Values(
+        RoundCase{"InStepBothAnswered", false, {{kAck}, {kAck}}, {}, {true, true}, {}, "", false},
+        // Axis 1's answer comes late, during axis 2's wait; axis 2's never.
+        // Whose it is cannot be told: each goes again, its own answer counts.
+        RoundCase{"AxisOneLateAxisTwoNever", false, {{}, {kAck}, {}}, {kAck, std::nullopt}, {true, false},
+                  {"again 0:1S", "again 0:2S"}, "has not confirmed the stop: Axis 2 may", false},
+        // Axis 1 answered in its own wait, axis 2 never: placed, nothing
+        // goes again.
+        RoundCase{"AxisOneInItsWaitAxisTwoNever", false, {{kAck}, {}, {}}, {}, {true, false}, {},
+                  "has not confirmed the stop: Axis 2 may", false},
+        // The controller missed axis 1's stop and answered axis 2's: that
+        // answer is never taken for axis 1's.
+        RoundCase{"AxisOneMissedAxisTwoAnswered", false, {{}, {kAck}, {}}, {std::nullopt, kAck}, {false, true},
+                  {"again 0:1S", "again 0:2S"}, "has not confirmed the stop: Axis 1 may", false},
+        RoundCase{"NothingAnswers", false, {{}, {}, {}}, {}, {false, false}, {},
+                  "has not confirmed the stops: Axis 1, Axis 2 may", false},
+        // Out of step: the earlier command's late answer (a NAK) came
+        // first, then both stops' own.
+        RoundCase{"OutOfStepEveryAnswerCame", true, {{kNak}, {kAck}, {kAck}}, {}, {true, true}, {}, "", false},
+        // Out of step, one answer fewer than owed: whose is unknown, so
+        // both go again in step; their own answers confirm them, silently.
+        RoundCase{"OutOfStepOneShort", true, {{kAck}, {kAck}, {}}, {kAck, kAck}, {true, true},
+                  {"again 0:1S", "again 0:2S"}, "", false},
+        // ... and where the controller does not answer them: not confirmed.
+        RoundCase{"OutOfStepAnAnswerThatWasNotTheStops", true, {{kAck}, {}, {}}, {std::nullopt, std::nullopt},
+                  {false, false}, {"again 0:1S", "again 0:2S"}, "has not confirmed the stops: Axis 1, Axis 2", false},
+        // Out of step and nothing at all came: nothing to tell apart.
+        RoundCase{"OutOfStepNothingCame", true, {{}, {}, {}}, {}, {false, false}, {},
+                  "has not confirmed the stops", false},
+        RoundCase{"ARefusal", false, {{kNak}, {kAck}}, {}, {true, true}, {}, "refused the stop: Axis 1", false},
+        // Two answers to the first command: which is whose cannot be
+        // counted; each goes again in step.
+        RoundCase{"TwoAnswersToOne", false, {{kAck, kAck}, {}, {}}, {kAck, std::nullopt}, {true, false},
+                  {"again 0:1S", "again 0:2S"}, "has not confirmed the stop: Axis 2", true}),
+    [](const ::testing::TestParamInfo<RoundCase>& info) { return std::string(info.param.name); });
+
+// A stop unconfirmed on one link never goes out on another, nor does
+// another link's answer confirm it: the user is told it waits for its own
+// link, and it goes out when that link is back.
+TEST(StopLineRules, AStopBelongsToItsLink) {
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  StopLine line;
+  ScriptedWire wire;
+  line.Run(wire, stopOf({"1S"}));
+  ASSERT_TRUE(line.HasUnconfirmed());
+  const detail::StopLink portA = wire.link;
+  wire.link = {LINK_SERIAL, "/dev/ttyB", CONTROLLER_QTV};
+  wire.wire.clear();
+  wire.told.clear();
+  line.AfterRequest(wire, false, true);
+  line.BeforeJob(wire);
+  line.AfterRequest(wire, true, false);
+  line.Retry(wire);
+  EXPECT_TRUE(wire.wire.isEmpty());
+  ASSERT_EQ(wire.told.size(), 1);
+  EXPECT_TRUE(wire.told[0].contains("The stop of Axis 1 on /dev/ttyA was never confirmed")) << wire.told[0].toStdString();
+  EXPECT_FALSE(line.HasUnconfirmedOn(wire.link));
+
+  wire.link = portA;
+  wire.told.clear();
+  wire.transactions.push_back(kAck);
+  line.AfterRequest(wire, false, true);
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"again 0:1S"}));
+  EXPECT_FALSE(line.HasUnconfirmed());
+  ASSERT_EQ(wire.told.size(), 1);
+  EXPECT_TRUE(wire.told[0].contains("now confirmed the stop sent again: Axis 1"));
+}
+
+// An unconfirmed stop is sent again to its own address only: a command to
+// another address neither pays for it nor confirms it. A NAK to the
+// resend is a refusal, never a confirmation.
+TEST(StopLineRules, AResendGoesToItsAddressAndANakIsARefusal) {
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  StopLine line;
+  ScriptedWire wire;
+  wire.address = "2";
+  line.Run(wire, stopOf({"1S", "2S"}));
+  ASSERT_TRUE(line.HasUnconfirmed());
+  wire.address = "1";
+  wire.wire.clear();
+  wire.told.clear();
+  line.BeforeJob(wire);
+  line.AfterRequest(wire, true, false);
+  line.Retry(wire);
+  EXPECT_TRUE(wire.wire.isEmpty());
+  wire.address = "2";
+  wire.transactions = {kNak, kAck};
+  line.BeforeJob(wire);
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"again 2:1S", "again 2:2S"}));
+  EXPECT_FALSE(line.HasUnconfirmed());
+  EXPECT_EQ(wire.told.join('|'), text::StopsRefusedText({"Axis 1"}) + '|' + text::StopsConfirmedText({"Axis 2"}));
+}
+
+// The end: each stop once, to its own address; the first the line does not
+// take ends the sends; what did not reach its controller, and the stops of
+// other links, are named.
+TEST(StopLineRules, AtTheEndEachStopGoesOnceToItsOwnAddress) {
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  StopLine line;
+  ScriptedWire wire;
+  wire.address = "2";
+  line.Run(wire, stopOf({"1S"}));  // unconfirmed at address 2
+  wire.link = {LINK_SERIAL, "/dev/ttyB", CONTROLLER_QTV};
+  line.Run(wire, stopOf({"4S"}));  // unconfirmed on another port
+  wire.link = {LINK_SERIAL, "/dev/ttyA", CONTROLLER_QTV};
+  wire.address = "1";
+  wire.arrivals = {{kAck}};
+  line.Run(wire, stopOf({"3S"}));  // answered
+  line.Queue({}, MakeJobRequest("STOP", {"3S", "", "5S"}), false);
+  line.Queue({}, MakeJobRequest("STOP", {"3S"}), false);
+  wire.wire.clear();
+  wire.arrivals = {{kAck}, {}, {kAck}};
+  const QStringList left = line.SendAtEnd(wire, QDeadlineTimer(5000));
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"1:3S", "1:5S", "2:1S"}));
+  EXPECT_EQ(left, QStringList({text::StopLeftAtQuitItemText("Axis 5", "1", "/dev/ttyA"),
+                               text::StopLeftAtQuitItemText("Axis 4", "2", "/dev/ttyB")}));
+}
+
+TEST(StopLineRules, AtTheEndTheFirstStopTheLineDoesNotTakeEndsTheSends) {
+  StopLine line;
+  ScriptedWire wire;
+  for (int stop = 0; stop < 5; ++stop) line.Queue({}, MakeJobRequest("STOP", {"1S", "2S", "3S", "4S"}), false);
+  wire.takesNoMore = true;
+  const QStringList left = line.SendAtEnd(wire, QDeadlineTimer(5000));
+  EXPECT_TRUE(wire.wire.isEmpty());
+  EXPECT_EQ(left.size(), 4);
 }
 
 // A search try gives way at once, a long answer too; any other wait keeps
@@ -76,13 +277,7 @@ TEST(StopLineRules, WhichWaitsGiveWayToAStop) {
   EXPECT_FALSE(line.CutsAnswerWait());
   EXPECT_TRUE(line.CutsLongAnswer());
   line.SetTransferRequest(false);
-  {
-    const StopLine::Sending sending(line);
-    EXPECT_FALSE(line.CutsAnswerWait());
-    EXPECT_FALSE(line.CutsLongAnswer());
-    EXPECT_TRUE(line.SkipsSettle());
-  }
-  EXPECT_FALSE(line.SkipsSettle());
+  EXPECT_TRUE(line.CutsAnswerWait());
   ASSERT_TRUE(line.TakeNext());
   EXPECT_FALSE(line.CutsAnswerWait());
   EXPECT_FALSE(line.CutsLongAnswer());
@@ -139,6 +334,12 @@ class StopOnTheLine : public SerialFixture {
   }
   bool onWire(const QByteArray& command) { return timeOf(command) >= 0; }
   qsizetype countOnWire(const QByteArray& command) const { return fake.commands().count(command); }
+  // The controller never answers this command.
+  void neverAnswer(const QString& command) {
+    fake.addCommand(command, [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
+      return std::nullopt;
+    });
+  }
 
   ScriptedDialogs dialogs;
   QElapsedTimer clock;
@@ -183,7 +384,10 @@ TEST_F(StopOnTheLine, AnUnansweredCommandKeepsAStopAtMostTheShortWait) {
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return onWire("1S"); }, 10s));
   EXPECT_LT(timeOf("1S") - postedAt, 2500);
-  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }));
+  // The stop went out on a line out of step: its answer may have been the
+  // poll's, so it goes once more before it counts as confirmed.
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 30s));
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1P20R", "1S", "1S"}));
   EXPECT_EQ(window.jobs[0].status, JOB_STATUS_LINK_ERROR);
   EXPECT_EQ(window.jobs[1].reply.value(0), "STOP");
   EXPECT_NE(window.jobs[1].status, JOB_STATUS_LINK_ERROR);
@@ -202,10 +406,13 @@ TEST_F(StopOnTheLine, ASettleStartedBeforeTheStopKeepsItAtMostTheShortWait) {
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return onWire("1S"); }, 10s));
   EXPECT_LT(timeOf("1S") - postedAt, 2500);
-  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 3; }, 10s));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 3; }, 30s));
   EXPECT_EQ(window.jobs[1].reply.value(0), "POLL");
   EXPECT_EQ(window.jobs[1].status, JOB_STATUS_LINK_ERROR);
-  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1P20R", "1S"}));
+  // Sent again in step: on the line out of step its answer could have
+  // been the first poll's.
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1P20R", "1S", "1S"}));
+  EXPECT_NE(window.jobs[2].status, JOB_STATUS_LINK_ERROR);
 }
 
 // The free run is on the wire, then the link is lost: the stop finds no
@@ -284,9 +491,9 @@ TEST(StopOnTcp, AStopUnansweredGoesOutAgainOnceTheLinkAnswers) {
 // a later command.
 TEST_F(StopOnTheLine, AStopJobTellsItsFirstFailure) {
   fake.faultOnCommand("1S", {FakeFault::Trailer, 0, QByteArray("\x02\x06\x03")});
-  fake.faultOnCommand("2S", {FakeFault::NoAnswer});
+  neverAnswer("2S");
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
-  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 30s));
   EXPECT_EQ(window.jobs[0].status, JOB_STATUS_LINK_ERROR);
   EXPECT_EQ(window.jobs[0].reply.m_answerCut, AnswerCut::OutOfStep);
 }
@@ -328,6 +535,193 @@ TEST_F(StopOnTheLine, AStopDuringASearchGoesOutAtOnceWhereverItComes) {
     // link's time-out is five seconds.
     EXPECT_LT(timeOf("1S") - postedAt, 2500);
   }
+}
+
+// ---- Only a stop's own answer, on its own link, confirms it ----
+
+// The commands of the frames the fake received, each as "<address>:<command>"
+// (QTV frames: STX, address, command, ETX).
+QStringList addressedCommands(const FakeController& fake) {
+  QStringList sent;
+  for (const QByteArray& frame : fake.frames()) {
+    if (frame.size() < 3) continue;
+    sent << QString::fromLatin1(frame.mid(1, 1) + ':' + frame.mid(2, frame.size() - 3));
+  }
+  return sent;
+}
+
+// The stop goes unanswered on port A; the user opens port B, where another
+// controller answers. Nothing of the stop goes to B, the user learns it
+// waits for A, and it goes out (and is confirmed) once A is open again.
+TEST_F(StopOnTheLine, AStopNotConfirmedOnOnePortNeverGoesToAnother) {
+  thread.SetTimeoutMs(1000);
+  fake.setStandingFault({FakeFault::NoAnswer});
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "has not confirmed the stops: Axis 1, Axis 2") == 1; }));
+
+  FakeController other;
+  answerMotion(other);
+  const QString otherPath = other.startPty();
+  ASSERT_FALSE(otherPath.isEmpty());
+  thread.PostOpenPort(target(), ptyPath, "115200, n, 8, 1");  // closes A
+  thread.PostOpenPort(target(), otherPath, "115200, n, 8, 1");
+  ASSERT_TRUE(waitFor([&] { return window.portOpened.size() == 3; }));
+  ASSERT_TRUE(window.portOpened.last());
+  runJob("POLL", {"1P20R"});
+  settledState();
+  EXPECT_EQ(other.commands(), QList<QByteArray>({"1P20R"}));
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "The stops of Axis 1, Axis 2 on " + ptyPath) == 1; }));
+  EXPECT_EQ(boxesSaying(dialogs, "now confirmed"), 0);
+
+  fake.setStandingFault({});
+  fake.clearRecords();
+  thread.PostOpenPort(target(), otherPath, "115200, n, 8, 1");  // closes B
+  thread.PostOpenPort(target(), ptyPath, "115200, n, 8, 1");
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stops sent again: Axis 1, Axis 2") == 1; }));
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "2S"}));
+  EXPECT_EQ(other.commands(), QList<QByteArray>({"1P20R"}));
+}
+
+// A poll answered late (after its time-out) is not the stop's answer: the
+// stop that the controller never answered is told as not confirmed, and
+// nothing calls it confirmed.
+TEST_F(StopOnTheLine, ALateAnswerOfAnotherCommandConfirmsNoStop) {
+  thread.SetTimeoutMs(1000);
+  fake.faultOnCommand("1P20R", {FakeFault::Late, 1800});
+  const JobResult poll = runJob("POLL", {"1P20R"});
+  ASSERT_EQ(poll.status, JOB_STATUS_LINK_ERROR);
+  fake.setStandingFault({FakeFault::NoAnswer});
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 15s));
+  EXPECT_EQ(window.jobs[1].status, JOB_STATUS_LINK_ERROR);
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "has not confirmed the stop: Axis 1") == 1; }));
+  settledState();
+  EXPECT_EQ(boxesSaying(dialogs, "now confirmed"), 0);
+}
+
+// Axis 1's stop is answered late, during axis 2's wait; axis 2's never:
+// axis 1 counts as confirmed by its own answer, axis 2 is the one named.
+TEST_F(StopOnTheLine, ALateAnswerOfTheAxisBeforeIsNotTheNextAxisAnswer) {
+  fake.faultOnCommand("1S", {FakeFault::Late, 1300});
+  neverAnswer("2S");
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 30s));
+  EXPECT_EQ(window.jobs[0].status, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(window.jobs[0].reply.m_answerStatus, QByteArray("\x06\xff", 2));
+  // Whose the late answer was could not be told: each went once more.
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "2S", "1S", "2S"}));
+  ASSERT_TRUE(waitFor([&] { return !dialogs.messages().isEmpty(); }));
+  EXPECT_TRUE(dialogs.lastMessage().contains("has not confirmed the stop: Axis 2 may")) << dialogs.lastMessage().toStdString();
+}
+
+// A controller that answers every command in 1.5 s, within the link's 5 s:
+// its stop is confirmed, nothing is told, nothing is sent again, and the
+// polls after it keep their pace (no resend between them).
+TEST_F(StopOnTheLine, ASlowControllerThatAnswersIsNeverToldItDidNotConfirm) {
+  fake.setAnswerDelay(1500);
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
+  EXPECT_EQ(window.jobs[0].status, JOB_STATUS_ACK);
+  for (int poll = 0; poll < 3; ++poll) runJob("POLL", {"1P20R"}, 10s);
+  settledState();
+  EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "2S", "1P20R", "1P20R", "1P20R"}));
+}
+
+// The resent stop is refused with NAK: the user learns the refusal (the
+// axis may still move), never a confirmation, and it is not sent again.
+TEST_F(StopOnTheLine, ARefusedResendIsToldAsARefusal) {
+  thread.SetTimeoutMs(1000);
+  fake.setStandingFault({FakeFault::NoAnswer});
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
+  fake.setStandingFault({});
+  fake.faultOnCommand("1S", {FakeFault::Nak});
+  runJob("POLL", {"1P20R"}, 10s);
+  runJob("POLL", {"1P20R"}, 10s);
+  settledState();
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "refused the stop: Axis 1") == 1; }));
+  EXPECT_EQ(boxesSaying(dialogs, "now confirmed"), 0);
+  EXPECT_EQ(countOnWire("1S"), 2);
+}
+
+// The link answers again and the user at once gives a command: the stop
+// that was not confirmed goes out first, the user's command after it.
+TEST_F(StopOnTheLine, AnOldStopGoesBeforeTheUsersNextCommand) {
+  thread.SetTimeoutMs(1000);
+  fake.addCommand("10\\+", [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
+    return FakeAnswer{kFakeAck, {}};
+  });
+  fake.setStandingFault({FakeFault::NoAnswer});
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
+  fake.setStandingFault({});
+  fake.clearRecords();
+  runJob("DIRECT", {"10+"}, 10s);
+  EXPECT_EQ(fake.commands().mid(0, 2), QList<QByteArray>({"1S", "10+"}));
+}
+
+// When the controller answers a command but the stop's resend before it
+// went unanswered, the stop goes again right after that answer, not only
+// on the worker's own retry.
+TEST_F(StopOnTheLine, AStopGoesAgainRightAfterAnAnsweredCommand) {
+  thread.SetTimeoutMs(1000);
+  fake.setStandingFault({FakeFault::NoAnswer});
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
+  fake.setStandingFault({});
+  fake.faultOnCommand("1S", {FakeFault::NoAnswer});
+  fake.clearRecords();
+  thread.PostJob(target(), MakeJobRequest("POLL", {"1P20R"}));
+  // A request that sends nothing: the resend must already be through.
+  const LinkState state = settledState();
+  (void)state;
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "1P20R", "1S"}));
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }));
+}
+
+// A stop not confirmed at a bus address that does not answer costs the
+// commands to the address in use nothing: none of them waits for a resend.
+TEST_F(StopOnTheLine, AStopAtASilentAddressCostsTheOtherAddressNothing) {
+  thread.SetTimeoutMs(1000);
+  fake.setAddress("1");
+  thread.SetAddress("2");
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
+  thread.SetAddress("1");
+  fake.clearRecords();
+  for (int poll = 0; poll < 5; ++poll) EXPECT_NE(runJob("POLL", {"1P20R"}).status, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(addressedCommands(fake), QStringList(5, "1:1P20R"));
+}
+
+// At quit each stop goes to its own address once: the one address 2 never
+// confirmed to address 2, and a stop answered already not again; what did
+// not reach its controller is named for the quit's notice.
+TEST_F(StopOnTheLine, AtQuitEachStopGoesOnceToItsOwnAddress) {
+  thread.SetTimeoutMs(1000);
+  fake.setAddress("1");
+  thread.SetAddress("2");
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
+  thread.SetAddress("1");
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"3S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 15s));
+  ASSERT_EQ(window.jobs[1].status, JOB_STATUS_ACK) << addressedCommands(fake).join(' ').toStdString();
+  fake.clearRecords();
+  EXPECT_TRUE(thread.Shutdown());
+  EXPECT_EQ(addressedCommands(fake), QStringList({"2:1S"}));
+  EXPECT_EQ(thread.StopsLeftAtQuit(), QStringList({text::StopLeftAtQuitItemText("Axis 1", "2", ptyPath)}));
+}
+
+// A line that takes nothing at quit: the first stop it does not take ends
+// the sends, and the worker ends within its bound whatever was queued.
+TEST_F(StopOnTheLine, AQuitIntoALineThatTakesNothingEndsOnTime) {
+  ASSERT_GT(fake.stallTerminal(), 0);
+  for (int press = 0; press < 5; ++press) thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S", "3S", "4S"}));
+  EXPECT_TRUE(thread.Shutdown());
+  EXPECT_FALSE(thread.isRunning());
+  EXPECT_EQ(thread.StopsLeftAtQuit().size(), 4);
 }
 
 }  // namespace

@@ -650,6 +650,11 @@ void FakeController::Impl::addDefaultCommands() {
   add("S", [](const QRegularExpressionMatch&, FakeDevice& d) {
     return FakeAnswer{kFakeAck, QByteArray::number(d.axes)};
   });
+  // An axis's stop: a controller takes it whatever the axis does (the
+  // panels' commands add what it does to the axis).
+  add("[0-9]+(?:\\.[0-9]+)?S *", [](const QRegularExpressionMatch&, FakeDevice&) {
+    return FakeAnswer{kFakeAck, {}};
+  });
   add("IV[R0]", [](const QRegularExpressionMatch&, FakeDevice& d) {
     return FakeAnswer{kFakeAck, d.identification};
   });

@@ -36,6 +36,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace comlink {
 
@@ -174,13 +175,16 @@ class CComPort {
   // Set from any thread to give up the wait of the running transaction
   // (shutdown); the transaction then fails.
   std::atomic<bool> m_bAbort{false};
-  // The worker's stops, asked from inside every wait (may be null): a long
-  // answer (read until LF) ends at once for a stop that waits, and one not
-  // begun then is not asked for at all; any other answer wait ends when
-  // the stops say so; a stop's own command goes out without waiting for a
-  // line out of step to settle, which then settles before the command
-  // after it.
-  const detail::StopLine* m_pStops = nullptr;
+  // What the worker's waits give way to, asked from inside every wait
+  // (unset: nothing): a long answer (read until LF) ends at once, and one
+  // not begun is not asked for (a stop waits, or the transfer's cancel);
+  // any other answer wait, and a settle, ends (a stop has waited its
+  // short while).
+  struct WaitBreaks {
+    std::function<bool()> longAnswer;
+    std::function<bool()> answerWait;
+  };
+  WaitBreaks m_waitBreaks;
   // The last transaction got its answer (the link answers).
   bool m_bAnswered = false;
   // While on, a serial command that repeats, frame for frame, the one whose
@@ -192,6 +196,26 @@ class CComPort {
   // Lets a line out of step settle now, at the time-out, so that the next
   // command, whatever its time-out, finds it in step.
   void SettleLine();
+  // ---- Stop frames (ComPortStops.cpp) ----
+  // A stop's commands go out at once, one after the other, and their
+  // answers are counted as they come rather than each taken as the next
+  // command's.
+  struct AnswerFrame {
+    unsigned char status = 0;
+    QString data;
+  };
+  // Drops input nobody asked for when the line is in step; returns whether
+  // it was out of step (an earlier command's answer may still come, and
+  // is then kept to be counted).
+  bool BeginStopRound();
+  // Hands the stop's frame to the line without letting it settle; false
+  // when the line did not take it within stallMs.
+  bool WriteStopFrame(const QByteArray& command, const QByteArray& address, int stallMs);
+  // Adds the answer frames that come, in order, until `frames` holds
+  // `wanted` or the deadline passes.
+  void CollectAnswerFrames(std::vector<AnswerFrame>& frames, size_t wanted, QDeadlineTimer until);
+  // The round is over: the line is in step when every answer owed came.
+  void EndStopRound(bool inStep);
   // Why the last failed transaction's answer was cut off or not taken.
   AnswerCut m_answerCut = AnswerCut::None;
   LinkEvents m_events;
@@ -219,6 +243,12 @@ class CComPort {
   void OnControllerLost();
   void WaitTransmitEmpty(int timeoutMs);
   bool WriteFrame(detail::LinkTransport& link, const QByteArray& frame, const QByteArray& endMark);
+  bool WriteFrame(detail::LinkTransport& link, const QByteArray& frame, const QByteArray& endMark, int stallMs);
+  detail::LinkTransport& ActiveTransport();
+  // The end mark of the answer frames on the link in use.
+  FrameEnd AnswerEnd() const;
+  // Answer bytes of a stop round beyond the frames taken so far.
+  QByteArray m_stopInput;
   bool FailWrite();
   bool SendInBlocks(const QByteArray& frame);
   bool GiveUpBlockFrame(detail::WriteEnd end);

@@ -51,8 +51,8 @@ namespace detail {
 class LineHold;
 class HoldMark;
 class StopLine;
+class StopWire;
 struct StopRequest;
-struct UnconfirmedStop;
 }  // namespace detail
 
 // The link state as windows see it.
@@ -149,28 +149,25 @@ class CComThread : public QThread {
   // UM_COMTHREAD_JOB: runs the commands in order; replies OnJobReply.
   bool PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request);
   // UM_COMTHREAD_JOB carrying the stop of a moving axis or of a running
-  // program. Handled as any job, but a long answer being read (read until
-  // LF) is given up at once and one queued before it is not begun (both
-  // reply AnswerCut::Stopped), a search try on the wire is given up at once,
-  // any other command's answer wait at most a second after the post, and
-  // the stop does not wait for a line out of step to settle, so that it
-  // goes out at once; each of its commands goes out whatever the answer to
-  // the one before and waits at most a second for its answer (the job fails
-  // once all have gone when one did). A command the controller did not
-  // answer is sent again as soon as the link answers (the next answered
-  // command, or the port or connection opened again), for as long as the
-  // program runs, and every two seconds while the worker is idle; the user
-  // is told which stops were not confirmed and, later, which ones the
-  // controller confirmed. When the worker is shut
-  // down before the stop has
-  // gone out whole, it is sent once more after the transaction on the wire
-  // was given up and before the port closes (no reply then). The one
-  // request a transfer's hold never refuses: stopping what moves comes
-  // before any transfer. While the controller takes what comes as program
-  // text (SetProgramWriteOpen) the stop would stop nothing and damage the
-  // program: the stop-inside-write handler ends the write (the family's
-  // cancel after the block on the wire, or the one frame that cannot be
-  // split), and the stop goes out as soon as the write is closed.
+  // program. A long answer being read (read until LF) is given up at once
+  // and one queued before it is not begun (both reply AnswerCut::Stopped),
+  // a search try on the wire is given up at once, any other command's
+  // answer wait at most a second after the post; the stop does not wait
+  // for a line out of step to settle. Each of its commands goes out at
+  // once, the next after at most a second; their answers are counted as
+  // they come, and only a command's own answer confirms it (src/StopLine.h
+  // has the rules: what is sent again, when, on which link, and what the
+  // user is told). The job fails when one was not confirmed. When the
+  // worker is shut down before the stop has gone out, it goes out after
+  // the transaction on the wire was given up and before the port closes
+  // (no reply then; StopsLeftAtQuit tells what did not reach the
+  // controller). The one request a transfer's hold never refuses:
+  // stopping what moves comes before any transfer. While the controller
+  // takes what comes as program text (SetProgramWriteOpen) the stop would
+  // stop nothing and damage the program: the stop-inside-write handler
+  // ends the write (the family's cancel after the block on the wire, or
+  // the one frame that cannot be split), and the stop goes out as soon as
+  // the write is closed.
   void PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> request);
   // What ends a write when a stop comes inside it (the transfer engines).
   // Called on the UI thread from PostStopJob, once per stop. nullptr: none.
@@ -272,6 +269,13 @@ class CComThread : public QThread {
   // moving axis. A panel that goes away counts as showing none. UI thread.
   void SetShowsMotion(const QObject* panel, bool moving);
   bool ShowsMotion() const;
+  // A stop the controller has not confirmed waits to be sent again (any
+  // thread).
+  bool HasUnconfirmedStops() const;
+  // After the thread has ended: the stops that did not reach their
+  // controller or were not confirmed by it, one line each for the quit's
+  // notice (empty: none).
+  QStringList StopsLeftAtQuit() const;
 
   // The mirror of the link, as of the last request the worker handled.
   LinkState State() const;
@@ -284,7 +288,8 @@ class CComThread : public QThread {
   void MarkClosing();
   bool IsClosing() const;
   // MarkClosing, post the quit request and wait for the thread to end; the
-  // stops that did not go out are sent before the port closes.
+  // stops that did not go out are sent before the port closes, within 8 s
+  // of the call.
   bool Shutdown(std::chrono::milliseconds wait = std::chrono::milliseconds(10000));
 
  Q_SIGNALS:
@@ -325,7 +330,7 @@ class CComThread : public QThread {
   using Transaction = std::function<bool(const QByteArray& command, QString* answer)>;
 
   template <class Handler>
-  void Post(unsigned kind, Handler&& handler);
+  void Post(unsigned kind, Handler&& handler, bool isStop = false);
   // A request or setting: refused (false, the user told) when it is not the
   // transfer's own while a transfer holds the line; a transfer's request is
   // counted as held until it is done with.
@@ -367,9 +372,7 @@ class CComThread : public QThread {
   JobReply RunCommands(const ReplyTarget& target, const JobRequest& request, const Transaction& transact);
   JobReply RunEachCommand(const JobRequest& request, const Transaction& transact);
   static bool JobFailed(const JobRequest& request, const JobReply& reply);
-  // sent: run when the commands are through, before the reply goes out.
-  void OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request,
-             const std::function<void()>& sent = {});
+  void OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request);
   void OnLongJob(const ReplyTarget& target, std::unique_ptr<JobRequest> request);
   void OnReadInterfaceInfo(const ReplyTarget& target);
   void OnSearchController(const ReplyTarget& target);
@@ -381,23 +384,19 @@ class CComThread : public QThread {
   void OnQuit();
   void SendStop(detail::StopRequest stop);
   void SendStopsThatWaited();
-  void SendPendingStops();
+  void SendStopsAtTheEnd();
   void RunQueuedStops();
   void AskToEndTheWrite();
   void LongAnswersReadWhole();
   bool AnswerCutByCancel();
-  // The link has answered since the last stop command that was not
-  // answered (or came back): the unconfirmed stops go out again.
-  void ResendStopsIfTheLinkAnswers(bool linkCameBack);
-  void ResendUnconfirmedStops();
-  // While a stop is unconfirmed the worker tries it again now and then on
-  // its own, so that a link that answers again without being asked still
-  // gets it (worker thread).
+  // While a stop is unconfirmed on the open link the worker tries it
+  // again now and then on its own, so that a link that answers again
+  // without being asked still gets it (worker thread).
   void ScheduleStopRetry();
   void RetryUnconfirmedStops();
   bool LinkUp() const;
-  void TellUnconfirmedStops();
-  void TellStopsConfirmed(const std::vector<detail::UnconfirmedStop>& stops);
+  static bool UsesTheLine(unsigned kind);
+  bool StopsMayGoOut() const;
   void ShowStopMessage(const QString& text);
 
   // Bus search (BusSearch.cpp).
@@ -434,9 +433,12 @@ class CComThread : public QThread {
   // Every stop's state: queued, waiting for a write's end, not sent
   // whole, not confirmed, on the wire (src/StopLine.h).
   std::unique_ptr<detail::StopLine> m_stops;
+  // The link object as the stops see it (worker thread).
+  std::unique_ptr<detail::StopWire> m_stopWire;
   bool m_bStopRetryScheduled = false;  // worker thread
-  // The link's own time-out while a stop's commands wait less (worker).
-  std::optional<unsigned> m_linkTimeoutDuringStop;
+  // What the stops sent at the end did not bring to their controller
+  // (guarded by m_stateMutex).
+  QStringList m_stopsLeftAtEnd;
   // The line's hold (UI thread, but for what it says of its parts), and the
   // worker's view of the transfer request being handled: its mark, which
   // the reply carries to the UI (0 / null for anyone else's).
@@ -445,6 +447,9 @@ class CComThread : public QThread {
   std::shared_ptr<detail::HoldMark> m_currentMark;
   bool StopQueued() const;
   std::function<void()> m_stopInsideWrite;
+  // The bus address set last (UI thread; none before the first): a stop
+  // posted after it goes there, though it overtakes the queue.
+  std::optional<QByteArray> m_postedAddress;
   std::atomic<qint64> m_nBlockSendOffset{0};
   // Panels that show an axis moving (UI thread).
   std::vector<QPointer<const QObject>> m_panelsShowingMotion;

@@ -28,6 +28,9 @@ enum class FrameEnd { Etx, EtxCrLf };
 // Two upper-case hex digits of the XOR over all bytes.
 QByteArray XorChecksum(const QByteArray& bytes);
 
+// What ends a frame: ETX, and on the ZRB/YKD serial line CR LF after it.
+QByteArray FrameEndMark(FrameEnd end);
+
 QByteArray BuildCommandFrame(const QByteArray& address, const QByteArray& command,
                              bool withChecksum, FrameEnd end);
 

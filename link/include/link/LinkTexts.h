@@ -45,6 +45,15 @@ inline constexpr unsigned kStopsNotConfirmed = 61055;    // "... has not confirm
 inline constexpr unsigned kStopAxisSubject = 61056;      // "Axis %1"
 inline constexpr unsigned kStopCommandSubject = 61057;   // "What the command \"%1\" stops"
 inline constexpr unsigned kStopsConfirmed = 61058;       // "... has now confirmed the stop sent again: %1."
+inline constexpr unsigned kStopsConfirmedMany = 61170;   // "... has now confirmed the stops sent again: %1."
+inline constexpr unsigned kStopRefused = 61171;          // "The controller refused the stop: %1 ..."
+inline constexpr unsigned kStopsRefused = 61172;
+inline constexpr unsigned kStopOnOtherLink = 61173;      // "The stop of %1 on %2 was never confirmed ..."
+inline constexpr unsigned kStopsOnOtherLink = 61174;
+inline constexpr unsigned kStopLinkLost = 61175;         // "The link to %2 is lost: ... the stop ..."
+inline constexpr unsigned kStopsLinkLost = 61176;
+inline constexpr unsigned kStopsLeftAtQuit = 61177;      // "Kalvorin has closed. These stops ...: %1."
+inline constexpr unsigned kStopLeftAtQuitItem = 61178;   // "%1 (address %2 on %3)"
 inline constexpr unsigned kSearchCancelled = 61059;     // "The search on %1 was cancelled; ..."
 inline constexpr unsigned kIndexerDeleted = 10601;    // "deleted"
 inline constexpr unsigned kFirmwareOk = 10602;        // "Ok!"
@@ -75,6 +84,16 @@ QString StopCommandSubjectText(const QString& command);
 // has now confirmed these, sent again.
 QString StopsNotConfirmedText(const QStringList& subjects);
 QString StopsConfirmedText(const QStringList& subjects);
+// The controller answered these stops with NAK: they are not sent again.
+QString StopsRefusedText(const QStringList& subjects);
+// Stops sent on the link `link` that another link, opened since, never
+// carries: they wait for theirs.
+QString StopsOnOtherLinkText(const QStringList& subjects, const QString& link);
+// The TCP link to `host` dropped before these stops were confirmed.
+QString StopsLinkLostText(const QStringList& subjects, const QString& host);
+// What the quit could not stop: one item per stop (StopLeftAtQuitItemText).
+QString StopsLeftAtQuitText(const QStringList& items);
+QString StopLeftAtQuitItemText(const QString& subject, const QString& address, const QString& link);
 // A ZRB/YKD loader stage's text with its outcome: "<stage> - Ok" / " - Err".
 QString StageResultText(unsigned stageId, bool ok);
 

@@ -126,6 +126,9 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   bool event(QEvent* event) override;
 
  private:
+  // After the worker has ended: the stops that did not reach their
+  // controller, in one box.
+  void TellStopsLeftAtQuit();
   bool createToolBars();
   void createStatusBar();
   void createDockingBars();

@@ -1,0 +1,33 @@
+#pragma once
+// The worker's link object as a stop sees it.
+
+#include "StopLine.h"
+#include "link/ComPort.h"
+
+#include <functional>
+
+namespace comlink::detail {
+
+class PortStopWire final : public StopWire {
+ public:
+  // tell: shows the user a text (the worker queues it to the UI thread).
+  PortStopWire(CComPort& port, std::function<void(const QString&)> tell)
+      : m_port(port), m_tell(std::move(tell)) {}
+
+  StopLink Link() const override;
+  bool LinkUp() const override;
+  QByteArray Address() const override { return m_port.m_strAddress; }
+  unsigned TimeoutMs() const override { return m_port.m_nTimeoutMs; }
+  bool BeginRound() override { return m_port.BeginStopRound(); }
+  bool WriteStop(const QByteArray& command, const QByteArray& address) override;
+  void CollectAnswers(std::vector<StopAnswer>& answers, size_t wanted, QDeadlineTimer until) override;
+  void EndRound(bool inStep) override { m_port.EndStopRound(inStep); }
+  std::optional<StopAnswer> Transact(const QByteArray& command, const QByteArray& address) override;
+  void Tell(const QString& text) override { m_tell(text); }
+
+ private:
+  CComPort& m_port;
+  std::function<void(const QString&)> m_tell;
+};
+
+}  // namespace comlink::detail
