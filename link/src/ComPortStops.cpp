@@ -11,20 +11,10 @@ namespace comlink {
 
 namespace {
 
-// Takes the whole answer frames at the front of `input`, in order; line
-// noise before a frame's STX is dropped, an unfinished frame stays.
+// The whole answer frames that came, in order (see TakeAnswerFrames).
 void TakeFrames(QByteArray& input, std::vector<CComPort::AnswerFrame>& frames, FrameEnd end, bool checksum) {
-  for (;;) {
-    const qsizetype stx = input.indexOf(STX);
-    if (stx < 0) {
-      input.clear();
-      return;
-    }
-    input.remove(0, stx);
-    const qsizetype length = AnswerFrameLength(input, end);
-    if (length == 0) return;
-    const QByteArray frame = UpToFirstZero(input.left(length));
-    input.remove(0, length);
+  for (const QByteArray& whole : TakeAnswerFrames(input, end)) {
+    const QByteArray frame = UpToFirstZero(whole);
     frames.push_back({AnswerStatus(frame), platform::fromCp1252(AnswerData(frame, checksum, end))});
   }
 }

@@ -55,6 +55,22 @@ qsizetype AnswerFrameLength(const QByteArray& received, FrameEnd end) {
   return length;
 }
 
+QList<QByteArray> TakeAnswerFrames(QByteArray& input, FrameEnd end) {
+  QList<QByteArray> frames;
+  for (;;) {
+    const qsizetype stx = input.indexOf(STX);
+    if (stx < 0) {
+      input.clear();
+      return frames;
+    }
+    input.remove(0, stx);
+    const qsizetype length = AnswerFrameLength(input, end);
+    if (length == 0) return frames;
+    frames.append(input.left(length));
+    input.remove(0, length);
+  }
+}
+
 unsigned char AnswerStatus(const QByteArray& frame) {
   return frame.size() > 1 ? static_cast<unsigned char>(frame[1]) : 0;
 }

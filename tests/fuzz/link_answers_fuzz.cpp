@@ -6,7 +6,7 @@
 // ends at its first ETX after the STX (with the CR LF after it, as far as
 // they came, on the ZRB/YKD line); the status is the byte after the STX;
 // the data is the frame's bytes from index 2 on and never longer than the
-// frame allows; a discovery answer is read only
+// frame allows; a stop round's frames are whole and in order; a discovery answer is read only
 // when whole and marked; the relay frame carries the data unchanged.
 
 #include "link/DlgServer.h"
@@ -77,6 +77,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(bytes.size() >= kUdpPacketSize);
     check(found->text.contains(QLatin1String("Sorvantix")) || found->text.contains(QLatin1String("QTV")));
     check(!found->text.contains(QChar(0)));
+  }
+
+  // A stop round's answers: whole frames in order, each beginning at an STX
+  // and ending at its end mark; what is left holds no end mark after an
+  // STX; nothing but line noise is lost.
+  for (const FrameEnd end : {FrameEnd::Etx, FrameEnd::EtxCrLf}) {
+    QByteArray input = bytes;
+    const QList<QByteArray> frames = TakeAnswerFrames(input, end);
+    qsizetype kept = input.size();
+    for (const QByteArray& taken : frames) {
+      check(taken.front() == STX && AnswerFrameLength(taken, end) == taken.size());
+      kept += taken.size();
+    }
+    check(input.isEmpty() || (input.front() == STX && AnswerFrameLength(input, end) == 0));
+    check(kept <= bytes.size());
   }
 
   for (const int type : {CONTROLLER_ZRB_YKD, CONTROLLER_QTV, CONTROLLER_WXP}) {

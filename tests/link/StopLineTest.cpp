@@ -486,6 +486,48 @@ TEST(StopOnTcp, AStopUnansweredGoesOutAgainOnceTheLinkAnswers) {
   platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
 }
 
+// Over TCP the peer goes away: the stop cannot be confirmed. The user
+// learns that the link to the controller is lost and how to connect again;
+// the stop goes out the moment the user connects.
+TEST(StopOnTcp, AStopOnALostConnectionSaysHowToConnectAndGoesOutOnConnect) {
+  FakeController fake;
+  CComThread thread;
+  RecordingReceiver window;
+  ScriptedDialogs dialogs;
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  answerMotion(fake);
+  const quint16 port = fake.startTcp();
+  ASSERT_NE(port, 0);
+  thread.start();
+  thread.SetTimeoutMs(1000);
+  int connects = 0;
+  QObject::connect(&thread, &CComThread::controllerConnected, &window,
+                   [&connects](ConnectResult result) { connects += result.connected ? 1 : 0; });
+  thread.SetControllerType(CONTROLLER_QTV);
+  thread.SetLinkKind(LINK_CONTROLLER_TCP);
+  thread.ConnectController("127.0.0.1", QString::number(port));
+  ASSERT_TRUE(waitFor([&] { return connects == 1; }));
+  thread.PostJob(ReplyTarget(&window), MakeJobRequest("JOG", {"1L+"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }));
+
+  fake.stop();
+  ASSERT_TRUE(waitFor([&] { return !thread.State().m_bConnected; }));
+  thread.PostStopJob(ReplyTarget(&window), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 10s));
+  EXPECT_EQ(window.jobs[1].status, JOB_STATUS_LINK_ERROR);
+  const QString lost = text::StopsLinkLostText({"Axis 1"}, "127.0.0.1:" + QString::number(port));
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, lost) == 1; })) << dialogs.lastMessage().toStdString();
+  EXPECT_TRUE(lost.contains("Connect again")) << lost.toStdString();
+
+  fake.clearRecords();
+  ASSERT_EQ(fake.startTcp(port), port);
+  thread.ConnectController("127.0.0.1", QString::number(port));
+  ASSERT_TRUE(waitFor([&] { return connects == 2; }));
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }));
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S"}));
+  EXPECT_TRUE(thread.Shutdown());
+}
+
 // A stop whose first command is answered twice in one read: the job's
 // reason is that first failure (an answer out of step), not the time-out of
 // a later command.

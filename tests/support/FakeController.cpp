@@ -652,7 +652,7 @@ void FakeController::Impl::addDefaultCommands() {
   });
   // An axis's stop: a controller takes it whatever the axis does (the
   // panels' commands add what it does to the axis).
-  add("[0-9]+(?:\\.[0-9]+)?S *", [](const QRegularExpressionMatch&, FakeDevice&) {
+  add("[0-9]+(?:\\.[0-9]+)?S", [](const QRegularExpressionMatch&, FakeDevice&) {
     return FakeAnswer{kFakeAck, {}};
   });
   add("IV[R0]", [](const QRegularExpressionMatch&, FakeDevice& d) {

@@ -11,6 +11,7 @@
 // part of it.
 
 #include <QByteArray>
+#include <QList>
 
 namespace comlink {
 
@@ -46,6 +47,11 @@ qsizetype DropBeforeStx(QByteArray& received, qsizetype fresh);
 // come. 0 when no ETX has come. Bytes after the end mark belong to no
 // answer of this command.
 qsizetype AnswerFrameLength(const QByteArray& received, FrameEnd end);
+
+// Takes the whole answer frames at the front of `input`, in the order they
+// came, each from its STX to its end mark; line noise before a frame's STX
+// is dropped, an unfinished frame stays in `input`.
+QList<QByteArray> TakeAnswerFrames(QByteArray& input, FrameEnd end);
 
 // The status byte of an answer frame as received from its STX (byte 1), 0
 // for a frame shorter than two bytes.
