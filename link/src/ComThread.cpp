@@ -634,6 +634,8 @@ bool CComThread::ShowsMotion() const {
                      [](const QPointer<const QObject>& panel) { return !panel.isNull(); });
 }
 
+bool CComThread::HasUnconfirmedStops() const { return m_stops->HasUnconfirmed(); }
+
 // ---- Mirror, replies, shutdown ----
 
 LinkState CComThread::State() const {

@@ -272,6 +272,10 @@ class CComThread : public QThread {
   // moving axis. A panel that goes away counts as showing none. UI thread.
   void SetShowsMotion(const QObject* panel, bool moving);
   bool ShowsMotion() const;
+  // A stop the controller has not confirmed yet: an axis may still be
+  // moving, so a program send or a firmware update is refused as beside a
+  // moving axis. Any thread.
+  bool HasUnconfirmedStops() const;
 
   // The mirror of the link, as of the last request the worker handled.
   LinkState State() const;
