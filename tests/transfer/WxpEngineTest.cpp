@@ -560,6 +560,27 @@ TEST_F(WxpChain, FlashSendAnnouncesThenSendsBlockByBlock) {
   expectEnded();
 }
 
+// The flash file's overwrite question as the program's: a "J" not answered
+// "O" announces the file once more, and its "V" is answered "J" at once.
+TEST_F(WxpChain, AFlashFilesJNotAnsweredOAnnouncesOnceMore) {
+  sources.registers = RegisterContent{"R", {"1"}, 1};
+  dialogs.answerMessage(platform::IDYES);
+  wxp.SendRegisters(true);
+  const JobRequest announcement = last();
+  answer({"V"});
+  EXPECT_EQ(last(), JobRequest({"WXP_FREG_SEND_1", "J"}));
+  answer({""}, JOB_STATUS_NAK);
+  EXPECT_EQ(last(), announcement);
+  answer({"V"});
+  EXPECT_EQ(last(), JobRequest({"WXP_FREG_SEND_1", "J"}));
+  answer({"O"});
+  EXPECT_EQ(lastJob(), QStringLiteral("WXP_FREG_SEND_2"));
+  answerAll();
+  EXPECT_EQ(dialogs.lastMessage(), text(IDS_ALL_REGISTERS_SENT));
+  EXPECT_EQ(dialogs.messages().size(), 2);  // the question once, then the success
+  expectEnded();
+}
+
 TEST_F(WxpChain, FlashSendStopsOnARefusalAndRefusesEmptyContent) {
   sources.registers = RegisterContent{"E", {}, 1};
   wxp.SendRegisters(true);
