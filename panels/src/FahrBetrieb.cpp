@@ -54,7 +54,8 @@ CFahrBetrieb::CFahrBetrieb(JobPoster& poster)
                   }}),
       m_runCheck(m_timers, ID_TIMER_OP_RUN_CHECK,
                  {[] { return kOperationRunCheckMs; }, [] { return !TransferBusy(); }, [this] { postRunCheck(); }}),
-      m_jog(*this, JogMachine::Options{JogLineStyle::Joined, true, true}) {
+      m_jog(*this, JogMachine::Options{JogLineStyle::Joined, true, true}),
+      m_motion([this](bool moving) { TellMotion(this, moving); }) {
   setObjectName(QStringLiteral("147"));
   buildControls();
   m_link.OnClosing([this] {
@@ -63,9 +64,11 @@ CFahrBetrieb::CFahrBetrieb(JobPoster& poster)
     m_runCheck.Stop();
     m_timers.KillAll();
     // Nothing watches the axes any more: the lock on sends goes with the
-    // watch (the user has been told why the panel closes).
-    TellMotion(this, false);
+    // watch (the user has been told why the panel closes, and which axes
+    // may still be moving when the link was lost).
+    m_motion.EndWatch();
   });
+  m_link.NameMovingAxes([this] { return m_motion.Axes(); });
 }
 
 CFahrBetrieb::~CFahrBetrieb() = default;
@@ -315,7 +318,7 @@ void CFahrBetrieb::start(int slot) {
   const bool relative = control<QRadioButton>(this, kRelative)->isChecked();
   const QString& axis = slot == 0 ? m_strAxis1 : m_strAxis2;
   if (post(QStringLiteral("BTN_START"), {ExpandForGroup(m_anGroup, axis, TargetPart(*target, relative))}))
-    TellMotion(this, true);
+    m_motion.Started(AxesOfMove(m_anGroup, axis));
   StartRunCheck();
 }
 
@@ -324,7 +327,8 @@ void CFahrBetrieb::referenceRun(int id) {
   const QString& axis = id == kM0P1Minus || id == kM0P1Plus ? m_strAxis1 : m_strAxis2;
   const QString part = id == kM0P1Minus || id == kM0P2Minus ? QStringLiteral("0-") : QStringLiteral("0+");
   settleSpeeds();
-  if (post(QStringLiteral("M0P"), {ExpandForGroup(m_anGroup, axis, part)})) TellMotion(this, true);
+  if (post(QStringLiteral("M0P"), {ExpandForGroup(m_anGroup, axis, part)}))
+    m_motion.Started(AxesOfMove(m_anGroup, axis));
   StartRunCheck();
 }
 
@@ -333,7 +337,7 @@ void CFahrBetrieb::referenceRun(int id) {
 // stops every axis it can show.
 void CFahrBetrieb::stopAll() {
   m_link.PostStop(this, QStringLiteral("STOP"), StopAllCommands(m_nAxes > 0 ? m_nAxes : kOperationAxes));
-  TellMotion(this, false);
+  m_motion.AllStopped();
 }
 
 // A check the line refused (a transfer took it between the tick's look and
@@ -389,11 +393,13 @@ void CFahrBetrieb::PostJogLine(Line kind, const QString& line) {
   const QString job = kind == Line::Step ? QStringLiteral("BTN_GO_FREE")
                       : kind == Line::FreeRun ? QStringLiteral("GO_FREE")
                                               : QStringLiteral("STOP");
+  QStringList axes;
+  for (const JogAxis& axis : m_jog.Axes()) axes << axis.address;
   if (kind == Line::Stop) {
     m_link.PostStop(this, job, {line});
-    TellMotion(this, false);
+    m_motion.Stopped(axes);
   } else if (post(job, {line})) {
-    TellMotion(this, true);
+    m_motion.Started(axes);
   }
 }
 
@@ -467,8 +473,8 @@ void CFahrBetrieb::OnJobReply(unsigned char status, const comlink::JobReply& rep
     if (m_nAxes > 1) control<QLineEdit>(this, kCounter2)->setText(AnswerAt(reply, 2));
     m_counters.OnReply();
   } else if (job == QStringLiteral("CHKRUN")) {
-    const bool moving = AnyAxisMoving(reply);
-    TellMotion(this, moving);
+    m_motion.Checked(AxesSeenMoving(reply));
+    const bool moving = m_motion.Any();
     if (!moving) m_bRunning = false;
     m_runCheck.OnReply(moving);
   } else if (job == QStringLiteral("BTN_GO")) {

@@ -87,6 +87,58 @@ bool AnyAxisMoving(const QStringList& reply) {
   return false;
 }
 
+QStringList AxesSeenMoving(const QStringList& reply, const QString& prefix) {
+  QStringList axes;
+  for (qsizetype i = 1; i < reply.size(); ++i) {
+    if (reply.at(i) == QStringLiteral("N")) axes << prefix + QString::number(i);
+  }
+  return axes;
+}
+
+QStringList AxesOfMove(const AxisGroups& groups, const QString& axisText) {
+  const int group = GroupOf(groups, axisText);
+  if (group == 0) return {axisText.isEmpty() ? QStringLiteral("1") : axisText};
+  QStringList axes;
+  for (int axis = 1; axis <= kOperationAxes; ++axis) {
+    if (groups[std::size_t(axis)] == group) axes << QString::number(axis);
+  }
+  return axes;
+}
+
+void MotionShown::Started(const QStringList& axes) {
+  for (const QString& axis : axes) {
+    if (!m_axes.contains(axis)) m_axes << axis;
+  }
+  // A move the panel started shows motion even before its axes are known.
+  if (m_bWatching && m_tell) m_tell(true);
+}
+
+void MotionShown::Stopped(const QStringList& axes) {
+  for (const QString& axis : axes) m_axes.removeAll(axis);
+  // At rest as soon as a stop goes out: the check that follows shows what
+  // still moves.
+  if (m_bWatching && m_tell) m_tell(false);
+}
+
+void MotionShown::AllStopped() {
+  m_axes.clear();
+  tell();
+}
+
+void MotionShown::Checked(const QStringList& moving) {
+  m_axes = moving;
+  tell();
+}
+
+void MotionShown::EndWatch() {
+  if (m_bWatching && m_tell) m_tell(false);
+  m_bWatching = false;
+}
+
+void MotionShown::tell() const {
+  if (m_bWatching && m_tell) m_tell(!m_axes.isEmpty());
+}
+
 int OperationFrequency(int position) { return position == 0 ? 1 : position * 100; }
 
 QString AxisAddress(int module, int axis) { return QStringLiteral("%1.%2").arg(module).arg(axis); }

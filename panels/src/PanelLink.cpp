@@ -2,6 +2,8 @@
 
 #include "link/ComThread.h"
 #include "link/LinkTexts.h"
+#include "panels/PanelTexts.h"
+#include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "shell/TavriloCommApp.h"
 
@@ -86,19 +88,37 @@ bool PanelLink::Admit(unsigned char status, const comlink::JobReply& reply) {
 bool PanelLink::admit(unsigned char status, unsigned failureMessage) {
   if (m_closing) return false;
   if (status != comlink::JOB_STATUS_LINK_ERROR) return true;
-  if (m_policy != LinkErrorPolicy::StayOpen && lossToldWhileOpen()) {
-    Close();
-    return false;
-  }
   if (m_policy == LinkErrorPolicy::StayOpen) {
     platform::AfxMessageBox(failureMessage, platform::MB_OK | platform::MB_REPORT);
     return false;
   }
+  const bool lossTold = lossToldWhileOpen();
   // Closing first: replies that arrive while the message is up are dropped,
-  // so one failure shows one message.
+  // so one failure shows one message. The axes are read before any box: the
+  // windows go once the event loop runs.
   Close();
-  platform::AfxMessageBox(failureMessage, platform::MB_OK | platform::MB_REPORT);
+  const QStringList moving = axesStillShownMoving();
+  if (!lossTold) platform::AfxMessageBox(failureMessage, platform::MB_OK | platform::MB_REPORT);
+  tellAxesMayStillMove(moving);
   return false;
+}
+
+QStringList PanelLink::axesStillShownMoving() const {
+  QStringList axes;
+  for (const auto& shown : m_movingAxes) {
+    for (const QString& axis : shown()) {
+      if (!axes.contains(axis)) axes << axis;
+    }
+  }
+  return axes;
+}
+
+void PanelLink::tellAxesMayStillMove(const QStringList& axes) {
+  if (axes.isEmpty()) return;
+  QStringList named;
+  for (const QString& axis : axes) named << platform::LoadResString(IDS_AXIS_NAMED).arg(axis);
+  platform::AfxMessageBox(platform::LoadResString(IDS_AXES_MAY_STILL_MOVE).arg(named.join(QStringLiteral(", "))),
+                          platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
 }
 
 void PanelLink::Close() {

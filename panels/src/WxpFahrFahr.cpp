@@ -42,7 +42,8 @@ CWxpFahrFahr::CWxpFahrFahr(PanelLink& link, CWxpFahrMain& host)
                    }}),
       m_runCheck(m_timers, ID_TIMER_JOG_RUN_CHECK,
                  {[] { return kJogRunCheckMs; }, [] { return !TransferBusy(); }, [this] { postRunCheck(); }}),
-      m_jog(*this, JogMachine::Options{JogLineStyle::Single, false, false}) {
+      m_jog(*this, JogMachine::Options{JogLineStyle::Single, false, false}),
+      m_motion([this](bool moving) { TellMotion(this, moving); }) {
   setObjectName(QStringLiteral("161"));
   m_nModule = host.m_nModule;
   m_nAxes = host.m_nAxes;
@@ -55,9 +56,11 @@ CWxpFahrFahr::CWxpFahrFahr(PanelLink& link, CWxpFahrMain& host)
     m_runCheck.Stop();
     m_timers.KillAll();
     // Nothing watches the axes any more: the lock on sends goes with the
-    // watch (the user has been told why the panel closes).
-    TellMotion(this, false);
+    // watch (the user has been told why the panel closes, and which axes
+    // may still be moving when the link was lost).
+    m_motion.EndWatch();
   });
+  m_link.NameMovingAxes([this] { return m_motion.Axes(); });
 
   // First read: every axis's jog step and speed; the existing axes' boxes.
   post(QStringLiteral("WXP_FAHR_PAR_FIRST"), JogPageFirstRead(m_nModule, m_nAxes));
@@ -225,7 +228,7 @@ void CWxpFahrFahr::start(int slot) {
   }
   const bool relative = control<QRadioButton>(this, kRelative)->isChecked();
   const QString& axis = slot == 0 ? m_strAxis1 : m_strAxis2;
-  if (post(QStringLiteral("WXP_FAHR_BTN_START"), {axis + TargetPart(*target, relative)})) TellMotion(this, true);
+  if (post(QStringLiteral("WXP_FAHR_BTN_START"), {axis + TargetPart(*target, relative)})) m_motion.Started({axis});
   StartRunCheck();
 }
 
@@ -233,7 +236,7 @@ void CWxpFahrFahr::referenceRun(int index) {
   const QString& axis = index < 2 ? m_strAxis1 : m_strAxis2;
   settleSpeeds();
   if (post(QStringLiteral("WXP_FAHR_MOP"), {axis + (index % 2 == 0 ? QStringLiteral("R+") : QStringLiteral("R-"))}))
-    TellMotion(this, true);
+    m_motion.Started({axis});
   StartRunCheck();
 }
 
@@ -248,7 +251,7 @@ void CWxpFahrFahr::StartRunCheck() {
 void CWxpFahrFahr::stopAll() {
   m_link.PostStop(this, QStringLiteral("WXP_FAHR_BTN_STOP"),
                   StopAllCommands(m_nAxes > 0 ? m_nAxes : kModuleAxesShown, QString::number(m_nModule) + u'.'));
-  TellMotion(this, false);
+  m_motion.AllStopped();
 }
 
 void CWxpFahrFahr::zero(int slot, bool encoder) {
@@ -358,11 +361,13 @@ void CWxpFahrFahr::hideEvent(QHideEvent* event) {
 
 void CWxpFahrFahr::PostJogLine(Line kind, const QString& line) {
   const QString job = QStringLiteral("WXP_FAHR_BTN_FREE");
+  QStringList axes;
+  for (const JogAxis& axis : m_jog.Axes()) axes << axis.address;
   if (kind == Line::Stop) {
     m_link.PostStop(this, job, {line});
-    TellMotion(this, false);
+    m_motion.Stopped(axes);
   } else if (post(job, {line})) {
-    TellMotion(this, true);
+    m_motion.Started(axes);
   }
 }
 
@@ -389,8 +394,8 @@ void CWxpFahrFahr::OnJobReply(unsigned char status, const comlink::JobReply& rep
     for (int i = 0; i < shown; ++i) control<QLineEdit>(this, fields[i])->setText(FormatCounter(AnswerAt(reply, i + 1)));
     m_positions.OnReply();
   } else if (job == QStringLiteral("WXP_FAHR_TIMER_RUN")) {
-    const bool moving = AnyAxisMoving(reply);
-    TellMotion(this, moving);
+    m_motion.Checked(AxesSeenMoving(reply, QString::number(m_nModule) + u'.'));
+    const bool moving = m_motion.Any();
     if (!moving) m_bRunning = false;
     m_runCheck.OnReply(moving);
   } else if (job.startsWith(QStringLiteral("WXP_FAHR_SLD"))) {

@@ -17,6 +17,8 @@
 #include "panels/WxpFahr.h"
 #include "platform/docview/MdiChildFrame.h"
 #include "shell/ShellIds.h"
+#include "panels/PanelTexts.h"
+#include "transfer/DlgFWUpdate.h"
 #include "transfer/ProgramTexts.h"
 #include "transfer/TransferTexts.h"
 
@@ -104,11 +106,13 @@ class MotionFixture : public apptest::ProgramSendFixture {
     return panel;
   }
 
-  // Start 1 with a relative target of 2000 steps.
+  // Start 1 with a relative target of 2000 steps, or (m_bReferenceRun) the
+  // slot's reference run in plus direction, a free run until stopped.
   void startMove(QWidget& panel, const Family& family) {
     QWidget* page = wxp(family) ? static_cast<QWidget*>(m_wxp->JogPage()) : &panel;
     const QString target = wxp(family) ? QStringLiteral("1449") : QStringLiteral("1057");
-    const QString start = wxp(family) ? QStringLiteral("1450") : QStringLiteral("1038");
+    const QString start = m_bReferenceRun ? (wxp(family) ? QStringLiteral("1452") : QStringLiteral("1040"))
+                                          : (wxp(family) ? QStringLiteral("1450") : QStringLiteral("1038"));
     auto* field = page->findChild<QLineEdit*>(target);
     ASSERT_NE(field, nullptr);
     field->setText(QStringLiteral("2000"));
@@ -190,7 +194,37 @@ class MotionFixture : public apptest::ProgramSendFixture {
     return program;
   }
 
+  // The box that names the axes a panel showed moving when it closed on a
+  // lost link.
+  static QString axesMayStillMove(const QString& axis) {
+    return platform::LoadResString(panels::IDS_AXES_MAY_STILL_MOVE)
+        .arg(platform::LoadResString(panels::IDS_AXIS_NAMED).arg(axis));
+  }
+  // Controller > Firmware update as the user picks it; true when its dialog
+  // opened (it is closed at once).
+  bool pickFirmwareUpdate() {
+    bool opened = false;
+    transfertest::driveModal<CDlgFWUpdate>([&opened](CDlgFWUpdate& dialog) {
+      opened = true;
+      dialog.reject();
+      return true;
+    });
+    EXPECT_TRUE(frame->ExecuteCommand(shell::ID_FIRMWARE_UPDATE));
+    QCoreApplication::processEvents();
+    return opened;
+  }
+  // Anything of a program send or a firmware update on the wire since
+  // `from`: the store opened, the module list, an erase or a download.
+  bool sendOrFirmwareOnWire(const Family& family, qsizetype from) const {
+    const QList<QByteArray> wire = fake.commands().mid(from);
+    return programOnWire(family, from) || std::any_of(wire.begin(), wire.end(), [](const QByteArray& c) {
+             return c == "IFR" || c.startsWith("IV") || c.startsWith("IM") || c.startsWith("KILL") ||
+                    c == "1E" || c == "2E" || c.startsWith("O");
+           });
+  }
+
   QPointer<panels::CWxpFahrMain> m_wxp;
+  bool m_bReferenceRun = false;
 };
 
 class SendBesideMotion : public MotionFixture, public testing::WithParamInterface<Case> {};
@@ -267,6 +301,8 @@ struct LeaveCase {
   const char* name;
   Family family;
   Leave leave;
+  int language = platform::LANG_ENGLISH;
+  bool referenceRun = false;  // the axis in a reference run (else a move to a target)
 };
 void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
 
@@ -289,9 +325,13 @@ class LockEndsWithTheWatch : public MotionFixture, public testing::WithParamInte
 TEST_P(LockEndsWithTheWatch, WhenThePanelCannotWatchAnyMore) {
   const LeaveCase& c = GetParam();
   QPointer<QWidget> panel;
-  openPanelAndStartMove(c.family, platform::LANG_ENGLISH, panel);
+  m_bReferenceRun = c.referenceRun;
+  openPanelAndStartMove(c.family, c.language, panel);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(worker().ShowsMotion());
+  // A panel that closes on the lost link names the axis it showed moving:
+  // nothing watches it any more and no stop of it went out.
+  const QString stillMoving = axesMayStillMove(QString::fromLatin1(movingAxis(c.family)));
 
   const auto closed = [&] { return panel.isNull() || !panel->isVisible(); };
   switch (c.leave) {
@@ -307,11 +347,15 @@ TEST_P(LockEndsWithTheWatch, WhenThePanelCannotWatchAnyMore) {
       EXPECT_TRUE(testsupport::waitFor([&] { return closed() && dialogs.openBoxes() == 0; }, 20s));
       EXPECT_EQ(shown(platform::LoadResString(comlink::text::kInterfaceTimeout)), 1)
           << dialogs.lastMessage().toStdString();
+      EXPECT_TRUE(testsupport::waitFor([&] { return shown(stillMoving) == 1; }, 10s))
+          << dialogs.lastMessage().toStdString();
       break;
     case Leave::Pulled:
       fake.closePty();
       EXPECT_TRUE(testsupport::waitFor(closed, 20s));
       EXPECT_FALSE(dialogs.messages().isEmpty());
+      EXPECT_TRUE(testsupport::waitFor([&] { return shown(stillMoving) == 1; }, 10s))
+          << dialogs.lastMessage().toStdString();
       break;
     case Leave::PortChanged:
       reopenAtAnotherRate();
@@ -324,6 +368,11 @@ TEST_P(LockEndsWithTheWatch, WhenThePanelCannotWatchAnyMore) {
       break;
   }
   EXPECT_TRUE(testsupport::waitFor([&] { return !worker().ShowsMotion(); }, 10s));
+  // Closed by the user: no such box.
+  if (c.leave == Leave::Closed) {
+    settle();
+    EXPECT_EQ(shown(stillMoving), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -332,7 +381,96 @@ INSTANTIATE_TEST_SUITE_P(
                     LeaveCase{"WxpSilent", kWxp, Leave::Silent}, LeaveCase{"ZrbSilent", kZrb, Leave::Silent},
                     LeaveCase{"WxpPulled", kWxp, Leave::Pulled}, LeaveCase{"QtvPulled", kQtv, Leave::Pulled},
                     LeaveCase{"WxpPortChanged", kWxp, Leave::PortChanged},
-                    LeaveCase{"QtvPortChanged", kQtv, Leave::PortChanged}),
+                    LeaveCase{"QtvPortChanged", kQtv, Leave::PortChanged},
+                    LeaveCase{"QtvReferenceRunSilentGerman", kQtv, Leave::Silent, platform::LANG_GERMAN, true},
+                    LeaveCase{"WxpReferenceRunSilentGerman", kWxp, Leave::Silent, platform::LANG_GERMAN, true},
+                    LeaveCase{"ZrbReferenceRunPulled", kZrb, Leave::Pulled, platform::LANG_ENGLISH, true},
+                    LeaveCase{"WxpPulledGerman", kWxp, Leave::Pulled, platform::LANG_GERMAN}),
     [](const testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+
+// A firmware update beside a moving axis: Controller > Firmware update is
+// refused in words, its modal dialog (which would keep the panel's STOP out
+// of reach) does not open, and nothing goes on the wire.
+class FirmwareBesideMotion : public MotionFixture, public testing::WithParamInterface<Case> {};
+
+TEST_P(FirmwareBesideMotion, IsRefusedWhileTheAxisRuns) {
+  const Case& c = GetParam();
+  QPointer<QWidget> panel;
+  openPanelAndStartMove(c.family, c.language, panel);
+  if (HasFatalFailure()) return;
+  const qsizetype before = fake.commands().size();
+  EXPECT_FALSE(pickFirmwareUpdate());
+  EXPECT_EQ(shown(platform::LoadResString(transfer::IDS_AXIS_MOVING_NO_FIRMWARE)), 1)
+      << dialogs.lastMessage().toStdString();
+  EXPECT_FALSE(sendOrFirmwareOnWire(c.family, before)) << fake.commands().mid(before).join(' ').toStdString();
+  EXPECT_TRUE(worker().ShowsMotion());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPanelThatMoves, FirmwareBesideMotion,
+    testing::Values(Case{"Qtv", kQtv, Sight::Shown, platform::LANG_ENGLISH},
+                    Case{"QtvGerman", kQtv, Sight::Shown, platform::LANG_GERMAN},
+                    Case{"Wxp", kWxp, Sight::Shown, platform::LANG_ENGLISH},
+                    Case{"ZrbGerman", kZrb, Sight::Shown, platform::LANG_GERMAN}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A stop the controller has not confirmed: the user pressed STOP while the
+// controller was silent, and the panel closed on the failure. The axis may
+// still run: a program send and a firmware update are refused in words of
+// their own, nothing of them on the wire. Once the controller answers, the
+// stop goes out again and is confirmed, and the same send goes out whole.
+class BesideAnUnconfirmedStop : public MotionFixture, public testing::WithParamInterface<Case> {};
+
+TEST_P(BesideAnUnconfirmedStop, SendAndFirmwareWaitForTheConfirmation) {
+  const Case& c = GetParam();
+  QPointer<QWidget> panel;
+  openPanelAndStartMove(c.family, c.language, panel);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(worker().SetTimeoutMs(300));
+  fake.setStandingFault({testsupport::FakeFault::NoAnswer});
+  QWidget* page = wxp(c.family) ? static_cast<QWidget*>(m_wxp->JogPage()) : panel.data();
+  auto* stop = page->findChild<QPushButton*>(wxp(c.family) ? QStringLiteral("1468") : QStringLiteral("1061"));
+  ASSERT_NE(stop, nullptr);
+  QTest::mouseClick(stop, Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitFor([&] { return worker().HasUnconfirmedStops(); }, 20s));
+  ASSERT_TRUE(testsupport::waitFor([&] { return panel.isNull() || !panel->isVisible(); }, 20s));
+  ASSERT_TRUE(testsupport::waitFor([&] { return dialogs.openBoxes() == 0; }, 20s));
+  EXPECT_FALSE(worker().ShowsMotion());
+  // The user gave the stop: the panel names no axis of its own.
+  EXPECT_EQ(shown(axesMayStillMove(QString::fromLatin1(movingAxis(c.family)))), 0);
+
+  const qsizetype before = fake.commands().size();
+  sendProgramFile(c.family, kLines);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(shown(platform::LoadResString(transfer::IDS_STOP_UNCONFIRMED_NO_SEND)), 1)
+      << dialogs.lastMessage().toStdString();
+  EXPECT_TRUE(dialogs.files().isEmpty());
+  EXPECT_FALSE(pickFirmwareUpdate());
+  EXPECT_EQ(shown(platform::LoadResString(transfer::IDS_STOP_UNCONFIRMED_NO_FIRMWARE)), 1)
+      << dialogs.lastMessage().toStdString();
+  EXPECT_FALSE(sendOrFirmwareOnWire(c.family, before)) << fake.commands().mid(before).join(' ').toStdString();
+  EXPECT_TRUE(worker().HasUnconfirmedStops());
+
+  // The controller answers again: the stop is confirmed, and the send goes.
+  fake.setStandingFault({});
+  ASSERT_TRUE(testsupport::waitFor([&] { return !worker().HasUnconfirmedStops(); }, 20s));
+  ASSERT_TRUE(worker().SetTimeoutMs(5000));
+  settle();
+  const qsizetype beforeSecond = fake.commands().size();
+  sendProgramFile(c.family, kLines);
+  if (HasFatalFailure()) return;
+  const QString sent = platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT);
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(sent) == 1; }, 60s)) << dialogs.lastMessage().toStdString();
+  EXPECT_TRUE(programOnWire(c.family, beforeSecond));
+  EXPECT_FALSE(stored("HOLD").isEmpty());
+  EXPECT_EQ(shown(platform::LoadResString(transfer::IDS_STOP_UNCONFIRMED_NO_SEND)), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPanelThatMoves, BesideAnUnconfirmedStop,
+    testing::Values(Case{"Qtv", kQtv, Sight::Shown, platform::LANG_ENGLISH},
+                    Case{"WxpGerman", kWxp, Sight::Shown, platform::LANG_GERMAN},
+                    Case{"ZrbGerman", kZrb, Sight::Shown, platform::LANG_GERMAN}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

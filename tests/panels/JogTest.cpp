@@ -1,9 +1,12 @@
 // The jog machine on a fake clock, for both of its panels.
 
 #include "panels/Jog.h"
+#include "panels/MoveCommands.h"
 #include "panels/PollTimer.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace panels;
 
@@ -109,6 +112,58 @@ TEST(Jog, NoStepAnswerMovesNothing) {
   rig.clock.Advance(1000);
   rig.machine.Release();
   EXPECT_TRUE(rig.sent.isEmpty());
+}
+
+// The axes a move panel shows moving, step by step as the panel meets its
+// moves, stops and run checks; what the worker is told at each step, and
+// which axes are named once the watch ends.
+TEST(MotionShown, FollowsMovesStopsAndChecks) {
+  QList<bool> told;
+  MotionShown motion([&told](bool moving) { told << moving; });
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    QStringList axes;
+    bool tells;  // what the worker hears last
+  };
+  const Step steps[] = {
+      {"a move of axis 1", [&] { motion.Started({"1"}); }, {"1"}, true},
+      {"a group move of 1 and 3", [&] { motion.Started({"1", "3"}); }, {"1", "3"}, true},
+      {"the check sees 3 move", [&] { motion.Checked(AxesSeenMoving({"CHKRUN", "", "", "N"})); }, {"3"}, true},
+      {"a jog of 2 stopped", [&] { motion.Stopped({"2", "3"}); }, {}, false},
+      {"a check still on its way sees 1 slow down", [&] { motion.Checked({"1"}); }, {"1"}, true},
+      {"STOP", [&] { motion.AllStopped(); }, {}, false},
+      {"a free run of 1.2", [&] { motion.Started({"1.2"}); }, {"1.2"}, true},
+      {"the panel closes", [&] { motion.EndWatch(); }, {"1.2"}, false},
+      {"nothing is told after the watch", [&] { motion.Checked({"1.1"}); }, {"1.1"}, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const qsizetype before = told.size();
+    step.act();
+    EXPECT_EQ(motion.Axes(), step.axes);
+    EXPECT_EQ(motion.Any(), !step.axes.isEmpty());
+    if (QLatin1String(step.what) == QLatin1String("nothing is told after the watch")) {
+      EXPECT_EQ(told.size(), before);
+    } else {
+      ASSERT_GT(told.size(), before);
+      EXPECT_EQ(told.last(), step.tells);
+    }
+  }
+}
+
+TEST(MotionShown, AxesOfAMoveAndOfACheck) {
+  AxisGroups groups{};
+  groups[1] = 1;
+  groups[3] = 1;
+  groups[2] = 2;
+  EXPECT_EQ(AxesOfMove(groups, "3"), QStringList({"1", "3"}));
+  EXPECT_EQ(AxesOfMove(groups, "2"), QStringList({"2"}));
+  EXPECT_EQ(AxesOfMove(groups, "4"), QStringList({"4"}));
+  // Slot 1 before an axis is chosen moves the controller's first axis.
+  EXPECT_EQ(AxesOfMove(AxisGroups{}, ""), QStringList({"1"}));
+  EXPECT_EQ(AxesSeenMoving({"WXP_FAHR_TIMER_RUN", "N", "Y"}, "2."), QStringList({"2.1"}));
+  EXPECT_TRUE(AxesSeenMoving({"CHKRUN", "Y", ""}).isEmpty());
 }
 
 }  // namespace

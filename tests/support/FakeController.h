@@ -104,7 +104,8 @@ struct FakeDevice {
   int storeCloses = 0;                      // "IFL"
   QByteArray storeAnswer;                   // answers every announcement instead of "O"/"V" ("K", "?")
   int storePieceSize = 200;                 // characters per "J" answer of a program read
-  QByteArray storeMode;                     // "", "confirm", "write", "read", "end" (kept by the handlers)
+  QByteArray storeMode;                     // "", "confirm", "unasked" (a stop ended the question),
+                                            // "write", "read", "end" (kept by the handlers)
   QByteArray storeKey;                      // the program name or flash key in work
   QList<QByteArray> storeOut;               // pieces a read still sends
   // Status panels, I/O monitors, password (FakeControllerPanels2.cpp):
@@ -163,6 +164,9 @@ struct FakeDevice {
   // cancel do (counted, no violation).
   QList<QByteArray> writeViolations;
   int abandonedWrites = 0;
+  // Overwrite questions ("V", "J" or "N" to come) that a stop ended: the
+  // store forgets the announcement, and a "J" then is refused.
+  int questionsEndedByStop = 0;
   qsizetype storeLength = 0;                // WXP: the length the open write announced
 };
 
@@ -323,6 +327,9 @@ void installTransferCommands(FakeController& controller);
 void installWxpCommands(FakeController& controller);
 // The program store of a family (FakeControllerPrograms.cpp).
 void installProgramCommands(FakeController& controller, FakeFamily family);
+// A stop as the panels and a run send it: axes ("1S", "1.2S", a group
+// "1S 3S ") or the running program ("QPE").
+bool isFakeStopCommand(const QByteArray& command);
 // The firmware commands: ZRB/YKD "OI", "OF<date code>", "OL", "OS"/"OX"
 // blocks, "OC", "OO"; WXP "W" blocks (framed answers), "KILL...", the main
 // module's "IM0" and the modules' "IV<n>".

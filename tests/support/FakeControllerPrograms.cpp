@@ -22,7 +22,11 @@
 // whole, a frame that is not a block of that write (QTV: 256 bytes; ZRB/YKD:
 // the program text, or "J" / "N" after a "V"), or that goes to another bus
 // address, is a violation (FakeDevice::writeViolations); "IFL" ends the write
-// unfinished.
+// unfinished. The overwrite question (ZRB/YKD "V") takes no text yet: a stop
+// goes out at once then, and this controller takes it as the end of the
+// question (counted in questionsEndedByStop): the announcement is forgotten
+// and a "J" after it is refused, so only a new announcement leads to the
+// write.
 
 #include "support/FakeController.h"
 
@@ -70,6 +74,12 @@ void watchWrite(FakeController& c, const Session& s, std::function<bool(const Pr
                                                           FakeDevice& d) {
     s->frameAddress = address;
     if (!s->writing && !s->overwriteAsked) return;
+    if (s->overwriteAsked && address == s->writeAddress && isFakeStopCommand(command)) {
+      *s = ProgramSession{};
+      s->frameAddress = address;
+      ++d.questionsEndedByStop;
+      return;
+    }
     if (address == s->writeAddress && command == "IFL") {
       *s = ProgramSession{};
       ++d.abandonedWrites;
@@ -199,6 +209,11 @@ void installZrb(FakeController& c, const Session& s) {
 }
 
 }  // namespace
+
+bool isFakeStopCommand(const QByteArray& command) {
+  static const QRegularExpression kAxisStops(QStringLiteral("^([0-9]+(\\.[0-9]+)?S ?)+$"));
+  return command == "QPE" || kAxisStops.match(QString::fromLatin1(command)).hasMatch();
+}
 
 void installProgramCommands(FakeController& controller, FakeFamily family) {
   auto session = std::make_shared<ProgramSession>();

@@ -22,6 +22,11 @@
 // the announced length, a frame that is not part of it ("J" or "N" after a
 // "V", a block after the "O"), or that goes to another bus address, is a
 // violation (FakeDevice::writeViolations); "IFL" ends the write unfinished.
+// The overwrite question ("V", of a program or a flash file) takes no text
+// yet: a stop goes out at once then, and this controller takes it as the
+// end of the question (counted in questionsEndedByStop): the announcement is
+// forgotten and a "J" after it is refused, so only a new announcement leads
+// to the write.
 
 #include "support/FakeController.h"
 
@@ -84,6 +89,11 @@ std::optional<qsizetype> startRead(FakeDevice& d, const QByteArray& key) {
 }
 
 FakeAnswer next(FakeDevice& d) {
+  // The question a stop ended: nothing waits for "J" any more.
+  if (d.storeMode == "unasked") {
+    d.storeMode.clear();
+    return nak();
+  }
   if (d.storeMode == "confirm") {
     d.storeMode = "write";
     clearStored(d);
@@ -127,6 +137,11 @@ struct WriteAddresses {
 void watchProgramWrite(FakeController& controller, const std::shared_ptr<WriteAddresses>& addresses) {
   controller.watchFrames([addresses](const QByteArray& address, const QByteArray& command, FakeDevice& d) {
     addresses->frame = address;
+    if (d.storeMode == "confirm" && isFakeStopCommand(command)) {
+      d.storeMode = "unasked";
+      ++d.questionsEndedByStop;
+      return;
+    }
     const bool open = (d.storeMode == "write" || d.storeMode == "confirm") && !isFlash(d.storeKey) &&
                       d.programs.value(d.storeKey).size() < d.storeLength;
     if (!open) return;

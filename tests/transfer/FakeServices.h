@@ -41,6 +41,8 @@ class FakeJobPoster final : public transfer::JobPoster {
   void CutLongAnswer() override { ++longAnswerCuts; }
   bool motionShown = false;
   bool ShowsMotion() const override { return motionShown; }
+  bool stopsUnconfirmed = false;
+  bool HasUnconfirmedStops() const override { return stopsUnconfirmed; }
   // The link modes as they stand, and each change with the number of jobs
   // posted before it ("block on @2").
   bool blockSend = false;

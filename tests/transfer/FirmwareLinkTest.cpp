@@ -15,6 +15,7 @@
 #include "transfer/Firmware.h"
 #include "transfer/FirmwareTexts.h"
 #include "transfer/Qtv.h"
+#include "transfer/TransferTexts.h"
 #include "transfer/Wxp.h"
 #include "transfer/Zrb.h"
 
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -372,6 +374,72 @@ TEST_F(FirmwareOverLink, RefusedEraseIsNotShownAsDeleted) {
   m_dialog->OnEraseSystem();
   ASSERT_TRUE(waitFor([&] { return !m_dialog->IsBusy(); }, 20s));
   EXPECT_EQ(label(1269), text(IDS_FW_ERROR));
+}
+
+}  // namespace
+
+namespace {
+
+// No erase or download begins beside an axis that may be moving: a panel
+// shows one moving, or a stop the user gave has not been confirmed by the
+// controller (it fell silent while the stop went out). Every button that
+// erases or loads is refused in words before a file is asked for, and
+// nothing goes out; once the stop is confirmed the same button works.
+class FirmwareBesideMotion : public FirmwareOverLink {
+ protected:
+  int shown(unsigned id) const {
+    return int(std::count_if(m_dialogs.messages().cbegin(), m_dialogs.messages().cend(),
+                             [&](const testsupport::AskedMessage& m) { return m.text == text(id); }));
+  }
+  // Each button of the dialog that erases or loads, clicked: refused with
+  // the text, no file asked for, nothing on the wire.
+  void clickEach(unsigned refusal) {
+    for (int button = 1257; button <= 1264; ++button) {
+      SCOPED_TRACE(button);
+      m_dialogs.clear();
+      const qsizetype before = m_fake.commands().size();
+      m_dialog->findChild<QPushButton*>(QString::number(button))->click();
+      EXPECT_EQ(shown(refusal), 1);
+      EXPECT_TRUE(m_dialogs.files().isEmpty());
+      EXPECT_FALSE(m_dialog->IsBusy());
+      EXPECT_TRUE(buttonsEnabled());
+      QList<QByteArray> sent = m_fake.commands().mid(before);
+      sent.removeAll("1S");  // the stop sent again while it is not confirmed
+      EXPECT_TRUE(sent.isEmpty()) << sent.join(' ').toStdString();
+    }
+  }
+};
+
+TEST_F(FirmwareBesideMotion, EveryEraseAndLoadIsRefusedUntilTheAxisIsAtRest) {
+  start(comlink::CONTROLLER_QTV, FakeFamily::Qtv);
+  m_fake.addCommand(QStringLiteral("[1-8]S"), [](const QRegularExpressionMatch&, FakeDevice&) {
+    return testsupport::FakeAnswer{testsupport::kFakeAck, {}};
+  });
+  // A panel shows an axis moving.
+  QObject panel;
+  m_thread.SetShowsMotion(&panel, true);
+  clickEach(transfer::IDS_AXIS_MOVING_NO_FIRMWARE);
+  m_thread.SetShowsMotion(&panel, false);
+
+  // The user's STOP while the controller is silent: not confirmed.
+  m_thread.SetTimeoutMs(300);
+  m_fake.setStandingFault({FakeFault::NoAnswer});
+  m_thread.PostStopJob(comlink::ReplyTarget(&m_watcher),
+                       std::make_unique<comlink::JobRequest>(QStringList{"STOP", "1S"}));
+  ASSERT_TRUE(waitFor([&] { return m_thread.HasUnconfirmedStops(); }, 20s));
+  clickEach(transfer::IDS_STOP_UNCONFIRMED_NO_FIRMWARE);
+
+  // The controller answers again: the stop goes out once more and is
+  // confirmed, and the erase goes.
+  m_fake.setStandingFault({});
+  ASSERT_TRUE(waitFor([&] { return !m_thread.HasUnconfirmedStops(); }, 20s));
+  m_thread.SetTimeoutMs(1500);
+  m_dialogs.clear();
+  m_dialog->findChild<QPushButton*>(QStringLiteral("1260"))->click();
+  ASSERT_TRUE(waitFor([&] { return !m_dialog->IsBusy(); }, 20s));
+  EXPECT_TRUE(m_fake.commands().contains("1E"));
+  EXPECT_EQ(shown(transfer::IDS_STOP_UNCONFIRMED_NO_FIRMWARE), 0);
+  EXPECT_EQ(label(1267), text(IDS_FW_DELETED));
 }
 
 }  // namespace

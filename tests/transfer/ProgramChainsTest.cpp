@@ -109,6 +109,31 @@ TYPED_TEST(SendBesideMotion, IsRefusedWhileAPanelShowsAnAxisMovingAndGoesOnceItS
   EXPECT_EQ(this->shown().size(), 1);
 }
 
+// A stop the controller has not confirmed refuses the send as a moving axis
+// does, in words of its own; a moving axis shown is named first.
+TYPED_TEST(SendBesideMotion, IsRefusedWhileAStopIsUnconfirmed) {
+  struct Row {
+    bool motion;
+    bool unconfirmed;
+    unsigned refusal;
+  };
+  const Row rows[] = {{false, true, IDS_STOP_UNCONFIRMED_NO_SEND}, {true, true, IDS_AXIS_MOVING_NO_SEND}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.refusal);
+    this->fake.jobs.posted.clear();
+    this->fake.picker.proposedNames.clear();
+    this->dialogs.clear();
+    this->viewWithRows({"A"}, "PROG.apr");
+    this->fake.jobs.motionShown = row.motion;
+    this->fake.jobs.stopsUnconfirmed = row.unconfirmed;
+    this->engine.SendPrograms();
+    EXPECT_TRUE(this->fake.jobs.posted.isEmpty());
+    EXPECT_TRUE(this->fake.picker.proposedNames.isEmpty());
+    EXPECT_EQ(this->shown(), QStringList{text(row.refusal)});
+    this->expectEnded();
+  }
+}
+
 // ---------------------------------------------------------------------------
 // QTV
 
@@ -694,6 +719,46 @@ TEST_F(ZrbPrograms, TheAnnouncementAnswerDecides) {
     }
     EXPECT_EQ(shown(), c.messages);
     EXPECT_EQ(fake.jobs.modeChanges.filter(QStringLiteral("write")), c.writeChanges);
+    expectEnded();
+  }
+}
+
+// A stop that went out while the overwrite question was open may have ended
+// the question for the controller: the "J" after it is then not answered
+// "O". No text goes; the announcement goes once more, and its "V" is
+// answered "J" at once, as the user's Yes stands. A second "J" without "O"
+// is a refusal, with no third announcement.
+TEST_F(ZrbPrograms, AJNotAnsweredOAnnouncesOnceMore) {
+  struct Case {
+    const char* what;
+    QStringList afterAgain;  // the answers to the second "J"
+    QList<QStringList> commands;  // each job after the first
+    QStringList messages;
+  };
+  const QString sendText = ZrbSendText("P", {"A"});
+  const Case cases[] = {
+      {"the second J is answered O", {"O"}, {{"J"}, {"QPP S1"}, {"J"}, {sendText}},
+       {text(IDS_PROGRAM_EXISTS_OVERWRITE), text(IDS_ALL_PROGRAMS_SENT)}},
+      {"the second J is refused too", {""}, {{"J"}, {"QPP S1"}, {"J"}, {"IFL"}},
+       {text(IDS_PROGRAM_EXISTS_OVERWRITE), text(IDS_PROGRAM_NOT_TRANSMITTED)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.clear();
+    fake.jobs.posted.clear();
+    dialogs.answerMessage(platform::IDYES);
+    viewWithRows({"A"}, "P");
+    engine.SendPrograms();
+    answer(QStringList{"O", "V"});
+    answerNak();  // the "J": the controller no longer waited for it
+    answer("V");  // the announcement again
+    if (c.afterAgain == QStringList{""}) answerNak();
+    else answer(c.afterAgain);
+    if (fake.busy) answer("");
+    QList<QStringList> commands;
+    for (qsizetype k = 1; k < fake.jobs.posted.size(); ++k) commands << fake.jobs.posted.at(k).mid(1);
+    EXPECT_EQ(commands, c.commands);
+    EXPECT_EQ(shown(), c.messages);
     expectEnded();
   }
 }

@@ -39,6 +39,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace std::chrono_literals;
 using namespace transfer;
 using testsupport::FakeFamily;
@@ -365,6 +367,41 @@ TEST_P(ZrbProgramsOverLink, AnnouncementAnswers) {
     EXPECT_EQ(store().value("P"), c.stored);
     expectClean();
   }
+}
+
+// A stop of an axis while the overwrite question is open goes out at once:
+// the controller takes no text yet. This controller takes the stop as the
+// end of the question and refuses the "J" after it; the program is
+// announced once more, the user's Yes stands, and the text goes after the
+// new "O" only, with nothing landing in the write.
+TEST_P(ZrbProgramsOverLink, AStopWhileTheOverwriteQuestionIsOpenGoesAtOnce) {
+  fake().addCommand(QStringLiteral("[1-8]S"), [](const QRegularExpressionMatch&, testsupport::FakeDevice&) {
+    return testsupport::FakeAnswer{testsupport::kFakeAck, {}};
+  });
+  setStore({{"P", "old"}});
+  struct StopReplies : QObject, comlink::JobReplyReceiver {
+  } stopReplies;
+  bool stopPosted = false;
+  dialogs.leaveBoxesOpen([&] {
+    if (dialogs.messages().isEmpty() || dialogs.lastMessage() != text(IDS_PROGRAM_EXISTS_OVERWRITE)) return true;
+    if (!std::exchange(stopPosted, true))
+      worker()->PostStopJob(comlink::ReplyTarget(&stopReplies),
+                            std::make_unique<comlink::JobRequest>(QStringList{"STOP", "1S"}));
+    return fake().commands().contains("1S");
+  });
+  dialogs.answerMessage(platform::IDYES);
+  dialogs.answerFile(programFile("P.apr", {"A"}));
+  acceptName();
+  run(shell::ID_SEND_PROGRAM);
+  const QByteArray text1 = "\x06\x17P       A" + QByteArray(31, ' ') + "\x04";
+  EXPECT_EQ(commands(), QList<QByteArray>({"IFR", "QPP S1", "1S", "J", "QPP S1", "J", text1}));
+  EXPECT_EQ(shown(), QStringList({text(IDS_PROGRAM_EXISTS_OVERWRITE), text(IDS_ALL_PROGRAMS_SENT)}));
+  EXPECT_EQ(store().value("P"), "A" + QByteArray(31, ' '));
+  fake().withDevice([](testsupport::FakeDevice& d) {
+    EXPECT_EQ(d.questionsEndedByStop, 1);
+    EXPECT_TRUE(d.writeViolations.isEmpty()) << d.writeViolations.join(' ').toStdString();
+  });
+  expectClean();
 }
 
 TEST_P(ZrbProgramsOverLink, ReceiveAndDelete) {

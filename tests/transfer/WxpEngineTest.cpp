@@ -159,6 +159,46 @@ INSTANTIATE_TEST_SUITE_P(
                     AnnouncementCase{"Unknown", JOB_STATUS_ACK, "what", 0, "WXP_PROG_SEND_END_X", "IFL", false, 0}),
     [](const testing::TestParamInfo<AnnouncementCase>& info) { return std::string(info.param.name); });
 
+// A "J" not answered "O" (a stop that went out while the question was open
+// ended it for the controller): no block goes; the announcement goes once
+// more and its "V" is answered "J" without asking again. A second "J"
+// without "O" is a refusal. The same for a flash file.
+TEST_F(WxpChain, AJNotAnsweredOAnnouncesOnceMore) {
+  editorProgram(QStringLiteral("P1"), QStringLiteral("X=1\r\n"));
+  dialogs.answerMessage(platform::IDYES);
+  wxp.SendPrograms(true);
+  answerAll();
+  answer({"V"});
+  EXPECT_EQ(last(), JobRequest({"WXP_PROG_SEND_2", "J"}));
+  answer({""}, JOB_STATUS_NAK);
+  EXPECT_EQ(last(), JobRequest({"WXP_PROG_SEND_2", "QPP1 S5"}));
+  answer({"V"});
+  EXPECT_EQ(last(), JobRequest({"WXP_PROG_SEND_2", "J"}));
+  answer({"O"});
+  EXPECT_EQ(last(), JobRequest({"WXP_PROG_SEND_END", "X=1\r\n"}));
+  answerAll();
+  EXPECT_EQ(last(), JobRequest({"WXP_PROG_SEND_END_X", "IFL"}));
+  answerAll();
+  EXPECT_EQ(dialogs.messages().size(), 2);  // the question once, then the success
+  EXPECT_EQ(dialogs.lastMessage(), text(IDS_ALL_PROGRAMS_SENT));
+  expectEnded();
+
+  // Refused again after the second announcement: told, closed, no third.
+  dialogs.clear();
+  fake.jobs.posted.clear();
+  dialogs.answerMessage(platform::IDYES);
+  wxp.SendPrograms(true);
+  answerAll();
+  answer({"V"});
+  answer({""}, JOB_STATUS_NAK);
+  answer({"V"});
+  answer({""}, JOB_STATUS_NAK);
+  EXPECT_EQ(last(), JobRequest({"WXP_PROG_SEND_END_X", "IFL"}));
+  EXPECT_EQ(dialogs.lastMessage(), text(IDS_PROGRAM_NAK));
+  answerAll();
+  expectEnded();
+}
+
 TEST_F(WxpChain, DecliningTheOnlyProgramSaysItWasSkipped) {
   editorProgram(QStringLiteral("P1"), QStringLiteral("X"));
   dialogs.answerMessage(platform::IDNO);
@@ -517,6 +557,27 @@ TEST_F(WxpChain, FlashSendAnnouncesThenSendsBlockByBlock) {
   // The module takes every frame as register text from the "O" to the last
   // block: a stop meanwhile ends the write first.
   EXPECT_EQ(fake.jobs.modeChanges, QStringList({"write on @1", "write off @4"}));
+  expectEnded();
+}
+
+// The flash file's overwrite question as the program's: a "J" not answered
+// "O" announces the file once more, and its "V" is answered "J" at once.
+TEST_F(WxpChain, AFlashFilesJNotAnsweredOAnnouncesOnceMore) {
+  sources.registers = RegisterContent{"R", {"1"}, 1};
+  dialogs.answerMessage(platform::IDYES);
+  wxp.SendRegisters(true);
+  const JobRequest announcement = last();
+  answer({"V"});
+  EXPECT_EQ(last(), JobRequest({"WXP_FREG_SEND_1", "J"}));
+  answer({""}, JOB_STATUS_NAK);
+  EXPECT_EQ(last(), announcement);
+  answer({"V"});
+  EXPECT_EQ(last(), JobRequest({"WXP_FREG_SEND_1", "J"}));
+  answer({"O"});
+  EXPECT_EQ(lastJob(), QStringLiteral("WXP_FREG_SEND_2"));
+  answerAll();
+  EXPECT_EQ(dialogs.lastMessage(), text(IDS_ALL_REGISTERS_SENT));
+  EXPECT_EQ(dialogs.messages().size(), 2);  // the question once, then the success
   expectEnded();
 }
 

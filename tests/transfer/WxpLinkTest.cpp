@@ -45,6 +45,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <functional>
 
 using namespace std::chrono_literals;
@@ -217,6 +219,41 @@ TEST_P(WxpOverLink, AProgramComesBackIntoANewDocument) {
   EXPECT_TRUE(back.at(3).startsWith(QStringLiteral("A=1\r\nB=2\r\n")));
   EXPECT_EQ(shownMessages().last(), text(IDS_ALL_PROGRAMS_SENT));
   fake->withDevice([&](FakeDevice& device) { EXPECT_EQ(device.programs.value("Demo"), back.at(3).toLatin1()); });
+}
+
+// A stop of an axis while the overwrite question is open goes out at once:
+// the controller takes no text yet. This controller takes the stop as the
+// end of the question and refuses the "J" after it; the program is
+// announced once more, the user's Yes stands, and the blocks go after the
+// new "O" only, with nothing landing in the write.
+TEST_P(WxpOverLink, AStopWhileTheOverwriteQuestionIsOpenGoesAtOnce) {
+  fake->addCommand(QStringLiteral("[0-9]\\.[0-9]S"), [](const QRegularExpressionMatch&, FakeDevice&) {
+    return testsupport::FakeAnswer{testsupport::kFakeAck, {}};
+  });
+  fake->withDevice([](FakeDevice& device) { device.programs["Demo"] = "old"; });
+  struct StopReplies : QObject, comlink::JobReplyReceiver {
+  } stopReplies;
+  bool stopPosted = false;
+  dialogs.leaveBoxesOpen([&] {
+    if (dialogs.messages().isEmpty() || dialogs.lastMessage() != text(IDS_PROGRAM_EXISTS_OVERWRITE)) return true;
+    if (!std::exchange(stopPosted, true))
+      m_hooks->Worker()->PostStopJob(comlink::ReplyTarget(&stopReplies),
+                                     std::make_unique<comlink::JobRequest>(QStringList{"STOP", "1.1S"}));
+    return fake->commands().contains("1.1S");
+  });
+  dialogs.answerMessage(platform::IDYES);
+  dialogs.answerFiles({writeFile(QStringLiteral("Demo.mpr"), "X=1\r\n")});
+  acceptName();
+  run(shell::ID_SEND_PROGRAM);
+  EXPECT_EQ(sent(), QStringList({"IFR", "QPDemo S5", "1.1S", "J", "QPDemo S5", "J", "X=1\r\n", "IFL"}))
+      << sent().join('|').toStdString();
+  EXPECT_EQ(shownMessages(), QStringList({text(IDS_PROGRAM_EXISTS_OVERWRITE), text(IDS_ALL_PROGRAMS_SENT)}));
+  fake->withDevice([](FakeDevice& device) {
+    EXPECT_EQ(device.programs.value("Demo"), "X=1\r\n");
+    EXPECT_EQ(device.questionsEndedByStop, 1);
+    EXPECT_TRUE(device.writeViolations.isEmpty()) << device.writeViolations.join(' ').toStdString();
+  });
+  EXPECT_TRUE(frame->m_wndProgress.isNull());
 }
 
 // A received program is handed to its own editor only: the next new

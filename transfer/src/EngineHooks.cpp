@@ -10,6 +10,7 @@
 #include "shell/TavriloCommApp.h"
 #include "transfer/DlgFWUpdate.h"
 #include "transfer/DlgRecProgram.h"
+#include "transfer/MotionRefusal.h"
 #include "transfer/QtEngineServices.h"
 #include "transfer/QtWxpSources.h"
 #include "transfer/TransferTexts.h"
@@ -195,6 +196,9 @@ bool EngineHooks::RunFirmwareDialog() {
   CTavriloCommApp* app = CTavriloCommApp::instance();
   if (!app) return false;
   if (RefuseWhileTransferRuns()) return true;
+  // The dialog is modal: opened beside a moving axis it would keep the
+  // panel's STOP out of reach for as long as it is open.
+  if (RefuseBesideMotion(app->m_pComThread, GuardedWork::FirmwareUpdate)) return true;
   CDlgFWUpdate dialog(m_qtv.m_pFrame, {m_qtv, m_zrb, m_wxp}, app->m_pComThread, app->m_nControllerType,
                       &app->m_bTransferBusy);
   dialog.DoModal();

@@ -4,6 +4,7 @@
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "transfer/ChainTables.h"
+#include "transfer/MotionRefusal.h"
 #include "transfer/ProgramBlocks.h"
 #include "transfer/ProgramTexts.h"
 #include "transfer/TransferTexts.h"
@@ -24,10 +25,8 @@ bool ProgramLinkUsable(EngineServices& services) {
 }
 
 bool RefuseSendWhileAxesMove(EngineServices& services) {
-  if (!services.jobs.ShowsMotion()) return false;
-  platform::AfxMessageBox(IDS_AXIS_MOVING_NO_SEND,
-                          platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_REPORT);
-  return true;
+  return RefuseBesideMotion(services.jobs.ShowsMotion(), services.jobs.HasUnconfirmedStops(),
+                            GuardedWork::ProgramSend);
 }
 
 std::optional<ProgramSource> ProgramSendSource(EngineServices& services) {

@@ -14,8 +14,9 @@ namespace transfer {
 // The link can carry a command; otherwise "Interface is not open".
 bool ProgramLinkUsable(EngineServices& services);
 
-// One of the program's panels shows an axis moving: true after telling the
-// user that a program is sent only once the axis stands (a program write
+// One of the program's panels shows an axis moving, or a stop waits for the
+// controller's confirmation: true after telling the user that a program is
+// sent only once the axis stands or the stop is confirmed (a program write
 // would hold the axis's stop back or be cut short by it).
 bool RefuseSendWhileAxesMove(EngineServices& services);
 

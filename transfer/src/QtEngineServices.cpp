@@ -64,6 +64,8 @@ void FrameJobPoster::CutLongAnswer() {
 
 bool FrameJobPoster::ShowsMotion() const { return m_worker && m_worker->ShowsMotion(); }
 
+bool FrameJobPoster::HasUnconfirmedStops() const { return m_worker && m_worker->HasUnconfirmedStops(); }
+
 void FrameJobPoster::SetBlockSend(bool on) {
   if (m_worker) comlink::TransferLine(*m_worker).SetBlockSend(on);
 }

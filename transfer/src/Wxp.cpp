@@ -234,19 +234,26 @@ void CWxp::OnProgramSendReply(const JobReply& reply, unsigned char status) {
     return;
   }
   const QString name = m_astrSendList.value(m_nItemIndex);
+  const QString announcement = ProgramAnnouncement(name, m_astrSendList.value(m_nItemIndex + 1).size());
   if (job == QLatin1String("WXP_PROG_SEND_1")) {
-    post(QStringLiteral("PROG_SEND_2"), {ProgramAnnouncement(name, m_astrSendList.value(m_nItemIndex + 1).size())});
+    m_question.Announced();
+    post(QStringLiteral("PROG_SEND_2"), {announcement});
   } else if (job == QLatin1String("WXP_PROG_SEND_2")) {
     const QString answer = reply.value(1);
-    if (status == JOB_STATUS_NAK) {
+    if (m_question.AnnounceAgain(status == JOB_STATUS_NAK ? QString() : answer)) {
+      post(QStringLiteral("PROG_SEND_2"), {announcement});
+    } else if (status == JOB_STATUS_NAK) {
       failProgramSend(IDS_PROGRAM_NAK);
     } else if (answer == QLatin1String("K")) {
       failProgramSend(IDS_NO_FREE_MEMORY);
     } else if (answer == QLatin1String("V")) {
       // The controller waits for "J" or "N", between commands: no program
-      // text is taken yet, so a stop goes out at once.
-      if (platform::AfxMessageBox(IDS_PROGRAM_EXISTS_OVERWRITE, platform::MB_YESNO | platform::MB_ICONQUESTION) ==
-          platform::IDYES) {
+      // text is taken yet, so a stop goes out at once; the blocks follow
+      // only an "O" (OverwriteQuestion).
+      if (m_question.YesStands() ||
+          platform::AfxMessageBox(IDS_PROGRAM_EXISTS_OVERWRITE, platform::MB_YESNO | platform::MB_ICONQUESTION) ==
+              platform::IDYES) {
+        m_question.Confirming();
         post(QStringLiteral("PROG_SEND_2"), {QStringLiteral("J")});
       } else {
         m_astrSkipped.append(name);
@@ -260,7 +267,7 @@ void CWxp::OnProgramSendReply(const JobReply& reply, unsigned char status) {
     } else {
       // An answer the announcement does not know: the controller did not
       // take the program.
-      ShowRefusal(ProgramAnnouncement(name, m_astrSendList.value(m_nItemIndex + 1).size()));
+      ShowRefusal(announcement);
       failProgramSend(0);
     }
   } else if (job == QLatin1String("WXP_PROG_SEND_END")) {
@@ -662,6 +669,7 @@ void CWxp::startFlashFile(bool textRegisters) {
   const QString separator = textRegisters ? QStringLiteral("\r\n") : QStringLiteral(";");
   m_astrSendList = CutFlashBlocks(m_astrTexts.at(m_nFileIndex).split(separator), textRegisters);
   m_nItemIndex = 0;
+  m_question.Announced();
   post(QLatin1String(flashPrefix(textRegisters)) + QLatin1String("SEND_1"),
        {FlashAnnouncement(textRegisters, m_astrItems.at(m_nFileIndex), m_astrSendList.size(),
                           m_aiStartRegisters.at(m_nFileIndex))});
@@ -687,7 +695,10 @@ void CWxp::onFlashSendReply(const JobReply& reply, unsigned char status, bool te
   const QString name = m_astrItems.value(m_nFileIndex);
   if (step == QLatin1String("SEND_1")) {
     const QString answer = reply.value(1);
-    if (status == JOB_STATUS_NAK) {
+    if (m_question.AnnounceAgain(status == JOB_STATUS_NAK ? QString() : answer)) {
+      post(QLatin1String(flashPrefix(textRegisters)) + QLatin1String("SEND_1"),
+           {FlashAnnouncement(textRegisters, name, m_astrSendList.size(), m_aiStartRegisters.value(m_nFileIndex))});
+    } else if (status == JOB_STATUS_NAK) {
       stop(IDS_PROGRAM_NAK);
       endChain();
     } else if (answer == QLatin1String("K")) {
@@ -695,9 +706,12 @@ void CWxp::onFlashSendReply(const JobReply& reply, unsigned char status, bool te
       endChain();
     } else if (answer == QLatin1String("V")) {
       // The module waits for "J" or "N", between commands: no register text
-      // is taken yet, so a stop goes out at once.
-      if (platform::AfxMessageBox(IDS_PROGRAM_EXISTS_OVERWRITE, platform::MB_YESNO | platform::MB_ICONQUESTION) ==
-          platform::IDYES) {
+      // is taken yet, so a stop goes out at once; the blocks follow only an
+      // "O" (OverwriteQuestion).
+      if (m_question.YesStands() ||
+          platform::AfxMessageBox(IDS_PROGRAM_EXISTS_OVERWRITE, platform::MB_YESNO | platform::MB_ICONQUESTION) ==
+              platform::IDYES) {
+        m_question.Confirming();
         post(QLatin1String(flashPrefix(textRegisters)) + QLatin1String("SEND_1"), {QStringLiteral("J")});
       } else {
         post(QLatin1String(flashPrefix(textRegisters)) + QLatin1String("SEND_END"), {QStringLiteral("N")});

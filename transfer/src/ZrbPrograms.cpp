@@ -60,9 +60,10 @@ void CZrb::SendPrograms() {
   }
   m_runSend.Named(*services, *name);
   m_strSendText = ZrbSendText(*name, source->rows);
-  m_bConfirming = false;
-  m_family.PostJob(QStringLiteral("PROG_SEND_1"),
-                   {QStringLiteral("IFR"), QStringLiteral("QP%1 S%2").arg(*name).arg(source->rows.size())});
+  m_strAnnouncement = QStringLiteral("QP%1 S%2").arg(*name).arg(source->rows.size());
+  m_question.Announced();
+  m_bAnnouncedAlone = false;
+  m_family.PostJob(QStringLiteral("PROG_SEND_1"), {QStringLiteral("IFR"), m_strAnnouncement});
 }
 
 void CZrb::ReceivePrograms() {
@@ -136,9 +137,17 @@ void CZrb::OnProgramSendReply(const JobReply& reply, unsigned char status) {
   }
   if (is(reply, "ZRB_PROG_SEND_1")) {
     // The announcement's answer decides (element 2 of the first job, the
-    // only answer of the "J" that confirms an overwrite); what "IFR" said
-    // does not turn a refusal into a send.
-    onAnnouncementAnswer(reply.value(std::exchange(m_bConfirming, false) ? 1 : 2));
+    // only answer of the "J" that confirms an overwrite or of the
+    // announcement sent again); what "IFR" said does not turn a refusal
+    // into a send.
+    const bool alone = m_question.IsConfirming() || std::exchange(m_bAnnouncedAlone, false);
+    const QString answer = reply.value(alone ? 1 : 2);
+    if (m_question.AnnounceAgain(answer)) {
+      m_bAnnouncedAlone = true;
+      m_family.PostJob(QStringLiteral("PROG_SEND_1"), {m_strAnnouncement});
+      return;
+    }
+    onAnnouncementAnswer(answer);
   } else if (is(reply, "ZRB_PROG_SEND_START")) {
     // The user kept the program on the controller: a run starts that one.
     m_runSend.HandOver(*services, kStartForRun);
@@ -167,10 +176,11 @@ void CZrb::onAnnouncementAnswer(const QString& answer) {
   } else if (answer == QLatin1String("V")) {
     // The controller waits for "J" or "N", between commands as after a
     // receive's "O<lines>": no program text is taken yet, so a stop goes
-    // out at once.
-    if (platform::AfxMessageBox(IDS_PROGRAM_EXISTS_OVERWRITE, platform::MB_YESNO | platform::MB_ICONQUESTION) ==
-        platform::IDYES) {
-      m_bConfirming = true;
+    // out at once; the text follows only an "O" (OverwriteQuestion).
+    if (m_question.YesStands() ||
+        platform::AfxMessageBox(IDS_PROGRAM_EXISTS_OVERWRITE, platform::MB_YESNO | platform::MB_ICONQUESTION) ==
+            platform::IDYES) {
+      m_question.Confirming();
       m_family.PostJob(QStringLiteral("PROG_SEND_1"), {QStringLiteral("J")});
     } else {
       m_family.PostJob(QStringLiteral("PROG_SEND_START"), {QStringLiteral("N")});

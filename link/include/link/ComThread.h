@@ -269,8 +269,9 @@ class CComThread : public QThread {
   // moving axis. A panel that goes away counts as showing none. UI thread.
   void SetShowsMotion(const QObject* panel, bool moving);
   bool ShowsMotion() const;
-  // A stop the controller has not confirmed waits to be sent again (any
-  // thread).
+  // A stop the controller has not confirmed yet: an axis may still be
+  // moving, so a program send or a firmware update is refused as beside a
+  // moving axis. Any thread.
   bool HasUnconfirmedStops() const;
   // After the thread has ended: the stops that did not reach their
   // controller or were not confirmed by it, one line each for the quit's

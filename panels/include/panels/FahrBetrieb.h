@@ -81,6 +81,7 @@ class CFahrBetrieb : public platform::View, public comlink::JobReplyReceiver, pr
   PollTimer m_counters;
   PollTimer m_runCheck;
   JogMachine m_jog;
+  MotionShown m_motion;
   QAbstractButton* m_heldButton = nullptr;
   bool m_bRunning = false;
   bool m_bDefaultAxesSet = false;

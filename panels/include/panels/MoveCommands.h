@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace panels {
@@ -52,6 +53,45 @@ QStringList StopAllCommands(int axes, const QString& prefix = QString());
 QStringList RunCheckCommands(int axes, const QString& prefix = QString());
 // Whether a run-check reply shows a moving axis (an answer "N").
 bool AnyAxisMoving(const QStringList& reply);
+// The axes a run-check reply shows moving: answer i ("N") belongs to axis
+// prefix + i, as RunCheckCommands asked them.
+QStringList AxesSeenMoving(const QStringList& reply, const QString& prefix = QString());
+// The axes a move of a slot starts: every member of the slot's group, or the
+// slot's own axis (the axis text without a number moves axis 1, the
+// controller's first).
+QStringList AxesOfMove(const AxisGroups& groups, const QString& axisText);
+
+// The axes a move panel shows moving: those its moves and jogs started,
+// until a stop of them goes out or the run check sees them stand (then
+// exactly those the check sees move). The worker is told whether any is
+// (tell). When the panel closes on a lost link, the axes still shown moving
+// are named to the user: nothing watches them any more and no stop of them
+// went out, so they may still run.
+class MotionShown {
+ public:
+  explicit MotionShown(std::function<void(bool moving)> tell) : m_tell(std::move(tell)) {}
+
+  void Started(const QStringList& axes);
+  // A stop of these axes went out: they count as at rest.
+  void Stopped(const QStringList& axes);
+  void AllStopped();
+  // A run check's answer: exactly these axes move.
+  void Checked(const QStringList& moving);
+  // The panel closes: the worker hears that it shows no motion any more,
+  // the axes stay named.
+  void EndWatch();
+
+  bool Any() const { return !m_axes.isEmpty(); }
+  // In the order they started.
+  const QStringList& Axes() const { return m_axes; }
+
+ private:
+  void tell() const;
+
+  std::function<void(bool)> m_tell;
+  QStringList m_axes;
+  bool m_bWatching = true;
+};
 
 // How many of the operation panel's two slots can move an axis: only the
 // axes the controller reported, so that STOP stops every move started (no

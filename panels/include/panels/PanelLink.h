@@ -7,7 +7,8 @@
 // open); once a frame is closing, no reply of any of its windows is looked
 // at any more. When the serial device went away while the panel was open
 // (the user has been told once), a frame or dialog that closes on a link
-// error closes quietly.
+// error closes quietly. A frame that closes on a link error while it showed
+// axes moving names them: they may still be moving.
 
 #include "link/JobProtocol.h"
 #include "link/JobReplyReceiver.h"
@@ -95,15 +96,23 @@ class PanelLink {
   void OnClosing(std::function<void()> stop) { m_onClosing.push_back(std::move(stop)); }
   // The panel closes for a reason of its own (no message from the gate).
   void Close();
+  // The axes a window of the frame shows moving (MotionShown::Axes). When
+  // the frame closes on a lost link, the user is told that those axes may
+  // still be moving: no stop of them went out and nothing watches them now.
+  void NameMovingAxes(std::function<QStringList()> axes) { m_movingAxes.push_back(std::move(axes)); }
 
  private:
   bool lossToldWhileOpen() const;
   bool admit(unsigned char status, unsigned failureMessage);
+  // After Close: the closing hooks have stopped what a held jog moved.
+  QStringList axesStillShownMoving() const;
+  static void tellAxesMayStillMove(const QStringList& axes);
 
   JobPoster& m_poster;
   LinkErrorPolicy m_policy;
   std::function<void()> m_close;
   std::vector<std::function<void()>> m_onClosing;
+  std::vector<std::function<QStringList()>> m_movingAxes;
   bool m_closeStarted = false;
   bool m_closing = false;
   unsigned m_nLinkLossesAtStart = 0;

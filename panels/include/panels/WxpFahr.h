@@ -5,6 +5,7 @@
 
 #include "panels/CurrentSettings.h"
 #include "panels/Jog.h"
+#include "panels/MoveCommands.h"
 #include "panels/PanelWidgets.h"
 #include "panels/SpeedSlider.h"
 #include "platform/ReadValue.h"
@@ -131,6 +132,7 @@ class CWxpFahrFahr : public CPanelPage, private JogActions {
   PollTimer m_positions;
   PollTimer m_runCheck;
   JogMachine m_jog;
+  MotionShown m_motion;
   QAbstractButton* m_heldButton = nullptr;
 };
 

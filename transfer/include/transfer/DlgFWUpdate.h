@@ -9,7 +9,9 @@
 // engines' chains through a FirmwareSession and receives every reply of
 // them; waits are requests to the worker, never sleeps. While an erase or a
 // download runs the dialog cannot be closed (Esc, the close box and Close
-// are refused) and the application's transfer-busy flag is set.
+// are refused) and the application's transfer-busy flag is set. No erase or
+// load begins while a panel shows an axis moving or a stop is not confirmed
+// (MotionRefusal.h).
 
 #include "link/FirmwareDialogSink.h"
 #include "link/JobReplyReceiver.h"
@@ -102,6 +104,8 @@ class CDlgFWUpdate : public QDialog, public comlink::JobReplyReceiver, public co
   void showMark(int iconId, int state);
   std::optional<QByteArray> chooseAndReadFile(bool indexerOrBios);
   bool refuseWhileBusy();
+  // A panel shows an axis moving or a stop is unconfirmed: told, true.
+  bool refuseBesideMotion() const;
   void startModuleList();
   void onModuleReply(unsigned char status, const comlink::JobReply& reply);
   int selectedRow() const;

@@ -49,6 +49,9 @@ class JobPoster {
   // One of the program's panels shows an axis moving: a program send is
   // refused meanwhile.
   virtual bool ShowsMotion() const = 0;
+  // A stop the user gave has not been confirmed by the controller: the axis
+  // may still run, so a program send is refused as beside a moving axis.
+  virtual bool HasUnconfirmedStops() const { return false; }
   // The ZRB/YKD program modes of the link (a command sent in 32-byte
   // pieces; an answer read until LF), queued with the jobs: they take
   // effect between the jobs posted before and after.

@@ -30,6 +30,7 @@ class FrameJobPoster final : public JobPoster {
   void CancelJobInFlight() override;
   void CutLongAnswer() override;
   bool ShowsMotion() const override;
+  bool HasUnconfirmedStops() const override;
   void SetBlockSend(bool on) override;
   void SetReadUntilLf(bool on, qsizetype expectedBytes) override;
   void SetProgramWriteOpen(bool open) override;

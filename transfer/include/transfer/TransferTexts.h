@@ -43,6 +43,11 @@ inline constexpr unsigned IDS_PROGRAM_RUN_UNDER_WAY = 19146;
 // write; a stop that waits for a text travelling as one frame (%1 about how
 // many seconds); a job of a transfer the line refused.
 inline constexpr unsigned IDS_AXIS_MOVING_NO_SEND = 19990;
+// The same refusals of a firmware update, and of both while a stop the user
+// gave has not been confirmed by the controller.
+inline constexpr unsigned IDS_AXIS_MOVING_NO_FIRMWARE = 19980;
+inline constexpr unsigned IDS_STOP_UNCONFIRMED_NO_SEND = 19981;
+inline constexpr unsigned IDS_STOP_UNCONFIRMED_NO_FIRMWARE = 19982;
 inline constexpr unsigned IDS_STOP_ENDED_WRITE = 19991;
 inline constexpr unsigned IDS_STOP_WAITS_FOR_FRAME = 19992;
 // The ZRB/YKD program frame was given up: the line took nothing of it for

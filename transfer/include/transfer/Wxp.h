@@ -23,6 +23,7 @@
 
 #include "link/JobProtocol.h"
 #include "transfer/FamilyEngine.h"
+#include "transfer/OverwriteQuestion.h"
 #include "transfer/WxpServices.h"
 #include "transfer/WxpTables.h"
 
@@ -110,6 +111,8 @@ class CWxp {
   int m_nItemIndex = 0;
   int m_nFileIndex = 0;
   bool m_bHmiPreview = false;
+  // The overwrite question of the program or flash file being announced.
+  transfer::OverwriteQuestion m_question;
   // The program send under way is the one a run posted: it alone hands
   // over to the run, or ends it when it fails.
   transfer::RunSend m_runSend;

@@ -8,6 +8,7 @@
 
 #include "link/JobProtocol.h"
 #include "transfer/FamilyEngine.h"
+#include "transfer/OverwriteQuestion.h"
 
 class CMainFrame;
 
@@ -74,7 +75,9 @@ class CZrb : public transfer::FamilySteps {
   void endPrograms(bool closeTransfer);
 
   QString m_strSendText;         // ACK ETB name lines EOT
-  bool m_bConfirming = false;    // the "J" of an overwrite is in flight
+  QString m_strAnnouncement;     // "QP<name> S<lines>"
+  transfer::OverwriteQuestion m_question;
+  bool m_bAnnouncedAlone = false;  // the announcement went again, as a job of its own
   QStringList m_names;           // programs to receive, or to delete
   int m_nNameIndex = 0;
   int m_nLines = 0;              // announced lines of the program being read

@@ -6,6 +6,7 @@
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "transfer/FirmwareTexts.h"
+#include "transfer/MotionRefusal.h"
 #include "transfer/Qtv.h"
 #include "transfer/TransferTexts.h"
 #include "transfer/Wxp.h"
@@ -411,8 +412,16 @@ std::optional<QByteArray> CDlgFWUpdate::chooseAndReadFile(bool indexerOrBios) {
 
 // ---- Erase -----------------------------------------------------------------------
 
+// An erase or a download resets the controller and holds the line for a
+// long time, with this dialog and its boxes modal over the panels' STOP:
+// never beside an axis that moves or whose stop is not confirmed. Checked
+// before a file is asked for.
+bool CDlgFWUpdate::refuseBesideMotion() const {
+  return transfer::RefuseBesideMotion(m_pWorker, transfer::GuardedWork::FirmwareUpdate);
+}
+
 void CDlgFWUpdate::OnEraseIndexer(int indexer) {
-  if (IsBusy()) return;
+  if (IsBusy() || refuseBesideMotion()) return;
   m_session->Begin();
   m_link->PostEraseIndexer(static_cast<unsigned>(indexer));
   m_afterDelay = AfterDelay::EndSession;
@@ -420,7 +429,7 @@ void CDlgFWUpdate::OnEraseIndexer(int indexer) {
 }
 
 void CDlgFWUpdate::OnEraseSystem() {
-  if (IsBusy()) return;
+  if (IsBusy() || refuseBesideMotion()) return;
   if (m_nControllerType == comlink::CONTROLLER_WXP && selectedRow() < 0) {
     platform::AfxMessageBox(loadString(IDS_FW_NO_MODULE), platform::MB_OK | platform::MB_ICONINFORMATION);
     return;
@@ -461,7 +470,7 @@ void CDlgFWUpdate::afterErase(bool erased) {
 // ---- Load ------------------------------------------------------------------------
 
 void CDlgFWUpdate::OnLoadIndexer(int buttonId) {
-  if (IsBusy()) return;
+  if (IsBusy() || refuseBesideMotion()) return;
   if (m_nControllerType == comlink::CONTROLLER_ZRB_YKD) {
     m_session->Begin();
     m_engines.zrb.PostBiosDownload({}, *m_session);
@@ -495,7 +504,7 @@ void CDlgFWUpdate::startIndexerLoad() {
 }
 
 void CDlgFWUpdate::OnLoadSystem(bool eraseFirst) {
-  if (IsBusy()) return;
+  if (IsBusy() || refuseBesideMotion()) return;
   const bool wxp = m_nControllerType == comlink::CONTROLLER_WXP;
   if (wxp && selectedRow() < 0) {
     platform::AfxMessageBox(loadString(IDS_FW_NO_MODULE), platform::MB_OK | platform::MB_ICONINFORMATION);
