@@ -590,7 +590,6 @@ bool CComThread::ShowsMotion() const {
                      [](const QPointer<const QObject>& panel) { return !panel.isNull(); });
 }
 
-
 // ---- Mirror, replies, shutdown ----
 
 LinkState CComThread::State() const {
