@@ -59,6 +59,7 @@ QString StopsLeftAtQuitText(const QStringList& items) {
 }
 
 QString StopLeftAtQuitItemText(const QString& subject, const QString& address, const QString& link) {
+  if (address.isEmpty()) return platform::LoadResString(kStopLeftAtQuitItemNoAddress).arg(subject, link);
   return platform::LoadResString(kStopLeftAtQuitItem).arg(subject, address, link);
 }
 

@@ -488,4 +488,45 @@ INSTANTIATE_TEST_SUITE_P(Languages, QuitDuringALongReceive,
                            return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
                          });
 
+// ---------------------------------------------------------------------------
+// The program is closed while a stop is not confirmed: the stop goes out
+// once more as the worker ends, and once the window has gone the user is
+// told which stops did not reach the controller, with address and port.
+
+class QuitWithAStopNotConfirmed : public StopComesFirstTest, public testing::WithParamInterface<int> {};
+
+TEST_P(QuitWithAStopNotConfirmed, TheNoticeNamesWhatDidNotArrive) {
+  startFamily(kQtv, GetParam());
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(worker().SetTimeoutMs(kLinkTimeoutMs));
+  panels::CFahrBetrieb* panel = apptest::openOperationPanel(*frame, 2);
+  ASSERT_NE(panel, nullptr) << fake.commands().join(' ').toStdString();
+  QPointer<QPushButton> stop = panel->findChild<QPushButton*>(QStringLiteral("1061"));
+  ASSERT_FALSE(stop.isNull());
+  settle();
+  fake.setStandingFault({FakeFault::NoAnswer});
+  QTest::mouseClick(stop, Qt::LeftButton);
+  const QString notConfirmed = comlink::text::StopsNotConfirmedText(
+      {comlink::text::StopAxisSubjectText("1"), comlink::text::StopAxisSubjectText("2")});
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(notConfirmed) == 1; }, 30s))
+      << shownTexts().join('|').toStdString();
+  const QString port = worker().State().m_strPortName;
+  const QString address = QString::fromLatin1(worker().State().m_strAddress);
+  fake.clearRecords();
+  frame->ExecuteCommand(platform::cmd::AppExit);
+  ASSERT_TRUE(testsupport::waitFor([&] { return !frame || !frame->isVisible(); }, 30s));
+  app.reset();
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "2S"}));
+  const QString notice = comlink::text::StopsLeftAtQuitText(
+      {comlink::text::StopLeftAtQuitItemText(comlink::text::StopAxisSubjectText("1"), address, port),
+       comlink::text::StopLeftAtQuitItemText(comlink::text::StopAxisSubjectText("2"), address, port)});
+  EXPECT_EQ(shown(notice), 1) << shownTexts().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, QuitWithAStopNotConfirmed,
+                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
+                         });
+
 }  // namespace

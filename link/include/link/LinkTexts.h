@@ -54,6 +54,7 @@ inline constexpr unsigned kStopLinkLost = 61175;         // "The link to %2 is l
 inline constexpr unsigned kStopsLinkLost = 61176;
 inline constexpr unsigned kStopsLeftAtQuit = 61177;      // "Kalvorin has closed. These stops ...: %1."
 inline constexpr unsigned kStopLeftAtQuitItem = 61178;   // "%1 (address %2 on %3)"
+inline constexpr unsigned kStopLeftAtQuitItemNoAddress = 61179;  // "%1 (on %2)"
 inline constexpr unsigned kSearchCancelled = 61059;     // "The search on %1 was cancelled; ..."
 inline constexpr unsigned kIndexerDeleted = 10601;    // "deleted"
 inline constexpr unsigned kFirmwareOk = 10602;        // "Ok!"
