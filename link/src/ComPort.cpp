@@ -448,8 +448,8 @@ bool CComPort::ReadZrbUntilLf(QByteArray& received) {
 // is not closed and reopened: closing drops what the device still holds
 // of the frames handed to it, and where the device hides its queue that
 // can never be known to be nothing; the next frame would then be read into
-// a frame cut short. The wait for the ZRB/YKD line end is what a reopen
-// left.
+// a frame cut short. The answer wait ends at LF afterwards, as a reopen for
+// the ZRB/YKD line set it.
 void CComPort::FailZrbTimeout() {
   CancelPendingIo();
   m_cEventChar = LF;
