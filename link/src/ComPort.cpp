@@ -293,8 +293,12 @@ bool CComPort::TransactZrb(const QByteArray& command, QString* answer, bool /*re
     const ReadEnd end = ReadSerialAnswer(received, true);
     if (end == ReadEnd::Overflow) return false;
     if (end == ReadEnd::Closed) return FailGone();
-    if (end != ReadEnd::Complete) {
+    if (end != ReadEnd::Complete && !m_bBlockSend) {
       FailZrbTimeout();
+      return false;
+    }
+    if (end != ReadEnd::Complete && (end != ReadEnd::TimedOut || !ReadLateFrameAnswer(received))) {
+      FailBlockFrameUnanswered();
       return false;
     }
   }
@@ -327,9 +331,8 @@ bool CComPort::FailStoppedBeforeStart() {
 bool CComPort::SendInBlocks(const QByteArray& frame) {
   const int stallMs = static_cast<int>(m_nTimeoutMs);
   if (!m_hPort->PayOwedEnd(stallMs, m_bAbort)) return FailWrite();
-  const SerialMode& mode = m_hPort->Mode();
   detail::LinePace pace;
-  pace.Begin(qint64(mode.baudRate) * 10 / std::max(1, CharacterTenthBits(mode)));
+  pace.Begin(m_hPort->NominalBytesPerSecond());
   PublishPace(pace);
   for (qsizetype offset = 0;; offset += kBlockPieceSize) {
     const QByteArray piece = offset < frame.size() ? frame.mid(offset, kBlockPieceSize) : QByteArray();
@@ -337,16 +340,19 @@ bool CComPort::SendInBlocks(const QByteArray& frame) {
       detail::WriteEnd end = m_hPort->WriteTaken(piece, stallMs, m_bAbort, &pace);
       if (end == detail::WriteEnd::Whole) end = m_hPort->WaitTaken(stallMs, m_bAbort, pace, false);
       PublishPace(pace);
-      if (end != detail::WriteEnd::Whole) return GiveUpBlockFrame(end);
+      if (end != detail::WriteEnd::Whole) return GiveUpBlockFrame(end, pace);
     }
     if (m_bRelayServer) tell(m_events.serverBlockAck);
     tell(m_events.progressPosition, static_cast<int>(offset));
     if (piece.isEmpty()) break;
-    if (m_bAbort.load()) return GiveUpBlockFrame(detail::WriteEnd::Aborted);
+    if (m_bAbort.load()) return GiveUpBlockFrame(detail::WriteEnd::Aborted, pace);
   }
+  // The whole frame is in the device: it is never given up from here on.
+  // A device that hides its queue is given the time its pace, or its
+  // nominal rate, needs for the frame before the answer wait begins.
   const detail::WriteEnd end = m_hPort->WaitTaken(stallMs, m_bAbort, pace, true);
   PublishPace(pace);
-  return end == detail::WriteEnd::Whole || GiveUpBlockFrame(end);
+  return end != detail::WriteEnd::Closed || FailGone();
 }
 
 void CComPort::PublishPace(const detail::LinePace& pace) {
@@ -354,11 +360,12 @@ void CComPort::PublishPace(const detail::LinePace& pace) {
   m_nFrameBytesPerSecond.store(pace.BytesPerSecond());
 }
 
-// The frame is ended early, so that nothing after it can join it; the line
-// may still answer the broken frame, so it settles before the next command.
-bool CComPort::GiveUpBlockFrame(detail::WriteEnd end) {
+// The frame is ended early, behind what of it the device holds, so that
+// nothing after it can join it; the line may still answer the broken
+// frame, so it settles before the next command.
+bool CComPort::GiveUpBlockFrame(detail::WriteEnd end, const detail::LinePace& pace) {
   if (end == detail::WriteEnd::Closed) return FailGone();
-  m_hPort->AbandonFrame(kEtxCrLfEnd, static_cast<int>(m_nTimeoutMs), m_bAbort);
+  m_hPort->AbandonFrame(kEtxCrLfEnd, static_cast<int>(m_nTimeoutMs), m_bAbort, &pace);
   m_hPort->MarkOutOfStep();
   m_answerCut = AnswerCut::FrameGivenUp;
   m_bTimedOut = true;
@@ -377,11 +384,11 @@ bool CComPort::WriteFrame(detail::LinkTransport& link, const QByteArray& frame, 
 bool CComPort::WriteFrame(detail::LinkTransport& link, const QByteArray& frame, const QByteArray& endMark,
                           int stallMs) {
   if (!link.PayOwedEnd(stallMs, m_bAbort)) return false;
-  const detail::WriteEnd end = link.WriteTaken(frame, stallMs, m_bAbort, nullptr);
+  qsizetype handed = 0;
+  const detail::WriteEnd end = link.WriteTaken(frame, stallMs, m_bAbort, nullptr, &handed);
   if (end == detail::WriteEnd::Whole) return true;
-  // Given up before its first byte, the frame owes the line nothing; the
-  // end mark after a few stray bytes is harmless.
-  if (end != detail::WriteEnd::Closed) link.AbandonFrame(endMark, stallMs, m_bAbort);
+  // Given up before its first byte, the frame owes the line nothing.
+  if (end != detail::WriteEnd::Closed && handed > 0) link.AbandonFrame(endMark, stallMs, m_bAbort);
   link.MarkOutOfStep();
   return false;
 }
@@ -437,15 +444,53 @@ bool CComPort::ReadZrbUntilLf(QByteArray& received) {
   return false;
 }
 
-// A ZRB/YKD controller that missed a frame is resynchronised by reopening
-// the port.
+// The answer did not come: the line settles before the next command (a
+// late answer is dropped there), as on the other families' lines. The port
+// is not closed and reopened: closing drops what the device still holds
+// of the frames handed to it, and where the device hides its queue that
+// can never be known to be nothing; the next frame would then be read into
+// a frame cut short. The answer wait ends at LF afterwards, as a reopen for
+// the ZRB/YKD line set it.
 void CComPort::FailZrbTimeout() {
-  ClosePort();
-  OpenPort(m_strPortName, m_strSettings, LF);
+  CancelPendingIo();
+  m_cEventChar = LF;
   m_bTimedOut = true;
   m_nStatus = kFailedStatus;
-  if (m_bBlockSend) tell(m_events.progressRemove);
   m_bReadUntilLf = false;
+}
+
+// The answer to a program text did not come within the time-out, and the
+// controller may still be reading the text (a device that hides its queue
+// holds kilobytes of it for a controller slower than the line). Nothing has
+// gone out after it, so an answer that comes while the line settles, as it
+// would before the next command anyway (quiet for a time-out, at most twice
+// that), is the text's own: the send is not called failed when the
+// controller took it after all.
+bool CComPort::ReadLateFrameAnswer(QByteArray& received) {
+  ReadRules rules;
+  rules.cancel = [this] { return StopCutsAnswerWait(); };
+  const char eventChar = m_cEventChar;
+  rules.complete = [eventChar](const QByteArray& r) { return containsEventChar(r, eventChar); };
+  rules.limit = kSerialReceiveLimit;
+  rules.fromStx = true;
+  rules.restartMsOnData = static_cast<int>(m_nTimeoutMs);
+  rules.overall = QDeadlineTimer(2 * qint64(m_nTimeoutMs));
+  if (m_hPort->ReadUntil(received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort) != ReadEnd::Complete)
+    return false;
+  m_hPort->ForgetOutOfStep();
+  return true;
+}
+
+// A program text went whole into the device and its answer did not come
+// within the time-out: the controller may still be reading it (a device
+// that hides its queue may hold kilobytes of it), or it may have stopped
+// inside it. Nothing of it is dropped: the next frame follows it on the
+// line, after the line has settled, and the requester learns that whether
+// the controller took it all cannot be told.
+void CComPort::FailBlockFrameUnanswered() {
+  FailZrbTimeout();
+  m_answerCut = AnswerCut::FrameUnanswered;
+  tell(m_events.progressRemove);
 }
 
 // ---- Firmware transfers ----

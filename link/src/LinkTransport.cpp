@@ -87,9 +87,13 @@ void LinePace::Begin(qint64 nominalBytesPerSecond) {
 }
 
 void LinePace::Handed(qsizetype bytes, int queued) {
+  const qint64 now = m_since.elapsed();
+  if (m_firstHandedMs < 0) m_firstHandedMs = now;
   m_handed += bytes;
+  m_burst += bytes;
+  m_full = false;
   SawQueue(queued);
-  m_lastTakeMs = m_since.elapsed();
+  m_lastTakeMs = now;
 }
 
 void LinePace::SawQueue(int queued) {
@@ -97,41 +101,59 @@ void LinePace::SawQueue(int queued) {
   if (queued > 0) m_queueSeen = true;
 }
 
+// What the device took before it first filled, and while it settled in,
+// is no share of what the line takes at a time.
 void LinePace::PushedBack() {
-  if (m_fullSinceMs >= 0) return;
-  m_fullSinceMs = m_since.elapsed();
-  m_handedWhenFull = m_handed;
+  if (m_full) return;
+  m_full = true;
+  if (m_measureFromMs >= 0) m_largestBurst = std::max(m_largestBurst, m_burst);
+  m_burst = 0;
+  const qint64 now = m_since.elapsed();
+  if (m_fullSinceMs < 0) {
+    m_fullSinceMs = now;
+    return;
+  }
+  if (m_measureFromMs < 0 && now - m_fullSinceMs >= kSettleInMs) {
+    m_measureFromMs = now;
+    m_handedAtMeasure = m_handed;
+  }
 }
 
 qint64 LinePace::BytesPerSecond() const {
+  qint64 pace = 0;
   if (m_queueSeen) {
     const qint64 spanMs = m_since.elapsed();
-    return spanMs < kShortestMeasureMs ? 0 : qint64(m_handed - m_queued) * 1000 / spanMs;
+    pace = spanMs < kShortestMeasureMs ? 0 : qint64(m_handed - m_queued) * 1000 / spanMs;
+  } else if (m_measureFromMs >= 0) {
+    const qint64 spanMs = m_lastTakeMs - m_measureFromMs;
+    pace = spanMs < kShortestMeasureMs ? 0 : qint64(m_handed - m_handedAtMeasure) * 1000 / spanMs;
   }
-  if (m_fullSinceMs < 0) return 0;
-  const qint64 spanMs = m_lastTakeMs - m_fullSinceMs;
-  return spanMs < kShortestMeasureMs ? 0 : qint64(m_handed - m_handedWhenFull) * 1000 / spanMs;
+  return m_nominal > 0 ? std::min(pace, m_nominal) : pace;
+}
+
+qint64 LinePace::PaceOrNominal() const {
+  const qint64 pace = BytesPerSecond();
+  return pace > 0 ? pace : m_nominal;
 }
 
 qint64 LinePace::MsFor(qsizetype bytes) const {
-  qint64 pace = BytesPerSecond();
-  if (pace <= 0) pace = m_nominal;
+  const qint64 pace = PaceOrNominal();
   return pace > 0 ? qint64(bytes) * 1000 / pace : 0;
 }
 
+qint64 LinePace::HiddenTakeMs() const { return m_queueSeen ? 0 : MsFor(m_largestBurst); }
+
 qsizetype LinePace::TakenBytes() const {
   const qsizetype told = m_handed - m_queued;
-  // A device that counts its queue, or one that never had to hold back:
-  // what it says is what the line has taken.
-  if (m_queueSeen || m_fullSinceMs < 0) return told;
-  qint64 pace = BytesPerSecond();
-  if (pace <= 0) pace = m_nominal;
+  // A device that counts its queue says what the line has taken.
+  if (m_queueSeen || m_firstHandedMs < 0) return told;
+  const qint64 pace = PaceOrNominal();
   if (pace <= 0) return told;
-  return std::min<qsizetype>(told, pace * m_since.elapsed() / 1000);
+  return std::min<qsizetype>(told, pace * (m_since.elapsed() - m_firstHandedMs) / 1000);
 }
 
 WriteEnd LinkTransport::WriteTaken(const QByteArray& bytes, int stallMs, const std::atomic<bool>& abort,
-                                   LinePace* pace) {
+                                   LinePace* pace, qsizetype* handed) {
   qsizetype done = 0;
   QElapsedTimer idle;  // since the line last took something
   idle.start();
@@ -141,6 +163,7 @@ WriteEnd LinkTransport::WriteTaken(const QByteArray& bytes, int stallMs, const s
     const long written = WriteSome(bytes.constData() + done, bytes.size() - done);
     if (written > 0) {
       done += written;
+      if (handed) *handed += written;
       if (pace) pace->Handed(written, QueuedOutput());
       idle.restart();
       continue;
@@ -155,8 +178,11 @@ WriteEnd LinkTransport::WriteTaken(const QByteArray& bytes, int stallMs, const s
     const int now = QueuedOutput();
     if (queued >= 0 && now < queued) idle.restart();
     queued = now;
-    if (idle.elapsed() >= stallMs) return WriteEnd::Stalled;
-    const int slice = static_cast<int>(std::clamp<qint64>(stallMs - idle.elapsed(), 1, kWaitSliceMs));
+    // A device that hides its queue shows the line taking only once it
+    // has taken a share of what the device holds.
+    const qint64 stallAfterMs = stallMs + (pace ? std::min<qint64>(pace->HiddenTakeMs(), stallMs) : 0);
+    if (idle.elapsed() >= stallAfterMs) return WriteEnd::Stalled;
+    const int slice = static_cast<int>(std::clamp<qint64>(stallAfterMs - idle.elapsed(), 1, kWaitSliceMs));
     pollfd polled{Descriptor(), POLLOUT, 0};
     if (::poll(&polled, 1, slice) > 0 && (polled.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
         !(polled.revents & POLLOUT)) {
@@ -197,21 +223,49 @@ WriteEnd LinkTransport::WaitTaken(int stallMs, const std::atomic<bool>& abort, L
   }
 }
 
-void LinkTransport::AbandonFrame(const QByteArray& endMark, int stallMs, const std::atomic<bool>& abort) {
+void LinkTransport::AbandonFrame(const QByteArray& endMark, int stallMs, const std::atomic<bool>& abort,
+                                 const LinePace* framePace) {
   if (Descriptor() < 0) return;
-  DropQueuedOutput();
   m_owedEnd = endMark;
+  m_owedEndHanded = 0;
+  // The line takes the mark only after what the device holds of the frame.
+  m_owedEndPace.Begin(framePace ? framePace->PaceOrNominal() : NominalBytesPerSecond());
+  if (framePace) m_owedEndPace.Handed(framePace->HandedBytes() - framePace->TakenBytes(), 0);
   PayOwedEnd(stallMs, abort);
 }
 
 bool LinkTransport::PayOwedEnd(int stallMs, const std::atomic<bool>& abort) {
   if (m_owedEnd.isEmpty()) return true;
   if (Descriptor() < 0) return false;
-  LinePace pace;
-  pace.Begin(0);
-  WriteTaken(m_owedEnd, stallMs, abort, &pace);
-  m_owedEnd.remove(0, pace.HandedBytes());
-  return m_owedEnd.isEmpty();
+  if (m_owedEndHanded < m_owedEnd.size()) {
+    WriteTaken(m_owedEnd.mid(m_owedEndHanded), stallMs, abort, &m_owedEndPace, &m_owedEndHanded);
+  }
+  // Once the device holds the whole mark, a frame handed after it follows
+  // it on the line.
+  const bool handed = m_owedEndHanded >= m_owedEnd.size();
+  OwesEnd();
+  return handed;
+}
+
+bool LinkTransport::OwesEnd() {
+  if (m_owedEnd.isEmpty()) return false;
+  if (m_owedEndHanded < m_owedEnd.size()) return true;
+  const int queued = QueuedOutput();
+  m_owedEndPace.SawQueue(queued);
+  if (queued > 0 || m_owedEndPace.TakenBytes() < m_owedEndPace.HandedBytes()) return true;
+  ForgetOwedEnd();
+  return false;
+}
+
+void LinkTransport::ForgetOwedEnd() {
+  m_owedEnd.clear();
+  m_owedEndHanded = 0;
+}
+
+void LinkTransport::OutputDropped() {
+  if (!OwesEnd()) return;
+  m_owedEndHanded = 0;
+  m_owedEndPace.Begin(NominalBytesPerSecond());
 }
 
 int LinkTransport::QueuedOutput() const {
@@ -245,11 +299,13 @@ ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
       m_counters.receivedBytes += got;
       taken += got;
       if (taken > rules.limit) return EndWithoutAnswer(ReadEnd::Overflow);
-      if (rules.restartMsOnData > 0) RestartDeadline(deadline, rules);
       // Bytes are dropped only before the frame has begun: then what is
       // left of the chunk starts at 0.
       const qsizetype fresh = rules.fromStx && DropStray(received, got) > 0 ? 0 : before;
-      if (fresh == received.size()) continue;  // line noise only
+      // Line noise is no sign of an answer coming: it does not move the
+      // deadline, so a noisy line cannot hold the wait longer.
+      if (fresh == received.size()) continue;
+      if (rules.restartMsOnData > 0) RestartDeadline(deadline, rules);
       if (rules.onChunk) rules.onChunk(received.mid(fresh));
       if (rules.complete(received)) {
         if (got < room) m_emptyUntil = QDeadlineTimer(std::chrono::nanoseconds(kEmptyWindowNs));

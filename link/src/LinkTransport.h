@@ -42,10 +42,10 @@ enum class WriteEnd { Whole, Stalled, Aborted, Closed };
 // transmit queue still holds. A device that keeps its queue out of sight
 // (a pseudo-terminal reports an empty queue and still holds many kilobytes
 // for a slow reader; some adapters do the same) is known by pushing back:
-// from the first refused write on, the device takes bytes only as fast as
-// the line does, so the bytes it took since then over the time since then
-// are the line's pace, and the line cannot have taken more than that pace
-// allows over the frame's time so far.
+// once it has filled, it takes bytes only as fast as the line does, so the
+// bytes it took over the time are the line's pace, and the line cannot
+// have taken more than that pace allows over the frame's time so far. No
+// pace is more than the line's nominal rate.
 class LinePace {
  public:
   // A new frame; the line's nominal rate (0: none) stands in for a pace
@@ -57,28 +57,50 @@ class LinePace {
   void PushedBack();
   void SawQueue(int queued);
   qsizetype HandedBytes() const { return m_handed; }
-  // Bytes the line has taken by now (an estimate where the queue is hidden).
+  // Bytes the line has taken by now. Where the device hides its queue this
+  // is an estimate: never more than the pace (the nominal rate until one
+  // is measured) carries in the time since the first byte was handed,
+  // since no line takes bytes faster than that.
   qsizetype TakenBytes() const;
-  // Bytes a second the line takes; 0 while not known (the device has not
-  // pushed back long enough to tell).
+  // Bytes a second the line takes, never more than the nominal rate; 0
+  // while not known (the device has not pushed back long enough to tell).
   qint64 BytesPerSecond() const;
   // The time the line needs for this many bytes at its pace (the nominal
   // rate until measured); 0 when neither is known.
   qint64 MsFor(qsizetype bytes) const;
+  // How much longer than a time-out a device that hides its queue may take
+  // nothing while the line still takes: once full, it shows room again
+  // only after the line has taken a share of what it holds (the most it
+  // took at once after a push-back), which needs this long at the pace.
+  qint64 HiddenTakeMs() const;
+  // The measured pace, else the nominal rate (0: neither).
+  qint64 PaceOrNominal() const;
 
  private:
-  static constexpr qint64 kShortestMeasureMs = 200;
+  // The first bytes after a push-back fill room the device itself frees
+  // as it moves what it holds inward, not room the line made: the pace is
+  // measured from a push-back this long after the first one.
+  static constexpr qint64 kSettleInMs = 500;
+  static constexpr qint64 kShortestMeasureMs = 300;
   QElapsedTimer m_since;
   qint64 m_nominal = 0;
   qsizetype m_handed = 0;
   int m_queued = 0;
   // The queue is seen: the device counts what it holds.
   bool m_queueSeen = false;
-  // From the first push-back: when, and the bytes handed then and at the
-  // last take.
+  // When the first byte was handed (-1: none yet).
+  qint64 m_firstHandedMs = -1;
+  // The first push-back, and the last take.
   qint64 m_fullSinceMs = -1;
-  qsizetype m_handedWhenFull = 0;
   qint64 m_lastTakeMs = 0;
+  // The push-back the pace is measured from, once the device has settled
+  // in (-1: not yet), and the bytes handed then.
+  qint64 m_measureFromMs = -1;
+  qsizetype m_handedAtMeasure = 0;
+  // Bytes handed since the device last pushed back, and the most of them.
+  bool m_full = false;
+  qsizetype m_burst = 0;
+  qsizetype m_largestBurst = 0;
 };
 
 struct ReadRules {
@@ -91,8 +113,9 @@ struct ReadRules {
   // dropped as they arrive (counted as stray), and `complete` and `onChunk`
   // see only the frame's own bytes.
   bool fromStx = false;
-  // When not 0, every arrival moves the deadline to now + this, but never
-  // past `overall`: a peer that trickles cannot hold the link longer.
+  // When not 0, every arrival of the answer's own bytes moves the deadline
+  // to now + this, but never past `overall`: a peer that trickles cannot
+  // hold the link longer. Line noise before the STX moves nothing.
   int restartMsOnData = 0;
   QDeadlineTimer overall{QDeadlineTimer::Forever};
   // Ends the wait as abort does, for this read only (a user's stop); asked
@@ -171,26 +194,39 @@ class LinkTransport {
   //
   // Hands the bytes to the device, waiting while it is full; the line's
   // pace is measured on the way (when one is given: a short frame of a
-  // command needs none, and skips asking the device for its queue).
-  WriteEnd WriteTaken(const QByteArray& bytes, int stallMs, const std::atomic<bool>& abort, LinePace* pace);
+  // command needs none, and skips asking the device for its queue). What
+  // was handed is added to *handed when given.
+  WriteEnd WriteTaken(const QByteArray& bytes, int stallMs, const std::atomic<bool>& abort, LinePace* pace,
+                      qsizetype* handed = nullptr);
   // After the last byte of a frame: waits until the line has taken it all
   // (the transmit queue is empty and, where the queue is hidden, the
   // measured pace has had the time for it), or the answer has begun.
   // hiddenQueue: also wait for what a device that hides its queue may
   // still hold (by the pace), not only for its counted queue.
   WriteEnd WaitTaken(int stallMs, const std::atomic<bool>& abort, LinePace& pace, bool hiddenQueue);
-  // Gives the frame up: drops what of it the device still holds and ends
-  // it with endMark, so that the peer sees a frame ended early rather than
-  // taking the next frame into it. What of endMark the line does not take
-  // within stallMs stays owed.
-  void AbandonFrame(const QByteArray& endMark, int stallMs, const std::atomic<bool>& abort);
-  // Before a new frame: the end mark a given-up frame still owes the line.
-  // False when the line still does not take it (the new frame must not go).
+  // Gives the frame up: ends what of it the device holds with endMark, so
+  // that the peer sees a frame ended early rather than taking the next
+  // frame into it. Nothing handed to the device is dropped: the end mark
+  // goes behind it. What of endMark the device does not take within
+  // stallMs stays owed. framePace, when given, is the frame's: the mark
+  // follows what the device may still hold of it, at its pace.
+  void AbandonFrame(const QByteArray& endMark, int stallMs, const std::atomic<bool>& abort,
+                    const LinePace* framePace = nullptr);
+  // Before a new frame: hands the device what it has not taken of the end
+  // mark a given-up frame owes. False when the device still does not take
+  // it (the new frame must not go).
   bool PayOwedEnd(int stallMs, const std::atomic<bool>& abort);
-  bool OwesEnd() const { return !m_owedEnd.isEmpty(); }
+  // An end mark is owed until the line has taken it (the device's queue
+  // empty and, where it hides it, the line's pace has had the time).
+  bool OwesEnd();
+  // A port opened on another device or at another rate, or a new
+  // connection: nothing of the old line is owed on it.
+  void ForgetOwedEnd();
   // Bytes written and not yet sent, as the device counts them (0 where it
   // does not tell).
   virtual int QueuedOutput() const;
+  // The rate at which the line can take bytes at most (0: not known).
+  virtual qint64 NominalBytesPerSecond() const { return 0; }
   // Reads until the rules call the bytes complete, the deadline passes, the
   // limit is exceeded, the abort flag (or the rules' cancel flag) is set or
   // the device goes away (Closed: the transport has closed itself and told
@@ -215,8 +251,9 @@ class LinkTransport {
   virtual bool ZeroReadIsEnd() const = 0;
   // Drops what the watcher has read and holds between transactions.
   virtual void DropHeldInput() = 0;
-  // Drops what has been written and not yet sent (where the device can).
-  virtual void DropQueuedOutput() {}
+  // The device is closed and what it held of its output dropped: an end
+  // mark it had not sent yet is owed again, to the same line reopened.
+  void OutputDropped();
 
   // Reads and drops what is waiting on the descriptor, at most byteLimit
   // bytes or until the deadline. False when the device has gone.
@@ -255,8 +292,11 @@ class LinkTransport {
   qsizetype DropStray(QByteArray& received, qsizetype fresh);
 
   bool m_bOutOfStep = false;
-  // The end mark of a given-up frame that the line has not taken yet.
+  // The end mark of a given-up frame that the line has not taken yet, how
+  // much of it the device has taken, and the pace it goes at.
   QByteArray m_owedEnd;
+  qsizetype m_owedEndHanded = 0;
+  LinePace m_owedEndPace;
   // Since the failure or the last byte that came after it.
   QElapsedTimer m_quietFor;
 };

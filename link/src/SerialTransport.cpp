@@ -137,7 +137,12 @@ bool SerialTransport::Open(const QString& portName, const QString& settings) {
   // out as noise at another rate (or on another device): it cannot form an
   // answer, so the line starts in step. Reopened at the same rate, a late
   // answer can still come whole, and the line still settles.
-  if (mode.baudRate != m_nBaudRate || path != m_openedPath) ForgetOutOfStep();
+  // An end mark owed to the old line is nothing to a controller on another
+  // device or rate.
+  if (mode.baudRate != m_nBaudRate || path != m_openedPath) {
+    ForgetOutOfStep();
+    ForgetOwedEnd();
+  }
   m_openedPath = path;
   m_nBaudRate = mode.baudRate;
   m_mode = mode;
@@ -156,6 +161,8 @@ void SerialTransport::Close() {
     QObject::disconnect(m_watcher.get(), nullptr, nullptr, nullptr);
     m_watcher.release()->deleteLater();
   }
+  // Restoring drops what the device has not sent within its wait.
+  OutputDropped();
   RestoreLineSettings(m_fd, m_savedLine, OutputDrain{m_mode});
   releaseDevice(m_fd);
   m_fd = -1;
@@ -164,13 +171,13 @@ void SerialTransport::Close() {
 // Output is never dropped here: a frame still queued would be cut, and
 // the next frame read into it (a pseudo-terminal drops even what it holds
 // for a slow reader). A frame is given up only through AbandonFrame, which
-// ends it.
+// ends it behind what the device holds.
 void SerialTransport::CancelPendingIo() {
   if (m_fd >= 0) ::tcflush(m_fd, TCIFLUSH);
 }
 
-void SerialTransport::DropQueuedOutput() {
-  if (m_fd >= 0) ::tcflush(m_fd, TCOFLUSH);
+qint64 SerialTransport::NominalBytesPerSecond() const {
+  return IsOpen() ? qint64(m_mode.baudRate) * 10 / std::max(1, CharacterTenthBits(m_mode)) : 0;
 }
 
 long SerialTransport::WriteSome(const char* data, qsizetype size) {

@@ -34,6 +34,8 @@ class SerialTransport final : public LinkTransport {
   int Descriptor() const override { return m_fd; }
   // Drops pending input (quit and time-outs); queued output stays.
   void CancelPendingIo();
+  // The most bytes a second the line carries at the port's mode.
+  qint64 NominalBytesPerSecond() const override;
   qint32 BaudRate() const { return IsOpen() ? m_nBaudRate : 0; }
   // The open port's mode (its rate and character format).
   const SerialMode& Mode() const { return m_mode; }
@@ -47,7 +49,6 @@ class SerialTransport final : public LinkTransport {
   bool ZeroReadIsEnd() const override { return false; }
   // Nothing is held: the watcher drops what arrives as it arrives.
   void DropHeldInput() override {}
-  void DropQueuedOutput() override;
 
  private:
   // Between transactions: reads and drops at most kIdleHoldLimit bytes per

@@ -25,6 +25,7 @@ ConnectResult TcpTransport::Connect(const QString& address, quint16 port, int ti
   QObject::connect(socket.get(), &QAbstractSocket::disconnected, [this] { Lost(); });
   m_socket = std::move(socket);
   ForgetOutOfStep();
+  ForgetOwedEnd();
   return result;
 }
 

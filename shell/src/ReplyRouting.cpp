@@ -37,8 +37,9 @@ unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlin
   if (cut == comlink::AnswerCut::Stopped) return comlink::text::kLongAnswerStopped;
   if (cut == comlink::AnswerCut::Deadline) return comlink::text::kAnswerDeadline;
   if (cut == comlink::AnswerCut::OutOfStep) return comlink::text::kAnswerOutOfStep;
-  // Only the ZRB/YKD program send gives a frame up; it tells the user itself.
-  if (cut == comlink::AnswerCut::FrameGivenUp) return 0;
+  // Only the ZRB/YKD program send gives a frame up or sends one whose
+  // answer may be lost in it; it tells the user itself.
+  if (cut == comlink::AnswerCut::FrameGivenUp || cut == comlink::AnswerCut::FrameUnanswered) return 0;
   return jobName != QLatin1String("QTV_FW_SYSRESET") ? comlink::text::kInterfaceTimeout : 0;
 }
 

@@ -477,6 +477,8 @@ class StopInsideALongFrame : public StopDuringAWrite {
  protected:
   static constexpr int kLongLines = 800;
   static constexpr int kReadRate = 3000;
+  // 115200 baud, 10 bits a character.
+  static constexpr qint64 kNominalBytesPerSecond = 11520;
 
   void stopInsideTheFrame(int language) {
     QPushButton* stop = readyWithStopButton(kZrb);
@@ -489,8 +491,9 @@ class StopInsideALongFrame : public StopDuringAWrite {
     ASSERT_TRUE(testsupport::waitFor([&] { return fake.received().contains("\x06\x17HOLD"); }, 30s));
     const qsizetype textAt = fake.received().indexOf("\x06\x17HOLD");
     ASSERT_TRUE(testsupport::waitFor([&] { return fake.received().size() - textAt > kReadRate; }, 30s));
-    const qint64 takenAtClick = fake.received().size() - textAt;
+    const comlink::FramePace before = worker().BlockSendPace();
     QTest::mouseClick(stop, Qt::LeftButton);
+    const comlink::FramePace after = worker().BlockSendPace();
 
     const QString told = platform::LoadResString(transfer::IDS_STOP_WAITS_FOR_FRAME);
     const QString toldStart = told.left(told.indexOf(QStringLiteral("%1")));
@@ -500,13 +503,25 @@ class StopInsideALongFrame : public StopDuringAWrite {
         if (m.text.startsWith(toldStart)) notice = m.text;
       return notice.has_value();
     }, 10s));
-    // The seconds the rest of the text needs at the reader's pace (some 7),
-    // with room for a loaded machine; the line's nominal rate, counting
-    // only what the line has not been handed yet, says 3 or less.
-    const qint64 restSeconds = (kLongLines * 32 - takenAtClick) / kReadRate;
+    // The seconds the rest of the text needs at the pace the program
+    // measured when the stop was pressed (the pace and what the line took
+    // read just before and after the click); the line's nominal rate where
+    // no pace was measured yet. That pace is the reader's, never above the
+    // line's nominal rate.
     const qint64 said = notice->mid(toldStart.size()).section(QLatin1Char(' '), 0, 0).toLongLong();
-    EXPECT_GE(said, restSeconds * 2 / 3) << notice->toStdString();
-    EXPECT_LE(said, restSeconds * 2 + 2) << notice->toStdString();
+    const auto secondsLeft = [](const comlink::FramePace& pace, qint64 bytesPerSecond) {
+      const qint64 left = std::max<qint64>(0, kLongLines * 32 - pace.takenBytes);
+      return (left + bytesPerSecond - 1) / bytesPerSecond;
+    };
+    const auto measured = [](const comlink::FramePace& pace) {
+      return pace.bytesPerSecond > 0 ? pace.bytesPerSecond : kNominalBytesPerSecond;
+    };
+    EXPECT_LE(before.bytesPerSecond, kNominalBytesPerSecond);
+    EXPECT_LE(after.bytesPerSecond, kNominalBytesPerSecond);
+    const qint64 fastest = std::max(measured(before), measured(after));
+    const qint64 slowest = std::min(measured(before), measured(after));
+    EXPECT_GE(said, secondsLeft(after, fastest) - 1) << notice->toStdString();
+    EXPECT_LE(said, secondsLeft(before, slowest) + 2) << notice->toStdString();
 
     const QString sent = platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT);
     ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("2S") && shown(sent) == 1; }, 60s))
@@ -561,6 +576,51 @@ TEST_F(StopInsideALongFrame, AReaderThatPausesAWholeTimeOutEndsTheSendWithAWord)
   EXPECT_TRUE(violations().isEmpty()) << violations().join(' ').toStdString();
   for (const QByteArray& frame : fake.frames()) EXPECT_EQ(frame.count('\x02'), 1) << frame.right(40).toStdString();
   EXPECT_TRUE(stored("HOLD").isEmpty());
+}
+
+// A ZRB/YKD program text (600 lines, some 19 KB) that the serial device
+// takes whole at once (a pseudo-terminal holds it for the controller and
+// tells nothing of it), to a controller reading 3000 characters a second
+// that pauses inside it, with the default answer time-out: the text is
+// never cut and nothing is read into it. A pause shorter than the time-out
+// ends in the send reported done; a longer one in the word that the program
+// on the controller may be incomplete, never "Interface TIMEOUT!".
+class ATextTheDeviceHolds : public HoldTest {
+ protected:
+  void sendPausing(int pauseMs, unsigned toldId) {
+    startFamily(kZrb);
+    if (HasFatalFailure()) return;
+    fake.clearRecords();
+    constexpr int kHeldLines = 600;
+    fake.setTerminalReadRate(3000);
+    fake.pauseTerminalReading(3000, pauseMs);
+    ProgramSendFixture::sendProgramFile(kZrb, kHeldLines);
+    if (HasFatalFailure()) return;
+    const QString told = platform::LoadResString(toldId);
+    ASSERT_TRUE(testsupport::waitFor([&] { return shown(told) == 1; }, 60s)) << dialogs.lastMessage().toStdString();
+    settle();
+    // The whole text reached the controller as one frame of its own.
+    QByteArray whole;
+    for (int k = 1; k <= kHeldLines; ++k) whole += programLine(kZrb, k).leftJustified(32, ' ');
+    ASSERT_TRUE(testsupport::waitFor([&] { return stored("HOLD") == whole; }, 30s)) << stored("HOLD").size();
+    for (const QByteArray& frame : fake.frames()) EXPECT_EQ(frame.count('\x02'), 1) << frame.right(40).toStdString();
+    EXPECT_TRUE(violations().isEmpty()) << violations().join(' ').toStdString();
+    EXPECT_EQ(shown(platform::LoadResString(comlink::text::kInterfaceTimeout)), 0);
+    EXPECT_EQ(shown(platform::LoadResString(transfer::IDS_PROGRAM_SEND_GIVEN_UP)), 0);
+    int abandoned = 0;
+    fake.withDevice([&](FakeDevice& d) { abandoned = d.abandonedWrites; });
+    EXPECT_EQ(abandoned, 0);
+  }
+};
+
+TEST_F(ATextTheDeviceHolds, PausingShorterThanTheTimeOutIsSentWhole) {
+  sendPausing(2000, transfer::IDS_ALL_PROGRAMS_SENT);
+}
+
+// The answer wait and the line's settle after it (up to three time-outs)
+// pass inside the pause.
+TEST_F(ATextTheDeviceHolds, PausingLongerThanTheTimeOutSaysTheProgramMayBeIncomplete) {
+  sendPausing(15000, transfer::IDS_PROGRAM_SEND_UNANSWERED);
 }
 
 // STOP pressed while the write's announcement waits for the controller's

@@ -223,7 +223,7 @@ TEST_F(SerialLink, SingleCommandSwitchesTheChecksumOnlyWhenAnswered) {
   EXPECT_TRUE(thread.State().m_bChecksum);
 }
 
-TEST_F(SerialLink, ZrbTimeoutReopensThePortWithLf) {
+TEST_F(SerialLink, ZrbTimeoutLeavesThePortOpenWithLf) {
   openPort(CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd);
   thread.SetEventChar(ETX);
   thread.SetReadUntilLf(false);

@@ -42,20 +42,20 @@ class WholeFrame : public SerialFixture {
 
   // As the program send makes it: the announcement opens the write, the
   // text goes as one frame in pieces, its reply closes the write.
-  void sendProgram() {
-    window.onJob = [this](const JobResult& result) {
+  void sendProgram(int lines = kLines) {
+    window.onJob = [this, lines](const JobResult& result) {
       const QString job = result.reply.value(0);
       if (job == "ANNOUNCE") {
         thread.SetProgramWriteOpen(true);
         TransferLine(thread).SetBlockSend(true);
-        TransferLine(thread).PostJob(target(), MakeJobRequest("TEXT", {QString::fromLatin1(programText(kLines))}));
+        TransferLine(thread).PostJob(target(), MakeJobRequest("TEXT", {QString::fromLatin1(programText(lines))}));
       }
       if (job == "TEXT") {
         TransferLine(thread).SetBlockSend(false);
         thread.SetProgramWriteOpen(false);
       }
     };
-    ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("ANNOUNCE", {"QPHOLD S" + QString::number(kLines)})));
+    ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("ANNOUNCE", {"QPHOLD S" + QString::number(lines)})));
   }
   bool textBegun() { return fake.received().contains("\x06\x17HOLD"); }
   std::optional<JobResult> textReply() {
@@ -72,7 +72,21 @@ class WholeFrame : public SerialFixture {
   void expectNoFrameJoined() {
     for (const QByteArray& frame : fake.frames()) EXPECT_EQ(frame.count('\x02'), 1) << frame.right(60).toStdString();
   }
-  QByteArray storedLines() { return programText(kLines).mid(10, kLines * 32); }
+  static QByteArray storedLines(int lines = kLines) { return programText(lines).mid(10, lines * 32); }
+  // Every byte of the text the controller took is the text's own, in
+  // order; returns how many it took.
+  qsizetype expectTextInOrder(int lines) {
+    const QByteArray received = fake.received();
+    const QByteArray sent = programText(lines);
+    const qsizetype at = received.indexOf(sent.left(10));
+    EXPECT_GE(at, 0);
+    if (at < 0) return 0;
+    const QByteArray arrived = received.mid(at, sent.size());
+    const qsizetype end = arrived.indexOf('\x03');
+    const qsizetype length = end < 0 ? arrived.size() : end;
+    EXPECT_EQ(arrived.left(length), sent.left(length));
+    return length;
+  }
 };
 
 // A controller that reads far slower than the line (a line under flow
@@ -191,6 +205,105 @@ TEST_F(WholeFrame, TheEndOfTheProgramEndsTheFrameBeforeTheStop) {
   EXPECT_EQ(wire.mid(stopAt), QList<QByteArray>({"1S", "2S"}));
   expectNoFrameJoined();
   EXPECT_TRUE(device().writeViolations.isEmpty()) << device().writeViolations.join(' ').toStdString();
+}
+
+// Texts the device takes whole at once (a pseudo-terminal holds some 20 KB
+// for a reader that has not read them, and tells nothing of it): the answer
+// wait begins no sooner than the line's nominal rate could have carried the
+// text, an answer that comes while the line settles after the time-out is
+// still the text's, and one that does not come leaves the text whole in
+// the device: the next frame follows it, never inside it, and the
+// requester learns that the text went unanswered.
+struct HeldTextCase {
+  const char* name;
+  int lines;
+  int readRate;
+  int pauseMs;  // after 2000 bytes; 0: none
+  unsigned timeoutMs;
+  bool answered;
+  bool stopInside;
+};
+void PrintTo(const HeldTextCase& c, std::ostream* os) { *os << c.name; }
+
+class WholeFrameTheDeviceHolds : public WholeFrame, public testing::WithParamInterface<HeldTextCase> {};
+
+TEST_P(WholeFrameTheDeviceHolds, ArrivesWholeAndNothingJoinsIt) {
+  const HeldTextCase& c = GetParam();
+  thread.SetTimeoutMs(c.timeoutMs);
+  fake.setTerminalReadRate(c.readRate);
+  if (c.pauseMs > 0) fake.pauseTerminalReading(2000, c.pauseMs);
+  sendProgram(c.lines);
+  if (HasFatalFailure()) return;
+  if (c.stopInside) {
+    ASSERT_TRUE(waitFor([&] { return fake.received().size() > 2000; }, 10s));
+    thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
+  }
+  ASSERT_TRUE(waitFor([&] { return textReply().has_value(); }, 30s));
+  const JobResult text = *textReply();
+  if (c.answered) {
+    EXPECT_EQ(text.status, JOB_STATUS_ACK);
+    EXPECT_EQ(text.reply.m_answerCut, AnswerCut::None);
+  } else {
+    EXPECT_EQ(text.status, JOB_STATUS_LINK_ERROR);
+    EXPECT_EQ(text.reply.m_answerCut, AnswerCut::FrameUnanswered);
+  }
+  if (!c.stopInside) runJob("NEXT", {"1S"}, 30s);
+  const QByteArray last = c.stopInside ? "2S" : "1S";
+  ASSERT_TRUE(waitFor([&] { return fake.commands().contains(last); }, 30s)) << fake.commands().size();
+  // The text is whole on the controller, its own frame, and what came
+  // after it follows it.
+  const QList<QByteArray> wire = fake.commands();
+  const qsizetype nextAt = wire.indexOf("1S");
+  ASSERT_GE(nextAt, 1);
+  EXPECT_TRUE(wire.at(nextAt - 1).startsWith("\x06\x17HOLD"));
+  EXPECT_TRUE(wire.at(nextAt - 1).endsWith('\x04'));
+  EXPECT_EQ(wire.last(), last);
+  expectNoFrameJoined();
+  const FakeDevice d = device();
+  EXPECT_TRUE(d.writeViolations.isEmpty()) << d.writeViolations.join(' ').toStdString();
+  EXPECT_EQ(d.abandonedWrites, 0);
+  EXPECT_EQ(d.programs.value("HOLD"), storedLines(c.lines));
+}
+
+// 4800 bytes: some 0.4 s at the line's nominal rate (115200 baud), 1.6 s
+// at the reader's 3000 bytes a second.
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WholeFrameTheDeviceHolds,
+    testing::Values(HeldTextCase{"ToAReaderSlowerThanTheLine", 150, 3000, 0, 1500, true, false},
+                    HeldTextCase{"PausingShorterThanTheTimeOut", 150, 3000, 600, 1500, true, false},
+                    HeldTextCase{"PausingLongerThanTheTimeOut", 150, 3000, 5000, 1000, false, false},
+                    HeldTextCase{"PausingLongerThanTheTimeOutWithAStop", 150, 3000, 5000, 1000, false, true}),
+    [](const testing::TestParamInfo<HeldTextCase>& info) { return std::string(info.param.name); });
+
+// A text given up while the reader pauses, a stop waiting for it: nothing
+// the device holds of the text is dropped, the text's end mark follows it
+// once the reader reads on, and the stops follow that, in order, each a
+// frame of its own.
+TEST_F(WholeFrame, AGivenUpTextIsEndedBehindWhatTheDeviceHoldsAndTheStopsFollowInOrder) {
+  constexpr int kLongLines = 2000;
+  constexpr int kPauseAfter = 8000;
+  fake.setTerminalReadRate(16000);
+  fake.pauseTerminalReading(kPauseAfter, 2500);
+  sendProgram(kLongLines);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(waitFor([&] { return fake.received().size() >= kPauseAfter; }, 10s));
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
+  ASSERT_TRUE(waitFor([&] { return fake.commands().contains("2S"); }, 30s)) << fake.commands().size();
+  ASSERT_TRUE(textReply().has_value());
+  EXPECT_EQ(textReply()->reply.m_answerCut, AnswerCut::FrameGivenUp);
+  const QList<QByteArray> wire = fake.commands();
+  const qsizetype stopAt = wire.indexOf("1S");
+  ASSERT_GE(stopAt, 1);
+  EXPECT_TRUE(wire.at(stopAt - 1).startsWith("\x06\x17HOLD"));
+  EXPECT_FALSE(wire.at(stopAt - 1).endsWith('\x04'));
+  EXPECT_EQ(wire.mid(stopAt), QList<QByteArray>({"1S", "2S"}));
+  expectNoFrameJoined();
+  // The reader had read 8000 bytes when it paused; what the device held for
+  // it then (kilobytes) came after the pause, not dropped.
+  EXPECT_GT(expectTextInOrder(kLongLines), kPauseAfter + 4096);
+  const FakeDevice d = device();
+  EXPECT_TRUE(d.writeViolations.isEmpty()) << d.writeViolations.join(' ').toStdString();
+  EXPECT_EQ(d.abandonedWrites, 1);
 }
 
 }  // namespace

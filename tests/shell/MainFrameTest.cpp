@@ -108,6 +108,9 @@ TEST_F(MainFrameTest, JobRepliesGoToTheEnginesOfTheirMarkers) {
       // controller, not the time-out; a device gone is still told.
       {"ZRB_PROG_SEND_2", 255, {Engine::Zrb}, 0, LinkLoss::None, AnswerCut::FrameGivenUp},
       {"ZRB_PROG_SEND_2", 255, {Engine::Zrb}, kDeviceGone, LinkLoss::DuringThisJob, AnswerCut::FrameGivenUp},
+      // A program frame that went whole without its answer in time: the
+      // engine tells that it may be incomplete, not the time-out.
+      {"ZRB_PROG_SEND_2", 255, {Engine::Zrb}, 0, LinkLoss::None, AnswerCut::FrameUnanswered},
   };
   for (const Row& row : rows) {
     log.calls.clear();

@@ -128,9 +128,13 @@ void CZrb::OnProgramSendReply(const JobReply& reply, unsigned char status) {
   if (!services || is(reply, "ZRB_PROG_SEND_X")) return;
   if (status == JOB_STATUS_LINK_ERROR) {
     // The text frame was ended early (the controller rejects it, which
-    // also ends its write): the user learns what that leaves.
+    // also ends its write), or went whole without an answer in time: the
+    // user learns what that leaves.
     if (reply.m_answerCut == comlink::AnswerCut::FrameGivenUp)
       platform::AfxMessageBox(IDS_PROGRAM_SEND_GIVEN_UP,
+                              platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
+    if (reply.m_answerCut == comlink::AnswerCut::FrameUnanswered)
+      platform::AfxMessageBox(IDS_PROGRAM_SEND_UNANSWERED,
                               platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
     endPrograms(false);
     return;

@@ -124,6 +124,7 @@ class CComPort {
 
   // Drops pending port input (quit and serial time-outs). Queued output
   // stays: dropping it would cut a frame that the next one then joins.
+  // Nothing drops it, nor closes the port, after a time-out.
   void CancelPendingIo();
   // Closes and destroys the port and socket; called on the worker thread
   // before it ends.
@@ -251,10 +252,12 @@ class CComPort {
   QByteArray m_stopInput;
   bool FailWrite();
   bool SendInBlocks(const QByteArray& frame);
-  bool GiveUpBlockFrame(detail::WriteEnd end);
+  bool GiveUpBlockFrame(detail::WriteEnd end, const detail::LinePace& pace);
   void PublishPace(const detail::LinePace& pace);
   bool ReadZrbUntilLf(QByteArray& received);
   void FailZrbTimeout();
+  bool ReadLateFrameAnswer(QByteArray& received);
+  void FailBlockFrameUnanswered();
   bool KeepAnswerFrame(detail::LinkTransport& link, QByteArray& received, FrameEnd end);
   void FinishAnswer(const QByteArray& frame, FrameEnd end, QString* answer);
   bool FailGone();

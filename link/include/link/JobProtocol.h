@@ -84,8 +84,13 @@ enum class LinkLoss { None, DuringThisJob, Earlier };
 // and which one was this command's could not be told (the user is told);
 // or a long frame written in pieces was given up, the line having taken
 // nothing of it for a whole time-out: it was ended early, so the controller
-// rejects it, and the requester tells the user what that leaves.
-enum class AnswerCut { None, Deadline, Stopped, OutOfStep, FrameGivenUp };
+// rejects it, and the requester tells the user what that leaves; or such a
+// frame went whole to the device but its answer came neither within the
+// time-out nor while the line settled after it (the device may still hold
+// part of it for a controller that reads slowly, and it is not dropped),
+// so the requester cannot tell whether the controller took all of it and
+// tells the user so.
+enum class AnswerCut { None, Deadline, Stopped, OutOfStep, FrameGivenUp, FrameUnanswered };
 
 class JobReply : public QStringList {
  public:
