@@ -55,7 +55,7 @@ inline constexpr unsigned IDS_STOP_WAITS_FOR_FRAME = 19992;
 inline constexpr unsigned IDS_PROGRAM_SEND_GIVEN_UP = 19994;
 // The ZRB/YKD program frame went whole to the line, but its answer did not
 // come within the time-out.
-inline constexpr unsigned IDS_PROGRAM_SEND_UNANSWERED = 19981;
+inline constexpr unsigned IDS_PROGRAM_SEND_UNANSWERED = 19983;
 inline constexpr unsigned IDS_TRANSFER_POST_REFUSED = 19993;
 
 // A transfer under way, named for the question quitting asks, and what
