@@ -176,9 +176,11 @@ TEST_P(Texts, ACancelledSearchSaysSoAndPutsThePortBack) {
   if (HasFatalFailure()) return;
   fake.setAddress("3");
   ASSERT_TRUE(frame->ExecuteCommand(shell::ID_ADDRESS_FIRST + 3));
+  // The address reaches the worker as a posted request: its mirror names it
+  // once the worker has handled that.
   comlink::CComThread& worker = *m_hooks->Worker();
+  ASSERT_TRUE(testsupport::waitFor([&] { return worker.State().m_strAddress == "3"; }));
   const comlink::LinkState before = worker.State();
-  ASSERT_EQ(before.m_strAddress, "3");
   // A window as narrow as a small screen leaves the status bar little room.
   frame->resize(900, 600);
   fake.setStandingFault({testsupport::FakeFault::NoAnswer});

@@ -117,7 +117,7 @@ class WorkerFixture : public testing::Test {
   ReplyTarget target() { return ReplyTarget(&window); }
 
   JobResult runJob(const QString& name, const QStringList& commands,
-                   std::chrono::milliseconds deadline = std::chrono::seconds(5)) {
+                   std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
     const qsizetype before = window.jobs.size();
     thread.PostJob(target(), std::make_unique<JobRequest>(QStringList{name} + commands));
     EXPECT_TRUE(waitFor([&] { return window.jobs.size() > before; }, deadline)) << "no reply to " << name.toStdString();

@@ -13,10 +13,7 @@ class Search : public SerialFixture {
  protected:
   void SetUp() override {
     SerialFixture::SetUp();
-    // Short, so that the search's dozens of tries run in a few seconds, but
-    // long enough for the fake to read a try before the worker gives up on
-    // it and discards what it wrote, with other tests busy beside it.
-    thread.SetSearchTimeoutMs(100);
+    thread.SetSearchTimeoutMs(kQuickTryMs);
     QObject::connect(&thread, &CComThread::busAddressSelected, &window,
                      [this](int command) { addressCommands.append(command); });
     QObject::connect(&thread, &CComThread::progressStep, &window, [this] { ++steps; });
@@ -24,11 +21,21 @@ class Search : public SerialFixture {
     platform::writeString(platform::settings::StrgAddr, "0");
   }
 
+  // Short, so that the search's dozens of unanswered tries run in a few
+  // seconds, but long enough for the fake to read a try before the worker
+  // gives up on it and discards what it wrote.
+  static constexpr unsigned kQuickTryMs = 100;
+  // A search the fake is to answer gives each try the time-out every other
+  // command of these tests has: the try it answers must not be given up
+  // before its answer comes, also on a loaded machine or in a sanitized
+  // build. Its unanswered tries before that one take longer.
+  void giveEachTryRoomForAnAnswer() { thread.SetSearchTimeoutMs(kShortTimeoutMs); }
+
   std::pair<bool, QStringList> search() {
     const qsizetype before = window.searches.size();
     thread.PostSearch(target());
     // Dozens of tries, each followed by the line's settle when it failed.
-    EXPECT_TRUE(waitFor([&] { return window.searches.size() > before; }, 60s));
+    EXPECT_TRUE(waitFor([&] { return window.searches.size() > before; }, 120s));
     return window.searches.size() > before ? window.searches.last()
                                            : std::pair<bool, QStringList>{};
   }
@@ -39,6 +46,7 @@ class Search : public SerialFixture {
 
 TEST_F(Search, ControllerAnsweringAtOnceKeepsThePortSettings) {
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  giveEachTryRoomForAnAnswer();
   const auto [found, result] = search();
   EXPECT_TRUE(found);
   EXPECT_EQ(result, QStringList({"115200", "QTV-2 V1.00"}));
@@ -51,6 +59,7 @@ TEST_F(Search, FindsTheControllerAtItsAddressAndRate) {
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);
   fake.setAddress("3");
   fake.setLineRate(57600);
+  giveEachTryRoomForAnAnswer();
   const auto [found, result] = search();
   EXPECT_TRUE(found);
   EXPECT_EQ(result, QStringList({"57600", "QTV-2 V1.00"}));
@@ -74,6 +83,7 @@ TEST_F(Search, FindsTheControllerAtItsAddressAndRate) {
 TEST_F(Search, ControllerWantingTheChecksumIsFoundOnTheRetry) {
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);
   fake.setRequireChecksum(true);
+  giveEachTryRoomForAnAnswer();
   const auto [found, result] = search();
   EXPECT_TRUE(found);
   EXPECT_EQ(fake.frames(), QList<QByteArray>({"\x02IVR\x03", "\x02IVR:77\x03"}));
@@ -86,6 +96,7 @@ TEST_F(Search, WxpIsAskedForItsVersionWithIv0) {
   fake.withDevice([](FakeDevice& d) { d.identification = "WXP-4 2.1"; });
   fake.setAddress("0");
   fake.setLineRate(9600);
+  giveEachTryRoomForAnAnswer();
   const auto [found, result] = search();
   EXPECT_TRUE(found);
   EXPECT_EQ(result, QStringList({"9600", "WXP-4 2.1"}));

@@ -3,6 +3,7 @@
 #include "LinkTestSupport.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <memory>
@@ -125,7 +126,11 @@ TEST_F(Worker, ShutdownWhileAReplyWaitsForTheUiThread) {
   thread.PostJob(target(), MakeJobRequest("PENDING", {"S"}));
   // The UI thread is busy (no events are processed) while the worker has
   // its reply ready and waits for it to be handled.
-  while (thread.State().m_nStatus != JOB_STATUS_ACK) QThread::yieldCurrentThread();
+  // Looked at each millisecond without running the event loop; sleeping in
+  // between leaves the core to the worker.
+  const QDeadlineTimer deadline(std::chrono::seconds(10));
+  while (thread.State().m_nStatus != JOB_STATUS_ACK && !deadline.hasExpired()) QThread::msleep(1);
+  ASSERT_EQ(thread.State().m_nStatus, JOB_STATUS_ACK);
   EXPECT_TRUE(thread.Shutdown());
   QCoreApplication::processEvents();
   EXPECT_TRUE(window.jobs.isEmpty());

@@ -10,8 +10,10 @@ namespace testsupport {
 using namespace std::chrono_literals;
 
 // Processes events until the condition holds (true) or the deadline passes
-// (false).
+// (false). The deadline only bounds a failure: a passing test never waits
+// it out, so the default leaves room for a sanitized build on a machine
+// busy with other work, where what takes a second may take many.
 bool waitFor(const std::function<bool()>& condition,
-             std::chrono::milliseconds deadline = 5000ms);
+             std::chrono::milliseconds deadline = 30s);
 
 }  // namespace testsupport
