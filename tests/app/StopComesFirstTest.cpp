@@ -516,7 +516,13 @@ TEST_P(QuitWithAStopNotConfirmed, TheNoticeNamesWhatDidNotArrive) {
   frame->ExecuteCommand(platform::cmd::AppExit);
   ASSERT_TRUE(testsupport::waitFor([&] { return !frame || !frame->isVisible(); }, 30s));
   app.reset();
-  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "2S"}));
+  // The quit sends each once, after what the worker's own retry may still
+  // have tried of them before.
+  const QList<QByteArray> wire = fake.commands();
+  ASSERT_GE(wire.size(), 2);
+  EXPECT_EQ(wire.mid(wire.size() - 2), QList<QByteArray>({"1S", "2S"})) << wire.join(' ').toStdString();
+  for (const QByteArray& command : wire.mid(0, wire.size() - 2))
+    EXPECT_TRUE(command == "1S" || command == "2S") << wire.join(' ').toStdString();
   const QString notice = comlink::text::StopsLeftAtQuitText(
       {comlink::text::StopLeftAtQuitItemText(comlink::text::StopAxisSubjectText("1"), address, port),
        comlink::text::StopLeftAtQuitItemText(comlink::text::StopAxisSubjectText("2"), address, port)});
