@@ -165,13 +165,13 @@ StopRound StopLine::Run(StopWire& wire, const StopRequest& stop) {
     stops.push_back({platform::toCp1252(commands.at(i)), address, link});
     answers.push_back(std::nullopt);
   }
-  Settle(wire, stops, answers);
+  Record(wire, stops, answers);
   return round;
 }
 
 // Confirmed, refused or still unconfirmed: the list is brought up to date
 // and the user told what changed.
-void StopLine::Settle(StopWire& wire, const std::vector<UnconfirmedStop>& stops,
+void StopLine::Record(StopWire& wire, const std::vector<UnconfirmedStop>& stops,
                       const std::vector<std::optional<StopAnswer>>& answers) {
   std::vector<UnconfirmedStop> confirmed, refused, unconfirmed;
   {
@@ -222,7 +222,7 @@ void StopLine::Resend(StopWire& wire, Pick which) {
     // cost its wait.
     if (!answer) break;
   }
-  Settle(wire, tried, answers);
+  Record(wire, tried, answers);
 }
 
 void StopLine::BeforeJob(StopWire& wire) {
@@ -316,12 +316,19 @@ QStringList StopLine::SendAtEnd(StopWire& wire, QDeadlineTimer bound) {
     if (came.empty()) left.push_back(stop);
   }
   left.insert(left.end(), elsewhere.begin(), elsewhere.end());
+  // One item per address and link, naming what was to stop there.
   QStringList lines;
-  for (const UnconfirmedStop& stop : left) {
-    lines << text::StopLeftAtQuitItemText(Subjects({stop}).value(0), QString::fromLatin1(stop.address),
-                                          StopLinkName(stop.link));
+  while (!left.empty()) {
+    const UnconfirmedStop first = left.front();
+    const auto there = [&first](const UnconfirmedStop& stop) {
+      return stop.address == first.address && stop.link == first.link;
+    };
+    std::vector<UnconfirmedStop> group;
+    std::copy_if(left.begin(), left.end(), std::back_inserter(group), there);
+    std::erase_if(left, there);
+    lines << text::StopLeftAtQuitItemText(Subjects(group).join(QStringLiteral(", ")),
+                                          QString::fromLatin1(first.address), StopLinkName(first.link));
   }
-  lines.removeDuplicates();
   return lines;
 }
 

@@ -187,7 +187,9 @@ class StopLine {
   // goes; the first that gets no answer ends the round.
   template <class Pick>
   void Resend(StopWire& wire, Pick which);
-  void Settle(StopWire& wire, const std::vector<UnconfirmedStop>& stops,
+  // Brings the list of unconfirmed stops up to date with what these stops
+  // got (an answer, a NAK, none) and tells the user what changed.
+  void Record(StopWire& wire, const std::vector<UnconfirmedStop>& stops,
               const std::vector<std::optional<StopAnswer>>& answers);
   void TellOtherLinks(StopWire& wire);
   static std::vector<std::optional<StopAnswer>> Place(const std::vector<StopAnswer>& came,

@@ -403,13 +403,21 @@ INSTANTIATE_TEST_SUITE_P(
 // is let go; once the controller answers again the stop goes out once more
 // and the user learns that it was confirmed.
 
-class StopAfterTheLinkIsLost : public StopComesFirstTest, public testing::WithParamInterface<int> {};
+// A QTV controller in the language of the row, the link's answer wait
+// short, the Operation panel open (null when any step failed).
+class StopComesFirstInALanguage : public StopComesFirstTest, public testing::WithParamInterface<int> {
+ protected:
+  panels::CFahrBetrieb* openPanelOnAShortTimeout() {
+    startFamily(kQtv, GetParam());
+    if (HasFatalFailure() || !worker().SetTimeoutMs(kLinkTimeoutMs)) return nullptr;
+    return apptest::openOperationPanel(*frame, 2);
+  }
+};
+
+class StopAfterTheLinkIsLost : public StopComesFirstInALanguage {};
 
 TEST_P(StopAfterTheLinkIsLost, TheJogsStopGoesOutAgainOnceTheLinkAnswers) {
-  startFamily(kQtv, GetParam());
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(worker().SetTimeoutMs(kLinkTimeoutMs));
-  panels::CFahrBetrieb* panel = apptest::openOperationPanel(*frame, 2);
+  panels::CFahrBetrieb* panel = openPanelOnAShortTimeout();
   ASSERT_NE(panel, nullptr) << fake.commands().join(' ').toStdString();
   QPointer<QWidget> panelAlive(panel);
   settle();
@@ -493,13 +501,10 @@ INSTANTIATE_TEST_SUITE_P(Languages, QuitDuringALongReceive,
 // once more as the worker ends, and once the window has gone the user is
 // told which stops did not reach the controller, with address and port.
 
-class QuitWithAStopNotConfirmed : public StopComesFirstTest, public testing::WithParamInterface<int> {};
+class QuitWithAStopNotConfirmed : public StopComesFirstInALanguage {};
 
 TEST_P(QuitWithAStopNotConfirmed, TheNoticeNamesWhatDidNotArrive) {
-  startFamily(kQtv, GetParam());
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(worker().SetTimeoutMs(kLinkTimeoutMs));
-  panels::CFahrBetrieb* panel = apptest::openOperationPanel(*frame, 2);
+  panels::CFahrBetrieb* panel = openPanelOnAShortTimeout();
   ASSERT_NE(panel, nullptr) << fake.commands().join(' ').toStdString();
   QPointer<QPushButton> stop = panel->findChild<QPushButton*>(QStringLiteral("1061"));
   ASSERT_FALSE(stop.isNull());
@@ -523,9 +528,9 @@ TEST_P(QuitWithAStopNotConfirmed, TheNoticeNamesWhatDidNotArrive) {
   EXPECT_EQ(wire.mid(wire.size() - 2), QList<QByteArray>({"1S", "2S"})) << wire.join(' ').toStdString();
   for (const QByteArray& command : wire.mid(0, wire.size() - 2))
     EXPECT_TRUE(command == "1S" || command == "2S") << wire.join(' ').toStdString();
-  const QString notice = comlink::text::StopsLeftAtQuitText(
-      {comlink::text::StopLeftAtQuitItemText(comlink::text::StopAxisSubjectText("1"), address, port),
-       comlink::text::StopLeftAtQuitItemText(comlink::text::StopAxisSubjectText("2"), address, port)});
+  // One item for the address and port, naming both axes.
+  const QString notice = comlink::text::StopsLeftAtQuitText({comlink::text::StopLeftAtQuitItemText(
+      comlink::text::StopAxisSubjectText("1") + ", " + comlink::text::StopAxisSubjectText("2"), address, port)});
   EXPECT_EQ(shown(notice), 1) << shownTexts().join('|').toStdString();
 }
 

@@ -244,13 +244,15 @@ TEST(StopLineRules, AtTheEndEachStopGoesOnceToItsOwnAddress) {
 }
 
 TEST(StopLineRules, AtTheEndTheFirstStopTheLineDoesNotTakeEndsTheSends) {
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
   StopLine line;
   ScriptedWire wire;
   for (int stop = 0; stop < 5; ++stop) line.Queue({}, MakeJobRequest("STOP", {"1S", "2S", "3S", "4S"}), false);
   wire.takesNoMore = true;
   const QStringList left = line.SendAtEnd(wire, QDeadlineTimer(5000));
   EXPECT_TRUE(wire.wire.isEmpty());
-  EXPECT_EQ(left.size(), 4);
+  // The four axes at the one address and port, in one item.
+  EXPECT_EQ(left, QStringList({text::StopLeftAtQuitItemText("Axis 1, Axis 2, Axis 3, Axis 4", "0", "/dev/ttyA")}));
 }
 
 // A search try gives way at once, a long answer too; any other wait keeps
@@ -440,29 +442,46 @@ TEST_F(StopOnTheLine, AStopLostWithThePortGoesOutWhenThePortIsBack) {
   EXPECT_EQ(countOnWire("1S"), 1);
 }
 
+// The worker on the controller's network link to the fake controller, in
+// the language given; connects counts the connections made.
+class StopOnTcp : public testing::Test {
+ protected:
+  void connectAt(unsigned timeoutMs, int language) {
+    platform::StringTable::instance().setLanguage(language);
+    answerMotion(fake);
+    port = fake.startTcp();
+    ASSERT_NE(port, 0);
+    thread.start();
+    thread.SetTimeoutMs(timeoutMs);
+    QObject::connect(&thread, &CComThread::controllerConnected, &window,
+                     [this](ConnectResult result) { connects += result.connected ? 1 : 0; });
+    thread.SetControllerType(CONTROLLER_QTV);
+    thread.SetLinkKind(LINK_CONTROLLER_TCP);
+    connectAgain();
+  }
+  void connectAgain() {
+    const int before = connects;
+    thread.ConnectController("127.0.0.1", QString::number(port));
+    ASSERT_TRUE(waitFor([&] { return connects > before; }));
+  }
+  void TearDown() override { platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH); }
+
+  FakeController fake;
+  CComThread thread;
+  RecordingReceiver window;
+  ScriptedDialogs dialogs;
+  quint16 port = 0;
+  int connects = 0;
+};
+
 // On the controller's network link: the controller stops answering, the
 // stop goes unanswered and the user is told. Once the controller answers
 // again, the stop goes out once more (after the next answered command, or
 // on the worker's own retry, whichever comes first) and the user learns it
 // is confirmed.
-TEST(StopOnTcp, AStopUnansweredGoesOutAgainOnceTheLinkAnswers) {
-  FakeController fake;
-  CComThread thread;
-  RecordingReceiver window;
-  ScriptedDialogs dialogs;
-  platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
-  answerMotion(fake);
-  const quint16 port = fake.startTcp();
-  ASSERT_NE(port, 0);
-  thread.start();
-  thread.SetTimeoutMs(1500);
-  bool connected = false;
-  QObject::connect(&thread, &CComThread::controllerConnected, &window,
-                   [&connected](ConnectResult result) { connected = result.connected; });
-  thread.SetControllerType(CONTROLLER_QTV);
-  thread.SetLinkKind(LINK_CONTROLLER_TCP);
-  thread.ConnectController("127.0.0.1", QString::number(port));
-  ASSERT_TRUE(waitFor([&] { return connected; }));
+TEST_F(StopOnTcp, AStopUnansweredGoesOutAgainOnceTheLinkAnswers) {
+  connectAt(1500, platform::LANG_GERMAN);
+  if (HasFatalFailure()) return;
 
   fake.setStandingFault({FakeFault::NoAnswer});
   QElapsedTimer clock;
@@ -483,30 +502,14 @@ TEST(StopOnTcp, AStopUnansweredGoesOutAgainOnceTheLinkAnswers) {
   EXPECT_TRUE(thread.Shutdown());
   EXPECT_EQ(fake.commands().count("1S"), 1);
   EXPECT_EQ(fake.commands().count("2S"), 1);
-  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
 }
 
 // Over TCP the peer goes away: the stop cannot be confirmed. The user
 // learns that the link to the controller is lost and how to connect again;
 // the stop goes out the moment the user connects.
-TEST(StopOnTcp, AStopOnALostConnectionSaysHowToConnectAndGoesOutOnConnect) {
-  FakeController fake;
-  CComThread thread;
-  RecordingReceiver window;
-  ScriptedDialogs dialogs;
-  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
-  answerMotion(fake);
-  const quint16 port = fake.startTcp();
-  ASSERT_NE(port, 0);
-  thread.start();
-  thread.SetTimeoutMs(1000);
-  int connects = 0;
-  QObject::connect(&thread, &CComThread::controllerConnected, &window,
-                   [&connects](ConnectResult result) { connects += result.connected ? 1 : 0; });
-  thread.SetControllerType(CONTROLLER_QTV);
-  thread.SetLinkKind(LINK_CONTROLLER_TCP);
-  thread.ConnectController("127.0.0.1", QString::number(port));
-  ASSERT_TRUE(waitFor([&] { return connects == 1; }));
+TEST_F(StopOnTcp, AStopOnALostConnectionSaysHowToConnectAndGoesOutOnConnect) {
+  connectAt(1000, platform::LANG_ENGLISH);
+  if (HasFatalFailure()) return;
   thread.PostJob(ReplyTarget(&window), MakeJobRequest("JOG", {"1L+"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }));
 
@@ -521,8 +524,7 @@ TEST(StopOnTcp, AStopOnALostConnectionSaysHowToConnectAndGoesOutOnConnect) {
 
   fake.clearRecords();
   ASSERT_EQ(fake.startTcp(port), port);
-  thread.ConnectController("127.0.0.1", QString::number(port));
-  ASSERT_TRUE(waitFor([&] { return connects == 2; }));
+  connectAgain();
   ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }));
   EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S"}));
   EXPECT_TRUE(thread.Shutdown());
@@ -763,7 +765,8 @@ TEST_F(StopOnTheLine, AQuitIntoALineThatTakesNothingEndsOnTime) {
   for (int press = 0; press < 5; ++press) thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S", "3S", "4S"}));
   EXPECT_TRUE(thread.Shutdown());
   EXPECT_FALSE(thread.isRunning());
-  EXPECT_EQ(thread.StopsLeftAtQuit().size(), 4);
+  ASSERT_EQ(thread.StopsLeftAtQuit().size(), 1);
+  EXPECT_TRUE(thread.StopsLeftAtQuit()[0].startsWith("Axis 1, Axis 2, Axis 3, Axis 4 (")) << thread.StopsLeftAtQuit()[0].toStdString();
 }
 
 }  // namespace
