@@ -194,8 +194,14 @@ detail::ReadEnd CComPort::ReadSerialAnswer(QByteArray& received, bool givesWayTo
 // ---- Transactions ----
 
 bool CComPort::Transact(const QByteArray& command, QString* answer, bool connectionRequired) {
-  m_bAnswered = TransactOnLink(command, answer, connectionRequired);
+  m_bAnswered = !m_bHeldForStop ? TransactOnLink(command, answer, connectionRequired) : FailHeldForStop();
   return m_bAnswered;
+}
+
+bool CComPort::FailHeldForStop() {
+  m_nStatus = kFailedStatus;
+  m_answerCut = AnswerCut::HeldForStop;
+  return false;
 }
 
 bool CComPort::TransactOnLink(const QByteArray& command, QString* answer, bool connectionRequired) {
@@ -221,7 +227,8 @@ bool CComPort::KeepAnswerFrame(detail::LinkTransport& link, QByteArray& received
   const qsizetype length = AnswerFrameLength(received, end);
   const bool anotherBegun = length > 0 && received.indexOf(STX, length) >= 0;
   if (length > 0) link.DropAfterFrame(received, length);
-  if (length == 0 || anotherBegun) link.MarkOutOfStep();
+  if (anotherBegun) link.MarkOutOfStepUncounted();
+  else if (length == 0) link.MarkOutOfStep();
   if (anotherBegun) {
     m_nStatus = kFailedStatus;
     m_answerCut = AnswerCut::OutOfStep;
@@ -241,8 +248,7 @@ void CComPort::FinishAnswer(const QByteArray& frame, FrameEnd end, QString* answ
 
 bool CComPort::TransactFramed(const QByteArray& command, QString* answer, bool /*required*/) {
   if (!m_hPort->IsOpen()) return false;
-  const bool checksum = m_nControllerType == CONTROLLER_WXP || m_bChecksum;
-  const QByteArray frame = BuildCommandFrame(m_strAddress, command, checksum, FrameEnd::Etx);
+  const QByteArray frame = BuildCommandFrame(m_strAddress, command, CommandChecksum(), FrameEnd::Etx);
   // A frame the send buffer cannot hold is refused, never cut short.
   if (frame.size() > kSendBufferSize) return false;
   bool repeat = false;
@@ -274,7 +280,7 @@ bool CComPort::FailGone() {
 
 bool CComPort::TransactZrb(const QByteArray& command, QString* answer, bool /*required*/) {
   if (!m_hPort->IsOpen()) return false;
-  const QByteArray frame = BuildCommandFrame(m_strAddress, command, m_bChecksum, FrameEnd::EtxCrLf);
+  const QByteArray frame = BuildCommandFrame(m_strAddress, command, CommandChecksum(), FrameEnd::EtxCrLf);
   if (!m_bBlockSend && frame.size() > kSendBufferSize) return false;
   if (m_bReadUntilLf && StopCutsLongAnswer()) return FailStoppedBeforeStart();
   bool repeat = false;
@@ -520,6 +526,7 @@ void CComPort::FailRawWait(ReadEnd end) {
 }
 
 bool CComPort::SendRaw(const QByteArray& data, bool noWait) {
+  if (m_bHeldForStop) return FailHeldForStop();
   if (!RawLinkReady()) return false;
   // The relay client has no raw path: nothing could go out.
   if (m_nLinkKind == LINK_REMOTE_SERVER) return false;
@@ -545,6 +552,7 @@ bool CComPort::SendRaw(const QByteArray& data, bool noWait) {
 }
 
 bool CComPort::SendBinary(const QByteArray& bytes, QString* answer, char endChar, bool noWait) {
+  if (m_bHeldForStop) return FailHeldForStop();
   if (!m_bOpen || !m_hPort->IsOpen()) {
     tell(m_events.message, text::kComNotOpen);
     return false;
@@ -572,6 +580,7 @@ bool CComPort::SendBinary(const QByteArray& bytes, QString* answer, char endChar
 
 bool CComPort::TransactLong(const QByteArray& command, QString* answer) {
   m_answerCut = AnswerCut::None;
+  if (m_bHeldForStop) return FailHeldForStop();
   if (!m_bOpen || !m_hPort->IsOpen()) {
     tell(m_events.message, text::kComNotOpen);
     return false;
@@ -610,7 +619,7 @@ bool CComPort::TransactEthernet(const QByteArray& command, QString* answer, bool
     m_nStatus = kFailedStatus;
     return false;
   }
-  const QByteArray frame = BuildCommandFrame(m_strAddress, command, m_bChecksum, FrameEnd::Etx);
+  const QByteArray frame = BuildCommandFrame(m_strAddress, command, CommandChecksum(), FrameEnd::Etx);
   if (frame.size() > kSendBufferSize) {
     m_nStatus = kFailedStatus;
     return false;

@@ -1,5 +1,6 @@
-// The link object's side of a stop round: frames written at once, one
-// after the other, and their answers counted in the order they come.
+// The link object's side of a stop exchange: frames written one after the
+// other, their answers counted in the order they come, and the line's step
+// decided afterwards by the count, as for any transaction.
 
 #include "link/ComPort.h"
 
@@ -8,18 +9,6 @@
 #include "platform/Codec.h"
 
 namespace comlink {
-
-namespace {
-
-// The whole answer frames that came, in order (see TakeAnswerFrames).
-void TakeFrames(QByteArray& input, std::vector<CComPort::AnswerFrame>& frames, FrameEnd end, bool checksum) {
-  for (const QByteArray& whole : TakeAnswerFrames(input, end)) {
-    const QByteArray frame = UpToFirstZero(whole);
-    frames.push_back({AnswerStatus(frame), platform::fromCp1252(AnswerData(frame, checksum, end))});
-  }
-}
-
-}  // namespace
 
 detail::LinkTransport& CComPort::ActiveTransport() {
   if (m_nLinkKind == LINK_SERIAL) return *m_hPort;
@@ -30,33 +19,60 @@ FrameEnd CComPort::AnswerEnd() const {
   return m_nLinkKind == LINK_SERIAL && m_nControllerType == CONTROLLER_ZRB_YKD ? FrameEnd::EtxCrLf : FrameEnd::Etx;
 }
 
-bool CComPort::BeginStopRound() {
+bool CComPort::LinkUp() const { return m_nLinkKind == LINK_SERIAL ? m_bOpen : m_bConnected; }
+
+// On the serial line a WXP command always carries one.
+bool CComPort::CommandChecksum() const {
+  return m_bChecksum || (m_nLinkKind == LINK_SERIAL && m_nControllerType == CONTROLLER_WXP);
+}
+
+std::optional<size_t> CComPort::BeginStopExchange(bool settle, bool& mayGo) {
   m_stopInput.clear();
+  m_stopExchange = {};
   detail::LinkTransport& link = ActiveTransport();
-  const bool outOfStep = link.OutOfStep();
-  // In step, what waits is noise; out of step it may be the answer still
-  // owed, which the round counts.
-  if (!outOfStep && link.IsOpen()) link.Drain(0, m_bAbort);
-  return outOfStep;
+  mayGo = LinkUp() && link.IsOpen();
+  if (!mayGo) return 0;
+  if (settle) {
+    // A settle that gives way to a newer stop ends the exchange before it
+    // begins: the newer stop goes first.
+    mayGo = link.Drain(SettleMs(), m_bAbort) && !link.OutOfStep();
+  } else if (!link.OutOfStep()) {
+    // In step, what waits is noise; out of step it may be the answer still
+    // owed, which the exchange counts.
+    link.Drain(0, m_bAbort);
+  }
+  m_stopExchange.owedBefore = link.OwedAnswers();
+  return m_stopExchange.owedBefore;
 }
 
 bool CComPort::WriteStopFrame(const QByteArray& command, const QByteArray& address, int stallMs) {
-  const bool up = m_nLinkKind == LINK_SERIAL ? m_bOpen : m_bConnected;
   detail::LinkTransport& link = ActiveTransport();
-  if (!up || !link.IsOpen()) return false;
-  // The frame as every command of this link is framed.
-  const bool checksum =
-      m_bChecksum || (m_nLinkKind == LINK_SERIAL && m_nControllerType == CONTROLLER_WXP);
+  if (!LinkUp() || !link.IsOpen()) return false;
   const FrameEnd end = AnswerEnd();
-  const QByteArray frame = BuildCommandFrame(address, command, checksum, end);
+  const QByteArray frame = BuildCommandFrame(address, command, CommandChecksum(), end);
   if (frame.size() > kSendBufferSize) return false;
-  return WriteFrame(link, frame, FrameEndMark(end), stallMs);
+  if (!WriteFrame(link, frame, FrameEndMark(end), stallMs)) return false;
+  ++m_stopExchange.written;
+  return true;
 }
 
+// The whole answer frames that came, in order (see TakeAnswerFrames).
 void CComPort::CollectAnswerFrames(std::vector<AnswerFrame>& frames, size_t wanted, QDeadlineTimer until) {
   detail::LinkTransport& link = ActiveTransport();
   const FrameEnd end = AnswerEnd();
-  TakeFrames(m_stopInput, frames, end, m_bChecksum);
+  const auto take = [&] {
+    for (const QByteArray& whole : TakeAnswerFrames(m_stopInput, end)) {
+      const QByteArray frame = UpToFirstZero(whole);
+      frames.push_back({AnswerStatus(frame), platform::fromCp1252(AnswerData(frame, m_bChecksum, end)),
+                        m_stopExchange.written});
+      ++m_stopExchange.read;
+      // More frames than the commands written so far (and what an earlier
+      // one owes) can have answered: something else answered too.
+      if (m_stopExchange.read > m_stopExchange.written + m_stopExchange.owedBefore.value_or(0))
+        m_stopExchange.early = true;
+    }
+  };
+  take();
   while (frames.size() < wanted && link.IsOpen()) {
     detail::ReadRules rules;
     rules.limit = m_nLinkKind == LINK_SERIAL ? kSerialReceiveLimit : kTcpReceiveLimit;
@@ -64,18 +80,23 @@ void CComPort::CollectAnswerFrames(std::vector<AnswerFrame>& frames, size_t want
       const qsizetype stx = input.indexOf(STX);
       return stx >= 0 && AnswerFrameLength(input.mid(stx), end) > 0;
     };
+    rules.takeWhatHasCome = true;
     const detail::ReadEnd got = link.ReadUntil(m_stopInput, until, rules, m_bAbort);
-    TakeFrames(m_stopInput, frames, end, m_bChecksum);
+    take();
     if (got == detail::ReadEnd::Overflow) m_stopInput.clear();
-    if (got != detail::ReadEnd::Complete) return;
+    if (got != detail::ReadEnd::Complete || until.hasExpired()) return;
   }
 }
 
-void CComPort::EndStopRound(bool inStep) {
+bool CComPort::EndStopExchange(bool foreign) {
   detail::LinkTransport& link = ActiveTransport();
+  const StopExchange& exchange = m_stopExchange;
+  const bool inStep = exchange.owedBefore && !foreign && !exchange.early && m_stopInput.isEmpty() &&
+                      exchange.read == *exchange.owedBefore + exchange.written;
   m_stopInput.clear();
   if (inStep) link.ForgetOutOfStep();
-  else link.MarkOutOfStep();
+  else if (exchange.written > 0 || exchange.read > 0) link.MarkOutOfStepUncounted();
+  return inStep;
 }
 
 }  // namespace comlink

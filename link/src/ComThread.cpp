@@ -44,7 +44,9 @@ namespace {
 
 // How often an unconfirmed stop is tried again while nothing else asks
 // the link.
-constexpr int kStopRetryMs = 2000;
+// The idle retry never comes sooner than this after the last, whatever is
+// due: a link that is down or busy with a program write does not spin it.
+constexpr qint64 kStopRetryLeastMs = 200;
 // From the moment the program closes, the stops that go out at its end
 // have this long, so that the worker ends within the ten seconds its
 // owner waits.
@@ -138,12 +140,15 @@ void CComThread::Post(unsigned kind, Handler&& handler, bool isStop) {
         const detail::StopLink linkBefore = m_stopWire->Link();
         // A new stop goes out before the old ones are tried again.
         const bool onTheLine = UsesTheLine(kind) && !isStop;
-        // A stop not confirmed at this address goes before the job.
-        if (onTheLine && StopsMayGoOut()) m_stops->BeforeJob(*m_stopWire);
+        // A stop not confirmed at this address goes before the job; while
+        // it stays so, the job's commands do not go: an old stop must never
+        // follow them.
+        m_port.m_bHeldForStop = onTheLine && StopsMayGoOut() && !m_stops->BeforeJob(*m_stopWire);
         handler();
+        m_port.m_bHeldForStop = false;
         if (kind != UM_COMTHREAD_QUIT && StopsMayGoOut()) {
           const bool cameUp = LinkUp() && (!linkWasUp || !(m_stopWire->Link() == linkBefore));
-          m_stops->AfterRequest(*m_stopWire, onTheLine && m_port.m_bAnswered, cameUp);
+          if (cameUp) m_stops->LinkCameUp(*m_stopWire);
           ScheduleStopRetry();
         }
         m_nCurrentRequest.store(0);
@@ -326,14 +331,24 @@ void CComThread::SendStopsThatWaited() {
 
 bool CComThread::LinkUp() const { return m_stopWire->LinkUp(); }
 
+// One timer at a time, at the earliest retry due on the link in use; a
+// timer set for later finds its time not come and leaves it to the one
+// set since.
 void CComThread::ScheduleStopRetry() {
-  if (m_bStopRetryScheduled || IsClosing() || !m_stops->HasUnconfirmedOn(m_stopWire->Link())) return;
+  if (IsClosing()) return;
+  const std::optional<qint64> in = m_stops->NextRetryInMs(m_stopWire->Link(), m_port.m_strAddress);
+  if (!in) return;
+  const qint64 wait = std::max<qint64>(*in, kStopRetryLeastMs);
+  if (m_bStopRetryScheduled && m_stopRetryAt.remainingTime() <= wait) return;
   m_bStopRetryScheduled = true;
-  QTimer::singleShot(kStopRetryMs, m_requests.get(), [this] { RetryUnconfirmedStops(); });
+  m_stopRetryAt = QDeadlineTimer(wait);
+  QTimer::singleShot(std::chrono::milliseconds(wait), Qt::PreciseTimer, m_requests.get(),
+                     [this] { RetryUnconfirmedStops(); });
 }
 
 // Runs on the worker's event loop between requests.
 void CComThread::RetryUnconfirmedStops() {
+  if (!m_bStopRetryScheduled || m_stopRetryAt.remainingTime() > kStopRetryLeastMs / 2) return;
   m_bStopRetryScheduled = false;
   if (LinkUp() && StopsMayGoOut()) m_stops->Retry(*m_stopWire);
   PublishState();
@@ -371,7 +386,16 @@ QStringList CComThread::StopsLeftAtQuit() const {
   return m_stopsLeftAtEnd;
 }
 
-bool CComThread::HasUnconfirmedStops() const { return m_stops->HasUnconfirmed(); }
+// The link in use as the mirror shows it (any thread).
+bool CComThread::HasUnconfirmedStops() const { return !UnconfirmedStopsHere().isEmpty(); }
+
+QStringList CComThread::UnconfirmedStopsHere() const {
+  const LinkState now = State();
+  const QString where = now.m_nLinkKind == LINK_SERIAL
+                            ? now.m_strPortName
+                            : now.m_strControllerAddress + QLatin1Char(':') + now.m_strControllerPort;
+  return m_stops->ItemsOn({now.m_nLinkKind, where, now.m_nControllerType});
+}
 
 void CComThread::PostQuit() {
   Post(UM_COMTHREAD_QUIT, [this] { OnQuit(); });

@@ -54,6 +54,31 @@ QString StopsLinkLostText(const QStringList& subjects, const QString& host) {
       .arg(subjects.join(QStringLiteral(", ")), host);
 }
 
+QString StopsPortLostText(const QStringList& subjects, const QString& port) {
+  return platform::LoadResString(subjects.size() == 1 ? kStopPortLost : kStopsPortLost)
+      .arg(subjects.join(QStringLiteral(", ")), port);
+}
+
+namespace {
+
+// "at address 1 on /dev/ttyUSB0", or "on /dev/ttyUSB0" where no address is set.
+QString ControllerWhere(const QString& address, const QString& link) {
+  if (address.isEmpty()) return platform::LoadResString(kControllerOnLink).arg(link);
+  return platform::LoadResString(kControllerAtAddress).arg(address, link);
+}
+
+}  // namespace
+
+QString StopsHoldCommandsText(const QStringList& subjects, const QString& address, const QString& link) {
+  return platform::LoadResString(subjects.size() == 1 ? kStopHoldsCommands : kStopsHoldCommands)
+      .arg(subjects.join(QStringLiteral(", ")), ControllerWhere(address, link));
+}
+
+QString StopsIgnoredText(const QStringList& subjects, const QString& address, const QString& link) {
+  return platform::LoadResString(subjects.size() == 1 ? kStopIgnored : kStopsIgnored)
+      .arg(subjects.join(QStringLiteral(", ")), ControllerWhere(address, link));
+}
+
 QString StopsLeftAtQuitText(const QStringList& items) {
   return platform::LoadResString(kStopsLeftAtQuit).arg(items.join(QStringLiteral(", ")));
 }

@@ -330,8 +330,21 @@ ReadEnd LinkTransport::EndWithoutAnswer(ReadEnd end) {
 }
 
 void LinkTransport::MarkOutOfStep() {
+  m_bOwedOne = !m_bOutOfStep;
   m_bOutOfStep = true;
   m_quietFor.start();
+}
+
+void LinkTransport::MarkOutOfStepUncounted() {
+  m_bOutOfStep = true;
+  m_bOwedOne = false;
+  m_quietFor.start();
+}
+
+std::optional<size_t> LinkTransport::OwedAnswers() const {
+  if (!m_bOutOfStep) return 0;
+  if (m_bOwedOne) return 1;
+  return std::nullopt;
 }
 
 void LinkTransport::RestartDeadline(QDeadlineTimer& deadline, const ReadRules& rules) {
@@ -388,7 +401,7 @@ bool LinkTransport::Settle(int quietMs, const std::atomic<bool>& abort) {
     }
     if (readiness != Readiness::Nothing && !DropOneChunk(readiness)) return false;
   }
-  m_bOutOfStep = false;
+  ForgetOutOfStep();
   return Descriptor() >= 0;
 }
 

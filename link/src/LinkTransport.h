@@ -26,6 +26,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace comlink::detail {
@@ -169,12 +170,23 @@ class LinkTransport {
   // The transaction did not end at its answer's end mark: the next drain
   // lets the line settle. Reads that end without their answer mark it
   // themselves.
+  // On a line in step that is one answer owed; on a line out of step
+  // already, how many is no longer known.
   void MarkOutOfStep();
+  // More may be owed than one command's answer (an exchange of several
+  // frames that did not get all of them, two answers in one read).
+  void MarkOutOfStepUncounted();
   // Nothing that came before belongs to the next command: a fresh
   // connection, a port reopened at another rate, or a command that asks
   // again what the one whose answer is missing asked.
-  void ForgetOutOfStep() { m_bOutOfStep = false; }
+  void ForgetOutOfStep() {
+    m_bOutOfStep = false;
+    m_bOwedOne = false;
+  }
   bool OutOfStep() const { return m_bOutOfStep; }
+  // How many answers may still come before the next command's: 0 in step,
+  // 1 after one command whose answer is missing, none when not known.
+  std::optional<size_t> OwedAnswers() const;
   // Keeps the answer frame at the start of `received` (frameLength bytes)
   // and drops, counted, what came after it in the same read.
   void DropAfterFrame(QByteArray& received, qsizetype frameLength);
@@ -292,6 +304,8 @@ class LinkTransport {
   qsizetype DropStray(QByteArray& received, qsizetype fresh);
 
   bool m_bOutOfStep = false;
+  // Out of step by exactly one command's missing answer.
+  bool m_bOwedOne = false;
   // The end mark of a given-up frame that the line has not taken yet, how
   // much of it the device has taken, and the pace it goes at.
   QByteArray m_owedEnd;

@@ -15,14 +15,19 @@ class PortStopWire final : public StopWire {
       : m_port(port), m_tell(std::move(tell)) {}
 
   StopLink Link() const override;
-  bool LinkUp() const override;
+  bool LinkUp() const override { return m_port.LinkUp(); }
   QByteArray Address() const override { return m_port.m_strAddress; }
   unsigned TimeoutMs() const override { return m_port.m_nTimeoutMs; }
-  bool BeginRound() override { return m_port.BeginStopRound(); }
-  bool WriteStop(const QByteArray& command, const QByteArray& address) override;
-  void CollectAnswers(std::vector<StopAnswer>& answers, size_t wanted, QDeadlineTimer until) override;
-  void EndRound(bool inStep) override { m_port.EndStopRound(inStep); }
-  std::optional<StopAnswer> Transact(const QByteArray& command, const QByteArray& address) override;
+  std::optional<size_t> BeginExchange(bool settle, bool& mayGo) override {
+    return m_port.BeginStopExchange(settle, mayGo);
+  }
+  bool WriteStop(const QByteArray& command, const QByteArray& address, int stallMs) override {
+    return m_port.WriteStopFrame(command, address, stallMs);
+  }
+  void CollectAnswers(std::vector<StopAnswer>& answers, size_t wanted, QDeadlineTimer until) override {
+    m_port.CollectAnswerFrames(answers, wanted, until);
+  }
+  bool EndExchange(bool foreign) override { return m_port.EndStopExchange(foreign); }
   void Tell(const QString& text) override { m_tell(text); }
 
  private:

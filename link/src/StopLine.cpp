@@ -11,8 +11,6 @@ namespace comlink::detail {
 
 namespace {
 
-bool Refused(const StopAnswer& answer) { return answer.status == JOB_STATUS_NAK; }
-
 // What each stop stopped, for the user: the axis, or the command.
 QStringList Subjects(const std::vector<UnconfirmedStop>& stops) {
   QStringList subjects;
@@ -27,6 +25,35 @@ QStringList Subjects(const std::vector<UnconfirmedStop>& stops) {
 
 bool Contains(const std::vector<UnconfirmedStop>& stops, const UnconfirmedStop& stop) {
   return std::find(stops.begin(), stops.end(), stop) != stops.end();
+}
+
+bool AllAxisStops(const std::vector<UnconfirmedStop>& stops) {
+  return std::all_of(stops.begin(), stops.end(),
+                     [](const UnconfirmedStop& stop) { return !StoppedAxis(stop.command).isEmpty(); });
+}
+
+// A stop is answered with ACK or NAK, and an axis's stop carries no data:
+// an echo of the command, an empty frame, another status or a value is
+// some other command's answer or noise.
+bool StopLike(const StopAnswer& frame, bool axisStops) {
+  const bool status = frame.status == JOB_STATUS_ACK || frame.status == JOB_STATUS_NAK;
+  return status && !(axisStops && !frame.data.isEmpty());
+}
+
+// Groups stops by the address and link they went to, keeping their order.
+std::vector<std::vector<UnconfirmedStop>> ByAddress(std::vector<UnconfirmedStop> stops) {
+  std::vector<std::vector<UnconfirmedStop>> groups;
+  while (!stops.empty()) {
+    const UnconfirmedStop first = stops.front();
+    const auto there = [&first](const UnconfirmedStop& stop) {
+      return stop.address == first.address && stop.link == first.link;
+    };
+    std::vector<UnconfirmedStop> group;
+    std::copy_if(stops.begin(), stops.end(), std::back_inserter(group), there);
+    std::erase_if(stops, there);
+    groups.push_back(std::move(group));
+  }
+  return groups;
 }
 
 }  // namespace
@@ -54,7 +81,9 @@ bool StopLine::Queued() const {
 std::optional<StopRequest> StopLine::TakeNext() {
   std::lock_guard lock(m_mutex);
   if (m_queued.empty()) return std::nullopt;
-  StopRequest stop = std::move(m_queued.front());
+  std::optional<StopRequest> stop;
+  stop.emplace();
+  std::swap(*stop, m_queued.front());
   m_queued.pop_front();
   // The next one has waited since it was posted, at the latest since now.
   if (!m_queued.empty()) m_oldestQueued.start();
@@ -66,183 +95,289 @@ void StopLine::MarkWritten(quint64 id, qsizetype index) {
   std::erase_if(m_notWritten, [&](const NotWritten& command) { return command.id == id && command.index == index; });
 }
 
-// ---- A stop job ----
+// ---- One exchange ----
 
-// Whose answer each frame of a round is. `sentWhenRead`: how many commands
-// had gone out when each frame was read.
-//   - Every answer owed came: each command was answered once, in order, so
-//     the count places them (one more first on a line out of step).
-//   - Fewer came, on a line in step: a frame read while one command alone
-//     waited for its answer is that command's; once a frame could be
-//     either of two, nothing after it is placed.
-//   - Anything else (out of step, more frames than owed) places nothing.
-// Returns per command sent its answer, or none; `unsure` gets the commands
-// whose answer may have come but cannot be placed.
-std::vector<std::optional<StopAnswer>> StopLine::Place(const std::vector<StopAnswer>& came,
-                                                       const std::vector<size_t>& sentWhenRead, size_t sent,
-                                                       size_t owedBefore, bool surplus,
-                                                       std::vector<bool>& unsure) {
-  std::vector<std::optional<StopAnswer>> placed(sent);
-  unsure.assign(sent, false);
-  if (!surplus && came.size() == owedBefore + sent) {
-    for (size_t k = 0; k < sent; ++k) placed[k] = came[owedBefore + k];
-    return placed;
+// The frames go out one after the other; between two, the wait ends as
+// soon as as many frames came as were written (it only paces the
+// commands), and the last one's answer is waited for the link's whole
+// time-out. Then the link judges the line's step, and the frames are
+// placed:
+//   - the line in step: each command was answered once, in order;
+//   - otherwise, on a line in step before the exchange (or out of step by
+//     one command whose answer carries data, which no axis stop's does),
+//     a frame read while one command alone waited for it is that
+//     command's, until one frame is not, or is no stop's answer;
+//   - anything else places nothing: those commands are unsure when
+//     frames came that may be theirs.
+StopLine::Exchanged StopLine::Exchange(StopWire& wire, const std::vector<UnconfirmedStop>& stops, bool settle) {
+  Exchanged got;
+  const size_t count = stops.size();
+  got.answers.resize(count);
+  got.unsure.assign(count, false);
+  got.written.assign(count, false);
+  bool mayGo = false;
+  const std::optional<size_t> owedBefore = wire.BeginExchange(settle, mayGo);
+  if (!mayGo) return got;
+  const unsigned shortWait = std::min(kStopAnswerWaitMs, wire.TimeoutMs());
+  std::vector<StopAnswer> came;
+  size_t sent = 0;
+  QDeadlineTimer lastAnswerDue(0);
+  for (size_t k = 0; k < count; ++k) {
+    if (!wire.LinkUp() || !wire.WriteStop(stops[k].command, stops[k].address, static_cast<int>(kStopAnswerWaitMs)))
+      break;
+    got.written[k] = true;
+    ++sent;
+    lastAnswerDue = QDeadlineTimer(wire.TimeoutMs());
+    if (k + 1 < count) wire.CollectAnswers(came, sent, QDeadlineTimer(shortWait));
   }
-  size_t next = 0;
-  if (!surplus && owedBefore == 0) {
-    for (size_t j = 0; j < came.size() && next < sent; ++j) {
-      if (sentWhenRead[j] != next + 1) break;
-      placed[next++] = came[j];
+  const size_t owed = owedBefore.value_or(1) + sent;
+  if (sent > 0) wire.CollectAnswers(came, owed, lastAnswerDue);
+
+  const bool axisStops = AllAxisStops(stops);
+  const size_t earlier = owedBefore.value_or(0);
+  bool foreign = false;
+  for (size_t j = earlier; j < came.size(); ++j) foreign = foreign || !StopLike(came[j], axisStops);
+  bool early = came.size() > owed;
+  for (size_t j = 0; j < came.size(); ++j) early = early || came[j].writtenBefore + owedBefore.value_or(1) < j + 1;
+  got.somethingElse = foreign || early;
+  const bool inStep = wire.EndExchange(foreign);
+
+  size_t placed = 0;
+  // Frames known not to be a stop's: the earlier command's.
+  size_t notStops = 0;
+  if (inStep) {
+    for (size_t k = 0; k < sent; ++k) got.answers[k] = came[earlier + k];
+    placed = sent;
+    notStops = earlier;
+  } else {
+    // The earlier command's answer shows by its data.
+    const bool earlierKnown = owedBefore == 1 && !came.empty() && axisStops && !came[0].data.isEmpty();
+    if (owedBefore == 0 || earlierKnown) {
+      notStops = earlierKnown ? 1 : 0;
+      for (size_t j = notStops; j < came.size() && placed < sent; ++j) {
+        if (came[j].writtenBefore != placed + 1 || !StopLike(came[j], axisStops)) break;
+        got.answers[placed++] = came[j];
+      }
     }
   }
-  const bool framesLeft = next < came.size();
-  for (size_t k = next; k < sent; ++k) unsure[k] = framesLeft;
-  return placed;
+  const bool framesLeft = came.size() > placed + notStops;
+  for (size_t k = placed; k < sent; ++k) got.unsure[k] = framesLeft;
+  return got;
 }
 
-// The commands go out one after the other, each after at most the short
-// wait; the last one's answer is waited for the link's time-out. Answers
-// that cannot be placed go once more as any command goes (the time every
-// answer had is over by then: the line is in step), and only that answer
-// counts.
+// ---- A stop job ----
+
+// The commands go out at once; what the round leaves unconfirmed is told
+// when it ends. Those whose answer may have come but could not be placed
+// are tried once more at once, each after the line has settled, and only
+// that answer counts.
 StopRound StopLine::Run(StopWire& wire, const StopRequest& stop) {
-  const quint64 id = stop.id;
   const QStringList commands = stop.request->mid(1);
   StopRound round;
   round.answers.resize(commands.size());
   const QByteArray address = stop.address.value_or(wire.Address());
   const StopLink link = wire.Link();
-  const size_t owedBefore = wire.BeginRound() ? 1 : 0;
-  const unsigned shortWait = std::min(kStopAnswerWaitMs, wire.TimeoutMs());
-  std::vector<qsizetype> sent;
-  std::vector<qsizetype> notTaken;
-  std::vector<StopAnswer> came;
-  std::vector<size_t> sentWhenRead;
-  QDeadlineTimer lastAnswerDue(0);
-  const auto collect = [&](size_t wanted, QDeadlineTimer until) {
-    wire.CollectAnswers(came, wanted, until);
-    sentWhenRead.resize(came.size(), sent.size());
-  };
+  std::vector<UnconfirmedStop> stops;
+  std::vector<qsizetype> index;
   for (qsizetype i = 0; i < commands.size(); ++i) {
     if (commands.at(i).isEmpty()) {
-      round.answers[i] = StopAnswer{JOB_STATUS_NONE, {}};
+      round.answers[i] = StopAnswer{JOB_STATUS_NONE, {}, 0};
       continue;
     }
-    const QByteArray command = platform::toCp1252(commands.at(i));
-    if (!wire.LinkUp() || !wire.WriteStop(command, address)) {
-      notTaken.push_back(i);
-      continue;
-    }
-    MarkWritten(id, i);
-    sent.push_back(i);
-    lastAnswerDue = QDeadlineTimer(wire.TimeoutMs());
-    collect(owedBefore + sent.size(), QDeadlineTimer(shortWait));
-  }
-  const size_t owed = owedBefore + sent.size();
-  if (!sent.empty()) {
-    collect(owed, lastAnswerDue);
-    // More answers than owed, or an answer before its command could have
-    // been answered: something else answered too.
-    round.outOfStep = came.size() > owed;
-    for (size_t j = 0; j < came.size(); ++j)
-      if (sentWhenRead[j] + owedBefore < j + 1) round.outOfStep = true;
-    // Every answer owed came, or the time every one of them had is over.
-    wire.EndRound(!round.outOfStep && (came.size() == owed || lastAnswerDue.hasExpired()));
-  }
-  std::vector<bool> unsure;
-  const std::vector<std::optional<StopAnswer>> placed =
-      Place(came, sentWhenRead, sent.size(), owedBefore, round.outOfStep, unsure);
-  std::vector<UnconfirmedStop> stops;
-  std::vector<std::optional<StopAnswer>> answers;
-  for (size_t k = 0; k < sent.size(); ++k) {
-    const QByteArray command = platform::toCp1252(commands.at(sent[k]));
-    const std::optional<StopAnswer> answer = unsure[k] ? wire.Transact(command, address) : placed[k];
-    round.answers[sent[k]] = answer;
-    stops.push_back({command, address, link});
-    answers.push_back(answer);
-  }
-  for (const qsizetype i : notTaken) {
     stops.push_back({platform::toCp1252(commands.at(i)), address, link});
-    answers.push_back(std::nullopt);
+    index.push_back(i);
   }
-  Record(wire, stops, answers);
+  const Exchanged got = Exchange(wire, stops, false);
+  round.outOfStep = got.somethingElse;
+  const bool axisStops = AllAxisStops(stops);
+  bool answeredThere = false;
+  std::vector<Result> results;
+  for (size_t k = 0; k < stops.size(); ++k) {
+    if (got.written[k]) MarkWritten(stop.id, index[k]);
+    Result result{stops[k], Outcome::Unconfirmed, got.written[k], false, std::nullopt};
+    if (got.answers[k] && StopLike(*got.answers[k], axisStops)) {
+      result.outcome = got.answers[k]->status == JOB_STATUS_ACK ? Outcome::Confirmed : Outcome::Refused;
+      result.answer = got.answers[k];
+      answeredThere = true;
+    }
+    results.push_back(result);
+  }
+  bool unsure = false;
+  for (size_t k = 0; k < stops.size(); ++k) {
+    Result& result = results[k];
+    if (result.outcome != Outcome::Unconfirmed || !result.written) continue;
+    result.unansweredBeside = answeredThere && !got.unsure[k];
+    unsure = unsure || got.unsure[k];
+  }
+  Record(wire, results);
+  for (size_t k = 0; k < stops.size(); ++k) round.answers[index[k]] = results[k].answer;
+  if (!unsure) return round;
+  for (const Result& again : TryAddress(wire, address)) {
+    for (size_t k = 0; k < stops.size(); ++k)
+      if (got.unsure[k] && stops[k] == again.stop && again.answer) round.answers[index[k]] = again.answer;
+  }
   return round;
 }
 
-// Confirmed, refused or still unconfirmed: the list is brought up to date
-// and the user told what changed.
-void StopLine::Record(StopWire& wire, const std::vector<UnconfirmedStop>& stops,
-                      const std::vector<std::optional<StopAnswer>>& answers) {
-  std::vector<UnconfirmedStop> confirmed, refused, unconfirmed;
+// Confirmed, refused, given up or still unconfirmed: the list is brought
+// up to date and the user told what changed, in one text.
+void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
+  std::vector<UnconfirmedStop> confirmed, refused, unconfirmed, givenUp;
   {
     std::lock_guard lock(m_mutex);
-    for (size_t k = 0; k < stops.size(); ++k) {
-      const UnconfirmedStop& stop = stops[k];
-      const bool wasUnconfirmed = Contains(m_unconfirmed, stop);
-      if (!answers[k]) {
-        if (!wasUnconfirmed) {
-          m_unconfirmed.push_back(stop);
-          unconfirmed.push_back(stop);
-        }
+    for (const Result& result : results) {
+      const UnconfirmedStop& stop = result.stop;
+      auto waiting = std::find_if(m_unconfirmed.begin(), m_unconfirmed.end(),
+                                  [&stop](const Waiting& w) { return w.stop == stop; });
+      const bool wasWaiting = waiting != m_unconfirmed.end();
+      if (result.outcome != Outcome::Unconfirmed) {
+        if (wasWaiting) m_unconfirmed.erase(waiting);
+        // Answered: the quit need not send it again.
+        std::erase_if(m_notWritten, [&stop](const NotWritten& command) {
+          return command.command == stop.command && command.address.value_or(stop.address) == stop.address;
+        });
+        if (result.outcome == Outcome::Refused) refused.push_back(stop);
+        else if (wasWaiting) confirmed.push_back(stop);
         continue;
       }
-      std::erase(m_unconfirmed, stop);
-      if (Refused(*answers[k])) refused.push_back(stop);
-      else if (wasUnconfirmed) confirmed.push_back(stop);
+      if (!wasWaiting) {
+        m_unconfirmed.push_back({stop, result.written ? 1 : 0, result.unansweredBeside ? 1 : 0});
+        unconfirmed.push_back(stop);
+        continue;
+      }
+      Waiting w = *waiting;
+      m_unconfirmed.erase(waiting);
+      if (result.written) ++w.tries;
+      if (result.unansweredBeside) ++w.unansweredBeside;
+      // The controller answers the stops beside it but never this one (an
+      // axis it does not have): sent on, it would hold that address for good.
+      if (w.unansweredBeside > 0 && w.tries >= 3) {
+        givenUp.push_back(stop);
+        continue;
+      }
+      m_unconfirmed.push_back(w);  // tried last next time
     }
   }
+  QStringList texts;
   if (!unconfirmed.empty()) {
-    // A TCP link that dropped does not come back by itself: the user
-    // learns how to connect it again.
+    // A link that went away does not come back by itself: the user learns
+    // how to open or connect it again.
     const StopLink& link = unconfirmed.front().link;
-    const bool tcpLost = link.kind != LINK_SERIAL && link == wire.Link() && !wire.LinkUp();
-    wire.Tell(tcpLost ? text::StopsLinkLostText(Subjects(unconfirmed), StopLinkName(link))
-                      : text::StopsNotConfirmedText(Subjects(unconfirmed)));
+    const bool lost = link == wire.Link() && !wire.LinkUp();
+    if (lost && link.kind == LINK_SERIAL) texts << text::StopsPortLostText(Subjects(unconfirmed), StopLinkName(link));
+    else if (lost) texts << text::StopsLinkLostText(Subjects(unconfirmed), StopLinkName(link));
+    else texts << text::StopsNotConfirmedText(Subjects(unconfirmed));
   }
-  if (!refused.empty()) wire.Tell(text::StopsRefusedText(Subjects(refused)));
-  if (!confirmed.empty()) wire.Tell(text::StopsConfirmedText(Subjects(confirmed)));
+  if (!refused.empty()) texts << text::StopsRefusedText(Subjects(refused));
+  if (!confirmed.empty()) texts << text::StopsConfirmedText(Subjects(confirmed));
+  for (const std::vector<UnconfirmedStop>& group : ByAddress(givenUp))
+    texts << text::StopsIgnoredText(Subjects(group), QString::fromLatin1(group.front().address),
+                                    StopLinkName(group.front().link));
+  if (!texts.isEmpty()) wire.Tell(texts.join(QStringLiteral("\n\n")));
 }
 
 // ---- Sent again ----
 
-template <class Pick>
-void StopLine::Resend(StopWire& wire, Pick which) {
-  const StopLink link = wire.Link();
+std::vector<UnconfirmedStop> StopLine::WaitingAt(const StopLink& link, const QByteArray& address) const {
+  std::lock_guard lock(m_mutex);
   std::vector<UnconfirmedStop> stops;
-  for (const UnconfirmedStop& stop : Unconfirmed())
-    if (stop.link == link && which(stop)) stops.push_back(stop);
-  if (stops.empty() || !wire.LinkUp()) return;
-  std::vector<UnconfirmedStop> tried;
-  std::vector<std::optional<StopAnswer>> answers;
-  for (const UnconfirmedStop& stop : stops) {
-    std::optional<StopAnswer> answer = wire.Transact(stop.command, stop.address);
-    tried.push_back(stop);
-    answers.push_back(answer);
-    // The link does not answer after all: each further one would only
-    // cost its wait.
-    if (!answer) break;
-  }
-  Record(wire, tried, answers);
+  for (const Waiting& waiting : m_unconfirmed)
+    if (waiting.stop.link == link && waiting.stop.address == address) stops.push_back(waiting.stop);
+  return stops;
 }
 
-void StopLine::BeforeJob(StopWire& wire) {
+std::vector<StopLine::Result> StopLine::TryAddress(StopWire& wire, const QByteArray& address) {
+  std::vector<Result> results;
+  if (!wire.LinkUp()) return results;
+  bool answeredInTry = false;
+  for (const UnconfirmedStop& stop : WaitingAt(wire.Link(), address)) {
+    const Exchanged got = Exchange(wire, {stop}, true);
+    Result result{stop, Outcome::Unconfirmed, got.written[0], false, std::nullopt};
+    const bool axisStop = !StoppedAxis(stop.command).isEmpty();
+    if (got.answers[0] && StopLike(*got.answers[0], axisStop)) {
+      result.outcome = got.answers[0]->status == JOB_STATUS_ACK ? Outcome::Confirmed : Outcome::Refused;
+      result.answer = got.answers[0];
+    }
+    result.unansweredBeside = result.outcome == Outcome::Unconfirmed && answeredInTry;
+    results.push_back(result);
+    // Each further one would only cost its wait.
+    if (result.outcome == Outcome::Unconfirmed) break;
+    answeredInTry = true;
+  }
+  Record(wire, results);
+  return results;
+}
+
+StopLine::RetryPlan& StopLine::PlanFor(const StopLink& link, const QByteArray& address) {
+  for (RetryPlan& plan : m_retries)
+    if (plan.link == link && plan.address == address) return plan;
+  m_retries.push_back({link, address, QDeadlineTimer(0), kStopRetryFirstMs, false});
+  return m_retries.back();
+}
+
+bool StopLine::BeforeJob(StopWire& wire) {
   const QByteArray address = wire.Address();
-  Resend(wire, [&](const UnconfirmedStop& stop) { return stop.address == address; });
-}
-
-void StopLine::AfterRequest(StopWire& wire, bool answered, bool linkCameUp) {
-  if (linkCameUp) {
-    TellOtherLinks(wire);
-    // The address in use first; the first that is not answered ends it.
-    const QByteArray address = wire.Address();
-    Resend(wire, [&](const UnconfirmedStop& stop) { return stop.address == address; });
-    Resend(wire, [&](const UnconfirmedStop& stop) { return stop.address != address; });
-    return;
+  const StopLink link = wire.Link();
+  if (WaitingAt(link, address).empty()) return true;
+  TryAddress(wire, address);
+  const std::vector<UnconfirmedStop> left = WaitingAt(link, address);
+  RetryPlan& plan = PlanFor(link, address);
+  plan.due = QDeadlineTimer(plan.intervalMs);
+  if (left.empty()) {
+    plan.heldTold = false;
+    return true;
   }
-  if (answered) BeforeJob(wire);
+  if (!std::exchange(plan.heldTold, true))
+    wire.Tell(text::StopsHoldCommandsText(Subjects(left), QString::fromLatin1(address), StopLinkName(link)));
+  return false;
 }
 
-void StopLine::Retry(StopWire& wire) { BeforeJob(wire); }
+void StopLine::LinkCameUp(StopWire& wire) {
+  TellOtherLinks(wire);
+  const StopLink link = wire.Link();
+  const QByteArray inUse = wire.Address();
+  TryAddress(wire, inUse);
+  for (const std::vector<UnconfirmedStop>& group : ByAddress(Unconfirmed()))
+    if (group.front().link == link && group.front().address != inUse) TryAddress(wire, group.front().address);
+}
+
+// Each address of the link whose time has come, as one try; an address
+// that still does not answer is tried more and more rarely, so that it
+// costs the others a bounded share of the line (the one in use keeps the
+// first interval: its commands wait for it anyway).
+void StopLine::Retry(StopWire& wire) {
+  const StopLink link = wire.Link();
+  const QByteArray inUse = wire.Address();
+  for (const std::vector<UnconfirmedStop>& group : ByAddress(Unconfirmed())) {
+    if (!(group.front().link == link)) continue;
+    const QByteArray address = group.front().address;
+    if (!PlanFor(link, address).due.hasExpired()) continue;
+    TryAddress(wire, address);
+    RetryPlan& plan = PlanFor(link, address);
+    plan.intervalMs = address == inUse ? kStopRetryFirstMs : std::min(2 * plan.intervalMs, kStopRetryLongestMs);
+    plan.due = QDeadlineTimer(plan.intervalMs);
+  }
+  // Plans of addresses with nothing left to send are done with.
+  const std::vector<UnconfirmedStop> left = Unconfirmed();
+  std::erase_if(m_retries, [&left](const RetryPlan& plan) {
+    return std::none_of(left.begin(), left.end(), [&plan](const UnconfirmedStop& stop) {
+      return stop.link == plan.link && stop.address == plan.address;
+    });
+  });
+}
+
+std::optional<qint64> StopLine::NextRetryInMs(const StopLink& link, const QByteArray& addressInUse) const {
+  std::optional<qint64> next;
+  for (const std::vector<UnconfirmedStop>& group : ByAddress(Unconfirmed())) {
+    if (!(group.front().link == link)) continue;
+    qint64 in = kStopRetryFirstMs;
+    for (const RetryPlan& plan : m_retries)
+      if (plan.link == link && plan.address == group.front().address) in = plan.due.remainingTime();
+    if (group.front().address == addressInUse) in = std::min(in, kStopRetryFirstMs);
+    next = std::min(next.value_or(in), std::max<qint64>(0, in));
+  }
+  return next;
+}
 
 // Each time a link opens: the stops that wait for another link are named,
 // with the link they wait for.
@@ -264,7 +399,18 @@ void StopLine::TellOtherLinks(StopWire& wire) {
 bool StopLine::HasUnconfirmedOn(const StopLink& link) const {
   std::lock_guard lock(m_mutex);
   return std::any_of(m_unconfirmed.begin(), m_unconfirmed.end(),
-                     [&](const UnconfirmedStop& stop) { return stop.link == link; });
+                     [&](const Waiting& waiting) { return waiting.stop.link == link; });
+}
+
+QStringList StopLine::ItemsOn(const StopLink& link) const {
+  std::vector<UnconfirmedStop> stops;
+  for (const UnconfirmedStop& stop : Unconfirmed())
+    if (stop.link == link) stops.push_back(stop);
+  QStringList items;
+  for (const std::vector<UnconfirmedStop>& group : ByAddress(stops))
+    items << text::StopLeftAtQuitItemText(Subjects(group).join(QStringLiteral(", ")),
+                                          QString::fromLatin1(group.front().address), StopLinkName(link));
+  return items;
 }
 
 bool StopLine::HasUnconfirmed() const {
@@ -274,14 +420,17 @@ bool StopLine::HasUnconfirmed() const {
 
 std::vector<UnconfirmedStop> StopLine::Unconfirmed() const {
   std::lock_guard lock(m_mutex);
-  return m_unconfirmed;
+  std::vector<UnconfirmedStop> stops;
+  for (const Waiting& waiting : m_unconfirmed) stops.push_back(waiting.stop);
+  return stops;
 }
 
 // ---- The end ----
 
 // Each (command, address) once: first what was posted and never handed to
 // the line, then what this link has not confirmed. A stop goes as in a
-// round: at once, with the short wait for its answer, within the bound.
+// round: at once, with the short wait for its answer; the bound covers the
+// write too, so the last one cannot run past it.
 QStringList StopLine::SendAtEnd(StopWire& wire, QDeadlineTimer bound) {
   const StopLink link = wire.Link();
   std::vector<UnconfirmedStop> toSend;
@@ -290,8 +439,8 @@ QStringList StopLine::SendAtEnd(StopWire& wire, QDeadlineTimer bound) {
     std::lock_guard lock(m_mutex);
     for (const NotWritten& command : std::exchange(m_notWritten, {}))
       toSend.push_back({command.command, command.address.value_or(wire.Address()), link});
-    for (const UnconfirmedStop& stop : std::exchange(m_unconfirmed, {}))
-      (stop.link == link ? toSend : elsewhere).push_back(stop);
+    for (const Waiting& waiting : std::exchange(m_unconfirmed, {}))
+      (waiting.stop.link == link ? toSend : elsewhere).push_back(waiting.stop);
     m_queued.clear();
     m_parked.clear();
   }
@@ -300,35 +449,34 @@ QStringList StopLine::SendAtEnd(StopWire& wire, QDeadlineTimer bound) {
     if (!Contains(unique, stop)) unique.push_back(stop);
 
   std::vector<UnconfirmedStop> left;
-  bool lineTakes = wire.LinkUp();
-  if (lineTakes && !unique.empty()) wire.BeginRound();
+  bool lineTakes = wire.LinkUp() && !unique.empty();
+  if (lineTakes) {
+    bool mayGo = false;
+    wire.BeginExchange(false, mayGo);
+    lineTakes = mayGo;
+  }
+  const auto within = [&bound](qint64 ms) { return std::clamp<qint64>(bound.remainingTime(), 0, ms); };
   for (const UnconfirmedStop& stop : unique) {
-    lineTakes = lineTakes && !bound.hasExpired() && wire.WriteStop(stop.command, stop.address);
+    lineTakes = lineTakes && !bound.hasExpired() &&
+                wire.WriteStop(stop.command, stop.address, static_cast<int>(within(kStopAnswerWaitMs)));
     if (!lineTakes) {
       left.push_back(stop);
       continue;
     }
     std::vector<StopAnswer> came;
-    const qint64 wait = std::min<qint64>(kStopAnswerWaitMs, bound.remainingTime());
-    wire.CollectAnswers(came, 1, QDeadlineTimer(std::max<qint64>(0, wait)));
+    wire.CollectAnswers(came, 1, QDeadlineTimer(within(kStopAnswerWaitMs)));
     // An answer, even one that may be an earlier command's late one, is
     // all the end can wait for; none means the stop may not have arrived.
     if (came.empty()) left.push_back(stop);
   }
+  if (!unique.empty()) wire.EndExchange(false);
   left.insert(left.end(), elsewhere.begin(), elsewhere.end());
   // One item per address and link, naming what was to stop there.
   QStringList lines;
-  while (!left.empty()) {
-    const UnconfirmedStop first = left.front();
-    const auto there = [&first](const UnconfirmedStop& stop) {
-      return stop.address == first.address && stop.link == first.link;
-    };
-    std::vector<UnconfirmedStop> group;
-    std::copy_if(left.begin(), left.end(), std::back_inserter(group), there);
-    std::erase_if(left, there);
+  for (const std::vector<UnconfirmedStop>& group : ByAddress(left))
     lines << text::StopLeftAtQuitItemText(Subjects(group).join(QStringLiteral(", ")),
-                                          QString::fromLatin1(first.address), StopLinkName(first.link));
-  }
+                                          QString::fromLatin1(group.front().address),
+                                          StopLinkName(group.front().link));
   return lines;
 }
 

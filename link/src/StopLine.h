@@ -3,30 +3,34 @@
 // it is sent again and what the user is told. The worker owns one, posts
 // stops into it and calls it at the few points where a stop may go out;
 // the wire itself is reached through the small StopWire interface, which
-// the worker implements over its link object.
+// the worker implements over its link object. Whether the line is in step
+// is the link's to judge (CComPort::EndStopExchange); this only asks it.
 //
 // The rules:
-//   - A stop goes out as the next frame, at once, without waiting for a
-//     line out of step to settle; each of its commands waits at most
-//     kStopAnswerWaitMs before the next one goes, so that every axis's stop
-//     follows the one before within about a second.
-//   - Only a stop command's own answer confirms it. Answers are counted in
-//     the order they come, and the last one is waited for the link's whole
-//     time-out: when every answer owed came, the count places them (on a
-//     line out of step as the round began, an earlier command's answer may
-//     come first: one more is owed). When fewer came, an answer is placed
-//     only where one command alone waited for it as it was read; every
-//     command whose answer may have come but cannot be placed is sent once
-//     more, as any command goes, and only that answer counts.
-//   - A NAK is a refusal: the axis may still be moving; it is told, and
-//     that stop is not sent again.
+//   - A new stop goes out as the next frame, at once, without waiting for
+//     a line out of step to settle; each of its commands waits at most
+//     kStopAnswerWaitMs before the next one goes, and the last one's
+//     answer is waited for the link's whole time-out.
+//   - Only a stop command's own ACK confirms it; a NAK is a refusal (the
+//     axis may still move; it is told and not sent again); any other
+//     frame (an echo, an empty frame, another status, data where an axis
+//     stop's answer has none) confirms nothing and shows that something
+//     else answered too. Answers are counted in the order they come: when
+//     exactly the answers owed came, the count places them; otherwise a
+//     frame is placed only where one command alone waited for it on a line
+//     in step, and the exchange leaves the line out of step.
+//   - What a round leaves unconfirmed is told when the round ends. Stops
+//     whose answers may have come but could not be placed go once more at
+//     once, together, after the line has settled.
 //   - A stop not confirmed belongs to its link (serial port or TCP host,
-//     and the controller type) and bus address. It is sent again on that
-//     link and address only: before the first command of any later job to
-//     that address, after a request that the controller there answered,
-//     at once when its link opens or connects again, and every two seconds
-//     while the worker is idle on it; never between the commands of a job,
-//     never on another link. Each resend waits the link's whole time-out.
+//     and the controller type) and bus address, and goes out again there
+//     only: before any job to that address (the job's commands are not
+//     sent while it stays unconfirmed, and the user is told once), when
+//     its link opens or connects again, and on the idle retry, which tries
+//     each address of the link in turn, more and more rarely while it does
+//     not answer. Never between the commands of a job, never on another
+//     link. A stop the controller leaves unanswered twice while it answers
+//     the other stops at that address is given up and told.
 //   - At the end of the worker every stop that did not go out, and every
 //     stop of the open link still unconfirmed, goes out once, to its own
 //     address, within the quit's bound; the first one the line does not
@@ -59,6 +63,11 @@ namespace comlink::detail {
 // out, and the longest any other wait on the wire keeps a stop that waits
 // behind it.
 inline constexpr unsigned kStopAnswerWaitMs = 1000;
+// The idle retry at an address that does not answer: first after this,
+// then each time after twice the last wait, at most the longest; the
+// address in use keeps the first.
+inline constexpr qint64 kStopRetryFirstMs = 2000;
+inline constexpr qint64 kStopRetryLongestMs = 16000;
 
 // Which controller link a stop went out on.
 struct StopLink {
@@ -88,20 +97,18 @@ class StopWire {
   virtual bool LinkUp() const = 0;
   virtual QByteArray Address() const = 0;
   virtual unsigned TimeoutMs() const = 0;
-  // A round of stop commands begins: input nobody asked for is dropped.
-  // True when the line was out of step (an earlier answer may still come).
-  virtual bool BeginRound() = 0;
-  // Hands one stop frame to the line at once (no settle); false when the
-  // line did not take it.
-  virtual bool WriteStop(const QByteArray& command, const QByteArray& address) = 0;
+  // An exchange of stop frames begins (CComPort::BeginStopExchange):
+  // how many answers an earlier command may still send first (none: not
+  // known); mayGo false when nothing may go now.
+  virtual std::optional<size_t> BeginExchange(bool settle, bool& mayGo) = 0;
+  // Hands one stop frame to the line; false when it did not take it.
+  virtual bool WriteStop(const QByteArray& command, const QByteArray& address, int stallMs) = 0;
   // Adds the answer frames that come, in order, until `answers` holds
   // `wanted` or the deadline passes.
   virtual void CollectAnswers(std::vector<StopAnswer>& answers, size_t wanted, QDeadlineTimer until) = 0;
-  // The round is over: whether every answer owed has come.
-  virtual void EndRound(bool inStep) = 0;
-  // One transaction as any command makes it: the line settles first when
-  // out of step, and the answer is waited for the link's time-out.
-  virtual std::optional<StopAnswer> Transact(const QByteArray& command, const QByteArray& address) = 0;
+  // The exchange is over; foreign: a frame came that is no stop's answer.
+  // Returns whether the link judges the line in step.
+  virtual bool EndExchange(bool foreign) = 0;
   // Shows the user a text (never while the program closes).
   virtual void Tell(const QString& text) = 0;
 };
@@ -120,10 +127,12 @@ struct StopRequest {
 };
 
 // What a stop job's commands got: per command, its answer, or none when
-// it was not confirmed (empty commands get status NONE).
+// it was neither confirmed nor refused (empty commands get status NONE).
 struct StopRound {
+  // An ACK confirms, a NAK refuses; anything else is none.
   std::vector<std::optional<StopAnswer>> answers;
-  // More answers came than were owed: the line was out of step.
+  // Something else answered too (more frames than owed, or frames that
+  // are no stop's answer).
   bool outOfStep = false;
   bool AllConfirmed() const;
 };
@@ -144,20 +153,23 @@ class StopLine {
   std::vector<StopRequest> TakeParked() { return std::exchange(m_parked, {}); }
 
   // Sends a stop job's commands and tells the user what was not
-  // confirmed (the rules above). id: the posted stop's number.
+  // confirmed (the rules above).
   StopRound Run(StopWire& wire, const StopRequest& stop);
   // Before the first command of a job to the wire's address: the stops
-  // not confirmed there go out first.
-  void BeforeJob(StopWire& wire);
-  // After a request: when the controller at the wire's address answered
-  // it, or the link has just come up, the stops not confirmed there go out
-  // again. A link that came up also tells the user of stops that wait for
-  // another link.
-  void AfterRequest(StopWire& wire, bool answered, bool linkCameUp);
-  // The worker is idle: stops not confirmed at the wire's address go out.
+  // not confirmed there go out first. False when one of them is still
+  // not confirmed: the job's commands must not go (the user is told once).
+  bool BeforeJob(StopWire& wire);
+  // The link has just come up (opened, connected, another port or type):
+  // the user learns which stops wait for another link, and this link's go
+  // out, the address in use first.
+  void LinkCameUp(StopWire& wire);
+  // The worker is idle: the addresses of this link whose retry is due.
   void Retry(StopWire& wire);
-  // Whether the idle retry has something to try on this link.
+  // When the idle retry on this link is next due (none: nothing waits).
+  std::optional<qint64> NextRetryInMs(const StopLink& link, const QByteArray& addressInUse) const;
   bool HasUnconfirmedOn(const StopLink& link) const;
+  // The stops not confirmed on the link, one item per address.
+  QStringList ItemsOn(const StopLink& link) const;
   bool HasUnconfirmed() const;
   std::vector<UnconfirmedStop> Unconfirmed() const;
 
@@ -183,18 +195,55 @@ class StopLine {
   void SetWriteOpenFlag(const std::atomic<bool>* writeOpen) { m_pWriteOpen = writeOpen; }
 
  private:
-  // Sends the unconfirmed stops that `which` picks, each as any command
-  // goes; the first that gets no answer ends the round.
-  template <class Pick>
-  void Resend(StopWire& wire, Pick which);
-  // Brings the list of unconfirmed stops up to date with what these stops
-  // got (an answer, a NAK, none) and tells the user what changed.
-  void Record(StopWire& wire, const std::vector<UnconfirmedStop>& stops,
-              const std::vector<std::optional<StopAnswer>>& answers);
+  // What one exchange got, per stop: its answer frame, placed, or none;
+  // whether frames came that may be its answer but cannot be placed;
+  // whether the line took it.
+  struct Exchanged {
+    std::vector<std::optional<StopAnswer>> answers;
+    std::vector<bool> unsure;
+    std::vector<bool> written;
+    // Something else answered too: more frames than owed, or frames that
+    // are no stop's answer.
+    bool somethingElse = false;
+  };
+  enum class Outcome { Confirmed, Refused, Unconfirmed };
+  // What one stop got in an exchange, as Record takes it.
+  struct Result {
+    UnconfirmedStop stop;
+    Outcome outcome = Outcome::Unconfirmed;
+    // The line took it (it was tried).
+    bool written = false;
+    // It went unanswered while the controller answered another stop there.
+    bool unansweredBeside = false;
+    std::optional<StopAnswer> answer;
+  };
+  // A stop not confirmed, with what its tries showed.
+  struct Waiting {
+    UnconfirmedStop stop;
+    int tries = 0;
+    int unansweredBeside = 0;
+  };
+  // When an address of a link is tried next on the idle retry.
+  struct RetryPlan {
+    StopLink link;
+    QByteArray address;
+    QDeadlineTimer due;
+    qint64 intervalMs = kStopRetryFirstMs;
+    // The user was told that commands there are held back.
+    bool heldTold = false;
+  };
+
+  Exchanged Exchange(StopWire& wire, const std::vector<UnconfirmedStop>& stops, bool settle);
+  // Tries the stops not confirmed at this address of the wire's link, one
+  // by one, each after the line has settled; the first that gets no
+  // answer ends the try and goes last next time.
+  std::vector<Result> TryAddress(StopWire& wire, const QByteArray& address);
+  // Brings the list of stops not confirmed up to date with these results
+  // and tells the user what changed, in one text.
+  void Record(StopWire& wire, const std::vector<Result>& results);
   void TellOtherLinks(StopWire& wire);
-  static std::vector<std::optional<StopAnswer>> Place(const std::vector<StopAnswer>& came,
-                                                      const std::vector<size_t>& sentWhenRead, size_t sent,
-                                                      size_t owedBefore, bool surplus, std::vector<bool>& unsure);
+  std::vector<UnconfirmedStop> WaitingAt(const StopLink& link, const QByteArray& address) const;
+  RetryPlan& PlanFor(const StopLink& link, const QByteArray& address);
   void MarkWritten(quint64 id, qsizetype index);
 
   mutable std::mutex m_mutex;
@@ -211,7 +260,8 @@ class StopLine {
     std::optional<QByteArray> address;
   };
   std::vector<NotWritten> m_notWritten;
-  std::vector<UnconfirmedStop> m_unconfirmed;
+  std::vector<Waiting> m_unconfirmed;
+  std::vector<RetryPlan> m_retries;  // worker thread only
   bool m_bSearching = false;
   bool m_bTransferRequest = false;
   const std::atomic<bool>* m_pWriteOpen = nullptr;

@@ -40,6 +40,8 @@ unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlin
   // Only the ZRB/YKD program send gives a frame up or sends one whose
   // answer may be lost in it; it tells the user itself.
   if (cut == comlink::AnswerCut::FrameGivenUp || cut == comlink::AnswerCut::FrameUnanswered) return 0;
+  // The stop that held the command back has told the user why.
+  if (cut == comlink::AnswerCut::HeldForStop) return 0;
   return jobName != QLatin1String("QTV_FW_SYSRESET") ? comlink::text::kInterfaceTimeout : 0;
 }
 

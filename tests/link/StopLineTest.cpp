@@ -24,40 +24,52 @@ using namespace std::chrono_literals;
 using detail::StopLine;
 using detail::UnconfirmedStop;
 
-// ---- The stop line alone ----
-
 // ---- The stop line alone, against a scripted wire ----
 
 // A wire whose answers are scripted: each wait for answers takes the next
-// batch of frames that "came" meanwhile; each transaction the next
-// scripted answer. What went out is recorded as "<address>:<command>".
+// batch of frames that "came" meanwhile, read with as many frames written
+// as at that moment. It judges the line's step as the link does: in step
+// only when exactly the answers owed came, none early and none foreign.
+// What went out is recorded as "<address>:<command>", a settle as "settle".
 class ScriptedWire : public detail::StopWire {
  public:
   detail::StopLink Link() const override { return link; }
   bool LinkUp() const override { return up; }
   QByteArray Address() const override { return address; }
   unsigned TimeoutMs() const override { return 0; }  // the wait-outs end at once
-  bool BeginRound() override { return outOfStep; }
-  bool WriteStop(const QByteArray& command, const QByteArray& to) override {
+  std::optional<size_t> BeginExchange(bool settle, bool& mayGo) override {
+    mayGo = up;
+    if (settle && outOfStep) {
+      wire << "settle";
+      outOfStep = false;
+    }
+    written = 0;
+    read = 0;
+    early = false;
+    owedBefore = outOfStep ? owedWhenOutOfStep : std::optional<size_t>(0);
+    return owedBefore;
+  }
+  bool WriteStop(const QByteArray& command, const QByteArray& to, int) override {
     if (takesNoMore) return false;
     wire << to + ':' + command;
+    ++written;
     return true;
   }
   void CollectAnswers(std::vector<detail::StopAnswer>& answers, size_t, QDeadlineTimer) override {
     if (arrivals.empty()) return;
-    for (const detail::StopAnswer& answer : arrivals.front()) answers.push_back(answer);
+    for (detail::StopAnswer answer : arrivals.front()) {
+      answer.writtenBefore = written;
+      answers.push_back(answer);
+      ++read;
+      early = early || read > written + owedBefore.value_or(0);
+    }
     arrivals.pop_front();
   }
-  void EndRound(bool inStep) override {
+  bool EndExchange(bool foreign) override {
+    const bool inStep = owedBefore && !foreign && !early && read == *owedBefore + written;
     outOfStep = !inStep;
-    endedInStep = inStep;
-  }
-  std::optional<detail::StopAnswer> Transact(const QByteArray& command, const QByteArray& to) override {
-    wire << "again " + to + ':' + command;
-    if (transactions.empty()) return std::nullopt;
-    std::optional<detail::StopAnswer> answer = transactions.front();
-    transactions.pop_front();
-    return answer;
+    owedWhenOutOfStep = std::nullopt;
+    return inStep;
   }
   void Tell(const QString& text) override { told << text; }
 
@@ -65,12 +77,17 @@ class ScriptedWire : public detail::StopWire {
   bool up = true;
   QByteArray address = "0";
   bool outOfStep = false;
+  std::optional<size_t> owedWhenOutOfStep = 1;
   bool takesNoMore = false;
-  std::optional<bool> endedInStep;
   std::deque<std::vector<detail::StopAnswer>> arrivals;
-  std::deque<std::optional<detail::StopAnswer>> transactions;
   QList<QByteArray> wire;
   QStringList told;
+
+ private:
+  size_t written = 0;
+  size_t read = 0;
+  bool early = false;
+  std::optional<size_t> owedBefore;
 };
 
 // A posted stop as the worker hands it over (to the address in use).
@@ -80,34 +97,36 @@ detail::StopRequest stopOf(const QStringList& commands) {
   return stop;
 }
 
-const detail::StopAnswer kAck{JOB_STATUS_ACK, {}};
-const detail::StopAnswer kNak{JOB_STATUS_NAK, {}};
+const detail::StopAnswer kAck{JOB_STATUS_ACK, {}, 0};
+const detail::StopAnswer kNak{JOB_STATUS_NAK, {}, 0};
+// What a two-wire adapter hands back: the command itself ("1S").
+const detail::StopAnswer kEcho{'1', "S", 0};
+const detail::StopAnswer kStatusZero{0, {}, 0};
+// A poll's answer: no stop's answer carries data.
+const detail::StopAnswer kPollAnswer{JOB_STATUS_ACK, "12345", 0};
 
 // Which stops a round leaves confirmed (by index), and what it tells.
 struct RoundCase {
   const char* name;
   bool outOfStepBefore;
-  // The frames that came during each wait: one wait per command sent,
-  // then the wait-out after the last.
+  // The frames that came during each wait: after 1S, after 2S (the last
+  // answer's wait), then one wait per stop sent again.
   std::vector<std::vector<detail::StopAnswer>> arrivals;
-  // The answers to sending a command again in step, in order.
-  std::vector<std::optional<detail::StopAnswer>> again;
-  std::vector<bool> confirmed;  // per command of {"1S", "2S"}
+  std::vector<bool> confirmed;  // per command of {"1S", "2S"}: an ACK or NAK counted
   QStringList wireAfterRound;   // what was sent again after the round, in order
-  const char* told;             // a text the user is told ("" none)
-  bool outOfStep;
+  QStringList told;             // the texts the user is told, in order
+  bool outOfStep;               // something else answered too
 };
 
 class StopRoundCases : public ::testing::TestWithParam<RoundCase> {};
 
-TEST_P(StopRoundCases, OnlyAStopsOwnAnswerConfirmsIt) {
+TEST_P(StopRoundCases, OnlyAStopsOwnAckConfirmsIt) {
   platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
   const RoundCase& c = GetParam();
   StopLine line;
   ScriptedWire wire;
   wire.outOfStep = c.outOfStepBefore;
   for (const auto& batch : c.arrivals) wire.arrivals.push_back(batch);
-  for (const auto& answer : c.again) wire.transactions.push_back(answer);
   const detail::StopRound round = line.Run(wire, stopOf({"1S", "2S"}));
   ASSERT_EQ(round.answers.size(), 2u);
   for (size_t k = 0; k < 2; ++k) EXPECT_EQ(round.answers[k].has_value(), c.confirmed[k]) << "axis " << k + 1;
@@ -115,51 +134,76 @@ TEST_P(StopRoundCases, OnlyAStopsOwnAnswerConfirmsIt) {
   QStringList again;
   for (const QByteArray& sent : wire.wire.mid(2)) again << QString::fromLatin1(sent);
   EXPECT_EQ(again, c.wireAfterRound);
-  const QString told = c.told;
-  if (told.isEmpty()) EXPECT_TRUE(wire.told.isEmpty()) << wire.told.join('|').toStdString();
-  else EXPECT_TRUE(wire.told.join('|').contains(told)) << wire.told.join('|').toStdString();
+  ASSERT_EQ(wire.told.size(), c.told.size()) << wire.told.join('|').toStdString();
+  for (qsizetype k = 0; k < c.told.size(); ++k)
+    EXPECT_TRUE(wire.told[k].contains(c.told[k])) << wire.told[k].toStdString();
   EXPECT_EQ(round.outOfStep, c.outOfStep);
-  // What was not confirmed waits to be sent again; a refusal does not.
-  EXPECT_EQ(line.HasUnconfirmed(), !(c.confirmed[0] && c.confirmed[1]) && told.contains("not confirmed"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     StopLineRules, StopRoundCases,
     ::testing::Values(
-        RoundCase{"InStepBothAnswered", false, {{kAck}, {kAck}}, {}, {true, true}, {}, "", false},
+        RoundCase{"InStepBothAnswered", false, {{kAck}, {kAck}}, {true, true}, {}, {}, false},
         // Axis 1's answer comes late, during axis 2's wait; axis 2's never.
-        // Whose it is cannot be told: each goes again, its own answer counts.
-        RoundCase{"AxisOneLateAxisTwoNever", false, {{}, {kAck}, {}}, {kAck, std::nullopt}, {true, false},
-                  {"again 0:1S", "again 0:2S"}, "has not confirmed the stop: Axis 2 may", false},
+        // Whose it is cannot be told: both are told at once as not
+        // confirmed, then each goes again after the line settled, and its
+        // own answer counts; the first unanswered ends the try.
+        RoundCase{"AxisOneLateAxisTwoNever", false, {{}, {kAck}, {kAck}, {}}, {true, false},
+                  {"settle", "0:1S", "0:2S"},
+                  {"has not confirmed the stops: Axis 1, Axis 2 may", "now confirmed the stop sent again: Axis 1"},
+                  false},
         // Axis 1 answered in its own wait, axis 2 never: placed, nothing
         // goes again.
-        RoundCase{"AxisOneInItsWaitAxisTwoNever", false, {{kAck}, {}, {}}, {}, {true, false}, {},
-                  "has not confirmed the stop: Axis 2 may", false},
+        RoundCase{"AxisOneInItsWaitAxisTwoNever", false, {{kAck}, {}}, {true, false}, {},
+                  {"has not confirmed the stop: Axis 2 may"}, false},
         // The controller missed axis 1's stop and answered axis 2's: that
         // answer is never taken for axis 1's.
-        RoundCase{"AxisOneMissedAxisTwoAnswered", false, {{}, {kAck}, {}}, {std::nullopt, kAck}, {false, true},
-                  {"again 0:1S", "again 0:2S"}, "has not confirmed the stop: Axis 1 may", false},
-        RoundCase{"NothingAnswers", false, {{}, {}, {}}, {}, {false, false}, {},
-                  "has not confirmed the stops: Axis 1, Axis 2 may", false},
+        RoundCase{"AxisOneMissedAxisTwoAnswered", false, {{}, {kAck}, {}}, {false, false}, {"settle", "0:1S"},
+                  {"has not confirmed the stops: Axis 1, Axis 2 may"}, false},
+        RoundCase{"NothingAnswers", false, {{}, {}}, {false, false}, {},
+                  {"has not confirmed the stops: Axis 1, Axis 2 may"}, false},
         // Out of step: the earlier command's late answer (a NAK) came
         // first, then both stops' own.
-        RoundCase{"OutOfStepEveryAnswerCame", true, {{kNak}, {kAck}, {kAck}}, {}, {true, true}, {}, "", false},
+        RoundCase{"OutOfStepEveryAnswerCame", true, {{kNak}, {kAck, kAck}}, {true, true}, {}, {}, false},
         // Out of step, one answer fewer than owed: whose is unknown, so
-        // both go again in step; their own answers confirm them, silently.
-        RoundCase{"OutOfStepOneShort", true, {{kAck}, {kAck}, {}}, {kAck, kAck}, {true, true},
-                  {"again 0:1S", "again 0:2S"}, "", false},
-        // ... and where the controller does not answer them: not confirmed.
-        RoundCase{"OutOfStepAnAnswerThatWasNotTheStops", true, {{kAck}, {}, {}}, {std::nullopt, std::nullopt},
-                  {false, false}, {"again 0:1S", "again 0:2S"}, "has not confirmed the stops: Axis 1, Axis 2", false},
-        // Out of step and nothing at all came: nothing to tell apart.
-        RoundCase{"OutOfStepNothingCame", true, {{}, {}, {}}, {}, {false, false}, {},
-                  "has not confirmed the stops", false},
-        RoundCase{"ARefusal", false, {{kNak}, {kAck}}, {}, {true, true}, {}, "refused the stop: Axis 1", false},
+        // both go again in step, and their own answers confirm them.
+        RoundCase{"OutOfStepOneShort", true, {{kAck}, {kAck}, {kAck}, {kAck}}, {true, true},
+                  {"settle", "0:1S", "0:2S"},
+                  {"has not confirmed the stops: Axis 1, Axis 2", "now confirmed the stops sent again: Axis 1, Axis 2"},
+                  false},
+        // Out of step, the earlier command's answer carries data: it is
+        // that command's, and axis 1's answer in its own wait is axis 1's.
+        RoundCase{"OutOfStepThePollsAnswerShowsByItsData", true, {{kPollAnswer, kAck}, {}}, {true, false}, {},
+                  {"has not confirmed the stop: Axis 2"}, false},
+        // A poll's answer repeated on a line in step is no stop's answer.
+        RoundCase{"AnAnswerWithDataConfirmsNoStop", false, {{kPollAnswer}, {}, {}}, {false, false},
+                  {"settle", "0:1S"}, {"has not confirmed the stops: Axis 1, Axis 2"}, true},
+        // An echo or a status that is neither ACK nor NAK confirms nothing.
+        RoundCase{"AnEchoConfirmsNothing", false, {{kEcho}, {kEcho}, {kEcho}}, {false, false}, {"settle", "0:1S"},
+                  {"has not confirmed the stops: Axis 1, Axis 2"}, true},
+        RoundCase{"StatusZeroConfirmsNothing", false, {{kStatusZero}, {kStatusZero}, {}}, {false, false},
+                  {"settle", "0:1S"}, {"has not confirmed the stops: Axis 1, Axis 2"}, true},
+        // A refusal and a confirmation of one round are told in one text.
+        RoundCase{"ARefusal", false, {{kNak}, {kAck}}, {true, true}, {}, {"refused the stop: Axis 1"}, false},
         // Two answers to the first command: which is whose cannot be
-        // counted; each goes again in step.
-        RoundCase{"TwoAnswersToOne", false, {{kAck, kAck}, {}, {}}, {kAck, std::nullopt}, {true, false},
-                  {"again 0:1S", "again 0:2S"}, "has not confirmed the stop: Axis 2", true}),
+        // counted; axis 2 goes again in step.
+        RoundCase{"TwoAnswersToOne", false, {{kAck, kAck}, {}, {}}, {true, false}, {"settle", "0:2S"},
+                  {"has not confirmed the stop: Axis 2"}, true}),
     [](const ::testing::TestParamInfo<RoundCase>& info) { return std::string(info.param.name); });
+
+// A round that did not get every answer it was owed leaves the line out of
+// step for whatever follows; one that did, in step.
+TEST(StopLineRules, ARoundShortOfAnAnswerLeavesTheLineOutOfStep) {
+  StopLine line;
+  ScriptedWire wire;
+  wire.arrivals = {{kAck}, {}};
+  line.Run(wire, stopOf({"1S", "2S"}));
+  EXPECT_TRUE(wire.outOfStep);
+  wire.arrivals = {{kAck}, {kAck}};
+  wire.outOfStep = false;
+  line.Run(wire, stopOf({"3S", "4S"}));
+  EXPECT_FALSE(wire.outOfStep);
+}
 
 // A stop unconfirmed on one link never goes out on another, nor does
 // another link's answer confirm it: the user is told it waits for its own
@@ -174,9 +218,8 @@ TEST(StopLineRules, AStopBelongsToItsLink) {
   wire.link = {LINK_SERIAL, "/dev/ttyB", CONTROLLER_QTV};
   wire.wire.clear();
   wire.told.clear();
-  line.AfterRequest(wire, false, true);
-  line.BeforeJob(wire);
-  line.AfterRequest(wire, true, false);
+  line.LinkCameUp(wire);
+  EXPECT_TRUE(line.BeforeJob(wire));
   line.Retry(wire);
   EXPECT_TRUE(wire.wire.isEmpty());
   ASSERT_EQ(wire.told.size(), 1);
@@ -185,17 +228,75 @@ TEST(StopLineRules, AStopBelongsToItsLink) {
 
   wire.link = portA;
   wire.told.clear();
-  wire.transactions.push_back(kAck);
-  line.AfterRequest(wire, false, true);
-  EXPECT_EQ(wire.wire, QList<QByteArray>({"again 0:1S"}));
+  wire.arrivals = {{kAck}};
+  line.LinkCameUp(wire);
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "0:1S"}));
   EXPECT_FALSE(line.HasUnconfirmed());
   ASSERT_EQ(wire.told.size(), 1);
   EXPECT_TRUE(wire.told[0].contains("now confirmed the stop sent again: Axis 1"));
 }
 
+// A job to an address whose stop is not confirmed: the stop goes first;
+// while it stays unconfirmed the job must not go, and the user is told
+// once; once confirmed, the job goes.
+TEST(StopLineRules, AJobWaitsForTheStopAtItsAddress) {
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  StopLine line;
+  ScriptedWire wire;
+  line.Run(wire, stopOf({"1S"}));
+  wire.wire.clear();
+  wire.told.clear();
+  EXPECT_FALSE(line.BeforeJob(wire));
+  EXPECT_FALSE(line.BeforeJob(wire));
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "0:1S", "settle", "0:1S"}));
+  ASSERT_EQ(wire.told.size(), 1);
+  EXPECT_EQ(wire.told[0], text::StopsHoldCommandsText({"Axis 1"}, "0", "/dev/ttyA"));
+  wire.arrivals = {{kAck}};
+  EXPECT_TRUE(line.BeforeJob(wire));
+  EXPECT_FALSE(line.HasUnconfirmed());
+  ASSERT_EQ(wire.told.size(), 2);
+  EXPECT_TRUE(wire.told[1].contains("now confirmed the stop sent again: Axis 1"));
+}
+
+// A controller that answers the other stops at its address but never one
+// of them (an axis it does not have) is told once, with the axis and the
+// address, and from then on that stop holds nothing back.
+TEST(StopLineRules, AStopTheControllerIgnoresIsGivenUpAndTold) {
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  StopLine line;
+  ScriptedWire wire;
+  wire.address = "1";
+  wire.arrivals = {{kAck}, {kAck}, {}};
+  line.Run(wire, stopOf({"1S", "2S", "3S"}));
+  ASSERT_EQ(line.Unconfirmed().size(), 1u);
+  wire.told.clear();
+  int held = 0;
+  while (!line.BeforeJob(wire) && held < 10) ++held;
+  EXPECT_LE(held, 2);
+  EXPECT_FALSE(line.HasUnconfirmed());
+  const QString givenUp = text::StopsIgnoredText({"Axis 3"}, "1", "/dev/ttyA");
+  EXPECT_EQ(wire.told.filter(givenUp).size(), 1) << wire.told.join('|').toStdString();
+  EXPECT_TRUE(givenUp.contains("emergency stop"));
+  wire.wire.clear();
+  EXPECT_TRUE(line.BeforeJob(wire));
+  line.Retry(wire);
+  EXPECT_TRUE(wire.wire.isEmpty());
+}
+
+// A lone stop the controller never answers is not given up: nothing shows
+// that the controller answers at all.
+TEST(StopLineRules, ALoneUnansweredStopKeepsHoldingItsAddress) {
+  StopLine line;
+  ScriptedWire wire;
+  line.Run(wire, stopOf({"1S"}));
+  for (int job = 0; job < 5; ++job) EXPECT_FALSE(line.BeforeJob(wire));
+  EXPECT_TRUE(line.HasUnconfirmed());
+}
+
 // An unconfirmed stop is sent again to its own address only: a command to
-// another address neither pays for it nor confirms it. A NAK to the
-// resend is a refusal, never a confirmation.
+// another address neither pays for it nor confirms it, but the idle retry
+// reaches it whatever address is in use. A NAK to the resend is a refusal,
+// never a confirmation, told in one text with the confirmation beside it.
 TEST(StopLineRules, AResendGoesToItsAddressAndANakIsARefusal) {
   platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
   StopLine line;
@@ -206,16 +307,23 @@ TEST(StopLineRules, AResendGoesToItsAddressAndANakIsARefusal) {
   wire.address = "1";
   wire.wire.clear();
   wire.told.clear();
-  line.BeforeJob(wire);
-  line.AfterRequest(wire, true, false);
-  line.Retry(wire);
+  EXPECT_TRUE(line.BeforeJob(wire));
   EXPECT_TRUE(wire.wire.isEmpty());
+  line.Retry(wire);
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "2:1S"}));
+  // The address not in use is tried again later than the first time.
+  const std::optional<qint64> next = line.NextRetryInMs(wire.link, wire.address);
+  ASSERT_TRUE(next);
+  EXPECT_GT(*next, detail::kStopRetryFirstMs);
   wire.address = "2";
-  wire.transactions = {kNak, kAck};
-  line.BeforeJob(wire);
-  EXPECT_EQ(wire.wire, QList<QByteArray>({"again 2:1S", "again 2:2S"}));
+  EXPECT_EQ(line.NextRetryInMs(wire.link, wire.address), detail::kStopRetryFirstMs);
+  wire.wire.clear();
+  wire.arrivals = {{kNak}, {kAck}};
+  EXPECT_TRUE(line.BeforeJob(wire));
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "2:2S", "2:1S"}));
   EXPECT_FALSE(line.HasUnconfirmed());
-  EXPECT_EQ(wire.told.join('|'), text::StopsRefusedText({"Axis 1"}) + '|' + text::StopsConfirmedText({"Axis 2"}));
+  ASSERT_EQ(wire.told.size(), 1);
+  EXPECT_EQ(wire.told[0], text::StopsRefusedText({"Axis 2"}) + "\n\n" + text::StopsConfirmedText({"Axis 1"}));
 }
 
 // The end: each stop once, to its own address; the first the line does not
@@ -231,6 +339,7 @@ TEST(StopLineRules, AtTheEndEachStopGoesOnceToItsOwnAddress) {
   line.Run(wire, stopOf({"4S"}));  // unconfirmed on another port
   wire.link = {LINK_SERIAL, "/dev/ttyA", CONTROLLER_QTV};
   wire.address = "1";
+  wire.outOfStep = false;
   wire.arrivals = {{kAck}};
   line.Run(wire, stopOf({"3S"}));  // answered
   line.Queue({}, MakeJobRequest("STOP", {"3S", "", "5S"}), false);
@@ -241,6 +350,27 @@ TEST(StopLineRules, AtTheEndEachStopGoesOnceToItsOwnAddress) {
   EXPECT_EQ(wire.wire, QList<QByteArray>({"1:3S", "1:5S", "2:1S"}));
   EXPECT_EQ(left, QStringList({text::StopLeftAtQuitItemText("Axis 5", "1", "/dev/ttyA"),
                                text::StopLeftAtQuitItemText("Axis 4", "2", "/dev/ttyB")}));
+}
+
+// A stop the line did not take (the port was gone), confirmed once the
+// port is back, is done with: the quit neither sends nor names it.
+TEST(StopLineRules, AStopConfirmedAfterTheLineTookItNotIsNotSentAtTheEnd) {
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  StopLine line;
+  ScriptedWire wire;
+  wire.up = false;
+  line.Queue({}, MakeJobRequest("STOP", {"1S"}), false);
+  std::optional<detail::StopRequest> stop = line.TakeNext();
+  ASSERT_TRUE(stop);
+  line.Run(wire, *stop);
+  ASSERT_TRUE(wire.told.last().contains("has gone away")) << wire.told.last().toStdString();
+  wire.up = true;
+  wire.arrivals = {{kAck}};
+  line.LinkCameUp(wire);
+  ASSERT_FALSE(line.HasUnconfirmed());
+  wire.wire.clear();
+  EXPECT_TRUE(line.SendAtEnd(wire, QDeadlineTimer(5000)).isEmpty());
+  EXPECT_TRUE(wire.wire.isEmpty());
 }
 
 TEST(StopLineRules, AtTheEndTheFirstStopTheLineDoesNotTakeEndsTheSends) {
@@ -428,7 +558,10 @@ TEST_F(StopOnTheLine, AStopLostWithThePortGoesOutWhenThePortIsBack) {
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }));
   EXPECT_EQ(window.jobs[1].status, JOB_STATUS_LINK_ERROR);
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "has not confirmed the stop: Axis 1 may still be moving") == 1; }));
+  // The user learns how to get the port back.
+  const QString lost = text::StopsPortLostText({"Axis 1"}, ptyPath);
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, lost) == 1; })) << dialogs.lastMessage().toStdString();
+  EXPECT_TRUE(lost.contains("Options > Interface Parameters")) << lost.toStdString();
   EXPECT_FALSE(onWire("1S"));
 
   const QString path = fake.startPty();
@@ -655,8 +788,13 @@ TEST_F(StopOnTheLine, ALateAnswerOfTheAxisBeforeIsNotTheNextAxisAnswer) {
   EXPECT_EQ(window.jobs[0].reply.m_answerStatus, QByteArray("\x06\xff", 2));
   // Whose the late answer was could not be told: each went once more.
   EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "2S", "1S", "2S"}));
-  ASSERT_TRUE(waitFor([&] { return !dialogs.messages().isEmpty(); }));
-  EXPECT_TRUE(dialogs.lastMessage().contains("has not confirmed the stop: Axis 2 may")) << dialogs.lastMessage().toStdString();
+  // Told at the round's end, before anything went again; then the one
+  // confirmed by its own answer.
+  ASSERT_TRUE(waitFor([&] { return dialogs.messages().size() == 2; }));
+  EXPECT_TRUE(dialogs.messages()[0].text.contains("has not confirmed the stops: Axis 1, Axis 2 may"))
+      << dialogs.messages()[0].text.toStdString();
+  EXPECT_TRUE(dialogs.messages()[1].text.contains("now confirmed the stop sent again: Axis 1"))
+      << dialogs.messages()[1].text.toStdString();
 }
 
 // A controller that answers every command in 1.5 s, within the link's 5 s:
@@ -706,10 +844,10 @@ TEST_F(StopOnTheLine, AnOldStopGoesBeforeTheUsersNextCommand) {
   EXPECT_EQ(fake.commands().mid(0, 2), QList<QByteArray>({"1S", "10+"}));
 }
 
-// When the controller answers a command but the stop's resend before it
-// went unanswered, the stop goes again right after that answer, not only
-// on the worker's own retry.
-TEST_F(StopOnTheLine, AStopGoesAgainRightAfterAnAnsweredCommand) {
+// The controller answers again, but not the stop: the poll is not sent
+// (an old stop must never follow it), the user is told, and the stop goes
+// again before the next one.
+TEST_F(StopOnTheLine, ACommandIsNotSentWhileTheStopAtItsAddressIsUnconfirmed) {
   thread.SetTimeoutMs(1000);
   fake.setStandingFault({FakeFault::NoAnswer});
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
@@ -717,11 +855,14 @@ TEST_F(StopOnTheLine, AStopGoesAgainRightAfterAnAnsweredCommand) {
   fake.setStandingFault({});
   fake.faultOnCommand("1S", {FakeFault::NoAnswer});
   fake.clearRecords();
-  thread.PostJob(target(), MakeJobRequest("POLL", {"1P20R"}));
-  // A request that sends nothing: the resend must already be through.
-  const LinkState state = settledState();
-  (void)state;
-  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "1P20R", "1S"}));
+  const JobResult held = runJob("POLL", {"1P20R"});
+  EXPECT_EQ(held.status, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(held.reply.m_answerCut, AnswerCut::HeldForStop);
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S"}));
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "Not sent: the controller") == 1; }));
+  EXPECT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_ACK);
+  EXPECT_EQ(fake.commands().mid(0, 2), QList<QByteArray>({"1S", "1S"}));
+  EXPECT_EQ(fake.commands().last(), "1P20R");
   ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }));
 }
 
@@ -736,7 +877,11 @@ TEST_F(StopOnTheLine, AStopAtASilentAddressCostsTheOtherAddressNothing) {
   thread.SetAddress("1");
   fake.clearRecords();
   for (int poll = 0; poll < 5; ++poll) EXPECT_NE(runJob("POLL", {"1P20R"}).status, JOB_STATUS_LINK_ERROR);
-  EXPECT_EQ(addressedCommands(fake), QStringList(5, "1:1P20R"));
+  // The idle retry may try address 2 between them, but no poll waits for
+  // it first, and every frame goes to its own address.
+  QStringList sent = addressedCommands(fake);
+  sent.removeAll("2:1S");
+  EXPECT_EQ(sent, QStringList(5, "1:1P20R"));
 }
 
 // At quit each stop goes to its own address once: the one address 2 never
@@ -749,6 +894,8 @@ TEST_F(StopOnTheLine, AtQuitEachStopGoesOnceToItsOwnAddress) {
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
   thread.SetAddress("1");
+  // The idle retry tries address 2 once on its own, then not for a while.
+  ASSERT_TRUE(waitFor([&] { return addressedCommands(fake).count("2:1S") == 2; }, 15s));
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"3S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 15s));
   ASSERT_EQ(window.jobs[1].status, JOB_STATUS_ACK) << addressedCommands(fake).join(' ').toStdString();

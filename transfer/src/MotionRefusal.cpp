@@ -1,6 +1,7 @@
 #include "transfer/MotionRefusal.h"
 
 #include "link/ComThread.h"
+#include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "transfer/TransferTexts.h"
 
@@ -22,15 +23,21 @@ unsigned MotionRefusalId(MotionBlock block, GuardedWork work) {
   return 0;
 }
 
-bool RefuseBesideMotion(bool showsMotion, bool unconfirmedStops, GuardedWork work) {
-  const unsigned text = MotionRefusalId(MotionBlockOf(showsMotion, unconfirmedStops), work);
+bool RefuseBesideMotion(bool showsMotion, bool unconfirmedStops, GuardedWork work, const QStringList& waiting) {
+  const MotionBlock block = MotionBlockOf(showsMotion, unconfirmedStops);
+  const unsigned text = MotionRefusalId(block, work);
   if (text == 0) return false;
-  platform::AfxMessageBox(text, platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_REPORT);
+  QString message = platform::LoadResString(text);
+  if (block == MotionBlock::StopUnconfirmed && !waiting.isEmpty())
+    message += QLatin1Char('\n') + platform::LoadResString(IDS_STOP_UNCONFIRMED_WHERE).arg(waiting.join(QStringLiteral(", ")));
+  platform::AfxMessageBox(message, platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_REPORT);
   return true;
 }
 
 bool RefuseBesideMotion(const comlink::CComThread* worker, GuardedWork work) {
-  return worker && RefuseBesideMotion(worker->ShowsMotion(), worker->HasUnconfirmedStops(), work);
+  if (!worker) return false;
+  const QStringList waiting = worker->UnconfirmedStopsHere();
+  return RefuseBesideMotion(worker->ShowsMotion(), !waiting.isEmpty(), work, waiting);
 }
 
 }  // namespace transfer

@@ -26,7 +26,7 @@ bool ProgramLinkUsable(EngineServices& services) {
 
 bool RefuseSendWhileAxesMove(EngineServices& services) {
   return RefuseBesideMotion(services.jobs.ShowsMotion(), services.jobs.HasUnconfirmedStops(),
-                            GuardedWork::ProgramSend);
+                            GuardedWork::ProgramSend, services.jobs.UnconfirmedStopsHere());
 }
 
 std::optional<ProgramSource> ProgramSendSource(EngineServices& services) {

@@ -66,6 +66,10 @@ bool FrameJobPoster::ShowsMotion() const { return m_worker && m_worker->ShowsMot
 
 bool FrameJobPoster::HasUnconfirmedStops() const { return m_worker && m_worker->HasUnconfirmedStops(); }
 
+QStringList FrameJobPoster::UnconfirmedStopsHere() const {
+  return m_worker ? m_worker->UnconfirmedStopsHere() : QStringList();
+}
+
 void FrameJobPoster::SetBlockSend(bool on) {
   if (m_worker) comlink::TransferLine(*m_worker).SetBlockSend(on);
 }

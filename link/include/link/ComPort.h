@@ -36,6 +36,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace comlink {
@@ -198,27 +199,43 @@ class CComPort {
   // command, whatever its time-out, finds it in step.
   void SettleLine();
   // ---- Stop frames (ComPortStops.cpp) ----
-  // A stop's commands go out at once, one after the other, and their
-  // answers are counted as they come rather than each taken as the next
-  // command's.
+  // A stop's commands go out one after the other, and their answers are
+  // counted as they come rather than each taken as the next command's.
+  // Whether the line is in step afterwards is decided here, by the same
+  // rule as for any transaction: an exchange that did not get exactly the
+  // answers it was owed leaves the line out of step.
   struct AnswerFrame {
     unsigned char status = 0;
     QString data;
+    // How many frames of the exchange had been written when it was read.
+    size_t writtenBefore = 0;
   };
-  // Drops input nobody asked for when the line is in step; returns whether
-  // it was out of step (an earlier command's answer may still come, and
-  // is then kept to be counted).
-  bool BeginStopRound();
-  // Hands the stop's frame to the line without letting it settle; false
-  // when the line did not take it within stallMs.
+  // Begins an exchange. settle: a line out of step first falls quiet, as
+  // before any command (a stop sent again); without it the frames go at
+  // once (a new stop) and what an earlier command still owes is counted.
+  // Returns how many answers an earlier command may still send first (0 on
+  // a line in step; none when that is not known), or false in
+  // `mayGo` when nothing may go (the settle gave way, the device is gone).
+  std::optional<size_t> BeginStopExchange(bool settle, bool& mayGo);
+  // Hands the stop's frame to the line; false when the line did not take
+  // it within stallMs.
   bool WriteStopFrame(const QByteArray& command, const QByteArray& address, int stallMs);
   // Adds the answer frames that come, in order, until `frames` holds
   // `wanted` or the deadline passes.
   void CollectAnswerFrames(std::vector<AnswerFrame>& frames, size_t wanted, QDeadlineTimer until);
-  // The round is over: the line is in step when every answer owed came.
-  void EndStopRound(bool inStep);
+  // The exchange is over: the line is in step only when every answer owed
+  // came, none before its command could have been answered, and none was
+  // foreign (the caller saw a frame that is no stop's answer). Returns that.
+  bool EndStopExchange(bool foreign);
+  // The serial port is open, or the controller connected.
+  bool LinkUp() const;
+  // Whether commands on this link carry a checksum.
+  bool CommandChecksum() const;
   // Why the last failed transaction's answer was cut off or not taken.
   AnswerCut m_answerCut = AnswerCut::None;
+  // Set by the worker around a job that must not reach the line (a stop
+  // at its address is not confirmed): every transaction fails unsent.
+  bool m_bHeldForStop = false;
   LinkEvents m_events;
 
  private:
@@ -240,6 +257,7 @@ class CComPort {
   bool StopCutsAnswerWait() const;
   bool StopCutsLongAnswer() const;
   bool TransactOnLink(const QByteArray& command, QString* answer, bool connectionRequired);
+  bool FailHeldForStop();
   void OnSerialLost();
   void OnControllerLost();
   void WaitTransmitEmpty(int timeoutMs);
@@ -248,8 +266,16 @@ class CComPort {
   detail::LinkTransport& ActiveTransport();
   // The end mark of the answer frames on the link in use.
   FrameEnd AnswerEnd() const;
-  // Answer bytes of a stop round beyond the frames taken so far.
+  // Answer bytes of a stop exchange beyond the frames taken so far.
   QByteArray m_stopInput;
+  struct StopExchange {
+    std::optional<size_t> owedBefore;
+    size_t written = 0;
+    size_t read = 0;
+    // A frame came before its command could have been answered.
+    bool early = false;
+  };
+  StopExchange m_stopExchange;
   bool FailWrite();
   bool SendInBlocks(const QByteArray& frame);
   bool GiveUpBlockFrame(detail::WriteEnd end, const detail::LinePace& pace);

@@ -34,6 +34,7 @@
 #include "link/JobReplyReceiver.h"
 
 #include <QPointer>
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <atomic>
@@ -272,7 +273,13 @@ class CComThread : public QThread {
   // A stop the controller has not confirmed yet: an axis may still be
   // moving, so a program send or a firmware update is refused as beside a
   // moving axis. Any thread.
+  // Stops not confirmed on the link in use (its port or host and its
+  // controller type): what a program send or firmware update there would
+  // hold back. Stops that wait for another link hold nothing here.
   bool HasUnconfirmedStops() const;
+  // Those stops, one item per address: "Axis 1, Axis 2 (address 0 on
+  // /dev/ttyUSB0)".
+  QStringList UnconfirmedStopsHere() const;
   // After the thread has ended: the stops that did not reach their
   // controller or were not confirmed by it, one line each for the quit's
   // notice (empty: none).
@@ -437,6 +444,7 @@ class CComThread : public QThread {
   // The link object as the stops see it (worker thread).
   std::unique_ptr<detail::StopWire> m_stopWire;
   bool m_bStopRetryScheduled = false;  // worker thread
+  QDeadlineTimer m_stopRetryAt;        // worker thread
   // What the stops sent at the end did not bring to their controller
   // (guarded by m_stateMutex).
   QStringList m_stopsLeftAtEnd;

@@ -89,8 +89,9 @@ enum class LinkLoss { None, DuringThisJob, Earlier };
 // time-out nor while the line settled after it (the device may still hold
 // part of it for a controller that reads slowly, and it is not dropped),
 // so the requester cannot tell whether the controller took all of it and
-// tells the user so.
-enum class AnswerCut { None, Deadline, Stopped, OutOfStep, FrameGivenUp, FrameUnanswered };
+// tells the user so; or the command was not sent, since a stop at its
+// address is not confirmed (the stop's own text tells the user).
+enum class AnswerCut { None, Deadline, Stopped, OutOfStep, FrameGivenUp, FrameUnanswered, HeldForStop };
 
 class JobReply : public QStringList {
  public:

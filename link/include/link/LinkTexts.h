@@ -54,7 +54,15 @@ inline constexpr unsigned kStopLinkLost = 61175;         // "The link to %2 is l
 inline constexpr unsigned kStopsLinkLost = 61176;
 inline constexpr unsigned kStopsLeftAtQuit = 61177;      // "Kalvorin has closed. These stops ...: %1."
 inline constexpr unsigned kStopLeftAtQuitItem = 61178;   // "%1 (address %2 on %3)"
-inline constexpr unsigned kStopLeftAtQuitItemNoAddress = 61179;  // "%1 (on %2)"
+inline constexpr unsigned kStopLeftAtQuitItemNoAddress = 61179;
+inline constexpr unsigned kStopPortLost = 61190;         // "The serial port %2 has gone away: ..."
+inline constexpr unsigned kStopsPortLost = 61191;
+inline constexpr unsigned kStopHoldsCommands = 61192;    // "Not sent: the controller at address %2 ..."
+inline constexpr unsigned kStopsHoldCommands = 61193;
+inline constexpr unsigned kStopIgnored = 61194;          // "The controller at address %2 on %3 answers ..."
+inline constexpr unsigned kStopsIgnored = 61195;
+inline constexpr unsigned kControllerAtAddress = 61196;  // "at address %1 on %2"
+inline constexpr unsigned kControllerOnLink = 61197;     // "on %1"  // "%1 (on %2)"
 inline constexpr unsigned kSearchCancelled = 61059;     // "The search on %1 was cancelled; ..."
 inline constexpr unsigned kIndexerDeleted = 10601;    // "deleted"
 inline constexpr unsigned kFirmwareOk = 10602;        // "Ok!"
@@ -92,6 +100,14 @@ QString StopsRefusedText(const QStringList& subjects);
 QString StopsOnOtherLinkText(const QStringList& subjects, const QString& link);
 // The TCP link to `host` dropped before these stops were confirmed.
 QString StopsLinkLostText(const QStringList& subjects, const QString& host);
+// The serial port `port` went away before these stops were confirmed.
+QString StopsPortLostText(const QStringList& subjects, const QString& port);
+// Commands to `address` on `link` are held back: these stops there are not
+// confirmed.
+QString StopsHoldCommandsText(const QStringList& subjects, const QString& address, const QString& link);
+// The controller at `address` answers other stops but never these: they
+// are given up.
+QString StopsIgnoredText(const QStringList& subjects, const QString& address, const QString& link);
 // What the quit could not stop: one item per stop (StopLeftAtQuitItemText).
 QString StopsLeftAtQuitText(const QStringList& items);
 QString StopLeftAtQuitItemText(const QString& subject, const QString& address, const QString& link);

@@ -52,6 +52,8 @@ class JobPoster {
   // A stop the user gave has not been confirmed by the controller: the axis
   // may still run, so a program send is refused as beside a moving axis.
   virtual bool HasUnconfirmedStops() const { return false; }
+  // Those stops, one item per address and link, for the refusal.
+  virtual QStringList UnconfirmedStopsHere() const { return {}; }
   // The ZRB/YKD program modes of the link (a command sent in 32-byte
   // pieces; an answer read until LF), queued with the jobs: they take
   // effect between the jobs posted before and after.

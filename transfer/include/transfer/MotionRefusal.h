@@ -5,6 +5,8 @@
 // refuses the work in words before anything is asked or sent; the user
 // stops the axis, or waits for the stop's confirmation, and tries again.
 
+#include <QStringList>
+
 namespace comlink {
 class CComThread;
 }
@@ -25,7 +27,9 @@ MotionBlock MotionBlockOf(bool showsMotion, bool unconfirmedStops);
 unsigned MotionRefusalId(MotionBlock block, GuardedWork work);
 // Tells the user why the work is refused and answers true, or answers false
 // when nothing blocks it.
-bool RefuseBesideMotion(bool showsMotion, bool unconfirmedStops, GuardedWork work);
+// waiting: the stops it waits for, one item per address, named under the
+// refusal.
+bool RefuseBesideMotion(bool showsMotion, bool unconfirmedStops, GuardedWork work, const QStringList& waiting = {});
 // The same, as the worker knows it (nothing blocks without a worker).
 bool RefuseBesideMotion(const comlink::CComThread* worker, GuardedWork work);
 

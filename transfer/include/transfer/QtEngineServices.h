@@ -31,6 +31,7 @@ class FrameJobPoster final : public JobPoster {
   void CutLongAnswer() override;
   bool ShowsMotion() const override;
   bool HasUnconfirmedStops() const override;
+  QStringList UnconfirmedStopsHere() const override;
   void SetBlockSend(bool on) override;
   void SetReadUntilLf(bool on, qsizetype expectedBytes) override;
   void SetProgramWriteOpen(bool open) override;

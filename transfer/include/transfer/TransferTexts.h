@@ -48,6 +48,8 @@ inline constexpr unsigned IDS_AXIS_MOVING_NO_SEND = 19990;
 inline constexpr unsigned IDS_AXIS_MOVING_NO_FIRMWARE = 19980;
 inline constexpr unsigned IDS_STOP_UNCONFIRMED_NO_SEND = 19981;
 inline constexpr unsigned IDS_STOP_UNCONFIRMED_NO_FIRMWARE = 19982;
+// Which stops a refusal waits for: "%1" names axes, address and link.
+inline constexpr unsigned IDS_STOP_UNCONFIRMED_WHERE = 19998;
 inline constexpr unsigned IDS_STOP_ENDED_WRITE = 19991;
 inline constexpr unsigned IDS_STOP_WAITS_FOR_FRAME = 19992;
 // The ZRB/YKD program frame was given up: the line took nothing of it for
