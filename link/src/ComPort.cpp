@@ -38,6 +38,11 @@ constexpr unsigned char kFailedStatus = 0xFF;
 const QByteArray kEtxEnd = FrameEndMark(FrameEnd::Etx);
 const QByteArray kEtxCrLfEnd = FrameEndMark(FrameEnd::EtxCrLf);
 
+// Characters a second the serial line carries at most in the mode.
+qint64 LineCharactersPerSecond(const SerialMode& mode) {
+  return qint64(mode.baudRate) * 10 / std::max(CharacterTenthBits(mode), 1);
+}
+
 bool containsEventChar(const QByteArray& received, char eventChar) {
   return eventChar == 0 ? !received.isEmpty() : received.contains(eventChar);
 }
@@ -417,9 +422,12 @@ qsizetype CComPort::LongAnswerLimit() const {
 }
 
 // Collects a long answer from its STX until it ends with LF, or holds its
-// end mark (ETX CR LF) with something after it; the time-out restarts with
-// every chunk that arrives, up to the overall deadline of the largest
-// answer. The user's stop ends the wait sooner.
+// end mark (ETX CR LF) with something after it. The time-out restarts when
+// the answer begins and then with every program line's worth of bytes
+// (LongAnswerRestartBytes), up to the overall deadline of the largest
+// answer: bytes that trickle in and never form a line within a time-out
+// are noise, and the wait ends at the time-out as it would on a silent
+// line. The user's stop ends the wait sooner.
 bool CComPort::ReadZrbUntilLf(QByteArray& received) {
   int count = 0;
   qsizetype searchFrom = 1;  // the end mark is looked for in new bytes only
@@ -433,6 +441,7 @@ bool CComPort::ReadZrbUntilLf(QByteArray& received) {
   rules.limit = LongAnswerLimit();
   rules.fromStx = true;
   rules.restartMsOnData = static_cast<int>(m_nTimeoutMs);
+  rules.restartAfterBytes = LongAnswerRestartBytes(LineCharactersPerSecond(m_hPort->Mode()), m_nTimeoutMs);
   rules.overall = OverallDeadline(rules.limit);
   rules.cancel = [this] { return StopCutsLongAnswer(); };
   rules.onChunk = [this, &count](const QByteArray& chunk) {

@@ -273,10 +273,20 @@ int LinkTransport::QueuedOutput() const {
   return Descriptor() >= 0 && ::ioctl(Descriptor(), TIOCOUTQ, &queued) == 0 ? queued : 0;
 }
 
+bool ArrivalRestarts::Arrived(qsizetype bytes) {
+  if (bytes <= 0) return false;
+  m_since += bytes;
+  if (m_begun && m_since < m_stride) return false;
+  m_begun = true;
+  m_since = 0;
+  return true;
+}
+
 ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
                                  const ReadRules& rules, const std::atomic<bool>& abort) {
   // Counts line noise too, which is dropped from `received`.
   qsizetype taken = received.size();
+  ArrivalRestarts restarts(rules.restartAfterBytes);
   for (;;) {
     if (Descriptor() < 0) return ReadEnd::Closed;
     if (abort.load() || (rules.cancel && rules.cancel())) return EndWithoutAnswer(ReadEnd::Aborted);
@@ -305,7 +315,7 @@ ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
       // Line noise is no sign of an answer coming: it does not move the
       // deadline, so a noisy line cannot hold the wait longer.
       if (fresh == received.size()) continue;
-      if (rules.restartMsOnData > 0) RestartDeadline(deadline, rules);
+      if (rules.restartMsOnData > 0 && restarts.Arrived(received.size() - fresh)) RestartDeadline(deadline, rules);
       if (rules.onChunk) rules.onChunk(received.mid(fresh));
       if (rules.complete(received)) {
         if (got < room) m_emptyUntil = QDeadlineTimer(std::chrono::nanoseconds(kEmptyWindowNs));

@@ -104,6 +104,22 @@ class LinePace {
   qsizetype m_largestBurst = 0;
 };
 
+// Which arrivals of an answer restart its wait's time-out: the answer's
+// first bytes, then each run of `stride` bytes since the last restart. The
+// bytes of a chunk beyond a run count towards nothing: every restart asks
+// for a whole run after it.
+class ArrivalRestarts {
+ public:
+  explicit ArrivalRestarts(qsizetype stride) : m_stride(stride) {}
+  // This many of the answer's bytes came; true when they restart the wait.
+  bool Arrived(qsizetype bytes);
+
+ private:
+  qsizetype m_stride;
+  qsizetype m_since = 0;
+  bool m_begun = false;
+};
+
 struct ReadRules {
   // True once the received bytes hold what the caller waits for.
   std::function<bool(const QByteArray&)> complete;
@@ -114,10 +130,14 @@ struct ReadRules {
   // dropped as they arrive (counted as stray), and `complete` and `onChunk`
   // see only the frame's own bytes.
   bool fromStx = false;
-  // When not 0, every arrival of the answer's own bytes moves the deadline
-  // to now + this, but never past `overall`: a peer that trickles cannot
-  // hold the link longer. Line noise before the STX moves nothing.
+  // When not 0, arrivals of the answer's own bytes move the deadline to
+  // now + this, but never past `overall`: a peer that trickles cannot hold
+  // the link longer. Line noise before the STX moves nothing.
   int restartMsOnData = 0;
+  // Which arrivals move it: the answer's first bytes, then each run of this
+  // many bytes counted since it last moved (0 or 1: every arrival). A peer
+  // that brings fewer within a time-out ends the wait at the time-out.
+  qsizetype restartAfterBytes = 0;
   QDeadlineTimer overall{QDeadlineTimer::Forever};
   // Ends the wait as abort does, for this read only (a user's stop); asked
   // once per slice of the wait.

@@ -1,9 +1,12 @@
 // Answers read from their STX, and waits that a peer cannot stretch: the
 // real worker against the fake controller on a pseudo-terminal and on
 // loopback TCP. Line noise before an answer and the late tail of an answer
-// that timed out never become an answer; a trickle ends at its deadline.
+// that timed out never become an answer; a trickle ends at its deadline, or
+// at its time-out when its bytes never form a program line.
 
 #include "LinkTestSupport.h"
+#include "LinkTransport.h"
+#include "link/LongAnswer.h"
 
 #include <QElapsedTimer>
 
@@ -95,31 +98,106 @@ INSTANTIATE_TEST_SUITE_P(Links, LineNoise, testing::Combine(testing::ValuesIn(kL
 
 // ---- Trickles ----
 
-// A peer that starts an answer and then sends one byte every 200 ms and
-// never its end. On the serial line a read-until-LF answer's wait restarts
-// with every byte, so only its overall deadline ends it: twice the time the
-// line needs for the largest answer (65535 bytes) at the port's rate, plus
-// the time-out. Every other wait ends at its time-out.
+// Which arrivals restart a long answer's wait: its first bytes, then each
+// run of a stride's bytes since the last restart.
+struct RestartCase {
+  const char* name;
+  qsizetype stride;
+  QList<qsizetype> chunks;
+  QList<bool> restarts;
+};
+
+const RestartCase kRestartCases[] = {
+    {"FirstBytesRestart", 32, {1}, {true}},
+    {"SingleBytesUntilALine", 32, QList<qsizetype>(33, 1), [] {
+       QList<bool> r(33, false);
+       r[0] = r[32] = true;
+       return r;
+     }()},
+    {"WholeLines", 32, {2, 32, 32, 40}, {true, true, true, true}},
+    {"HalfLines", 32, {16, 16, 16, 16, 16}, {true, false, true, false, true}},
+    // A chunk beyond a line counts for that line alone.
+    {"ExcessIsNotCarried", 32, {1, 63, 1, 31}, {true, true, false, true}},
+    {"NothingCameRestartsNothing", 32, {0, 1, 0}, {false, true, false}},
+    {"StrideZeroEveryArrival", 0, {1, 1, 1}, {true, true, true}},
+    {"StrideOneEveryArrival", 1, {1, 1, 1}, {true, true, true}},
+};
+
+void PrintTo(const RestartCase& c, std::ostream* out) { *out << c.name; }
+
+class ArrivalRestartRule : public testing::TestWithParam<RestartCase> {};
+
+TEST_P(ArrivalRestartRule, RestartsOnTheFirstBytesAndEachWholeRun) {
+  const RestartCase& c = GetParam();
+  detail::ArrivalRestarts restarts(c.stride);
+  QList<bool> seen;
+  for (const qsizetype chunk : c.chunks) seen.append(restarts.Arrived(chunk));
+  EXPECT_EQ(seen, c.restarts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ArrivalRestartRule, testing::ValuesIn(kRestartCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The run a long answer must bring within a time-out: a program line, less
+// only on a line too slow to carry one in half a time-out.
+TEST(LongAnswerRestart, IsAProgramLineUnlessTheLineIsTooSlowForOne) {
+  struct Case {
+    qint64 charactersPerSecond;
+    qint64 timeoutMs;
+    qsizetype bytes;
+  };
+  const Case cases[] = {
+      {11520, 300, 32},  // 115200 baud: 1728 characters in half a time-out
+      {960, 300, 32},    // 9600 baud: 144
+      {960, 5000, 32},
+      {120, 300, 18},    // 1200 baud: 18 characters in 150 ms
+      {30, 300, 4},      // 300 baud
+      {30, 20, 1},       // never less than a byte
+      {960, 0, 1},
+      {0, 300, 32},      // rate not known
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LongAnswerRestartBytes(c.charactersPerSecond, c.timeoutMs), c.bytes)
+        << c.charactersPerSecond << " characters a second, time-out " << c.timeoutMs;
+  }
+  EXPECT_EQ(kLongAnswerLineBytes, 32);
+}
+
+// A peer that starts an answer (STX, ACK) and then trickles, never sending
+// its end. A read-until-LF answer's wait restarts when the answer begins
+// and then with every program line's worth of bytes, up to its overall
+// deadline: twice the time the line needs for the largest answer (65535
+// bytes) at the port's rate, plus the time-out. Bytes that come one at a
+// time, or half a line within a time-out, never form a line: that wait
+// ends at its time-out, at 115200 baud as at 9600, where the overall
+// deadline would let it take 11.7 s and 137 s. Every other wait ends at its
+// time-out.
 struct TrickleCase {
   const char* name;
   LinkCase link;
   bool readUntilLf;
   const char* mode;
-  qint64 deadlineMs;  // from the command on
+  int pieceMs;          // a piece every this long
+  qint64 pieceBytes;    // of this many bytes
+  qint64 deadlineMs;    // from the command on
+  AnswerCut cut;        // unless the machine held the fake back
 };
 
 // 65535 characters of 10 bits (8 data bits, 1 start and 1 stop bit), twice.
 constexpr qint64 lineTimeMs(qint64 rate) { return 2 * ((65535LL * 10 * 1000 + rate - 1) / rate); }
 
 const TrickleCase kTrickles[] = {
-    {"ZrbReadUntilLfAt3000000", {"ZrbPty", Road::Pty, CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd}, true,
-     "3000000, n, 8, 1", lineTimeMs(3000000) + kTimeoutMs},
-    {"ZrbReadUntilLfAt921600", {"ZrbPty", Road::Pty, CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd}, true,
-     "921600, n, 8, 1", lineTimeMs(921600) + kTimeoutMs},
-    {"ZrbFramedAnswer", {"ZrbPty", Road::Pty, CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd}, false,
-     "115200, n, 8, 1", kTimeoutMs},
-    {"QtvPty", {"QtvPty", Road::Pty, CONTROLLER_QTV, FakeFamily::Qtv}, false, "115200, n, 8, 1", kTimeoutMs},
-    {"QtvTcp", {"QtvTcp", Road::Tcp, CONTROLLER_QTV, FakeFamily::Qtv}, false, "", kTimeoutMs},
+    // More than a line every 100 ms: only the overall deadline ends it.
+    {"ZrbReadUntilLfLinesAt3000000", kZrbPty, true, "3000000, n, 8, 1", 100, 40, lineTimeMs(3000000) + kTimeoutMs,
+     AnswerCut::Deadline},
+    {"ZrbReadUntilLfLinesAt921600", kZrbPty, true, "921600, n, 8, 1", 100, 40, lineTimeMs(921600) + kTimeoutMs,
+     AnswerCut::Deadline},
+    {"ZrbReadUntilLfBytesAt115200", kZrbPty, true, "115200, n, 8, 1", 200, 1, kTimeoutMs, AnswerCut::None},
+    {"ZrbReadUntilLfBytesAt9600", kZrbPty, true, "9600, n, 8, 1", 200, 1, kTimeoutMs, AnswerCut::None},
+    {"ZrbReadUntilLfHalfLinesAt115200", kZrbPty, true, "115200, n, 8, 1", 200, 16, kTimeoutMs, AnswerCut::None},
+    {"ZrbFramedAnswer", kZrbPty, false, "115200, n, 8, 1", 200, 1, kTimeoutMs, AnswerCut::None},
+    {"QtvPty", kQtvPty, false, "115200, n, 8, 1", 200, 1, kTimeoutMs, AnswerCut::None},
+    {"QtvTcp", kQtvTcp, false, "", 200, 1, kTimeoutMs, AnswerCut::None},
 };
 
 void PrintTo(const TrickleCase& trickle, std::ostream* out) { *out << trickle.name; }
@@ -129,8 +207,9 @@ class Trickle : public LinkFixture, public testing::WithParamInterface<TrickleCa
 TEST_P(Trickle, EndsAtItsDeadlineAndTheNextJobRuns) {
   const TrickleCase& trickle = GetParam();
   startLink(trickle.link, QString::fromLatin1(trickle.mode));
-  // Far more bytes than the deadline lets through: 20 s of them.
-  fake.queueFault({FakeFault::Trickle, 200, "\x02\x06" + QByteArray(100, 'x')});
+  // Far more pieces than the deadline lets through: 20 s of them.
+  const QByteArray bytes = "\x02\x06" + QByteArray(20000 / trickle.pieceMs * trickle.pieceBytes, 'x');
+  fake.queueFault({FakeFault::Trickle, trickle.pieceMs, bytes, trickle.pieceBytes});
   thread.SetReadUntilLf(trickle.readUntilLf);
   QElapsedTimer clock;
   clock.start();
@@ -138,9 +217,9 @@ TEST_P(Trickle, EndsAtItsDeadlineAndTheNextJobRuns) {
   const qint64 elapsed = clock.elapsed();
   EXPECT_EQ(cut.status, JOB_STATUS_LINK_ERROR);
   // A machine that held the fake back longer than the time-out between two
-  // bytes made a real gap: the wait then rightly ends at its time-out.
+  // pieces made a real gap: the wait then rightly ends at its time-out.
   if (fake.longestOutputGapMs() <= qint64(kTimeoutMs)) {
-    EXPECT_EQ(cut.reply.m_answerCut, trickle.readUntilLf ? AnswerCut::Deadline : AnswerCut::None);
+    EXPECT_EQ(cut.reply.m_answerCut, trickle.cut);
     EXPECT_GE(elapsed, trickle.deadlineMs - 20);
   }
   // The trickle would last 20 s; a loaded machine delivers the reply late.
@@ -163,7 +242,8 @@ using StopDuringALongAnswer = LinkFixture;
 
 TEST_F(StopDuringALongAnswer, EndsItsWaitAndTheStopGoesOut) {
   startLink({"ZrbPty", Road::Pty, CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd});
-  fake.queueFault({FakeFault::Trickle, 200, "\x02\x06" + QByteArray(100, 'x')});
+  // A line's worth and more every 100 ms: the answer goes on until stopped.
+  fake.queueFault({FakeFault::Trickle, 100, "\x02\x06" + QByteArray(8000, 'x'), 40});
   QList<int> positions;
   QObject::connect(&thread, &CComThread::progressPosition, &window,
                    [&positions](int position) { positions.append(position); });

@@ -513,10 +513,13 @@ struct FakeController::Impl {
         outgoing.push_back({later, c.fd, bytes.right(tail), false});
         break;
       }
-      case FakeFault::Trickle:
-        for (qsizetype i = 0; i < fault.bytes.size(); ++i)
-          outgoing.push_back({now + std::chrono::milliseconds(fault.delayMs * i), c.fd, fault.bytes.mid(i, 1), false, true});
+      case FakeFault::Trickle: {
+        const qsizetype piece = std::max<qsizetype>(fault.size, 1);
+        for (qsizetype i = 0; i * piece < fault.bytes.size(); ++i)
+          outgoing.push_back({now + std::chrono::milliseconds(fault.delayMs * i), c.fd,
+                              fault.bytes.mid(i * piece, piece), false, true});
         break;
+      }
       case FakeFault::Trailer: outgoing.push_back({now, c.fd, bytes + fault.bytes, false}); break;
       case FakeFault::Paced: queuePaced(c, fault, bytes, now); break;
       default: outgoing.push_back({now, c.fd, bytes, false}); break;

@@ -182,7 +182,8 @@ struct FakeFault {
     Flood,     // send size bytes of filler (bytes, or "Z") instead of the answer
     Prefix,    // bytes (line noise) before the answer; with delayMs the answer that much later
     LateTail,  // the answer's last size bytes (at least 1) after delayMs, the rest at once
-    Trickle,   // bytes instead of the answer, one every delayMs, until the next frame comes
+    Trickle,   // bytes instead of the answer, a piece of size bytes (at least 1) every
+               // delayMs, until the next frame comes
     Trailer,   // the answer with bytes after its end mark, in one write
     Paced,     // the answer at size bytes a second, a piece every delayMs (a line slower
                // than its nominal rate, or a controller that pauses)

@@ -534,28 +534,47 @@ TEST_P(ZrbProgramsOverLink, AnAnnouncementLongerThanTheLinkTakesIsRefusedBeforeT
   expectClean();
 }
 
-// A program read back whose answer trickles and never ends: the receive
-// ends once the line has had the time for the longest answer, with that
-// message alone, and the next receive works.
-TEST_P(ZrbProgramsOverLink, ATrickleEndsTheReceiveAtItsDeadlineWithAMessage) {
-  startLink(QStringLiteral("3000000, n, 8, 1"));
-  worker()->SetTimeoutMs(400);
-  setStore({{"P", QByteArray("one").leftJustified(32, ' ')}});
-  choosePrograms({"P"}, [this] {
-    fake().faultOnCommand("J", {FakeFault::Trickle, 200, "\x02\x06" + QByteArray(100, 'x')});
-  });
-  run(shell::ID_RECEIVE_PROGRAM);
-  EXPECT_EQ(commands(), QList<QByteArray>({"QPE", "QPP R", "J"}));
-  EXPECT_EQ(shown(), QStringList{text(comlink::text::kAnswerDeadline)});
-  EXPECT_EQ(programViews(), 0);
-  expectClean();
+// A program read back whose answer trickles and never ends: lines that keep
+// coming hold the receive until the line has had the time for the longest
+// answer, bytes that never form a line only for the time-out; each ends
+// with its message alone, and the next receive works.
+TEST_P(ZrbProgramsOverLink, ATrickleEndsTheReceiveWithAMessage) {
+  struct Case {
+    const char* name;
+    qint64 pieceBytes;  // every 100 ms
+    unsigned message;
+  };
+  const Case cases[] = {
+      {"lines", 40, comlink::text::kAnswerDeadline},
+      {"bytes", 1, IDS_INTERFACE_TIMEOUT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    startLink(QStringLiteral("3000000, n, 8, 1"));
+    worker()->SetTimeoutMs(400);
+    setStore({{"P", QByteArray("one").leftJustified(32, ' ')}});
+    const QByteArray trickle = "\x02\x06" + QByteArray(200 * c.pieceBytes, 'x');
+    choosePrograms({"P"}, [this, &trickle, &c] {
+      fake().faultOnCommand("J", {FakeFault::Trickle, 100, trickle, c.pieceBytes});
+    });
+    run(shell::ID_RECEIVE_PROGRAM);
+    EXPECT_EQ(commands(), QList<QByteArray>({"QPE", "QPP R", "J"}));
+    // A machine that held the fake back longer than the time-out ended
+    // the lines at the time-out.
+    if (c.message != comlink::text::kAnswerDeadline || fake().longestOutputGapMs() <= 400) {
+      EXPECT_EQ(shown(), QStringList{text(c.message)});
+    }
+    EXPECT_EQ(programViews(), 0);
+    expectClean();
 
-  dialogs.clear();
-  choosePrograms({"P"});
-  run(shell::ID_RECEIVE_PROGRAM);
-  EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_RECEIVED)});
-  ASSERT_NE(programView(), nullptr);
-  EXPECT_EQ(programView()->ProgramLines().value(0), "one");
+    dialogs.clear();
+    choosePrograms({"P"});
+    run(shell::ID_RECEIVE_PROGRAM);
+    EXPECT_EQ(shown(), QStringList{text(IDS_ALL_PROGRAMS_RECEIVED)});
+    ASSERT_NE(programView(), nullptr);
+    EXPECT_EQ(programView()->ProgramLines().value(0), "one");
+    closeDocuments();
+  }
 }
 
 // The source of a send is the active program view when there is one: its

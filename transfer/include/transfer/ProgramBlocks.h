@@ -23,6 +23,8 @@ namespace transfer {
 inline constexpr int kProgramNameWidth = 8;
 inline constexpr int kQtvBlockSize = 256;
 inline constexpr int kZrbLineWidth = 32;
+// The link restarts a program receive's wait by whole lines of this width.
+static_assert(kZrbLineWidth == comlink::kLongAnswerLineBytes);
 inline constexpr int kZrbAnswerHead = 9;
 inline constexpr int kZrbAnswerTail = 2;
 // A controller that announces or sends more lines than this does not make
