@@ -89,8 +89,13 @@ enum class LinkLoss { None, DuringThisJob, Earlier };
 // time-out nor while the line settled after it (the device may still hold
 // part of it for a controller that reads slowly, and it is not dropped),
 // so the requester cannot tell whether the controller took all of it and
-// tells the user so.
-enum class AnswerCut { None, Deadline, Stopped, OutOfStep, FrameGivenUp, FrameUnanswered };
+// tells the user so; or a stop that had waited its short while went out
+// first, so any other command's answer was not waited for, or the command
+// did not go out at all: nothing failed on the link (no time-out), the
+// command simply has no answer, and its requester goes on as it does after
+// a reply (a poll polls again). Its late answer, if it comes, is dropped
+// while the line settles before the next command.
+enum class AnswerCut { None, Deadline, Stopped, OutOfStep, FrameGivenUp, FrameUnanswered, GaveWayToStop };
 
 class JobReply : public QStringList {
  public:
