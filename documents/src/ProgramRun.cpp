@@ -106,7 +106,7 @@ void ProgramRunChain::sendBreakpoints(const QString& jobName) {
 
 void ProgramRunChain::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
   const QString job = reply.value(0);
-  if (isUnattended(job) || HandledBeforeSteps(status, needsRun(job))) return;
+  if (isUnattended(job) || HandledBeforeSteps(status, reply, needsRun(job))) return;
   RunStep(job, reply);
 }
 

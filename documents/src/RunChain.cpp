@@ -148,7 +148,13 @@ bool RunChain::holdBreakpointChange() {
   return true;
 }
 
-bool RunChain::HandledBeforeSteps(unsigned char status, bool belongsToRun) {
+bool RunChain::HandledBeforeSteps(unsigned char status, const comlink::JobReply& reply, bool belongsToRun) {
+  if (status == comlink::JOB_STATUS_LINK_ERROR && reply.m_answerCut == comlink::AnswerCut::GaveWayToStop) {
+    if (!m_services.Flags().running) return true;
+    if (reply.value(0) == m_pollJob.value(0)) m_services.SetPollTimer();
+    else OnExecStop();
+    return true;
+  }
   if (status == comlink::JOB_STATUS_LINK_ERROR) {
     m_services.Report(platform::LoadResString(IDS_INTERFACE_TIMEOUT), 0);
     if (m_services.Flags().running) OnExecStop();

@@ -211,6 +211,12 @@ void CVarWatch::OnModeClicked() {
 void CVarWatch::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
   if (status == comlink::JOB_STATUS_LINK_ERROR) {
     m_bCycleRunning = false;
+    // A stop went out before the answer came: nothing failed, and a
+    // periodic watch reads again at its pace.
+    if (reply.m_answerCut == comlink::AnswerCut::GaveWayToStop) {
+      setTimerIfPeriodic();
+      return;
+    }
     // A serial device that went away has been told of once already.
     if (reply.m_linkLoss == comlink::LinkLoss::None)
       platform::AfxMessageBox(shell::IDS_INTERFACE_TIMEOUT, platform::MB_ICONERROR | platform::MB_REPORT);

@@ -189,7 +189,7 @@ void WxpRunChain::OnJobReply(unsigned char status, const comlink::JobReply& repl
   const QString job = reply.value(0);
   if (isUnattended(job)) return;
   if (job == kShowValue) ++m_nDwellAnswered;
-  if (HandledBeforeSteps(status, needsRun(job) || job == kShowValue)) return;
+  if (HandledBeforeSteps(status, reply, needsRun(job) || job == kShowValue)) return;
   if (job == kShowValue) {
     showDwellValue(status, reply);
     return;

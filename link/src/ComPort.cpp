@@ -257,7 +257,7 @@ bool CComPort::TransactFramed(const QByteArray& command, QString* answer, bool /
   // A frame the send buffer cannot hold is refused, never cut short.
   if (frame.size() > kSendBufferSize) return false;
   bool repeat = false;
-  if (!PurgeBeforeCommand(frame, repeat)) return false;
+  if (!PurgeBeforeCommand(frame, repeat)) return FailUnsent();
   if (!WriteFrame(*m_hPort, frame, kEtxEnd)) return FailWrite();
 
   QByteArray& received = m_received;
@@ -265,6 +265,10 @@ bool CComPort::TransactFramed(const QByteArray& command, QString* answer, bool /
   const ReadEnd end = ReadSerialAnswer(received, true);
   if (end == ReadEnd::Overflow) return false;
   if (end == ReadEnd::Closed) return FailGone();
+  if (GaveWayToStop(end)) {
+    CancelPendingIo();
+    return FailGaveWayToStop();
+  }
   if (end != ReadEnd::Complete) {
     CancelPendingIo();
     m_bTimedOut = true;
@@ -283,13 +287,33 @@ bool CComPort::FailGone() {
   return false;
 }
 
+// The command's wait ended for a stop that has waited its short while (not
+// for the program's end): the stop goes out next. The link did not time
+// out, so m_bTimedOut stays as it was; the line is out of step, and a late
+// answer is dropped while it settles before the next command.
+bool CComPort::GaveWayToStop(ReadEnd end) const { return end == ReadEnd::Aborted && !m_bAbort.load(); }
+
+bool CComPort::FailGaveWayToStop() {
+  m_answerCut = AnswerCut::GaveWayToStop;
+  m_nStatus = kFailedStatus;
+  return false;
+}
+
+// The line was settling before the command when a stop had waited its
+// short while: the command did not go out, the stop goes first. Any other
+// reason (the device went away, the program ends) fails as before.
+bool CComPort::FailUnsent() {
+  if (!m_bAbort.load() && ActiveTransport().IsOpen() && StopCutsAnswerWait()) return FailGaveWayToStop();
+  return false;
+}
+
 bool CComPort::TransactZrb(const QByteArray& command, QString* answer, bool /*required*/) {
   if (!m_hPort->IsOpen()) return false;
   const QByteArray frame = BuildCommandFrame(m_strAddress, command, CommandChecksum(), FrameEnd::EtxCrLf);
   if (!m_bBlockSend && frame.size() > kSendBufferSize) return false;
   if (m_bReadUntilLf && StopCutsLongAnswer()) return FailStoppedBeforeStart();
   bool repeat = false;
-  if (!PurgeBeforeCommand(frame, repeat)) return false;
+  if (!PurgeBeforeCommand(frame, repeat)) return FailUnsent();
   if (m_bBlockSend) {
     if (!SendInBlocks(frame)) return false;
   } else if (!WriteFrame(*m_hPort, frame, kEtxCrLfEnd)) {
@@ -304,6 +328,10 @@ bool CComPort::TransactZrb(const QByteArray& command, QString* answer, bool /*re
     const ReadEnd end = ReadSerialAnswer(received, true);
     if (end == ReadEnd::Overflow) return false;
     if (end == ReadEnd::Closed) return FailGone();
+    if (GaveWayToStop(end) && !m_bBlockSend) {
+      EndZrbAnswerWait();
+      return FailGaveWayToStop();
+    }
     if (end != ReadEnd::Complete && !m_bBlockSend) {
       FailZrbTimeout();
       return false;
@@ -467,9 +495,14 @@ bool CComPort::ReadZrbUntilLf(QByteArray& received) {
 // a frame cut short. The answer wait ends at LF afterwards, as a reopen for
 // the ZRB/YKD line set it.
 void CComPort::FailZrbTimeout() {
+  EndZrbAnswerWait();
+  m_bTimedOut = true;
+}
+
+// An answer wait that ended without its answer, whatever ended it.
+void CComPort::EndZrbAnswerWait() {
   CancelPendingIo();
   m_cEventChar = LF;
-  m_bTimedOut = true;
   m_nStatus = kFailedStatus;
   m_bReadUntilLf = false;
 }
@@ -636,7 +669,10 @@ bool CComPort::TransactEthernet(const QByteArray& command, QString* answer, bool
   // A late answer to an earlier command must not pass for this one; a peer
   // that floods is drained only so far, and the command goes out anyway.
   detail::TcpTransport& socket = *m_sockController;
-  if (!socket.Drain(SettleMs(), m_bAbort)) return FailGone();
+  if (!socket.Drain(SettleMs(), m_bAbort)) {
+    m_nStatus = kFailedStatus;
+    return FailUnsent();
+  }
   QByteArray& received = m_received;
   received.resize(0);
   ReadRules rules;
@@ -649,6 +685,7 @@ bool CComPort::TransactEthernet(const QByteArray& command, QString* answer, bool
     end = socket.ReadUntil(received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort);
   else if (!socket.IsOpen())
     end = ReadEnd::Closed;
+  if (GaveWayToStop(end)) return FailGaveWayToStop();
   if (end != ReadEnd::Complete) {
     m_nStatus = kFailedStatus;
     if (end != ReadEnd::Overflow && end != ReadEnd::Closed) m_bTimedOut = true;

@@ -158,6 +158,18 @@ void CDirektBetrieb::setAwaitingReply(bool awaiting) {
 
 void CDirektBetrieb::OnSingleCommandReply(unsigned char status, const QString& answer) {
   setAwaitingReply(false);
+  // A stop went out first: not a time-out. The log says so beside the line,
+  // once, where its answer would have been.
+  if (status == comlink::JOB_STATUS_LINK_ERROR && PanelLink::LastAnswerGaveWayToStop()) {
+    appendLog(m_strLastLine + QStringLiteral("\n"), QColor(0, 192, 255));
+    appendLog(platform::LoadResString(IDS_ANSWER_GAVE_WAY_TO_STOP) + QStringLiteral("\n"), QColor(255, 0, 0));
+    return;
+  }
+  if (status == comlink::JOB_STATUS_LINK_ERROR && PanelLink::LastCommandHeldForStop()) {
+    appendLog(m_strLastLine + QStringLiteral("\n"), QColor(0, 192, 255));
+    appendLog(platform::LoadResString(IDS_COMMAND_HELD_FOR_STOP) + QStringLiteral("\n"), QColor(255, 0, 0));
+    return;
+  }
   if (!m_link.Admit(status)) return;
   const QList<DirectLogEntry> entries = DirectLogEntries(m_strLastLine, status, answer, m_btnHex->isChecked());
   if (entries.isEmpty()) appendLog(answer + QStringLiteral("\n"), Qt::black);

@@ -69,6 +69,7 @@ CFahrBetrieb::CFahrBetrieb(JobPoster& poster)
     m_motion.EndWatch();
   });
   m_link.NameMovingAxes([this] { return m_motion.Axes(); });
+  m_link.OnGaveWayToStop([this](const comlink::JobReply& reply) { resumeAfterStop(reply); });
 }
 
 CFahrBetrieb::~CFahrBetrieb() = default;
@@ -456,6 +457,28 @@ void CFahrBetrieb::paintEvent(QPaintEvent* event) {
 
 // ---------------------------------------------------------------------------
 // Replies
+
+// A job whose answer a stop went before has no answers: the panel goes on
+// as it would have after them. The polls poll again at their pace, the
+// initialisation is asked again at the next counter tick, and the run check
+// keeps watching (the axes' state is not known yet). A jog whose steps were
+// not read moves nothing, and one whose step line was cut does not go on to
+// the free run: the stop came after it. A speed whose write was cut is read
+// back, since the controller may or may not have taken it.
+void CFahrBetrieb::resumeAfterStop(const comlink::JobReply& reply) {
+  const QString job = reply.value(0);
+  if (job == QStringLiteral("INIT-AX1") || job == QStringLiteral("INIT-AX2")) {
+    initCutShort();
+  } else if (job == QStringLiteral("COUNT")) {
+    m_counters.OnReply();
+  } else if (job == QStringLiteral("CHKRUN")) {
+    m_runCheck.OnReply(true);
+  } else if (job == QStringLiteral("BTN_GO")) {
+    m_jog.StepsKnown({});
+  } else if ((job == QStringLiteral("VX") || job == QStringLiteral("VY")) && !TransferBusy()) {
+    post(job + QStringLiteral("_READ"), {(job == QStringLiteral("VX") ? m_strAxis1 : m_strAxis2) + QStringLiteral("P14R")});
+  }
+}
 
 void CFahrBetrieb::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
   if (!m_link.Admit(status, reply)) return;

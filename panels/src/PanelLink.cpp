@@ -51,6 +51,16 @@ JobPoster& AppJobPoster() {
   return poster;
 }
 
+std::function<void(const comlink::JobReply&)> ResumePolling(PollTimer& poll, QString pollJob, QString initJob,
+                                                            std::function<void()> init) {
+  return [&poll, pollJob = std::move(pollJob), initJob = std::move(initJob),
+          init = std::move(init)](const comlink::JobReply& reply) {
+    const QString job = reply.value(0);
+    if (job == pollJob) poll.OnReply();
+    else if (init && job == initJob) init();
+  };
+}
+
 std::unique_ptr<comlink::JobRequest> MakeRequest(const QString& job, const QStringList& commands) {
   auto request = std::make_unique<comlink::JobRequest>();
   request->reserve(commands.size() + 1);
@@ -75,15 +85,36 @@ bool PanelLink::lossToldWhileOpen() const {
 
 // Replies that carry no reason of their own (a single command, the axis
 // information): the link's last transaction tells.
+namespace {
+
+// The command did not fail on the link: a stop went first, or one at its
+// address still waits for its confirmation (its own text tells the user).
+bool YieldedToStop(comlink::AnswerCut cut) {
+  return cut == comlink::AnswerCut::GaveWayToStop || cut == comlink::AnswerCut::HeldForStop;
+}
+
+}  // namespace
+
 bool PanelLink::Admit(unsigned char status) {
+  if (status == comlink::JOB_STATUS_LINK_ERROR && YieldedToStop(linkState().m_answerCut)) return false;
   return admit(status, linkState().m_answerCut == comlink::AnswerCut::OutOfStep ? comlink::text::kAnswerOutOfStep
                                                                                : comlink::text::kInterfaceTimeout);
 }
 
 bool PanelLink::Admit(unsigned char status, const comlink::JobReply& reply) {
+  if (status == comlink::JOB_STATUS_LINK_ERROR && YieldedToStop(reply.m_answerCut)) {
+    if (!m_closing && m_resume) m_resume(reply);
+    return false;
+  }
   return admit(status, reply.m_answerCut == comlink::AnswerCut::OutOfStep ? comlink::text::kAnswerOutOfStep
                                                                           : comlink::text::kInterfaceTimeout);
 }
+
+bool PanelLink::LastAnswerGaveWayToStop() {
+  return linkState().m_answerCut == comlink::AnswerCut::GaveWayToStop;
+}
+
+bool PanelLink::LastCommandHeldForStop() { return linkState().m_answerCut == comlink::AnswerCut::HeldForStop; }
 
 bool PanelLink::admit(unsigned char status, unsigned failureMessage) {
   if (m_closing) return false;

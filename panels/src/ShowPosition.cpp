@@ -146,6 +146,7 @@ CShowPosition::CShowPosition(JobPoster& poster)
              {[this] { return m_spinInterval->value(); }, [] { return !TransferBusy(); },
               [this] { postPositions(); }}) {
   setObjectName(QStringLiteral("130"));
+  m_link.OnGaveWayToStop(ResumePolling(m_poll, QString::fromLatin1(kDataJob)));
   setMouseTracking(true);
   buildControls();
   m_link.OnClosing([this] {

@@ -61,6 +61,7 @@ CWxpFahrFahr::CWxpFahrFahr(PanelLink& link, CWxpFahrMain& host)
     m_motion.EndWatch();
   });
   m_link.NameMovingAxes([this] { return m_motion.Axes(); });
+  m_link.OnGaveWayToStop([this](const comlink::JobReply& reply) { resumeAfterStop(reply); });
 
   // First read: every axis's jog step and speed; the existing axes' boxes.
   post(QStringLiteral("WXP_FAHR_PAR_FIRST"), JogPageFirstRead(m_nModule, m_nAxes));
@@ -400,6 +401,27 @@ void CWxpFahrFahr::OnJobReply(unsigned char status, const comlink::JobReply& rep
     m_runCheck.OnReply(moving);
   } else if (job.startsWith(QStringLiteral("WXP_FAHR_SLD"))) {
     speedAnswered(job, status, reply);
+  }
+}
+
+// A job whose answer a stop went before: the polls go on at their pace,
+// the run check keeps watching, and a speed write whose answer was not
+// waited for is done with (the writes are answered in order) and its
+// axis's speed read back, since the controller may or may not have taken
+// it.
+void CWxpFahrFahr::resumeAfterStop(const comlink::JobReply& reply) {
+  const QString job = reply.value(0);
+  if (job == QStringLiteral("WXP_FAHR_TIMER_POS")) {
+    m_positions.OnReply();
+  } else if (job == QStringLiteral("WXP_FAHR_TIMER_RUN")) {
+    m_runCheck.OnReply(true);
+  } else if (job.startsWith(QStringLiteral("WXP_FAHR_SLD")) && !job.startsWith(QStringLiteral("WXP_FAHR_SLD_READ")) &&
+             !m_speedWrites.empty()) {
+    const int slot = m_speedWrites.front();
+    m_speedWrites.pop_front();
+    if (!TransferBusy())
+      post(QStringLiteral("WXP_FAHR_SLD_READ%1").arg(slot + 1),
+           {(slot == 0 ? m_strAxis1 : m_strAxis2) + QStringLiteral("P14R")});
   }
 }
 

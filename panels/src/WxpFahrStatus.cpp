@@ -30,6 +30,7 @@ CWxpFahrStatus::CWxpFahrStatus(PanelLink& link, CWxpFahrMain& host)
              {PollIntervalMs, [this] { return !TransferBusy() && m_bEnabled; },
               [this] { m_link.Post(this, QStringLiteral("WXP_STATUS_DATA"), StatusDataCommands(m_nModule, m_plan)); }}) {
   setObjectName(QStringLiteral("180"));
+  m_link.OnGaveWayToStop(ResumePolling(m_poll, QStringLiteral("WXP_STATUS_DATA")));
   m_nModule = host.m_nModule;
   m_nAxes = host.m_nAxes;
   m_plan = StatusPlan(m_nAxes, host.m_strStageTypes, host.m_strMotorTempTypes);

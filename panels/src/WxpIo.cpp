@@ -61,6 +61,7 @@ CWxpIo::CWxpIo(JobPoster& poster)
              {PollIntervalMs, [] { return !TransferBusy(); },
               [this] { m_link.Post(this, QStringLiteral("WXP_IO_READ"), IoReadCommands(m_nModule)); }}) {
   setObjectName(QStringLiteral("176"));
+  m_link.OnGaveWayToStop(ResumePolling(m_poll, QStringLiteral("WXP_IO_READ")));
   auto* layout = new QHBoxLayout(this);
   auto lampRow = [&](int groupId, unsigned title, LampColour colour, int firstId, const char* prefix,
                      std::array<CLamp*, 8>& lamps) {

@@ -35,13 +35,16 @@ unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlin
   if (kReportCutShortThemselves.contains(jobName)) return 0;
   if (loss == comlink::LinkLoss::DuringThisJob) return comlink::text::kSerialPortLost;
   if (cut == comlink::AnswerCut::Stopped) return comlink::text::kLongAnswerStopped;
+  // A stop went out first and the answer was not waited for: nothing
+  // failed on the link, and the stop tells what it has to tell.
+  if (cut == comlink::AnswerCut::GaveWayToStop) return 0;
+  // The stop that held the command back has told the user why.
+  if (cut == comlink::AnswerCut::HeldForStop) return 0;
   if (cut == comlink::AnswerCut::Deadline) return comlink::text::kAnswerDeadline;
   if (cut == comlink::AnswerCut::OutOfStep) return comlink::text::kAnswerOutOfStep;
   // Only the ZRB/YKD program send gives a frame up or sends one whose
   // answer may be lost in it; it tells the user itself.
   if (cut == comlink::AnswerCut::FrameGivenUp || cut == comlink::AnswerCut::FrameUnanswered) return 0;
-  // The stop that held the command back has told the user why.
-  if (cut == comlink::AnswerCut::HeldForStop) return 0;
   return jobName != QLatin1String("QTV_FW_SYSRESET") ? comlink::text::kInterfaceTimeout : 0;
 }
 

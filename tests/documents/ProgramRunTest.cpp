@@ -47,6 +47,13 @@ class FakeGrid : public ProgramRunEditor {
 
 const QStringList kStopJob{"AUSF_STOP", "QPE", "SWBC", "SWE", "IFL"};
 
+// A failed reply whose answer gave way to a stop (the worker cut its wait).
+comlink::JobReply cutForStop(const QString& job) {
+  comlink::JobReply reply{job};
+  reply.m_answerCut = comlink::AnswerCut::GaveWayToStop;
+  return reply;
+}
+
 struct Start {
   bool running = true;
   bool paused = false;
@@ -172,6 +179,13 @@ TEST_F(ProgramRunTest, EveryReplyRowOfTheChain) {
        replyOf("AUSF_START_TIMER", {}), {}, false, false, 0, false, "Interface TIMEOUT!"},
       {"link error without a run only tells", {false}, 255, replyOf("AUSF_START_2", {}), {}, false, false, 0, false,
        "Interface TIMEOUT!"},
+      // A stop went out before the answer: no failure to tell. The poll
+      // polls on; a step of the start without its answer ends the run.
+      {"a poll cut for a stop polls on", {}, 255, cutForStop("AUSF_START_TIMER"), {}, true, false, 0, true, {}},
+      {"a start step cut for a stop ends the run quietly", {}, 255, cutForStop("AUSF_START_BP"), {kStopJob}, false,
+       false, 0, false, {}},
+      {"a cut reply after the run ended is dropped", {false}, 255, cutForStop("AUSF_START_TIMER"), {}, false, false, 0,
+       false, {}},
       {"the stop job's failure is not told again", {false}, 255, replyOf("AUSF_STOP", {}), {}, false, false, 0, false,
        {}},
       {"the destroy reply is dropped", {false}, 6, replyOf("DESTROY", {""}), {}, false, false, 0, false, {}},

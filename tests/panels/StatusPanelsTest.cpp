@@ -6,6 +6,7 @@
 
 #include "panels/DirektBetrieb.h"
 #include "panels/EndstufenSettings.h"
+#include "panels/FahrBetrieb.h"
 #include "panels/IoMonitors.h"
 #include "panels/Passwort.h"
 #include "panels/PanelTextsStatus.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -337,6 +339,40 @@ TEST_P(StatusPanelsTest, QtvMonitorSwitchesOutputsAndShowsInputsLimitsAndAnalog)
   failNextFrames();
   ASSERT_TRUE(testsupport::waitFor([&] { return panelCount() == 0; }, 20s));
   EXPECT_EQ(timeoutMessages(), 1);
+}
+
+// The monitor's poll waits on a slow controller (answers in 1.5 s, the
+// link waits 5 s) when the user clicks the operation panel's "! STOP !":
+// the poll gives way to the stop, which is no failure. The monitor stays
+// open without a box and polls on at its pace.
+TEST_P(StatusPanelsTest, QtvMonitorPollsOnAfterAStopCutItsPoll) {
+  fake.withDevice([](testsupport::FakeDevice& d) { d.axes = 2; });
+  startOn(shell::CONTROLLER_QTV, FakeFamily::Qtv);
+  pickMenu(shell::ID_OPERATION);
+  ASSERT_TRUE(testsupport::waitFor([&] { return panel<panels::CFahrBetrieb>() && panel<panels::CFahrBetrieb>()->m_nAxes == 2; }, 20s));
+  QPointer<QPushButton> stop = control<QPushButton>(panel<panels::CFahrBetrieb>(), 1061);
+  app->OnIoMonitor();
+  QPointer<panels::CIoMonitor> view = panel<panels::CIoMonitor>();
+  ASSERT_FALSE(view.isNull());
+  ASSERT_TRUE(received("EG1R", 20s));
+  settle();
+  ASSERT_EQ(worker()->State().m_nTimeoutMs, 5000u);
+  const int panels = panelCount();
+  fake.setAnswerDelay(1500);
+  // The stop is clicked as soon as the monitor's poll is on the wire.
+  const int polls = count("EG1R");
+  ASSERT_TRUE(testsupport::waitFor([&] { return count("EG1R") > polls; }, 30s));
+  QTest::mouseClick(stop, Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitFor([&] { return count("1S") == 1 && count("2S") == 1; }, 30s));
+  const qsizetype stopAt = fake.commands().indexOf("1S");
+  fake.setAnswerDelay(0);
+  // It polls on after the stop: twice more, each poll whole.
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().mid(stopAt).count("YP22R") >= 2; }, 60s))
+      << fake.commands().mid(stopAt).join(' ').toStdString();
+  EXPECT_FALSE(view.isNull());
+  EXPECT_EQ(panelCount(), panels);
+  EXPECT_EQ(timeoutMessages(), 0);
+  EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.lastMessage().toStdString();
 }
 
 TEST_P(StatusPanelsTest, ZrbMonitorPollsTheBanksPresentAndSwitchesTheBanksOutput) {

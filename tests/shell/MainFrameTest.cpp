@@ -111,6 +111,11 @@ TEST_F(MainFrameTest, JobRepliesGoToTheEnginesOfTheirMarkers) {
       // A program frame that went whole without its answer in time: the
       // engine tells that it may be incomplete, not the time-out.
       {"ZRB_PROG_SEND_2", 255, {Engine::Zrb}, 0, LinkLoss::None, AnswerCut::FrameUnanswered},
+      // An answer not waited for because a stop went out first: no
+      // failure to tell, whoever asked; a device gone is still told.
+      {"MAIN_GETVER", 255, {}, 0, LinkLoss::None, AnswerCut::GaveWayToStop},
+      {"QTV_PAR_RCV_2", 255, {Engine::Qtv}, 0, LinkLoss::None, AnswerCut::GaveWayToStop},
+      {"PANEL_POLL", 255, {}, kDeviceGone, LinkLoss::DuringThisJob, AnswerCut::GaveWayToStop},
   };
   for (const Row& row : rows) {
     log.calls.clear();

@@ -108,9 +108,11 @@ class RunChain {
   // Sends the whole breakpoint set of a run (a change that was held).
   virtual void sendHeldBreakpoints() = 0;
   // What every reply meets first: a link failure (message, and the stop of
-  // a run) and a reply of a run that has stopped meanwhile. True when the
+  // a run), a job whose answer gave way to a stop (no failure: the poll
+  // polls on, and a step of the chain without its answer ends the run
+  // quietly) and a reply of a run that has stopped meanwhile. True when the
   // reply has been dealt with.
-  bool HandledBeforeSteps(unsigned char status, bool belongsToRun);
+  bool HandledBeforeSteps(unsigned char status, const comlink::JobReply& reply, bool belongsToRun);
   // A reply past those first tests: the poll (three items of the poll's
   // job), a refusal (stop and say which command), or the chain's next step.
   void RunStep(const QString& job, const comlink::JobReply& reply);

@@ -282,11 +282,15 @@ class CComPort {
   void PublishPace(const detail::LinePace& pace);
   bool ReadZrbUntilLf(QByteArray& received);
   void FailZrbTimeout();
+  void EndZrbAnswerWait();
   bool ReadLateFrameAnswer(QByteArray& received);
   void FailBlockFrameUnanswered();
   bool KeepAnswerFrame(detail::LinkTransport& link, QByteArray& received, FrameEnd end);
   void FinishAnswer(const QByteArray& frame, FrameEnd end, QString* answer);
   bool FailGone();
+  bool GaveWayToStop(detail::ReadEnd end) const;
+  bool FailGaveWayToStop();
+  bool FailUnsent();
   bool FailStoppedBeforeStart();
   QDeadlineTimer OverallDeadline(qsizetype limit) const;
   bool RawLinkReady();

@@ -89,9 +89,15 @@ enum class LinkLoss { None, DuringThisJob, Earlier };
 // time-out nor while the line settled after it (the device may still hold
 // part of it for a controller that reads slowly, and it is not dropped),
 // so the requester cannot tell whether the controller took all of it and
-// tells the user so; or the command was not sent, since a stop at its
-// address is not confirmed (the stop's own text tells the user).
-enum class AnswerCut { None, Deadline, Stopped, OutOfStep, FrameGivenUp, FrameUnanswered, HeldForStop };
+// tells the user so; or a stop that had waited its short while went out
+// first, so any other command's answer was not waited for, or the command
+// did not go out at all: nothing failed on the link (no time-out), the
+// command simply has no answer, and its requester goes on as it does after
+// a reply (a poll polls again). Its late answer, if it comes, is dropped
+// while the line settles before the next command. Or the command was not
+// sent because a stop at its address is not confirmed: the stop's own text
+// tells the user, and a requester goes on as after a cut.
+enum class AnswerCut { None, Deadline, Stopped, OutOfStep, FrameGivenUp, FrameUnanswered, GaveWayToStop, HeldForStop };
 
 class JobReply : public QStringList {
  public:

@@ -59,6 +59,7 @@ class CFahrBetrieb : public platform::View, public comlink::JobReplyReceiver, pr
   void initAxes();
   void initCutShort();
   void onInitAx1(const comlink::JobReply& reply);
+  void resumeAfterStop(const comlink::JobReply& reply);
   void onTick(int timerId);
   void postRunCheck();
   void enableAxisControls();

@@ -9,9 +9,15 @@
 // (the user has been told once), a frame or dialog that closes on a link
 // error closes quietly. A frame that closes on a link error while it showed
 // axes moving names them: they may still be moving.
+//
+// A job whose answer was not waited for because a stop went out first
+// (AnswerCut::GaveWayToStop) did not fail: the gate shows nothing and
+// closes nothing, and hands the reply to the panel's own resume hook
+// (OnGaveWayToStop), so that a poll polls again at its pace.
 
 #include "link/JobProtocol.h"
 #include "link/JobReplyReceiver.h"
+#include "panels/PollTimer.h"
 
 #include <QString>
 #include <QStringList>
@@ -60,6 +66,13 @@ enum class LinkErrorPolicy {
   CancelDialog,  // message, the dialog ends as by Cancel
 };
 
+// The resume hook of a panel that polls with one job (PanelLink::
+// OnGaveWayToStop): a poll whose answer gave way to a stop polls again at
+// its pace, and an initialisation cut so is asked again (init), after the
+// stop, since it is posted behind it.
+std::function<void(const comlink::JobReply&)> ResumePolling(PollTimer& poll, QString pollJob, QString initJob = {},
+                                                            std::function<void()> init = {});
+
 // A request of the job name and the commands.
 std::unique_ptr<comlink::JobRequest> MakeRequest(const QString& job, const QStringList& commands);
 
@@ -83,11 +96,24 @@ class PanelLink {
   }
 
   // Called first by every reply handler: true when the handler is to read
-  // the reply. Status 255 runs the policy and answers false.
+  // the reply. Status 255 runs the policy and answers false; an answer that
+  // gave way to a stop answers false without a word.
   bool Admit(unsigned char status);
   // The same for a job reply: its message says why the job failed where the
-  // reply knows (an answer out of step with its command).
+  // reply knows (an answer out of step with its command). A reply whose
+  // answer gave way to a stop answers false without a word and goes to the
+  // resume hook.
   bool Admit(unsigned char status, const comlink::JobReply& reply);
+  // What the panel does with a job whose answer gave way to a stop: what it
+  // does after a reply without answers (re-arm the poll of that job, ask
+  // again later). Without a hook such a reply is dropped.
+  void OnGaveWayToStop(std::function<void(const comlink::JobReply&)> resume) { m_resume = std::move(resume); }
+  // The last single command's answer gave way to a stop (replies without
+  // a reason of their own: the link's last transaction tells).
+  static bool LastAnswerGaveWayToStop();
+  // The last single command was not sent: a stop at its address waits for
+  // its confirmation.
+  static bool LastCommandHeldForStop();
 
   bool IsClosing() const { return m_closing; }
   // Run once when the frame starts closing (the pages stop their timers and
@@ -113,6 +139,7 @@ class PanelLink {
   std::function<void()> m_close;
   std::vector<std::function<void()>> m_onClosing;
   std::vector<std::function<QStringList()>> m_movingAxes;
+  std::function<void(const comlink::JobReply&)> m_resume;
   bool m_closeStarted = false;
   bool m_closing = false;
   unsigned m_nLinkLossesAtStart = 0;

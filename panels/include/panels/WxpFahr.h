@@ -114,6 +114,7 @@ class CWxpFahrFahr : public CPanelPage, private JogActions {
   void showSpeed(int slot, const comlink::JobReply& reply, qsizetype answer);
   void settleSpeeds();
   void speedAnswered(const QString& job, unsigned char status, const comlink::JobReply& reply);
+  void resumeAfterStop(const comlink::JobReply& reply);
   void zero(int slot, bool encoder);
   void stopAll();
   void pressJog(QAbstractButton* button);

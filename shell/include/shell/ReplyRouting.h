@@ -27,7 +27,8 @@ OwnJob OwnJobOf(const QString& jobName);
 // list themselves, with its reason, in one message. A long answer cut off
 // at its overall deadline says so instead of the time-out; one the user's
 // stop ended (or kept from beginning) says that the program was not
-// received.
+// received. An answer not waited for because a stop went out first shows
+// nothing: nothing failed, and the stop tells what it has to tell.
 unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlink::LinkLoss loss,
                             comlink::AnswerCut cut = comlink::AnswerCut::None);
 
