@@ -29,7 +29,8 @@ enum class Transport { Pty, Tcp };
 enum class Loss {
   Silent,      // the controller answers nothing more
   PeerClosed,  // the TCP peer closes the connection
-  DeviceGone,  // the serial device goes away (the pseudo-terminal closed)
+  DeviceGone,  // the serial device goes away as a command reaches it
+  Pulled,      // the serial device goes away at any moment, maybe between jobs
 };
 
 struct LostCase {
@@ -168,6 +169,8 @@ TEST_P(LostLinkTest, ThePanelNamesTheAxesThatMayStillMove) {
   if (c.loss == Loss::Silent) {
     ASSERT_TRUE(worker()->SetTimeoutMs(300));
     fake.setStandingFault({testsupport::FakeFault::NoAnswer});
+  } else if (c.loss == Loss::Pulled) {
+    fake.closePty();
   } else {
     // A TCP peer drops the connection; on a pseudo-terminal the whole
     // device goes.
@@ -183,18 +186,26 @@ TEST_P(LostLinkTest, ThePanelNamesTheAxesThatMayStillMove) {
     EXPECT_FALSE(testsupport::isFakeStopCommand(command)) << command.toStdString();
   }
   settle();
-  // One box for the event: why the link failed, the axes, the way back
-  // where the link is down, and the emergency stop.
-  ASSERT_EQ(dialogs.messages().size(), 1) << dialogs.lastMessage().toStdString();
+  const QString deviceGone = platform::LoadResString(comlink::text::kSerialPortLost);
+  const bool serialGone = c.loss == Loss::DeviceGone || c.loss == Loss::Pulled;
+  // A device pulled between two jobs is told by the link at once, before
+  // the panel learns of it; the panel's box then names the axes alone.
+  // Whichever way, the loss is told once and the boxes agree.
+  EXPECT_EQ(shown(deviceGone), serialGone ? 1 : 0);
+  const bool toldApart = c.loss == Loss::Pulled && dialogs.messages().size() == 2;
+  if (toldApart) {
+    EXPECT_EQ(dialogs.messages().front().text, deviceGone);
+  }
+  // Otherwise one box for the event: why the link failed, the axes, the
+  // way back where the link is down, and the emergency stop.
+  ASSERT_EQ(dialogs.messages().size(), toldApart ? 2 : 1) << dialogs.lastMessage().toStdString();
   const QString box = dialogs.lastMessage();
   EXPECT_TRUE(box.contains(axes)) << box.toStdString();
   const Words w = words(c.language);
   EXPECT_TRUE(box.endsWith(QString::fromUtf8(w.emergencyStop))) << box.toStdString();
   EXPECT_EQ(box.contains(QString::fromUtf8(w.connectAgain)), c.loss == Loss::PeerClosed) << box.toStdString();
-  EXPECT_EQ(box.contains(QString::fromUtf8(w.openPortAgain)), c.loss == Loss::DeviceGone) << box.toStdString();
-  EXPECT_EQ(box.contains(platform::LoadResString(comlink::text::kSerialPortLost)), c.loss == Loss::DeviceGone)
-      << box.toStdString();
-  EXPECT_NE(dialogs.messages().front().type & platform::MB_ICONWARNING, 0u);
+  EXPECT_EQ(box.contains(QString::fromUtf8(w.openPortAgain)), serialGone) << box.toStdString();
+  EXPECT_NE(dialogs.messages().back().type & platform::MB_ICONWARNING, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -214,6 +225,10 @@ INSTANTIATE_TEST_SUITE_P(
                  Loss::DeviceGone, false, platform::LANG_GERMAN, {"1"}},
         LostCase{"OperationGroupDeviceGone", shell::CONTROLLER_ZRB_YKD, Transport::Pty, Loss::DeviceGone, true,
                  platform::LANG_ENGLISH, {"1", "3"}},
+        LostCase{"OperationReferenceRunPulled", shell::CONTROLLER_QTV, Transport::Pty, Loss::Pulled, false,
+                 platform::LANG_ENGLISH, {"1"}},
+        LostCase{"OperationReferenceRunPulledGerman", shell::CONTROLLER_QTV, Transport::Pty, Loss::Pulled, false,
+                 platform::LANG_GERMAN, {"1"}},
         LostCase{"JogPageReferenceRunDeviceGoneGerman", shell::CONTROLLER_WXP, Transport::Pty, Loss::DeviceGone,
                  false, platform::LANG_GERMAN, {"1.1"}},
         LostCase{"JogPageReferenceRunSilentGerman", shell::CONTROLLER_WXP, Transport::Pty, Loss::Silent, false,
