@@ -213,6 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LostCase{"OperationReferenceRunSilent", shell::CONTROLLER_QTV, Transport::Pty, Loss::Silent, false,
                  platform::LANG_ENGLISH, {"1"}},
+        LostCase{"OperationReferenceRunPeerClosed", shell::CONTROLLER_QTV, Transport::Tcp, Loss::PeerClosed, false,
+                 platform::LANG_ENGLISH, {"1"}},
         LostCase{"OperationReferenceRunPeerClosedGerman", shell::CONTROLLER_QTV, Transport::Tcp, Loss::PeerClosed,
                  false, platform::LANG_GERMAN, {"1"}},
         LostCase{"OperationGroupPeerClosed", shell::CONTROLLER_QTV, Transport::Tcp, Loss::PeerClosed, true,
