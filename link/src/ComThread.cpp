@@ -690,17 +690,23 @@ bool CComThread::Shutdown(std::chrono::milliseconds waitLimit) {
 // the chain). The worker goes on first; then, before any other event, what
 // waits for the line to be free runs when this was the transfer's last
 // request.
-void CComThread::Deliver(const ReplyTarget& target, ReplyCall call) {
+void CComThread::Deliver(const ReplyTarget& target, ReplyCall call, bool lossLeft) {
   if (!target.IsSet() || IsClosing()) return;
   auto handled = std::make_shared<std::atomic<bool>>(false);
   auto ticket = std::make_shared<ReplyTicket>(handled, [sync = m_sync] { sync->notify(); });
   QMetaObject::invokeMethod(
       this,
-      [this, target, call = std::move(call), ticket, mark = std::move(m_currentMark)]() mutable {
+      [this, target, call = std::move(call), ticket, mark = std::move(m_currentMark), lossLeft]() mutable {
         std::vector<std::function<void()>> boxes;
         if (!IsClosing()) {
           if (JobReplyReceiver* receiver = target.Receiver())
             boxes = RunReplyHandler(*receiver, call, [&ticket] { ticket.reset(); });
+          else if (lossLeft)
+            // The window that was to tell of the loss went meanwhile.
+            boxes.emplace_back([] {
+              platform::AfxMessageBox(platform::LoadResString(text::kSerialPortLost),
+                                      platform::MB_OK | platform::MB_REPORT);
+            });
         }
         ticket.reset();
         if (mark) mark->Release();
@@ -821,6 +827,7 @@ JobReply CComThread::RunCommands(const ReplyTarget& target, const JobRequest& re
   }
   if (JobFailed(request, reply) && m_port.m_bLost)
     reply.m_linkLoss = lostBefore ? LinkLoss::Earlier : LinkLoss::DuringThisJob;
+  reply.m_bLossLeftToReceiver = reply.m_linkLoss == LinkLoss::DuringThisJob && target.ReportsLinkLoss();
   return reply;
 }
 
@@ -873,7 +880,8 @@ void CComThread::OnJob(const ReplyTarget& target, std::unique_ptr<JobRequest> re
   const unsigned char status = m_port.m_nStatus;
   request.reset();
   PublishState();
-  Deliver(target, [status, reply](JobReplyReceiver& receiver) { receiver.OnJobReply(status, reply); });
+  Deliver(target, [status, reply](JobReplyReceiver& receiver) { receiver.OnJobReply(status, reply); },
+          reply.m_bLossLeftToReceiver);
 }
 
 // Each command through the long transaction; the answers are the whole
@@ -885,9 +893,10 @@ void CComThread::OnLongJob(const ReplyTarget& target, std::unique_ptr<JobRequest
   const unsigned char status = m_port.m_nStatus;
   request.reset();
   PublishState();
-  Deliver(target, [status, reply = std::move(reply)](JobReplyReceiver& receiver) {
-    receiver.OnLongJobReply(status, reply);
-  });
+  const bool lossLeft = reply.m_bLossLeftToReceiver;
+  Deliver(
+      target, [status, reply = std::move(reply)](JobReplyReceiver& receiver) { receiver.OnLongJobReply(status, reply); },
+      lossLeft);
 }
 
 // The controller's interface settings, each query with a short time-out;

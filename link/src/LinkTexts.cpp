@@ -1,10 +1,33 @@
 #include "link/LinkTexts.h"
 
+#include "link/LinkUiTexts.h"
 #include "platform/StringTable.h"
 
 #include <QRegularExpression>
 
 namespace comlink::text {
+
+namespace {
+
+std::function<QString()>& interfaceMenuPath() {
+  static std::function<QString()> path;
+  return path;
+}
+
+}  // namespace
+
+void SetInterfaceMenuPath(std::function<QString()> path) { interfaceMenuPath() = std::move(path); }
+
+QString InterfaceMenuPath() {
+  const QString path = interfaceMenuPath() ? interfaceMenuPath()() : QString();
+  return path.isEmpty() ? platform::LoadResString(uitext::kSheetTitle) : path;
+}
+
+QString ConnectAgainText() { return platform::LoadResString(kConnectAgain).arg(InterfaceMenuPath()); }
+
+QString OpenPortAgainText() { return platform::LoadResString(kOpenPortAgain).arg(InterfaceMenuPath()); }
+
+QString EmergencyStopText() { return platform::LoadResString(kEmergencyStopStops); }
 
 QString SentBlocksText(qint64 sent, qint64 total) {
   // The table keeps the printf form of the text: its two numbers in order.
@@ -31,7 +54,7 @@ QString StopCommandSubjectText(const QString& command) {
 
 QString StopsNotConfirmedText(const QStringList& subjects) {
   return platform::LoadResString(subjects.size() == 1 ? kStopNotConfirmed : kStopsNotConfirmed)
-      .arg(subjects.join(QStringLiteral(", ")));
+      .arg(subjects.join(QStringLiteral(", ")), EmergencyStopText());
 }
 
 QString StopsConfirmedText(const QStringList& subjects) {
@@ -41,22 +64,22 @@ QString StopsConfirmedText(const QStringList& subjects) {
 
 QString StopsRefusedText(const QStringList& subjects) {
   return platform::LoadResString(subjects.size() == 1 ? kStopRefused : kStopsRefused)
-      .arg(subjects.join(QStringLiteral(", ")));
+      .arg(subjects.join(QStringLiteral(", ")), EmergencyStopText());
 }
 
 QString StopsOnOtherLinkText(const QStringList& subjects, const QString& link) {
   return platform::LoadResString(subjects.size() == 1 ? kStopOnOtherLink : kStopsOnOtherLink)
-      .arg(subjects.join(QStringLiteral(", ")), link);
+      .arg(subjects.join(QStringLiteral(", ")), link, EmergencyStopText());
 }
 
 QString StopsLinkLostText(const QStringList& subjects, const QString& host) {
   return platform::LoadResString(subjects.size() == 1 ? kStopLinkLost : kStopsLinkLost)
-      .arg(subjects.join(QStringLiteral(", ")), host);
+      .arg(subjects.join(QStringLiteral(", ")), host, ConnectAgainText(), EmergencyStopText());
 }
 
 QString StopsPortLostText(const QStringList& subjects, const QString& port) {
   return platform::LoadResString(subjects.size() == 1 ? kStopPortLost : kStopsPortLost)
-      .arg(subjects.join(QStringLiteral(", ")), port);
+      .arg(subjects.join(QStringLiteral(", ")), port, OpenPortAgainText(), EmergencyStopText());
 }
 
 namespace {
@@ -71,16 +94,16 @@ QString ControllerWhere(const QString& address, const QString& link) {
 
 QString StopsHoldCommandsText(const QStringList& subjects, const QString& address, const QString& link) {
   return platform::LoadResString(subjects.size() == 1 ? kStopHoldsCommands : kStopsHoldCommands)
-      .arg(subjects.join(QStringLiteral(", ")), ControllerWhere(address, link));
+      .arg(subjects.join(QStringLiteral(", ")), ControllerWhere(address, link), EmergencyStopText());
 }
 
 QString StopsIgnoredText(const QStringList& subjects, const QString& address, const QString& link) {
   return platform::LoadResString(subjects.size() == 1 ? kStopIgnored : kStopsIgnored)
-      .arg(subjects.join(QStringLiteral(", ")), ControllerWhere(address, link));
+      .arg(subjects.join(QStringLiteral(", ")), ControllerWhere(address, link), EmergencyStopText());
 }
 
 QString StopsLeftAtQuitText(const QStringList& items) {
-  return platform::LoadResString(kStopsLeftAtQuit).arg(items.join(QStringLiteral(", ")));
+  return platform::LoadResString(kStopsLeftAtQuit).arg(items.join(QStringLiteral(", ")), EmergencyStopText());
 }
 
 QString StopLeftAtQuitItemText(const QString& subject, const QString& address, const QString& link) {

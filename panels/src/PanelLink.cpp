@@ -17,6 +17,29 @@ comlink::LinkState linkState() {
   return app && app->m_pComThread ? app->m_pComThread->State() : comlink::LinkState{};
 }
 
+// How to get the link back when it is down (the TCP link not connected,
+// the serial port closed); empty while it is up and only the controller
+// was silent.
+QString linkBackWay() {
+  const comlink::LinkState link = linkState();
+  if (link.m_nLinkKind == comlink::LINK_CONTROLLER_TCP && !link.m_bConnected)
+    return comlink::text::ConnectAgainText();
+  if (link.m_nLinkKind == comlink::LINK_SERIAL && !link.m_bOpen) return comlink::text::OpenPortAgainText();
+  return {};
+}
+
+// "... These axes may still be moving: Axis 1, Axis 3." then, on a line of
+// its own, how to get the link back and what stops what still moves.
+QString axesMayStillMoveText(const QStringList& axes) {
+  QStringList named;
+  for (const QString& axis : axes) named << platform::LoadResString(IDS_AXIS_NAMED).arg(axis);
+  QStringList after;
+  if (const QString way = linkBackWay(); !way.isEmpty()) after << way;
+  after << comlink::text::EmergencyStopText();
+  return platform::LoadResString(IDS_AXES_MAY_STILL_MOVE).arg(named.join(QStringLiteral(", "))) +
+         QLatin1Char('\n') + after.join(QLatin1Char(' '));
+}
+
 }  // namespace
 
 bool WorkerPoster::PostJob(comlink::ReplyTarget target, std::unique_ptr<comlink::JobRequest> request) {
@@ -102,6 +125,7 @@ bool PanelLink::Admit(unsigned char status) {
 }
 
 bool PanelLink::Admit(unsigned char status, const comlink::JobReply& reply) {
+  if (reply.m_bLossLeftToReceiver) return admit(status, comlink::text::kSerialPortLost, true);
   if (status == comlink::JOB_STATUS_LINK_ERROR && YieldedToStop(reply.m_answerCut)) {
     if (!m_closing && m_resume) m_resume(reply);
     return false;
@@ -116,21 +140,36 @@ bool PanelLink::LastAnswerGaveWayToStop() {
 
 bool PanelLink::LastCommandHeldForStop() { return linkState().m_answerCut == comlink::AnswerCut::HeldForStop; }
 
-bool PanelLink::admit(unsigned char status, unsigned failureMessage) {
-  if (m_closing) return false;
+bool PanelLink::tellsLinkLoss() const {
+  return m_policy == LinkErrorPolicy::CloseFrame && !axesStillShownMoving().isEmpty();
+}
+
+// lossLeftHere: the serial device went away during this job and the worker
+// left the telling to this frame (tellsLinkLoss), closing or not.
+bool PanelLink::admit(unsigned char status, unsigned failureMessage, bool lossLeftHere) {
+  if (m_closing) {
+    if (lossLeftHere) platform::AfxMessageBox(failureMessage, platform::MB_OK | platform::MB_REPORT);
+    return false;
+  }
   if (status != comlink::JOB_STATUS_LINK_ERROR) return true;
   if (m_policy == LinkErrorPolicy::StayOpen) {
     platform::AfxMessageBox(failureMessage, platform::MB_OK | platform::MB_REPORT);
     return false;
   }
-  const bool lossTold = lossToldWhileOpen();
+  const bool lossTold = !lossLeftHere && lossToldWhileOpen();
   // Closing first: replies that arrive while the message is up are dropped,
   // so one failure shows one message. The axes are read before any box: the
   // windows go once the event loop runs.
   Close();
   const QStringList moving = axesStillShownMoving();
-  if (!lossTold) platform::AfxMessageBox(failureMessage, platform::MB_OK | platform::MB_REPORT);
-  tellAxesMayStillMove(moving);
+  // One box: why the link failed (unless the user has been told), then the
+  // axes that may still be moving.
+  QStringList box;
+  if (!lossTold) box << platform::LoadResString(failureMessage);
+  if (!moving.isEmpty()) box << axesMayStillMoveText(moving);
+  if (!box.isEmpty())
+    platform::AfxMessageBox(box.join(QStringLiteral("\n\n")),
+                            platform::MB_OK | (moving.isEmpty() ? 0u : platform::MB_ICONWARNING) | platform::MB_REPORT);
   return false;
 }
 
@@ -142,14 +181,6 @@ QStringList PanelLink::axesStillShownMoving() const {
     }
   }
   return axes;
-}
-
-void PanelLink::tellAxesMayStillMove(const QStringList& axes) {
-  if (axes.isEmpty()) return;
-  QStringList named;
-  for (const QString& axis : axes) named << platform::LoadResString(IDS_AXIS_NAMED).arg(axis);
-  platform::AfxMessageBox(platform::LoadResString(IDS_AXES_MAY_STILL_MOVE).arg(named.join(QStringLiteral(", "))),
-                          platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
 }
 
 void PanelLink::Close() {

@@ -1,6 +1,7 @@
 #include "shell/TavriloCommApp.h"
 
 #include "DeferredIcon.h"
+#include "link/LinkTexts.h"
 #include "platform/Settings.h"
 #include "platform/SplitString.h"
 #include "platform/StringTable.h"
@@ -8,9 +9,11 @@
 #include "platform/docview/DocTemplate.h"
 #include "platform/docview/MdiFrame.h"
 #include "platform/docview/MdiChildFrame.h"
+#include "platform/docview/Menus.h"
 #include "shell/AboutDlg.h"
 #include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
+#include "shell/ShellIds.h"
 #include "shell/ShellMenus.h"
 #include "shell/PanelClasses.h"
 
@@ -66,6 +69,10 @@ CTavriloCommApp::CTavriloCommApp(std::unique_ptr<shell::ShellHooks> hooks)
   m_wxp = engines.wxp;
   registerCommands();
   registerMenuCommands();
+  // The link's texts that say how to get a lost link back name the way as
+  // the main menu shows it, in the language of the moment.
+  comlink::text::SetInterfaceMenuPath(
+      [] { return platform::menuPathText(shell::MainMenu(), shell::ID_INTERFACE_SETTINGS); });
 }
 
 CTavriloCommApp::~CTavriloCommApp() {

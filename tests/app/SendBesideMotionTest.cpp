@@ -200,6 +200,12 @@ class MotionFixture : public apptest::ProgramSendFixture {
     return platform::LoadResString(panels::IDS_AXES_MAY_STILL_MOVE)
         .arg(platform::LoadResString(panels::IDS_AXIS_NAMED).arg(axis));
   }
+  // The boxes that say this among other things (the axes come in the box
+  // of the failure that closed the panel).
+  int shownWith(const QString& part) const {
+    return static_cast<int>(std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
+                                          [&](const testsupport::AskedMessage& m) { return m.text.contains(part); }));
+  }
   // Controller > Firmware update as the user picks it; true when its dialog
   // opened (it is closed at once).
   bool pickFirmwareUpdate() {
@@ -345,16 +351,16 @@ TEST_P(LockEndsWithTheWatch, WhenThePanelCannotWatchAnyMore) {
       ASSERT_TRUE(worker().SetTimeoutMs(300));
       fake.setStandingFault({testsupport::FakeFault::NoAnswer});
       EXPECT_TRUE(testsupport::waitFor([&] { return closed() && dialogs.openBoxes() == 0; }, 20s));
-      EXPECT_EQ(shown(platform::LoadResString(comlink::text::kInterfaceTimeout)), 1)
+      EXPECT_EQ(shownWith(platform::LoadResString(comlink::text::kInterfaceTimeout)), 1)
           << dialogs.lastMessage().toStdString();
-      EXPECT_TRUE(testsupport::waitFor([&] { return shown(stillMoving) == 1; }, 10s))
+      EXPECT_TRUE(testsupport::waitFor([&] { return shownWith(stillMoving) == 1; }, 10s))
           << dialogs.lastMessage().toStdString();
       break;
     case Leave::Pulled:
       fake.closePty();
       EXPECT_TRUE(testsupport::waitFor(closed, 20s));
       EXPECT_FALSE(dialogs.messages().isEmpty());
-      EXPECT_TRUE(testsupport::waitFor([&] { return shown(stillMoving) == 1; }, 10s))
+      EXPECT_TRUE(testsupport::waitFor([&] { return shownWith(stillMoving) == 1; }, 10s))
           << dialogs.lastMessage().toStdString();
       break;
     case Leave::PortChanged:
@@ -371,7 +377,7 @@ TEST_P(LockEndsWithTheWatch, WhenThePanelCannotWatchAnyMore) {
   // Closed by the user: no such box.
   if (c.leave == Leave::Closed) {
     settle();
-    EXPECT_EQ(shown(stillMoving), 0);
+    EXPECT_EQ(shownWith(stillMoving), 0);
   }
 }
 
@@ -437,7 +443,7 @@ TEST_P(BesideAnUnconfirmedStop, SendAndFirmwareWaitForTheConfirmation) {
   ASSERT_TRUE(testsupport::waitFor([&] { return dialogs.openBoxes() == 0; }, 20s));
   EXPECT_FALSE(worker().ShowsMotion());
   // The user gave the stop: the panel names no axis of its own.
-  EXPECT_EQ(shown(axesMayStillMove(QString::fromLatin1(movingAxis(c.family)))), 0);
+  EXPECT_EQ(shownWith(axesMayStillMove(QString::fromLatin1(movingAxis(c.family)))), 0);
 
   const qsizetype before = fake.commands().size();
   sendProgramFile(c.family, kLines);

@@ -231,6 +231,37 @@ TEST_P(Texts, ACancelledSearchSaysSoAndPutsThePortBack) {
   EXPECT_FALSE(fake.commands().isEmpty());
 }
 
+// Every text that says something may still be moving ends with the one
+// emergency-stop sentence, once; the lost TCP link's says how to connect
+// again by the way through the menu as the user sees it in the language
+// chosen from the menu.
+TEST_P(Texts, MayStillMoveTextsEndWithTheEmergencyStopAndNameTheWayBack) {
+  startIn(GetParam());
+  if (HasFatalFailure()) return;
+  const bool german = GetParam().language == platform::LANG_GERMAN;
+  const QString emergencyStop =
+      QString::fromUtf8(german ? "Bewegt sich noch etwas, hält es der Not-Halt der Maschine an."
+                               : "If anything still moves, the machine's own emergency stop stops it.");
+  const QString connectAgain = QString::fromUtf8(
+      german ? "Verbinden Sie erneut (Optionen > Schnittstellenparameter, Seite der Steuerung im Netzwerk, "
+               "Verbinden). Der Stopp geht hinaus, sobald die Verbindung steht. "
+             : "Connect again (Options > Interface Parameters, the controller's network page, Connect). "
+               "The stop goes out the moment the link is connected. ");
+  namespace text = comlink::text;
+  const QStringList one = {text::StopAxisSubjectText("1")};
+  const QStringList two = {text::StopAxisSubjectText("1"), text::StopAxisSubjectText("3")};
+  const QString lost = text::StopsLinkLostText(one, "127.0.0.1:5000");
+  for (const QString& said :
+       {lost, text::StopsLinkLostText(two, "127.0.0.1:5000"), text::StopsNotConfirmedText(one),
+        text::StopsNotConfirmedText(two), text::StopsRefusedText(one), text::StopsRefusedText(two),
+        text::StopsOnOtherLinkText(one, "/dev/ttyS0"), text::StopsOnOtherLinkText(two, "/dev/ttyS0"),
+        text::StopsLeftAtQuitText({text::StopLeftAtQuitItemText(one.front(), "3", "/dev/ttyS0")})}) {
+    EXPECT_TRUE(said.endsWith(emergencyStop)) << said.toStdString();
+    EXPECT_EQ(said.count(emergencyStop), 1) << said.toStdString();
+  }
+  EXPECT_TRUE(lost.endsWith(connectAgain + emergencyStop)) << lost.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, Texts, testing::ValuesIn(kLanguages),
                          [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 

@@ -175,5 +175,49 @@ TEST_F(PulledAdapter, DeviceGoneDuringACommandFailsItAndClosesThePort) {
   EXPECT_FALSE(settledState().m_bOpen);
 }
 
+// A receiver may ask to tell the loss of the device during its job itself
+// (a panel that names the axes it showed moving in the same box): the link
+// then says nothing, and the reply says the telling is the receiver's. When
+// that receiver is gone before its reply, the link tells after all: a loss
+// is told once, never not at all.
+TEST_F(PulledAdapter, ALossDuringAJobIsToldOnceByTheLinkOrByTheReceiverThatAskedTo) {
+  const struct {
+    const char* name;
+    bool receiverTells;
+    bool receiverGone;
+  } cases[] = {{"link tells", false, false}, {"receiver tells", true, false}, {"receiver gone", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+    dialogs.clear();
+    auto asking = std::make_unique<RecordingReceiver>();
+    ReplyTarget to(asking.get());
+    if (c.receiverTells) to.ReportLinkLoss();
+    fake.queueFault({FakeFault::Close});
+    thread.PostJob(to, std::make_unique<JobRequest>(QStringList{"QTV_X", "S"}));
+    if (c.receiverGone) asking.reset();
+    ASSERT_TRUE(waitFor([&] { return !thread.State().m_bOpen; }, 5s));
+    if (!c.receiverGone) {
+      ASSERT_TRUE(waitFor([&] { return asking->jobs.size() == 1; }));
+      EXPECT_EQ(asking->jobs[0].status, JOB_STATUS_LINK_ERROR);
+      EXPECT_EQ(asking->jobs[0].reply.m_linkLoss, LinkLoss::DuringThisJob);
+      EXPECT_EQ(asking->jobs[0].reply.m_bLossLeftToReceiver, c.receiverTells);
+    }
+    settledState();
+    const bool linkTells = !c.receiverTells || c.receiverGone;
+    if (linkTells) {
+      EXPECT_TRUE(waitFor([&] { return dialogs.messages().size() == 1; }));
+    }
+    settledState();
+    EXPECT_EQ(dialogs.messages().size(), linkTells ? 1 : 0);
+    if (linkTells && !dialogs.messages().isEmpty()) {
+      EXPECT_EQ(dialogs.lastMessage(), platform::LoadResString(text::kSerialPortLost));
+    }
+    // The device is back (a new terminal) for the next case.
+    ptyPath = fake.startPty();
+    ASSERT_FALSE(ptyPath.isEmpty());
+  }
+}
+
 }  // namespace
 }  // namespace linktest

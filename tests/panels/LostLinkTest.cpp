@@ -1,15 +1,19 @@
 // A move panel that closes on a lost link while it shows axes moving tells
 // the user which axes may still be moving, as the user meets it: the panel
 // open, an axis in a reference run (a free run until stopped) or a group of
-// axes moving, the link lost (the controller silent, or its TCP peer gone),
-// the panel closes, and a box names the axes. No stop the user did not give
-// goes out. The real worker and the fake controller, in English and German.
+// axes moving, the link lost (the controller silent, its TCP peer gone, or
+// the serial device gone), the panel closes, and one box says why and names
+// the axes, how to get the link back (the way through the menus) and that
+// the machine's emergency stop stops what still moves. No stop the user did
+// not give goes out. The real worker and the fake controller, in English and
+// German.
 
 #include "PanelFixture.h"
 
 #include "panels/FahrBetrieb.h"
 #include "panels/PanelTexts.h"
 #include "panels/WxpFahr.h"
+#include "link/LinkTexts.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -25,6 +29,8 @@ enum class Transport { Pty, Tcp };
 enum class Loss {
   Silent,      // the controller answers nothing more
   PeerClosed,  // the TCP peer closes the connection
+  DeviceGone,  // the serial device goes away as a command reaches it
+  Pulled,      // the serial device goes away at any moment, maybe between jobs
 };
 
 struct LostCase {
@@ -100,7 +106,7 @@ class LostLinkTest : public PanelTest, public testing::WithParamInterface<LostCa
       m_panel = module;
       return page;
     }
-    app->OnOperation();
+    pickMenu(shell::ID_OPERATION);  // Transmission > Operation
     auto* operation = panel<panels::CFahrBetrieb>();
     if (!operation || !testsupport::waitFor([&] { return operation->TimerSet(panels::ID_TIMER_OP_COUNTERS); }, 10s))
       return nullptr;
@@ -117,14 +123,31 @@ class LostLinkTest : public PanelTest, public testing::WithParamInterface<LostCa
     return operation;
   }
 
-  QString expectedBox(const QStringList& axes) const {
+  QString namedAxes(const QStringList& axes) const {
     QStringList named;
     for (const QString& axis : axes) named << platform::LoadResString(panels::IDS_AXIS_NAMED).arg(axis);
     return platform::LoadResString(panels::IDS_AXES_MAY_STILL_MOVE).arg(named.join(QStringLiteral(", ")));
   }
-  int shown(const QString& text) const {
+  int shown(const QString& part) const {
     return int(std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
-                             [&](const testsupport::AskedMessage& m) { return m.text == text; }));
+                             [&](const testsupport::AskedMessage& m) { return m.text.contains(part); }));
+  }
+
+  // What the user reads, written out: the way back goes through the menu
+  // as the main window shows it.
+  struct Words {
+    const char* connectAgain;
+    const char* openPortAgain;
+    const char* emergencyStop;
+  };
+  static Words words(int language) {
+    if (language == platform::LANG_GERMAN)
+      return {"Verbinden Sie erneut (Optionen > Schnittstellenparameter, Seite der Steuerung im Netzwerk, Verbinden).",
+              "Öffnen Sie die Schnittstelle erneut (Optionen > Schnittstellenparameter, OK).",
+              "Bewegt sich noch etwas, hält es der Not-Halt der Maschine an."};
+    return {"Connect again (Options > Interface Parameters, the controller's network page, Connect).",
+            "Open the port again (Options > Interface Parameters, OK).",
+            "If anything still moves, the machine's own emergency stop stops it."};
   }
 
   QPointer<QWidget> m_panel;
@@ -146,21 +169,43 @@ TEST_P(LostLinkTest, ThePanelNamesTheAxesThatMayStillMove) {
   if (c.loss == Loss::Silent) {
     ASSERT_TRUE(worker()->SetTimeoutMs(300));
     fake.setStandingFault({testsupport::FakeFault::NoAnswer});
+  } else if (c.loss == Loss::Pulled) {
+    fake.closePty();
   } else {
+    // A TCP peer drops the connection; on a pseudo-terminal the whole
+    // device goes.
     fake.setStandingFault({testsupport::FakeFault::Close});
   }
   ASSERT_TRUE(testsupport::waitFor([&] { return m_panel.isNull() || !m_panel->isVisible(); }, 20s));
-  const QString box = expectedBox(c.axes);
-  EXPECT_TRUE(testsupport::waitFor([&] { return shown(box) == 1; }, 10s))
-      << dialogs.lastMessage().toStdString() << " / expected " << box.toStdString();
+  const QString axes = namedAxes(c.axes);
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(axes) == 1; }, 10s))
+      << dialogs.lastMessage().toStdString() << " / expected " << axes.toStdString();
   EXPECT_FALSE(worker()->ShowsMotion());
   // The panel sent no stop of its own: the user gave none.
   for (const QByteArray& command : fake.commands().mid(lost)) {
     EXPECT_FALSE(testsupport::isFakeStopCommand(command)) << command.toStdString();
   }
-  // The box came once, after the failure's own message.
   settle();
-  EXPECT_EQ(shown(box), 1);
+  const QString deviceGone = platform::LoadResString(comlink::text::kSerialPortLost);
+  const bool serialGone = c.loss == Loss::DeviceGone || c.loss == Loss::Pulled;
+  // A device pulled between two jobs is told by the link at once, before
+  // the panel learns of it; the panel's box then names the axes alone.
+  // Whichever way, the loss is told once and the boxes agree.
+  EXPECT_EQ(shown(deviceGone), serialGone ? 1 : 0);
+  const bool toldApart = c.loss == Loss::Pulled && dialogs.messages().size() == 2;
+  if (toldApart) {
+    EXPECT_EQ(dialogs.messages().front().text, deviceGone);
+  }
+  // Otherwise one box for the event: why the link failed, the axes, the
+  // way back where the link is down, and the emergency stop.
+  ASSERT_EQ(dialogs.messages().size(), toldApart ? 2 : 1) << dialogs.lastMessage().toStdString();
+  const QString box = dialogs.lastMessage();
+  EXPECT_TRUE(box.contains(axes)) << box.toStdString();
+  const Words w = words(c.language);
+  EXPECT_TRUE(box.endsWith(QString::fromUtf8(w.emergencyStop))) << box.toStdString();
+  EXPECT_EQ(box.contains(QString::fromUtf8(w.connectAgain)), c.loss == Loss::PeerClosed) << box.toStdString();
+  EXPECT_EQ(box.contains(QString::fromUtf8(w.openPortAgain)), serialGone) << box.toStdString();
+  EXPECT_NE(dialogs.messages().back().type & platform::MB_ICONWARNING, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,12 +213,26 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LostCase{"OperationReferenceRunSilent", shell::CONTROLLER_QTV, Transport::Pty, Loss::Silent, false,
                  platform::LANG_ENGLISH, {"1"}},
+        LostCase{"OperationReferenceRunPeerClosed", shell::CONTROLLER_QTV, Transport::Tcp, Loss::PeerClosed, false,
+                 platform::LANG_ENGLISH, {"1"}},
         LostCase{"OperationReferenceRunPeerClosedGerman", shell::CONTROLLER_QTV, Transport::Tcp, Loss::PeerClosed,
                  false, platform::LANG_GERMAN, {"1"}},
         LostCase{"OperationGroupPeerClosed", shell::CONTROLLER_QTV, Transport::Tcp, Loss::PeerClosed, true,
                  platform::LANG_ENGLISH, {"1", "3"}},
         LostCase{"OperationGroupSilentGerman", shell::CONTROLLER_ZRB_YKD, Transport::Pty, Loss::Silent, true,
                  platform::LANG_GERMAN, {"1", "3"}},
+        LostCase{"OperationReferenceRunDeviceGone", shell::CONTROLLER_QTV, Transport::Pty, Loss::DeviceGone, false,
+                 platform::LANG_ENGLISH, {"1"}},
+        LostCase{"OperationReferenceRunDeviceGoneGerman", shell::CONTROLLER_QTV, Transport::Pty,
+                 Loss::DeviceGone, false, platform::LANG_GERMAN, {"1"}},
+        LostCase{"OperationGroupDeviceGone", shell::CONTROLLER_ZRB_YKD, Transport::Pty, Loss::DeviceGone, true,
+                 platform::LANG_ENGLISH, {"1", "3"}},
+        LostCase{"OperationReferenceRunPulled", shell::CONTROLLER_QTV, Transport::Pty, Loss::Pulled, false,
+                 platform::LANG_ENGLISH, {"1"}},
+        LostCase{"OperationReferenceRunPulledGerman", shell::CONTROLLER_QTV, Transport::Pty, Loss::Pulled, false,
+                 platform::LANG_GERMAN, {"1"}},
+        LostCase{"JogPageReferenceRunDeviceGoneGerman", shell::CONTROLLER_WXP, Transport::Pty, Loss::DeviceGone,
+                 false, platform::LANG_GERMAN, {"1.1"}},
         LostCase{"JogPageReferenceRunSilentGerman", shell::CONTROLLER_WXP, Transport::Pty, Loss::Silent, false,
                  platform::LANG_GERMAN, {"1.1"}},
         LostCase{"JogPageReferenceRunSilent", shell::CONTROLLER_WXP, Transport::Pty, Loss::Silent, false,

@@ -365,7 +365,9 @@ class CComThread : public QThread {
   void RunFreeLineActions();
   // The transfer request being handled was ended by CancelTransferRequests.
   bool TransferRequestCancelled() const;
-  void Deliver(const ReplyTarget& target, ReplyCall call);
+  // lossLeft: the reply carries a loss the receiver was to tell; when the
+  // receiver is gone, the worker's own message tells it.
+  void Deliver(const ReplyTarget& target, ReplyCall call, bool lossLeft = false);
   // The boxes the handler deferred come back, to be shown after it.
   std::vector<std::function<void()>> RunReplyHandler(JobReplyReceiver& receiver, const ReplyCall& call,
                                                      std::function<void()> letWorkerGoOn);

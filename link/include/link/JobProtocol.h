@@ -124,6 +124,10 @@ class JobReply : public QStringList {
   // commands after the last answer were not sent. Nothing failed; the
   // status is that of a job cut short (JOB_STATUS_LINK_ERROR).
   bool m_bCancelled = false;
+  // The serial device went away during this job and the worker said
+  // nothing of it: its receiver asked to tell the user itself
+  // (ReplyTarget::ReportLinkLoss), in its own box.
+  bool m_bLossLeftToReceiver = false;
 
   // The 0-based index of the first answer whose status is neither ACK nor
   // NONE, or -1 when every answer with a status was acknowledged. (Replies

@@ -73,6 +73,9 @@ class ReplyTarget {
   bool IsSet() const { return m_receiver != nullptr; }
   // Asked when the target was made, on the receiver's thread.
   bool ReportsLinkLoss() const { return m_bReportsLinkLoss; }
+  // This one request's receiver tells the user itself when the serial
+  // device goes away during it (the reply's m_bLossLeftToReceiver).
+  void ReportLinkLoss() { m_bReportsLinkLoss = m_receiver != nullptr; }
 
  private:
   QPointer<QObject> m_object;

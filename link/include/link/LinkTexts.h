@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace comlink::text {
 
 inline constexpr unsigned kInterfaceTimeout = 10004;   // "Interface TIMEOUT!"
@@ -54,15 +56,20 @@ inline constexpr unsigned kStopLinkLost = 61175;         // "The link to %2 is l
 inline constexpr unsigned kStopsLinkLost = 61176;
 inline constexpr unsigned kStopsLeftAtQuit = 61177;      // "Kalvorin has closed. These stops ...: %1."
 inline constexpr unsigned kStopLeftAtQuitItem = 61178;   // "%1 (address %2 on %3)"
-inline constexpr unsigned kStopLeftAtQuitItemNoAddress = 61179;
-inline constexpr unsigned kStopPortLost = 61190;         // "The serial port %2 has gone away: ..."
-inline constexpr unsigned kStopsPortLost = 61191;
-inline constexpr unsigned kStopHoldsCommands = 61192;    // "Not sent: the controller at address %2 ..."
-inline constexpr unsigned kStopsHoldCommands = 61193;
-inline constexpr unsigned kStopIgnored = 61194;          // "The controller at address %2 on %3 answers ..."
-inline constexpr unsigned kStopsIgnored = 61195;
-inline constexpr unsigned kControllerAtAddress = 61196;  // "at address %1 on %2"
-inline constexpr unsigned kControllerOnLink = 61197;     // "on %1"  // "%1 (on %2)"
+inline constexpr unsigned kStopLeftAtQuitItemNoAddress = 61179;  // "%1 (on %2)"
+// How to get a lost link back (%1 the way through the menus) and the
+// sentence that closes every text saying something may still be moving.
+inline constexpr unsigned kConnectAgain = 61190;         // "Connect again (%1, ... Connect)."
+inline constexpr unsigned kOpenPortAgain = 61191;        // "Open the port again (%1, OK)."
+inline constexpr unsigned kEmergencyStopStops = 61192;   // "If anything still moves, ... emergency stop ..."
+inline constexpr unsigned kStopPortLost = 61200;         // "The serial port %2 has gone away: ..."
+inline constexpr unsigned kStopsPortLost = 61201;
+inline constexpr unsigned kStopHoldsCommands = 61202;    // "Not sent: the controller %2 has not confirmed ..."
+inline constexpr unsigned kStopsHoldCommands = 61203;
+inline constexpr unsigned kStopIgnored = 61204;          // "The controller %2 answers the other stops ..."
+inline constexpr unsigned kStopsIgnored = 61205;
+inline constexpr unsigned kControllerAtAddress = 61206;  // "at address %1 on %2"
+inline constexpr unsigned kControllerOnLink = 61207;     // "on %1"
 inline constexpr unsigned kSearchCancelled = 61059;     // "The search on %1 was cancelled; ..."
 inline constexpr unsigned kIndexerDeleted = 10601;    // "deleted"
 inline constexpr unsigned kFirmwareOk = 10602;        // "Ok!"
@@ -111,6 +118,18 @@ QString StopsIgnoredText(const QStringList& subjects, const QString& address, co
 // What the quit could not stop: one item per stop (StopLeftAtQuitItemText).
 QString StopsLeftAtQuitText(const QStringList& items);
 QString StopLeftAtQuitItemText(const QString& subject, const QString& address, const QString& link);
+// Where the user sets the link up, as the menus show it in the current
+// language ("Options > Interface Parameters"). The menus are the shell's:
+// it names the way (SetInterfaceMenuPath); without it the settings sheet's
+// own title stands.
+void SetInterfaceMenuPath(std::function<QString()> path);
+QString InterfaceMenuPath();
+// How to get the link back: connect the TCP link again, open the serial
+// port again; both by the way through the menus.
+QString ConnectAgainText();
+QString OpenPortAgainText();
+// "If anything still moves, the machine's own emergency stop stops it."
+QString EmergencyStopText();
 // A ZRB/YKD loader stage's text with its outcome: "<stage> - Ok" / " - Err".
 QString StageResultText(unsigned stageId, bool ok);
 

@@ -8,12 +8,17 @@
 // at any more. When the serial device went away while the panel was open
 // (the user has been told once), a frame or dialog that closes on a link
 // error closes quietly. A frame that closes on a link error while it showed
-// axes moving names them: they may still be moving.
+// axes moving names them in the same box: they may still be moving, how to
+// get the link back, and that the machine's emergency stop stops what
+// still moves. While it shows axes moving, it tells a serial device gone
+// during its own job itself, so that the loss and the axes are one box.
 //
 // A job whose answer was not waited for because a stop went out first
-// (AnswerCut::GaveWayToStop) did not fail: the gate shows nothing and
-// closes nothing, and hands the reply to the panel's own resume hook
-// (OnGaveWayToStop), so that a poll polls again at its pace.
+// (AnswerCut::GaveWayToStop), or that was not sent because a stop at its
+// address waits for its confirmation (AnswerCut::HeldForStop), did not
+// fail: the gate shows nothing and closes nothing, and hands the reply to
+// the panel's own resume hook (OnGaveWayToStop), so that a poll polls
+// again at its pace.
 
 #include "link/JobProtocol.h"
 #include "link/JobReplyReceiver.h"
@@ -86,7 +91,9 @@ class PanelLink {
   template <class Window>
   bool Post(Window* window, const QString& job, const QStringList& commands) {
     if (m_closing) return false;
-    return m_poster.PostJob(comlink::ReplyTarget(window), MakeRequest(job, commands));
+    comlink::ReplyTarget target(window);
+    if (tellsLinkLoss()) target.ReportLinkLoss();
+    return m_poster.PostJob(std::move(target), MakeRequest(job, commands));
   }
   // Posts the stop of a moving axis (see JobPoster::PostStopJob).
   template <class Window>
@@ -129,10 +136,12 @@ class PanelLink {
 
  private:
   bool lossToldWhileOpen() const;
-  bool admit(unsigned char status, unsigned failureMessage);
+  // While the frame shows axes moving, a serial device that goes away
+  // during one of its jobs is told in the frame's own box, with the axes.
+  bool tellsLinkLoss() const;
+  bool admit(unsigned char status, unsigned failureMessage, bool lossLeftHere = false);
   // After Close: the closing hooks have stopped what a held jog moved.
   QStringList axesStillShownMoving() const;
-  static void tellAxesMayStillMove(const QStringList& axes);
 
   JobPoster& m_poster;
   LinkErrorPolicy m_policy;

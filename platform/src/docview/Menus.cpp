@@ -50,7 +50,41 @@ void collectActions(const QWidget* menu, QList<QAction*>& out) {
   }
 }
 
+// A menu text as the user reads it: "&&" is a shown "&", a single "&"
+// marks the access key; the shortcut after a tab and the "..." that
+// announces a dialog are not part of the name.
+QString shownMenuText(const QString& text) {
+  QString shown;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text.at(i) == QLatin1Char('&') && ++i == text.size()) break;
+    shown += text.at(i);
+  }
+  shown = shown.section(QLatin1Char('\t'), 0, 0).trimmed();
+  if (shown.endsWith(QLatin1String("..."))) shown.chop(3);
+  return shown.trimmed();
+}
+
+bool findPath(const std::vector<MenuEntry>& entries, int commandId, QStringList& path) {
+  for (const MenuEntry& entry : entries) {
+    if (entry.kind == MenuEntry::Kind::Command && entry.commandId == commandId) {
+      path << shownMenuText(LoadResString(entry.textId));
+      return true;
+    }
+    if (entry.kind != MenuEntry::Kind::Popup) continue;
+    path << shownMenuText(LoadResString(entry.textId));
+    if (findPath(entry.children, commandId, path)) return true;
+    path.removeLast();
+  }
+  return false;
+}
+
 }  // namespace
+
+QString menuPathText(const MenuDefinition& definition, int commandId) {
+  QStringList path;
+  if (!findPath(definition, commandId, path)) return {};
+  return path.join(QStringLiteral(" > "));
+}
 
 MenuEntry menuCommand(int commandId, unsigned textId) {
   return MenuEntry{MenuEntry::Kind::Command, commandId, textId, {}};

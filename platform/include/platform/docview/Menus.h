@@ -45,4 +45,10 @@ QList<QAction*> commandActions(const QMenuBar* bar);
 // The command action with this id, or nullptr.
 QAction* findCommandAction(const QMenuBar* bar, int commandId);
 
+// The way to a command as the user reads it in the current language, the
+// submenus and the item joined by " > " ("Options > Interface Parameters"):
+// without access-key marks, shortcuts and the closing "..."; empty when the
+// menu has no such command.
+QString menuPathText(const MenuDefinition& definition, int commandId);
+
 }  // namespace platform
