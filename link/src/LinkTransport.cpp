@@ -289,14 +289,14 @@ ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
   ArrivalRestarts restarts(rules.restartAfterBytes);
   for (;;) {
     if (Descriptor() < 0) return ReadEnd::Closed;
-    if (abort.load() || (rules.cancel && rules.cancel())) return EndWithoutAnswer(ReadEnd::Aborted);
+    if (abort.load() || (rules.cancel && rules.cancel())) return EndWithoutAnswer(ReadEnd::Aborted, received);
     const Readiness readiness = WaitReadable(nextSlice(deadline));
     if (readiness == Readiness::Gone) {
       Lost();
       return ReadEnd::Closed;
     }
     if (readiness == Readiness::Nothing) {
-      if (deadline.hasExpired()) return rules.takeWhatHasCome ? ReadEnd::Complete : EndWithoutAnswer(ReadEnd::TimedOut);
+      if (deadline.hasExpired()) return rules.takeWhatHasCome ? ReadEnd::Complete : EndWithoutAnswer(ReadEnd::TimedOut, received);
       continue;
     }
     // Never more than one byte past the limit: that byte tells the overflow.
@@ -308,7 +308,7 @@ ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
     if (got > 0) {
       m_counters.receivedBytes += got;
       taken += got;
-      if (taken > rules.limit) return EndWithoutAnswer(ReadEnd::Overflow);
+      if (taken > rules.limit) return EndWithoutAnswer(ReadEnd::Overflow, received);
       // Bytes are dropped only before the frame has begun: then what is
       // left of the chunk starts at 0.
       const qsizetype fresh = rules.fromStx && DropStray(received, got) > 0 ? 0 : before;
@@ -328,32 +328,38 @@ ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
       Lost();
       return ReadEnd::Closed;
     }
-    if (deadline.hasExpired()) return rules.takeWhatHasCome ? ReadEnd::Complete : EndWithoutAnswer(ReadEnd::TimedOut);
+    if (deadline.hasExpired()) return rules.takeWhatHasCome ? ReadEnd::Complete : EndWithoutAnswer(ReadEnd::TimedOut, received);
   }
 }
 
 // The answer did not come whole: it may still come, after the next command
 // has gone out.
-ReadEnd LinkTransport::EndWithoutAnswer(ReadEnd end) {
-  MarkOutOfStep();
+// A frame whose STX has come can no longer arrive whole: what is left of
+// it is noise to whatever reads frames next, so it owes no answer frame.
+ReadEnd LinkTransport::EndWithoutAnswer(ReadEnd end, const QByteArray& received) {
+  MarkOutOfStep(received.contains('\x02'));
   return end;
 }
 
-void LinkTransport::MarkOutOfStep() {
-  m_bOwedOne = !m_bOutOfStep;
+void LinkTransport::MarkOutOfStep(bool answerBegun) {
+  m_owed = !m_bOutOfStep ? (answerBegun ? Owed::NoFrame : Owed::OneFrame) : Owed::Unknown;
   m_bOutOfStep = true;
   m_quietFor.start();
 }
 
 void LinkTransport::MarkOutOfStepUncounted() {
   m_bOutOfStep = true;
-  m_bOwedOne = false;
+  m_owed = Owed::Unknown;
   m_quietFor.start();
 }
 
 std::optional<size_t> LinkTransport::OwedAnswers() const {
   if (!m_bOutOfStep) return 0;
-  if (m_bOwedOne) return 1;
+  switch (m_owed) {
+    case Owed::NoFrame: return 0;
+    case Owed::OneFrame: return 1;
+    case Owed::Unknown: break;
+  }
   return std::nullopt;
 }
 

@@ -190,9 +190,10 @@ class LinkTransport {
   // The transaction did not end at its answer's end mark: the next drain
   // lets the line settle. Reads that end without their answer mark it
   // themselves.
-  // On a line in step that is one answer owed; on a line out of step
+  // On a line in step that is one answer frame owed (none when its STX had
+  // come: the rest of it can never read as a frame); on a line out of step
   // already, how many is no longer known.
-  void MarkOutOfStep();
+  void MarkOutOfStep(bool answerBegun = false);
   // More may be owed than one command's answer (an exchange of several
   // frames that did not get all of them, two answers in one read).
   void MarkOutOfStepUncounted();
@@ -201,11 +202,12 @@ class LinkTransport {
   // again what the one whose answer is missing asked.
   void ForgetOutOfStep() {
     m_bOutOfStep = false;
-    m_bOwedOne = false;
+    m_owed = Owed::Unknown;
   }
   bool OutOfStep() const { return m_bOutOfStep; }
-  // How many answers may still come before the next command's: 0 in step,
-  // 1 after one command whose answer is missing, none when not known.
+  // How many answer frames may still come before the next command's: 0 in
+  // step, or after one command whose answer had begun; 1 after one command
+  // whose answer had not; none when not known.
   std::optional<size_t> OwedAnswers() const;
   // Keeps the answer frame at the start of `received` (frameLength bytes)
   // and drops, counted, what came after it in the same read.
@@ -313,7 +315,7 @@ class LinkTransport {
   enum class Readiness { Data, LastData, Nothing, Gone };
   Readiness WaitReadable(int timeoutMs) const;
   static void RestartDeadline(QDeadlineTimer& deadline, const ReadRules& rules);
-  ReadEnd EndWithoutAnswer(ReadEnd end);
+  ReadEnd EndWithoutAnswer(ReadEnd end, const QByteArray& received);
   // Waits until the out-of-step line has been quiet for quietMs (at most
   // twice that), dropping what comes. False when the device has gone.
   bool Settle(int quietMs, const std::atomic<bool>& abort);
@@ -324,8 +326,9 @@ class LinkTransport {
   qsizetype DropStray(QByteArray& received, qsizetype fresh);
 
   bool m_bOutOfStep = false;
-  // Out of step by exactly one command's missing answer.
-  bool m_bOwedOne = false;
+  // What the command that put the line out of step still owes.
+  enum class Owed { NoFrame, OneFrame, Unknown };
+  Owed m_owed = Owed::Unknown;
   // The end mark of a given-up frame that the line has not taken yet, how
   // much of it the device has taken, and the pace it goes at.
   QByteArray m_owedEnd;

@@ -212,9 +212,13 @@ StopRound StopLine::Run(StopWire& wire, const StopRequest& stop) {
   Record(wire, results);
   for (size_t k = 0; k < stops.size(); ++k) round.answers[index[k]] = results[k].answer;
   if (!unsure) return round;
-  for (const Result& again : TryAddress(wire, address)) {
+  // Each goes once more, whatever the one before got: its answer likely came.
+  std::vector<UnconfirmedStop> again;
+  for (size_t k = 0; k < stops.size(); ++k)
+    if (got.unsure[k]) again.push_back(stops[k]);
+  for (const Result& result : Try(wire, again, false)) {
     for (size_t k = 0; k < stops.size(); ++k)
-      if (got.unsure[k] && stops[k] == again.stop && again.answer) round.answers[index[k]] = again.answer;
+      if (got.unsure[k] && stops[k] == result.stop && result.answer) round.answers[index[k]] = result.answer;
   }
   return round;
 }
@@ -241,7 +245,7 @@ void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
         continue;
       }
       if (!wasWaiting) {
-        m_unconfirmed.push_back({stop, result.written ? 1 : 0, result.unansweredBeside ? 1 : 0});
+        m_unconfirmed.push_back({stop, result.written ? 1 : 0, result.unansweredBeside ? 1 : 0, ++m_nUnconfirmedSince});
         unconfirmed.push_back(stop);
         continue;
       }
@@ -287,23 +291,29 @@ std::vector<UnconfirmedStop> StopLine::WaitingAt(const StopLink& link, const QBy
 }
 
 std::vector<StopLine::Result> StopLine::TryAddress(StopWire& wire, const QByteArray& address) {
+  return Try(wire, WaitingAt(wire.Link(), address), true);
+}
+
+std::vector<StopLine::Result> StopLine::Try(StopWire& wire, const std::vector<UnconfirmedStop>& stops,
+                                            bool endAtFirstUnanswered) {
   std::vector<Result> results;
   if (!wire.LinkUp()) return results;
   bool answeredInTry = false;
-  for (const UnconfirmedStop& stop : WaitingAt(wire.Link(), address)) {
+  for (const UnconfirmedStop& stop : stops) {
     const Exchanged got = Exchange(wire, {stop}, true);
     Result result{stop, Outcome::Unconfirmed, got.written[0], false, std::nullopt};
     const bool axisStop = !StoppedAxis(stop.command).isEmpty();
     if (got.answers[0] && StopLike(*got.answers[0], axisStop)) {
       result.outcome = got.answers[0]->status == JOB_STATUS_ACK ? Outcome::Confirmed : Outcome::Refused;
       result.answer = got.answers[0];
+      answeredInTry = true;
     }
-    result.unansweredBeside = result.outcome == Outcome::Unconfirmed && answeredInTry;
     results.push_back(result);
     // Each further one would only cost its wait.
-    if (result.outcome == Outcome::Unconfirmed) break;
-    answeredInTry = true;
+    if (result.outcome == Outcome::Unconfirmed && (endAtFirstUnanswered || !got.written[0])) break;
   }
+  // The controller answered beside those it left unanswered.
+  for (Result& result : results) result.unansweredBeside = result.outcome == Outcome::Unconfirmed && answeredInTry;
   Record(wire, results);
   return results;
 }
@@ -384,7 +394,8 @@ std::optional<qint64> StopLine::NextRetryInMs(const StopLink& link, const QByteA
 void StopLine::TellOtherLinks(StopWire& wire) {
   const StopLink now = wire.Link();
   std::vector<StopLink> links;
-  const std::vector<UnconfirmedStop> stops = Unconfirmed();
+  std::vector<UnconfirmedStop> stops;
+  for (const Waiting& waiting : WaitingInOrder()) stops.push_back(waiting.stop);
   for (const UnconfirmedStop& stop : stops)
     if (!(stop.link == now) && std::find(links.begin(), links.end(), stop.link) == links.end())
       links.push_back(stop.link);
@@ -402,10 +413,20 @@ bool StopLine::HasUnconfirmedOn(const StopLink& link) const {
                      [&](const Waiting& waiting) { return waiting.stop.link == link; });
 }
 
+std::vector<StopLine::Waiting> StopLine::WaitingInOrder() const {
+  std::vector<Waiting> waiting;
+  {
+    std::lock_guard lock(m_mutex);
+    waiting = m_unconfirmed;
+  }
+  std::sort(waiting.begin(), waiting.end(), [](const Waiting& a, const Waiting& b) { return a.since < b.since; });
+  return waiting;
+}
+
 QStringList StopLine::ItemsOn(const StopLink& link) const {
   std::vector<UnconfirmedStop> stops;
-  for (const UnconfirmedStop& stop : Unconfirmed())
-    if (stop.link == link) stops.push_back(stop);
+  for (const Waiting& waiting : WaitingInOrder())
+    if (waiting.stop.link == link) stops.push_back(waiting.stop);
   QStringList items;
   for (const std::vector<UnconfirmedStop>& group : ByAddress(stops))
     items << text::StopLeftAtQuitItemText(Subjects(group).join(QStringLiteral(", ")),
@@ -435,12 +456,14 @@ QStringList StopLine::SendAtEnd(StopWire& wire, QDeadlineTimer bound) {
   const StopLink link = wire.Link();
   std::vector<UnconfirmedStop> toSend;
   std::vector<UnconfirmedStop> elsewhere;
+  const std::vector<Waiting> unconfirmed = WaitingInOrder();
   {
     std::lock_guard lock(m_mutex);
     for (const NotWritten& command : std::exchange(m_notWritten, {}))
       toSend.push_back({command.command, command.address.value_or(wire.Address()), link});
-    for (const Waiting& waiting : std::exchange(m_unconfirmed, {}))
+    for (const Waiting& waiting : unconfirmed)
       (waiting.stop.link == link ? toSend : elsewhere).push_back(waiting.stop);
+    m_unconfirmed.clear();
     m_queued.clear();
     m_parked.clear();
   }

@@ -222,7 +222,12 @@ class StopLine {
     UnconfirmedStop stop;
     int tries = 0;
     int unansweredBeside = 0;
+    // When it first went unconfirmed: the list is kept in the order of the
+    // tries (the last unanswered goes last), the user reads this order.
+    quint64 since = 0;
   };
+  // The stops not confirmed in the order they went unconfirmed.
+  std::vector<Waiting> WaitingInOrder() const;
   // When an address of a link is tried next on the idle retry.
   struct RetryPlan {
     StopLink link;
@@ -238,6 +243,9 @@ class StopLine {
   // by one, each after the line has settled; the first that gets no
   // answer ends the try and goes last next time.
   std::vector<Result> TryAddress(StopWire& wire, const QByteArray& address);
+  // Tries these stops, one by one, each after the line has settled;
+  // endAtFirstUnanswered: the first that gets no answer ends the try.
+  std::vector<Result> Try(StopWire& wire, const std::vector<UnconfirmedStop>& stops, bool endAtFirstUnanswered);
   // Brings the list of stops not confirmed up to date with these results
   // and tells the user what changed, in one text.
   void Record(StopWire& wire, const std::vector<Result>& results);
@@ -261,6 +269,7 @@ class StopLine {
   };
   std::vector<NotWritten> m_notWritten;
   std::vector<Waiting> m_unconfirmed;
+  quint64 m_nUnconfirmedSince = 0;
   std::vector<RetryPlan> m_retries;  // worker thread only
   bool m_bSearching = false;
   bool m_bTransferRequest = false;

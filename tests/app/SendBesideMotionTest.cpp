@@ -448,11 +448,13 @@ TEST_P(BesideAnUnconfirmedStop, SendAndFirmwareWaitForTheConfirmation) {
   const qsizetype before = fake.commands().size();
   sendProgramFile(c.family, kLines);
   if (HasFatalFailure()) return;
-  EXPECT_EQ(shown(platform::LoadResString(transfer::IDS_STOP_UNCONFIRMED_NO_SEND)), 1)
+  // The refusal names the stops it waits for, with their address and port.
+  EXPECT_EQ(shownWith(platform::LoadResString(transfer::IDS_STOP_UNCONFIRMED_NO_SEND)), 1)
       << dialogs.lastMessage().toStdString();
+  EXPECT_TRUE(dialogs.lastMessage().contains(worker().State().m_strPortName)) << dialogs.lastMessage().toStdString();
   EXPECT_TRUE(dialogs.files().isEmpty());
   EXPECT_FALSE(pickFirmwareUpdate());
-  EXPECT_EQ(shown(platform::LoadResString(transfer::IDS_STOP_UNCONFIRMED_NO_FIRMWARE)), 1)
+  EXPECT_EQ(shownWith(platform::LoadResString(transfer::IDS_STOP_UNCONFIRMED_NO_FIRMWARE)), 1)
       << dialogs.lastMessage().toStdString();
   EXPECT_FALSE(sendOrFirmwareOnWire(c.family, before)) << fake.commands().mid(before).join(' ').toStdString();
   EXPECT_TRUE(worker().HasUnconfirmedStops());
@@ -469,7 +471,7 @@ TEST_P(BesideAnUnconfirmedStop, SendAndFirmwareWaitForTheConfirmation) {
   ASSERT_TRUE(testsupport::waitFor([&] { return shown(sent) == 1; }, 60s)) << dialogs.lastMessage().toStdString();
   EXPECT_TRUE(programOnWire(c.family, beforeSecond));
   EXPECT_FALSE(stored("HOLD").isEmpty());
-  EXPECT_EQ(shown(platform::LoadResString(transfer::IDS_STOP_UNCONFIRMED_NO_SEND)), 1);
+  EXPECT_EQ(shownWith(platform::LoadResString(transfer::IDS_STOP_UNCONFIRMED_NO_SEND)), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

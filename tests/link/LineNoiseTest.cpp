@@ -5,6 +5,7 @@
 // at its time-out when its bytes never form a program line.
 
 #include "LinkTestSupport.h"
+#include "support/ScriptedDialogs.h"
 #include "LinkTransport.h"
 #include "link/LongAnswer.h"
 
@@ -241,6 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Links, Trickle, testing::ValuesIn(kTrickles),
 using StopDuringALongAnswer = LinkFixture;
 
 TEST_F(StopDuringALongAnswer, EndsItsWaitAndTheStopGoesOut) {
+  ScriptedDialogs dialogs;
   startLink({"ZrbPty", Road::Pty, CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd});
   // A line's worth and more every 100 ms: the answer goes on until stopped.
   fake.queueFault({FakeFault::Trickle, 100, "\x02\x06" + QByteArray(8000, 'x'), 40});
@@ -260,9 +262,11 @@ TEST_F(StopDuringALongAnswer, EndsItsWaitAndTheStopGoesOut) {
   EXPECT_EQ(window.jobs[0].reply.m_answerCut, AnswerCut::Stopped);
   EXPECT_EQ(window.jobs[1].status, JOB_STATUS_ACK);
   EXPECT_EQ(window.jobs[1].reply, JobReply({"STOP", "4000"}));
-  // The stop went out on a line out of step (the receive was cut): its
-  // answer counts once it has been asked again in step.
-  EXPECT_EQ(fake.commands(), QList<QByteArray>({"J", "1P3R", "1P3R"}));
+  // The receive was cut after its STX: the rest of it can never read as a
+  // frame, so the one frame that came is the stop's, counted at once; the
+  // user is told nothing more.
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"J", "1P3R"}));
+  EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.lastMessage().toStdString();
 }
 
 // A program receive still waiting in the queue when the user stops is not

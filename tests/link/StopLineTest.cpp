@@ -157,8 +157,10 @@ INSTANTIATE_TEST_SUITE_P(
         RoundCase{"AxisOneInItsWaitAxisTwoNever", false, {{kAck}, {}}, {true, false}, {},
                   {"has not confirmed the stop: Axis 2 may"}, false},
         // The controller missed axis 1's stop and answered axis 2's: that
-        // answer is never taken for axis 1's.
-        RoundCase{"AxisOneMissedAxisTwoAnswered", false, {{}, {kAck}, {}}, {false, false}, {"settle", "0:1S"},
+        // answer is never taken for axis 1's. Each whose answer may have
+        // come goes once more, whatever the one before got.
+        RoundCase{"AxisOneMissedAxisTwoAnswered", false, {{}, {kAck}, {}, {}}, {false, false},
+                  {"settle", "0:1S", "settle", "0:2S"},
                   {"has not confirmed the stops: Axis 1, Axis 2 may"}, false},
         RoundCase{"NothingAnswers", false, {{}, {}}, {false, false}, {},
                   {"has not confirmed the stops: Axis 1, Axis 2 may"}, false},
@@ -177,12 +179,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"has not confirmed the stop: Axis 2"}, false},
         // A poll's answer repeated on a line in step is no stop's answer.
         RoundCase{"AnAnswerWithDataConfirmsNoStop", false, {{kPollAnswer}, {}, {}}, {false, false},
-                  {"settle", "0:1S"}, {"has not confirmed the stops: Axis 1, Axis 2"}, true},
+                  {"settle", "0:1S", "settle", "0:2S"}, {"has not confirmed the stops: Axis 1, Axis 2"}, true},
         // An echo or a status that is neither ACK nor NAK confirms nothing.
-        RoundCase{"AnEchoConfirmsNothing", false, {{kEcho}, {kEcho}, {kEcho}}, {false, false}, {"settle", "0:1S"},
+        RoundCase{"AnEchoConfirmsNothing", false, {{kEcho}, {kEcho}, {kEcho}}, {false, false},
+                  {"settle", "0:1S", "settle", "0:2S"},
                   {"has not confirmed the stops: Axis 1, Axis 2"}, true},
         RoundCase{"StatusZeroConfirmsNothing", false, {{kStatusZero}, {kStatusZero}, {}}, {false, false},
-                  {"settle", "0:1S"}, {"has not confirmed the stops: Axis 1, Axis 2"}, true},
+                  {"settle", "0:1S", "settle", "0:2S"}, {"has not confirmed the stops: Axis 1, Axis 2"}, true},
         // A refusal and a confirmation of one round are told in one text.
         RoundCase{"ARefusal", false, {{kNak}, {kAck}}, {true, true}, {}, {"refused the stop: Axis 1"}, false},
         // Two answers to the first command: which is whose cannot be
@@ -561,7 +564,7 @@ TEST_F(StopOnTheLine, AStopLostWithThePortGoesOutWhenThePortIsBack) {
   // The user learns how to get the port back.
   const QString lost = text::StopsPortLostText({"Axis 1"}, ptyPath);
   ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, lost) == 1; })) << dialogs.lastMessage().toStdString();
-  EXPECT_TRUE(lost.contains("Options > Interface Parameters")) << lost.toStdString();
+  EXPECT_TRUE(lost.contains("Open the port again")) << lost.toStdString();
   EXPECT_FALSE(onWire("1S"));
 
   const QString path = fake.startPty();

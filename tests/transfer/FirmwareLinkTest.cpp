@@ -387,9 +387,11 @@ namespace {
 // nothing goes out; once the stop is confirmed the same button works.
 class FirmwareBesideMotion : public FirmwareOverLink {
  protected:
+  // Boxes that begin with the text (a refusal for a stop names the stops
+  // it waits for below it).
   int shown(unsigned id) const {
     return int(std::count_if(m_dialogs.messages().cbegin(), m_dialogs.messages().cend(),
-                             [&](const testsupport::AskedMessage& m) { return m.text == text(id); }));
+                             [&](const testsupport::AskedMessage& m) { return m.text.startsWith(text(id)); }));
   }
   // Each button of the dialog that erases or loads, clicked: refused with
   // the text, no file asked for, nothing on the wire.
