@@ -403,7 +403,12 @@ void StopLine::TellOtherLinks(StopWire& wire) {
     std::vector<UnconfirmedStop> waiting;
     std::copy_if(stops.begin(), stops.end(), std::back_inserter(waiting),
                  [&](const UnconfirmedStop& stop) { return stop.link == link; });
-    wire.Tell(text::StopsOnOtherLinkText(Subjects(waiting), StopLinkName(link)));
+    // The same port or host with another controller type: the type is
+    // what must change back.
+    const QString name = link.where == now.where ? StopLinkName(link) + QStringLiteral(" (") +
+                                                       ControllerTypeName(link.controllerType) + QLatin1Char(')')
+                                                 : StopLinkName(link);
+    wire.Tell(text::StopsOnOtherLinkText(Subjects(waiting), name));
   }
 }
 
@@ -535,5 +540,13 @@ QString StoppedAxis(const QByteArray& command) {
 }
 
 QString StopLinkName(const StopLink& link) { return link.where; }
+
+QString ControllerTypeName(int controllerType) {
+  switch (controllerType) {
+    case CONTROLLER_QTV: return QStringLiteral("QTV");
+    case CONTROLLER_ZRB_YKD: return QStringLiteral("ZRB/YKD");
+    default: return QStringLiteral("WXP");
+  }
+}
 
 }  // namespace comlink::detail

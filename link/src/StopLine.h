@@ -281,5 +281,7 @@ class StopLine {
 QString StoppedAxis(const QByteArray& command);
 // The link as the user knows it: the port's name, or the host.
 QString StopLinkName(const StopLink& link);
+// The controller family's name as the user selects it.
+QString ControllerTypeName(int controllerType);
 
 }  // namespace comlink::detail

@@ -239,6 +239,23 @@ TEST(StopLineRules, AStopBelongsToItsLink) {
   EXPECT_TRUE(wire.told[0].contains("now confirmed the stop sent again: Axis 1"));
 }
 
+// The controller type changed on the same port: the stop waits for its own
+// type (its frame and command are that family's), and the words name the
+// type as what must change back.
+TEST(StopLineRules, AStopWaitsForItsControllerTypeOnTheSamePort) {
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  StopLine line;
+  ScriptedWire wire;
+  line.Run(wire, stopOf({"1S"}));
+  wire.link.controllerType = CONTROLLER_ZRB_YKD;
+  wire.wire.clear();
+  wire.told.clear();
+  line.LinkCameUp(wire);
+  EXPECT_TRUE(wire.wire.isEmpty());
+  ASSERT_EQ(wire.told.size(), 1);
+  EXPECT_EQ(wire.told[0], text::StopsOnOtherLinkText({"Axis 1"}, "/dev/ttyA (QTV)"));
+}
+
 // A job to an address whose stop is not confirmed: the stop goes first;
 // while it stays unconfirmed the job must not go, and the user is told
 // once; once confirmed, the job goes.

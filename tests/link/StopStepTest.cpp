@@ -72,8 +72,9 @@ class LateAxisTwo : public StopStep {
     fake.faultOnCommand("2S", {FakeFault::Late, 1600});
     for (int press = 0; press < presses; ++press) thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
     ASSERT_TRUE(waitFor([&] { return window.jobs.size() == presses; }, 30s));
-    // The rounds, then two tries of their own.
-    ASSERT_TRUE(waitFor([&] { return onWire("1S") >= presses + 2; }, 30s));
+    // The rounds, then tries of their own, until it is given up as a stop
+    // the controller ignores beside the one it answers.
+    ASSERT_TRUE(waitFor([&] { return onWire("1S") >= presses + 2 || boxesSaying("answers the other stops") == 1; }, 30s));
     settledState();
     // Axis 2's stop, sent again alone, may be confirmed by its own answer,
     // and axis 1's given up as one the controller ignores; axis 1's is

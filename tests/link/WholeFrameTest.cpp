@@ -7,6 +7,7 @@
 // wire is read through the fake controller.
 
 #include "LinkTestSupport.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QElapsedTimer>
 
@@ -58,6 +59,9 @@ class WholeFrame : public SerialFixture {
     ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("ANNOUNCE", {"QPHOLD S" + QString::number(lines)})));
   }
   bool textBegun() { return fake.received().contains("\x06\x17HOLD"); }
+
+  // What a stop round tells is answered, not left open.
+  ScriptedDialogs dialogs;
   std::optional<JobResult> textReply() {
     for (const JobResult& result : window.jobs)
       if (result.reply.value(0) == "TEXT") return result;
