@@ -94,16 +94,23 @@ CMainFrame::~CMainFrame() {
   // up; the worker sends the stops of held jogs that are still waiting (the
   // panels posted them when the window closed), then closes the socket and
   // the port as it ends.
+  // What the worker's end may not get to tell: the stops not confirmed
+  // as it began.
+  const QStringList unconfirmed = m_pComThread ? m_pComThread->UnconfirmedStopsHere() : QStringList();
   if (m_pComThread) m_pComThread->Shutdown(kWorkerStopWait);
   DestroyProgressBar();
-  TellStopsLeftAtQuit();
+  TellStopsLeftAtQuit(unconfirmed);
 }
 
 // The quit sent the stops that had not gone out, and those the controller
 // had not confirmed; what did not reach its controller the user must know.
-void CMainFrame::TellStopsLeftAtQuit() {
-  if (!m_pComThread || m_pComThread->isRunning()) return;
-  const QStringList left = m_pComThread->StopsLeftAtQuit();
+// A worker still on the line past its wait (a device that takes nothing
+// and will not close) has not said what reached its controller: the
+// stops unconfirmed as the quit began are named then, never nothing.
+void CMainFrame::TellStopsLeftAtQuit(const QStringList& unconfirmedAtStart) {
+  if (!m_pComThread) return;
+  const QStringList left =
+      m_pComThread->isRunning() ? unconfirmedAtStart : m_pComThread->StopsLeftAtQuit();
   if (!left.isEmpty())
     platform::AfxMessageBox(comlink::text::StopsLeftAtQuitText(left), platform::MB_OK | platform::MB_ICONWARNING);
 }
