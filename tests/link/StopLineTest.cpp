@@ -891,7 +891,8 @@ TEST_F(StopOnTheLine, AStopAtASilentAddressCostsTheOtherAddressNothing) {
 // commands goes back to back on the wire, the stop sent again before it
 // (at its own address) or between jobs (at another), never between the
 // job's commands. The controller answers slowly, so that the idle retry
-// falls due while the job runs.
+// at the other address (due again some four seconds after its first)
+// falls due while a job runs.
 struct JobAfterStopCase {
   const char* name;
   const char* stopAddress;
@@ -902,39 +903,40 @@ class StopBesideAJob : public StopOnTheLine, public testing::WithParamInterface<
 
 TEST_P(StopBesideAJob, NeverGoesBetweenTheJobsCommands) {
   const JobAfterStopCase& c = GetParam();
+  constexpr int kJobs = 3;
   thread.SetTimeoutMs(1000);
   fake.setAddress("1");
-  for (const char* parameter : {"1P1", "1P2", "1P3"})
-    fake.withDevice([parameter](FakeDevice& device) { device.parameters[parameter] = "7"; });
+  QStringList commands;
+  QStringList job;
+  for (int parameter = 1; parameter <= 8; ++parameter) {
+    commands << QString("1P%1R").arg(parameter);
+    job << "1:" + commands.last();
+  }
   fake.setStandingFault({FakeFault::NoAnswer});
   thread.SetAddress(c.stopAddress);
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
   fake.setStandingFault({});
-  fake.setAnswerDelay(150);
+  fake.setAnswerDelay(300);
   thread.SetAddress("1");
   fake.clearRecords();
-  const QStringList job = {"1:1P1R", "1:1P2R", "1:1P3R"};
-  for (int round = 0; round < 3; ++round) {
-    const JobResult read = runJob("READ", {"1P1R", "1P2R", "1P3R"});
-    EXPECT_EQ(read.status, JOB_STATUS_ACK) << round;
-  }
+  for (int round = 0; round < kJobs; ++round) EXPECT_EQ(runJob("READ", commands).status, JOB_STATUS_ACK) << round;
   const QStringList sent = addressedCommands(fake);
-  // Every job's three commands follow one another; whatever else went
-  // out is a stop, before or after a job.
+  // Every job's commands follow one another; whatever else went out is a
+  // stop, before or after a job.
   qsizetype at = 0;
   int jobs = 0;
   while (at < sent.size()) {
     if (sent.at(at) == job.first()) {
-      EXPECT_EQ(sent.mid(at, 3), job) << sent.join(' ').toStdString();
-      at += 3;
+      EXPECT_EQ(sent.mid(at, job.size()), job) << sent.join(' ').toStdString();
+      at += job.size();
       ++jobs;
       continue;
     }
     EXPECT_EQ(sent.at(at), QString(c.stopAddress) + ":1S") << sent.join(' ').toStdString();
     ++at;
   }
-  EXPECT_EQ(jobs, 3);
+  EXPECT_EQ(jobs, kJobs) << sent.join(' ').toStdString();
   // At its own address the stop went again before the first job.
   if (QByteArray(c.stopAddress) == "1") {
     EXPECT_EQ(sent.value(0), "1:1S");

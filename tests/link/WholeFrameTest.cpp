@@ -291,18 +291,20 @@ TEST_F(WholeFrame, AHandedEndMarkStaysOwedWhileTheLineHoldsIt) {
   }
   ASSERT_TRUE(window.portOpened.last());
   ASSERT_TRUE(settledState().m_bOpen);
-  // The reader pauses after 2000 bytes, longer than the write's stall
+  // The reader pauses after 6000 bytes, longer than the write's stall
   // bound (the time-out, and as much again for what the device may hold
-  // out of sight), and reads on while the end mark waits for room: the
-  // mark goes into the device behind the kilobytes it holds.
-  fake.setTerminalReadRate(1000);
-  fake.pauseTerminalReading(2000, 2500);
+  // out of sight: at this rate any burst the device took needs more than
+  // a time-out), and reads on while the end mark waits for room: the mark
+  // goes into the device behind the kilobytes it holds.
+  thread.SetTimeoutMs(1500);
+  fake.setTerminalReadRate(4000);
+  fake.pauseTerminalReading(6000, 3400);
   sendProgram();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(waitFor([&] { return textReply().has_value(); }, 30s));
   ASSERT_EQ(textReply()->reply.m_answerCut, AnswerCut::FrameGivenUp);
   // The device still holds much of the text.
-  EXPECT_LT(fake.received().size(), 8000);
+  EXPECT_LT(fake.received().size(), 14000);
   for (int toggle = 0; toggle < 2; ++toggle) {
     const qsizetype before = window.portOpened.size();
     thread.PostOpenPort(target(), ptyPath, kSlowLine);
