@@ -904,6 +904,69 @@ TEST_F(StopOnTheLine, AStopAtASilentAddressCostsTheOtherAddressNothing) {
   EXPECT_EQ(sent, QStringList(5, "1:1P20R"));
 }
 
+// A stop left unconfirmed, the controller answering again: a job of several
+// commands goes back to back on the wire, the stop sent again before it
+// (at its own address) or between jobs (at another), never between the
+// job's commands. The controller answers slowly, so that the idle retry
+// at the other address (due again some four seconds after its first)
+// falls due while a job runs.
+struct JobAfterStopCase {
+  const char* name;
+  const char* stopAddress;
+};
+void PrintTo(const JobAfterStopCase& c, std::ostream* os) { *os << c.name; }
+
+class StopBesideAJob : public StopOnTheLine, public testing::WithParamInterface<JobAfterStopCase> {};
+
+TEST_P(StopBesideAJob, NeverGoesBetweenTheJobsCommands) {
+  const JobAfterStopCase& c = GetParam();
+  constexpr int kJobs = 3;
+  thread.SetTimeoutMs(1000);
+  fake.setAddress("1");
+  QStringList commands;
+  QStringList job;
+  for (int parameter = 1; parameter <= 8; ++parameter) {
+    commands << QString("1P%1R").arg(parameter);
+    job << "1:" + commands.last();
+  }
+  fake.setStandingFault({FakeFault::NoAnswer});
+  thread.SetAddress(c.stopAddress);
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
+  fake.setStandingFault({});
+  fake.setAnswerDelay(300);
+  thread.SetAddress("1");
+  fake.clearRecords();
+  for (int round = 0; round < kJobs; ++round) EXPECT_EQ(runJob("READ", commands).status, JOB_STATUS_ACK) << round;
+  const QStringList sent = addressedCommands(fake);
+  // Every job's commands follow one another; whatever else went out is a
+  // stop, before or after a job.
+  qsizetype at = 0;
+  int jobs = 0;
+  while (at < sent.size()) {
+    if (sent.at(at) == job.first()) {
+      EXPECT_EQ(sent.mid(at, job.size()), job) << sent.join(' ').toStdString();
+      at += job.size();
+      ++jobs;
+      continue;
+    }
+    EXPECT_EQ(sent.at(at), QString(c.stopAddress) + ":1S") << sent.join(' ').toStdString();
+    ++at;
+  }
+  EXPECT_EQ(jobs, kJobs) << sent.join(' ').toStdString();
+  // At its own address the stop went again before the first job.
+  if (QByteArray(c.stopAddress) == "1") {
+    EXPECT_EQ(sent.value(0), "1:1S");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, StopBesideAJob,
+                         testing::Values(JobAfterStopCase{"AtTheJobsAddress", "1"},
+                                         JobAfterStopCase{"AtAnotherAddress", "2"}),
+                         [](const testing::TestParamInfo<JobAfterStopCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // At quit each stop goes to its own address once: the one address 2 never
 // confirmed to address 2, and a stop answered already not again; what did
 // not reach its controller is named for the quit's notice.

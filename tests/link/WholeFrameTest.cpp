@@ -279,6 +279,85 @@ INSTANTIATE_TEST_SUITE_P(
                     HeldTextCase{"PausingLongerThanTheTimeOutWithAStop", 150, 3000, 5000, 1000, false, true}),
     [](const testing::TestParamInfo<HeldTextCase>& info) { return std::string(info.param.name); });
 
+// A text given up while the device still holds kilobytes of it, its end
+// mark handed behind them: the mark stays owed until the line has taken
+// it, so that the port closed and opened again meanwhile (which drops what
+// the device holds) sends it again before the next frame, which never
+// joins the broken text. The port runs at 1200 baud: by its nominal rate
+// the line needs minutes for what the device holds, so the mark is still
+// owed when the port closes.
+TEST_F(WholeFrame, AHandedEndMarkStaysOwedWhileTheLineHoldsIt) {
+  constexpr char kSlowLine[] = "1200, n, 8, 1";
+  for (int toggle = 0; toggle < 2; ++toggle) {
+    const qsizetype before = window.portOpened.size();
+    thread.PostOpenPort(target(), ptyPath, kSlowLine);
+    ASSERT_TRUE(waitFor([&] { return window.portOpened.size() > before; }));
+  }
+  ASSERT_TRUE(window.portOpened.last());
+  ASSERT_TRUE(settledState().m_bOpen);
+  // The reader pauses after 6000 bytes, longer than the write's stall
+  // bound (the time-out, and as much again for what the device may hold
+  // out of sight: at this rate any burst the device took needs more than
+  // a time-out), and reads on while the end mark waits for room: the mark
+  // goes into the device behind the kilobytes it holds.
+  thread.SetTimeoutMs(1500);
+  fake.setTerminalReadRate(4000);
+  fake.pauseTerminalReading(6000, 3400);
+  sendProgram();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(waitFor([&] { return textReply().has_value(); }, 30s));
+  ASSERT_EQ(textReply()->reply.m_answerCut, AnswerCut::FrameGivenUp);
+  // The device still holds much of the text.
+  EXPECT_LT(fake.received().size(), 14000);
+  for (int toggle = 0; toggle < 2; ++toggle) {
+    const qsizetype before = window.portOpened.size();
+    thread.PostOpenPort(target(), ptyPath, kSlowLine);
+    ASSERT_TRUE(waitFor([&] { return window.portOpened.size() > before; }));
+  }
+  ASSERT_TRUE(window.portOpened.last());
+  runJob("NEXT", {"1S"}, 30s);
+  ASSERT_TRUE(waitFor([&] { return fake.commands().contains("1S"); }, 30s)) << fake.commands().size();
+  const QList<QByteArray> wire = fake.commands();
+  ASSERT_GE(wire.size(), 2);
+  EXPECT_TRUE(wire.at(wire.size() - 2).startsWith("\x06\x17HOLD"));
+  EXPECT_FALSE(wire.at(wire.size() - 2).endsWith('\x04'));
+  EXPECT_EQ(wire.last(), "1S");
+  expectNoFrameJoined();
+  const FakeDevice d = device();
+  EXPECT_EQ(d.abandonedWrites, 1);
+  EXPECT_FALSE(d.programs.contains("HOLD"));
+}
+
+// A text the device holds kilobytes of when its answer wait times out (a
+// reader far slower than the line): the time-out neither drops what the
+// device holds nor reopens the port, so the controller still reads the
+// text whole, every byte in order, and the port stays open.
+TEST_F(WholeFrame, ATimeOutDropsNothingTheDeviceHoldsOfTheText) {
+  // Some 18 KB: within what the terminal holds, so that the text goes into
+  // the device whole, and some nine seconds for the reader, far beyond the
+  // nominal rate's 1.6 s, the time-out and the settle after it.
+  constexpr int kHeldLines = 560;
+  constexpr int kReadRate = 2000;
+  fake.setTerminalReadRate(kReadRate);
+  const qsizetype opens = window.portOpened.size();
+  sendProgram(kHeldLines);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(waitFor([&] { return textReply().has_value(); }, 30s));
+  EXPECT_EQ(textReply()->status, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(textReply()->reply.m_answerCut, AnswerCut::FrameUnanswered);
+  // The time-out came while the device still held much of the text.
+  EXPECT_LT(fake.received().size(), programText(kHeldLines).size() - 4096);
+  const QByteArray sent = programText(kHeldLines);
+  ASSERT_TRUE(waitFor([&] { return fake.received().contains(sent); }, 30s))
+      << fake.received().size() << " of " << sent.size() << " bytes";
+  EXPECT_EQ(expectTextInOrder(kHeldLines), sent.size());
+  EXPECT_TRUE(settledState().m_bOpen);
+  EXPECT_EQ(window.portOpened.size(), opens);
+  const FakeDevice d = device();
+  EXPECT_EQ(d.abandonedWrites, 0);
+  EXPECT_EQ(d.programs.value("HOLD"), storedLines(kHeldLines));
+}
+
 // A text given up while the reader pauses, a stop waiting for it: nothing
 // the device holds of the text is dropped, the text's end mark follows it
 // once the reader reads on, and the stops follow that, in order, each a
