@@ -226,7 +226,10 @@ StopRound StopLine::Run(StopWire& wire, const StopRequest& stop) {
 // Confirmed, refused, given up or still unconfirmed: the list is brought
 // up to date and the user told what changed, in one text.
 void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
-  std::vector<UnconfirmedStop> confirmed, refused, unconfirmed, givenUp;
+  // Each list in the order the stops were given, whatever order the
+  // tries took them in.
+  std::vector<std::pair<quint64, UnconfirmedStop>> confirmedInOrder, refusedInOrder, givenUpInOrder;
+  std::vector<UnconfirmedStop> unconfirmed;
   {
     std::lock_guard lock(m_mutex);
     for (const Result& result : results) {
@@ -235,13 +238,14 @@ void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
                                   [&stop](const Waiting& w) { return w.stop == stop; });
       const bool wasWaiting = waiting != m_unconfirmed.end();
       if (result.outcome != Outcome::Unconfirmed) {
+        const quint64 since = wasWaiting ? waiting->since : m_nUnconfirmedSince + 1 + refusedInOrder.size();
         if (wasWaiting) m_unconfirmed.erase(waiting);
         // Answered: the quit need not send it again.
         std::erase_if(m_notWritten, [&stop](const NotWritten& command) {
           return command.command == stop.command && command.address.value_or(stop.address) == stop.address;
         });
-        if (result.outcome == Outcome::Refused) refused.push_back(stop);
-        else if (wasWaiting) confirmed.push_back(stop);
+        if (result.outcome == Outcome::Refused) refusedInOrder.emplace_back(since, stop);
+        else if (wasWaiting) confirmedInOrder.emplace_back(since, stop);
         continue;
       }
       if (!wasWaiting) {
@@ -256,12 +260,21 @@ void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
       // The controller answers the stops beside it but never this one (an
       // axis it does not have): sent on, it would hold that address for good.
       if (w.unansweredBeside > 0 && w.tries >= 3) {
-        givenUp.push_back(stop);
+        givenUpInOrder.emplace_back(w.since, stop);
         continue;
       }
       m_unconfirmed.push_back(w);  // tried last next time
     }
   }
+  const auto inOrder = [](std::vector<std::pair<quint64, UnconfirmedStop>> stops) {
+    std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<UnconfirmedStop> ordered;
+    for (const auto& [since, stop] : stops) ordered.push_back(stop);
+    return ordered;
+  };
+  const std::vector<UnconfirmedStop> confirmed = inOrder(confirmedInOrder);
+  const std::vector<UnconfirmedStop> refused = inOrder(refusedInOrder);
+  const std::vector<UnconfirmedStop> givenUp = inOrder(givenUpInOrder);
   QStringList texts;
   if (!unconfirmed.empty()) {
     // A link that went away does not come back by itself: the user learns
@@ -330,7 +343,9 @@ bool StopLine::BeforeJob(StopWire& wire) {
   const StopLink link = wire.Link();
   if (WaitingAt(link, address).empty()) return true;
   TryAddress(wire, address);
-  const std::vector<UnconfirmedStop> left = WaitingAt(link, address);
+  std::vector<UnconfirmedStop> left;
+  for (const Waiting& waiting : WaitingInOrder())
+    if (waiting.stop.link == link && waiting.stop.address == address) left.push_back(waiting.stop);
   RetryPlan& plan = PlanFor(link, address);
   plan.due = QDeadlineTimer(plan.intervalMs);
   if (left.empty()) {
