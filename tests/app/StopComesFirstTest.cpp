@@ -14,18 +14,22 @@
 
 #include "documents/ProgramView.h"
 #include "link/LinkTexts.h"
+#include "panels/DirektBetrieb.h"
+#include "panels/PanelTextsStatus.h"
 #include "platform/docview/Commands.h"
 #include "support/OpenFile.h"
 #include "transfer/DlgRecProgram.h"
 #include "transfer/ProgramTexts.h"
 #include "transfer/TransferTexts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -535,6 +539,159 @@ TEST_P(QuitWithAStopNotConfirmed, TheNoticeNamesWhatDidNotArrive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, QuitWithAStopNotConfirmed,
+                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
+                         });
+
+// ---------------------------------------------------------------------------
+// A Direct-mode line typed while the panel's stops are not confirmed is not
+// sent: the stops go out again first, the line fails unsent, the user is
+// told once in a box and each time in the log. Once the controller answers
+// again the stops go first and the line after them; no old stop follows it.
+
+class CommandHeldForAStop : public StopComesFirstInALanguage {
+ protected:
+  // Options > Direct Mode; the panel once its command line has the focus.
+  panels::CDirektBetrieb* openDirectMode() {
+    if (!frame->ExecuteCommand(shell::ID_DIRECT_MODE)) return nullptr;
+    panels::CDirektBetrieb* direct = nullptr;
+    testsupport::waitFor([&] {
+      direct = apptest::openPanel<panels::CDirektBetrieb>(*frame);
+      QWidget* focus = QApplication::focusWidget();
+      return direct && (focus == direct->CommandLine() || focus == direct->CommandLine()->lineEdit());
+    }, 30s);
+    return direct;
+  }
+  // The line typed into the widget that has the focus and Enter pressed
+  // there, as the user does; true once the reply is in the log.
+  bool typeLine(panels::CDirektBetrieb& direct, const QString& line) {
+    QWidget* focus = QApplication::focusWidget();
+    const auto* log = direct.findChild<QTextEdit*>(QStringLiteral("1027"));
+    if (!focus || !log) return false;
+    const QString before = log->toPlainText();
+    QTest::keyClicks(focus, line);
+    QTest::keyClick(focus, Qt::Key_Return);
+    return testsupport::waitFor([&] { return !direct.AwaitingReply() && log->toPlainText() != before; }, 30s);
+  }
+  QStringList bothAxes() const {
+    return {comlink::text::StopAxisSubjectText("1"), comlink::text::StopAxisSubjectText("2")};
+  }
+  // How often a box named both axes' stops with this text, in either order.
+  int shownForBothAxes(const std::function<QString(const QStringList&)>& text) const {
+    const QStringList axes = bothAxes();
+    return shown(text(axes)) + shown(text({axes[1], axes[0]}));
+  }
+  int heldShown() {
+    const QString address = QString::fromLatin1(worker().State().m_strAddress);
+    const QString link = worker().State().m_strPortName;
+    return shownForBothAxes(
+        [&](const QStringList& axes) { return comlink::text::StopsHoldCommandsText(axes, address, link); });
+  }
+};
+
+TEST_P(CommandHeldForAStop, IsNotSentUntilTheStopsAreConfirmedAndNeverFollowedByThem) {
+  panels::CFahrBetrieb* panel = openPanelOnAShortTimeout();
+  ASSERT_NE(panel, nullptr) << fake.commands().join(' ').toStdString();
+  QPointer<QPushButton> stop = panel->findChild<QPushButton*>(QStringLiteral("1061"));
+  ASSERT_FALSE(stop.isNull());
+  settle();
+  fake.setStandingFault({FakeFault::NoAnswer});
+  QTest::mouseClick(stop, Qt::LeftButton);
+  const QString notConfirmed = comlink::text::StopsNotConfirmedText(bothAxes());
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(notConfirmed) == 1; }, 30s))
+      << shownTexts().join('|').toStdString();
+
+  panels::CDirektBetrieb* direct = openDirectMode();
+  ASSERT_NE(direct, nullptr);
+  QPointer<panels::CDirektBetrieb> directAlive(direct);
+  auto* log = direct->findChild<QTextEdit*>(QStringLiteral("1027"));
+  ASSERT_NE(log, nullptr);
+  const QString heldNote = platform::LoadResString(panels::IDS_COMMAND_HELD_FOR_STOP);
+  // Twice, as a user who tries again: told once in a box, each time in the log.
+  for (int press = 1; press <= 2; ++press) {
+    SCOPED_TRACE(press);
+    ASSERT_TRUE(typeLine(*direct, QStringLiteral("1A5000"))) << shownTexts().join('|').toStdString();
+    EXPECT_EQ(log->toPlainText(), (QStringLiteral("1A5000\n") + heldNote + QStringLiteral("\n")).repeated(press));
+    EXPECT_TRUE(testsupport::waitFor([&] { return heldShown() >= 1; }, 10s)) << shownTexts().join('|').toStdString();
+    EXPECT_EQ(heldShown(), 1) << shownTexts().join('|').toStdString();
+    EXPECT_FALSE(fake.commands().contains("1A5000")) << fake.commands().join(' ').toStdString();
+    EXPECT_TRUE(worker().HasUnconfirmedStops());
+  }
+  // Held lines never go later by themselves.
+  settle();
+  EXPECT_FALSE(fake.commands().contains("1A5000")) << fake.commands().join(' ').toStdString();
+
+  // The controller answers again; the line is entered once more at once.
+  const qsizetype atAnswer = fake.commands().size();
+  fake.setStandingFault({});
+  ASSERT_FALSE(directAlive.isNull());
+  ASSERT_TRUE(typeLine(*direct, QStringLiteral("1A5000")));
+  EXPECT_TRUE(log->toPlainText().endsWith(QStringLiteral("<ACK> 1A5000\n"))) << log->toPlainText().toStdString();
+  EXPECT_TRUE(testsupport::waitFor([&] { return shownForBothAxes(comlink::text::StopsConfirmedText) == 1; }, 20s)) << shownTexts().join('|').toStdString();
+  // A later line, answered: whatever the worker still had to send has gone.
+  settle();
+  ASSERT_TRUE(typeLine(*direct, QStringLiteral("2A100")));
+  EXPECT_TRUE(log->toPlainText().endsWith(QStringLiteral("<ACK> 2A100\n"))) << log->toPlainText().toStdString();
+
+  const QList<QByteArray> wire = fake.commands().mid(atAnswer);
+  const qsizetype move = wire.indexOf("1A5000");
+  ASSERT_GE(move, 0) << wire.join(' ').toStdString();
+  EXPECT_EQ(fake.commands().count("1A5000"), 1);
+  EXPECT_TRUE(wire.mid(0, move).contains("1S")) << wire.join(' ').toStdString();
+  EXPECT_TRUE(wire.mid(0, move).contains("2S")) << wire.join(' ').toStdString();
+  EXPECT_FALSE(wire.mid(move).contains("1S")) << wire.join(' ').toStdString();
+  EXPECT_FALSE(wire.mid(move).contains("2S")) << wire.join(' ').toStdString();
+  EXPECT_FALSE(worker().HasUnconfirmedStops());
+  EXPECT_EQ(heldShown(), 1) << shownTexts().join('|').toStdString();
+  EXPECT_EQ(shown(notConfirmed), 1) << shownTexts().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CommandHeldForAStop,
+                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
+                         });
+
+// ---------------------------------------------------------------------------
+// "! STOP !" pressed twice quickly; the controller answers the first "2S"
+// late, after the link has given up its wait, and never answers "1S". That
+// late answer, or the answers to the other stops, never confirm Axis 1's
+// stop: no box says so, until Axis 1's stop is sent again a few times or
+// given up as one the controller ignores.
+
+class StopPressedTwice : public StopComesFirstInALanguage {};
+
+TEST_P(StopPressedTwice, ALateAnswerToAnotherStopNeverConfirmsAxis1) {
+  panels::CFahrBetrieb* panel = openPanelOnAShortTimeout();
+  ASSERT_NE(panel, nullptr) << fake.commands().join(' ').toStdString();
+  QPointer<QPushButton> stop = panel->findChild<QPushButton*>(QStringLiteral("1061"));
+  ASSERT_FALSE(stop.isNull());
+  settle();
+  fake.addCommand(QStringLiteral("1S"), [](const QRegularExpressionMatch&, FakeDevice&)
+                                            -> std::optional<testsupport::FakeAnswer> { return std::nullopt; });
+  fake.faultOnCommand("2S", FakeFault{FakeFault::Late, 1600});
+  const qsizetype atClick = fake.commands().size();
+  QTest::mouseClick(stop, Qt::LeftButton);
+  if (!stop.isNull()) QTest::mouseClick(stop, Qt::LeftButton);
+
+  const QString axis1 = comlink::text::StopAxisSubjectText("1");
+  const QString axis2 = comlink::text::StopAxisSubjectText("2");
+  const QString ignored = comlink::text::StopsIgnoredText({axis1}, QString::fromLatin1(worker().State().m_strAddress),
+                                                          worker().State().m_strPortName);
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    return fake.commands().mid(atClick).count("1S") >= 3 || shown(ignored) == 1;
+  }, 60s)) << fake.commands().mid(atClick).join(' ').toStdString() << " | " << shownTexts().join('|').toStdString();
+  settle();
+  const QStringList claimsAxis1 = {comlink::text::StopsConfirmedText({axis1}),
+                                   comlink::text::StopsConfirmedText({axis1, axis2}),
+                                   comlink::text::StopsConfirmedText({axis2, axis1})};
+  for (const QString& claim : claimsAxis1)
+    EXPECT_EQ(shown(claim), 0) << "wire: " << fake.commands().mid(atClick).join(' ').toStdString()
+                               << " | shown: " << shownTexts().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StopPressedTwice,
                          testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
                          [](const testing::TestParamInfo<int>& info) {
                            return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
