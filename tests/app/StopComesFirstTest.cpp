@@ -577,10 +577,10 @@ class CommandHeldForAStop : public StopComesFirstInALanguage {
   QStringList bothAxes() const {
     return {comlink::text::StopAxisSubjectText("1"), comlink::text::StopAxisSubjectText("2")};
   }
-  // How often a box named both axes' stops with this text, in either order.
+  // How often a box named both axes' stops with this text, in the order
+  // the stop gave them.
   int shownForBothAxes(const std::function<QString(const QStringList&)>& text) const {
-    const QStringList axes = bothAxes();
-    return shown(text(axes)) + shown(text({axes[1], axes[0]}));
+    return shown(text(bothAxes()));
   }
   int heldShown() {
     const QString address = QString::fromLatin1(worker().State().m_strAddress);
