@@ -347,7 +347,7 @@ bool StopLine::BeforeJob(StopWire& wire) {
   for (const Waiting& waiting : WaitingInOrder())
     if (waiting.stop.link == link && waiting.stop.address == address) left.push_back(waiting.stop);
   RetryPlan& plan = PlanFor(link, address);
-  plan.due = QDeadlineTimer(plan.intervalMs);
+  plan.due = QDeadlineTimer(kStopRetryInUseMs);
   if (left.empty()) {
     plan.heldTold = false;
     return true;
@@ -379,7 +379,7 @@ void StopLine::Retry(StopWire& wire) {
     if (!PlanFor(link, address).due.hasExpired()) continue;
     TryAddress(wire, address);
     RetryPlan& plan = PlanFor(link, address);
-    plan.intervalMs = address == inUse ? kStopRetryFirstMs : std::min(2 * plan.intervalMs, kStopRetryLongestMs);
+    plan.intervalMs = address == inUse ? kStopRetryInUseMs : std::min(2 * plan.intervalMs, kStopRetryLongestMs);
     plan.due = QDeadlineTimer(plan.intervalMs);
   }
   // Plans of addresses with nothing left to send are done with.
@@ -398,7 +398,7 @@ std::optional<qint64> StopLine::NextRetryInMs(const StopLink& link, const QByteA
     qint64 in = kStopRetryFirstMs;
     for (const RetryPlan& plan : m_retries)
       if (plan.link == link && plan.address == group.front().address) in = plan.due.remainingTime();
-    if (group.front().address == addressInUse) in = std::min(in, kStopRetryFirstMs);
+    if (group.front().address == addressInUse) in = std::min(in, kStopRetryInUseMs);
     next = std::min(next.value_or(in), std::max<qint64>(0, in));
   }
   return next;

@@ -64,8 +64,10 @@ namespace comlink::detail {
 // behind it.
 inline constexpr unsigned kStopAnswerWaitMs = 1000;
 // The idle retry at an address that does not answer: first after this,
-// then each time after twice the last wait, at most the longest; the
-// address in use keeps the first.
+// then each time after twice the last wait, at most the longest. The
+// address in use is tried every kStopRetryInUseMs: its commands wait for
+// the stop anyway, and it goes within a second of the line answering again.
+inline constexpr qint64 kStopRetryInUseMs = 1000;
 inline constexpr qint64 kStopRetryFirstMs = 2000;
 inline constexpr qint64 kStopRetryLongestMs = 16000;
 

@@ -336,7 +336,7 @@ TEST(StopLineRules, AResendGoesToItsAddressAndANakIsARefusal) {
   ASSERT_TRUE(next);
   EXPECT_GT(*next, detail::kStopRetryFirstMs);
   wire.address = "2";
-  EXPECT_EQ(line.NextRetryInMs(wire.link, wire.address), detail::kStopRetryFirstMs);
+  EXPECT_EQ(line.NextRetryInMs(wire.link, wire.address), detail::kStopRetryInUseMs);
   wire.wire.clear();
   wire.arrivals = {{kNak}, {kAck}};
   EXPECT_TRUE(line.BeforeJob(wire));
