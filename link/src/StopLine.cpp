@@ -69,7 +69,8 @@ quint64 StopLine::Queue(ReplyTarget target, std::unique_ptr<JobRequest> request,
   for (qsizetype i = 1; i < request->size(); ++i)
     if (!request->at(i).isEmpty()) m_notWritten.push_back({id, i - 1, platform::toCp1252(request->at(i)), address});
   if (m_queued.empty()) m_oldestQueued.start();
-  m_queued.push_back({id, std::move(target), std::move(request), address, writeOpen});
+  m_queued.push_back({id, std::move(target), std::move(request), address.value_or(QByteArray()), address.has_value(),
+                      writeOpen});
   return id;
 }
 
@@ -81,9 +82,7 @@ bool StopLine::Queued() const {
 std::optional<StopRequest> StopLine::TakeNext() {
   std::lock_guard lock(m_mutex);
   if (m_queued.empty()) return std::nullopt;
-  std::optional<StopRequest> stop;
-  stop.emplace();
-  std::swap(*stop, m_queued.front());
+  std::optional<StopRequest> stop(std::move(m_queued.front()));
   m_queued.pop_front();
   // The next one has waited since it was posted, at the latest since now.
   if (!m_queued.empty()) m_oldestQueued.start();
@@ -175,7 +174,7 @@ StopRound StopLine::Run(StopWire& wire, const StopRequest& stop) {
   const QStringList commands = stop.request->mid(1);
   StopRound round;
   round.answers.resize(commands.size());
-  const QByteArray address = stop.address.value_or(wire.Address());
+  const QByteArray address = stop.addressSet ? stop.address : wire.Address();
   const StopLink link = wire.Link();
   std::vector<UnconfirmedStop> stops;
   std::vector<qsizetype> index;

@@ -120,10 +120,11 @@ struct StopRequest {
   quint64 id = 0;
   ReplyTarget target;
   std::unique_ptr<JobRequest> request;
-  // The bus address set last before the stop was posted (none: the one
-  // in use when it goes out). A setting posted before a stop holds for it
-  // though the stop overtakes the queue.
-  std::optional<QByteArray> address;
+  // The bus address set last before the stop was posted (when
+  // addressSet; otherwise the one in use when it goes out). A setting
+  // posted before a stop holds for it though the stop overtakes the queue.
+  QByteArray address;
+  bool addressSet = false;
   // The transfer was asked to end its write for this stop already.
   bool writeEndAsked = false;
 };
