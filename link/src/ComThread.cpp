@@ -80,7 +80,11 @@ CComThread::CComThread(QObject* parent)
       m_hold(std::make_unique<detail::LineHold>([this] { LineMayBeFree(); })) {
   m_requests->moveToThread(this);
   m_stops->SetWriteOpenFlag(&m_hold->WriteOpenFlag());
-  m_stopWire = std::make_unique<detail::PortStopWire>(m_port, [this](const QString& text) { ShowStopMessage(text); });
+  m_stopWire = std::make_unique<detail::PortStopWire>(
+      m_port, [this](const QString& text) { ShowStopMessage(text); },
+      [this](const QString& question, detail::StopWire::Answered answered) {
+        AskStopQuestion(question, std::move(answered));
+      });
   m_port.m_waitBreaks.longAnswer = [this] { return m_stops->CutsLongAnswer() || m_hold->CancelCutsLongAnswers(); };
   m_port.m_waitBreaks.answerWait = [this] { return m_stops->CutsAnswerWait(); };
   m_port.m_events.progressPosition = [this](int position) {
@@ -101,7 +105,9 @@ CComThread::CComThread(QObject* parent)
   m_port.m_events.serialPortLost = [this] {
     PublishState();
     Q_EMIT serialPortLost();
-    if (!m_bReceiverReportsLoss) ShowLinkMessage(text::kSerialPortLost);
+    // Stops waiting for the port: their text says the port is gone.
+    const bool stopsTold = !IsClosing() && m_stops->PortLost(*m_stopWire);
+    if (!m_bReceiverReportsLoss && !stopsTold) ShowLinkMessage(text::kSerialPortLost);
   };
 }
 
@@ -365,6 +371,22 @@ void CComThread::ShowStopMessage(const QString& message) {
       [sync = m_sync, message] {
         if (!sync->closing.load())
           platform::AfxMessageBox(message, platform::MB_OK | platform::MB_ICONWARNING | platform::MB_REPORT);
+      },
+      Qt::QueuedConnection);
+}
+
+void CComThread::AskStopQuestion(const QString& question, std::function<void(detail::StopWire&, bool)> answered) {
+  if (IsClosing()) return;
+  QPointer<CComThread> self(this);
+  QMetaObject::invokeMethod(
+      this,
+      [self, sync = m_sync, question, answered = std::move(answered)]() mutable {
+        if (sync->closing.load()) return;
+        const bool yes = platform::AfxMessageBox(question, platform::MB_YESNO | platform::MB_ICONWARNING) ==
+                         platform::IDYES;
+        // The program may have begun to close while the box was open.
+        if (!self || sync->closing.load()) return;
+        self->Post(0, [self = self.data(), yes, answered = std::move(answered)] { answered(*self->m_stopWire, yes); });
       },
       Qt::QueuedConnection);
 }

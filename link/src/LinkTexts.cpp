@@ -14,9 +14,21 @@ std::function<QString()>& interfaceMenuPath() {
   return path;
 }
 
+std::function<QString(int)>& typeMenuPath() {
+  static std::function<QString(int)> path;
+  return path;
+}
+
 }  // namespace
 
 void SetInterfaceMenuPath(std::function<QString()> path) { interfaceMenuPath() = std::move(path); }
+
+void SetControllerTypeMenuPath(std::function<QString(int)> path) { typeMenuPath() = std::move(path); }
+
+QString ControllerTypeMenuPath(int controllerType, const QString& typeName) {
+  const QString path = typeMenuPath() ? typeMenuPath()(controllerType) : QString();
+  return path.isEmpty() ? typeName : path;
+}
 
 QString InterfaceMenuPath() {
   const QString path = interfaceMenuPath() ? interfaceMenuPath()() : QString();
@@ -91,6 +103,22 @@ QString ControllerWhere(const QString& address, const QString& link) {
 }
 
 }  // namespace
+
+QString StopsOnOtherTypeText(const QStringList& subjects, const QString& port, const QString& typeName,
+                             const QString& typePath) {
+  return platform::LoadResString(subjects.size() == 1 ? kStopOnOtherType : kStopsOnOtherType)
+      .arg(subjects.join(QStringLiteral(", ")), port, typeName, typePath, EmergencyStopText());
+}
+
+QString StopsAfterPortLossQuestionText(const QStringList& subjects, const QString& address, const QString& port) {
+  return platform::LoadResString(subjects.size() == 1 ? kStopAfterPortLoss : kStopsAfterPortLoss)
+      .arg(subjects.join(QStringLiteral(", ")), port, ControllerWhere(address, port), EmergencyStopText());
+}
+
+QString StopsConfirmedWhereText(const QStringList& subjects, const QString& address, const QString& link) {
+  return platform::LoadResString(subjects.size() == 1 ? kStopConfirmedWhere : kStopsConfirmedWhere)
+      .arg(subjects.join(QStringLiteral(", ")), ControllerWhere(address, link));
+}
 
 QString StopsHoldCommandsText(const QStringList& subjects, const QString& address, const QString& link) {
   return platform::LoadResString(subjects.size() == 1 ? kStopHoldsCommands : kStopsHoldCommands)

@@ -10,9 +10,12 @@ namespace comlink::detail {
 
 class PortStopWire final : public StopWire {
  public:
-  // tell: shows the user a text (the worker queues it to the UI thread).
-  PortStopWire(CComPort& port, std::function<void(const QString&)> tell)
-      : m_port(port), m_tell(std::move(tell)) {}
+  // tell: shows the user a text (the worker queues it to the UI thread);
+  // ask: asks a yes/no question the same way, the answer coming back to
+  // the worker.
+  using AskFunction = std::function<void(const QString&, Answered)>;
+  PortStopWire(CComPort& port, std::function<void(const QString&)> tell, AskFunction ask)
+      : m_port(port), m_tell(std::move(tell)), m_ask(std::move(ask)) {}
 
   StopLink Link() const override;
   bool LinkUp() const override { return m_port.LinkUp(); }
@@ -29,10 +32,12 @@ class PortStopWire final : public StopWire {
   }
   bool EndExchange(bool foreign) override { return m_port.EndStopExchange(foreign); }
   void Tell(const QString& text) override { m_tell(text); }
+  void Ask(const QString& question, Answered answered) override { m_ask(question, std::move(answered)); }
 
  private:
   CComPort& m_port;
   std::function<void(const QString&)> m_tell;
+  AskFunction m_ask;
 };
 
 }  // namespace comlink::detail

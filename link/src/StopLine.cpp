@@ -2,6 +2,7 @@
 
 #include "link/LinkTexts.h"
 #include "platform/Codec.h"
+#include "platform/StringTable.h"
 
 #include <QRegularExpression>
 
@@ -114,6 +115,9 @@ StopLine::Exchanged StopLine::Exchange(StopWire& wire, const std::vector<Unconfi
   got.answers.resize(count);
   got.unsure.assign(count, false);
   got.written.assign(count, false);
+  // A port lost from here on is told with what the exchange leaves
+  // (Record ends this).
+  m_bInExchange = true;
   bool mayGo = false;
   const std::optional<size_t> owedBefore = wire.BeginExchange(settle, mayGo);
   if (!mayGo) return got;
@@ -192,7 +196,8 @@ StopRound StopLine::Run(StopWire& wire, const StopRequest& stop) {
   bool answeredThere = false;
   std::vector<Result> results;
   for (size_t k = 0; k < stops.size(); ++k) {
-    if (got.written[k]) MarkWritten(stop.id, index[k]);
+    // From here on the list of stops not confirmed keeps it, with its link.
+    MarkWritten(stop.id, index[k]);
     Result result{stops[k], Outcome::Unconfirmed, got.written[k], false, std::nullopt};
     if (got.answers[k] && StopLike(*got.answers[k], axisStops)) {
       result.outcome = got.answers[k]->status == JOB_STATUS_ACK ? Outcome::Confirmed : Outcome::Refused;
@@ -228,7 +233,11 @@ void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
   // Each list in the order the stops were given, whatever order the
   // tries took them in.
   std::vector<std::pair<quint64, UnconfirmedStop>> confirmedInOrder, refusedInOrder, givenUpInOrder;
-  std::vector<UnconfirmedStop> unconfirmed;
+  std::vector<std::pair<quint64, UnconfirmedStop>> confirmedAfterLoss;
+  std::vector<UnconfirmedStop> unconfirmed = std::exchange(m_lostToTell, {});
+  const bool lostInExchange = std::exchange(m_bLostInExchange, false);
+  m_bInExchange = false;
+  const bool linkUp = wire.LinkUp();
   {
     std::lock_guard lock(m_mutex);
     for (const Result& result : results) {
@@ -244,12 +253,17 @@ void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
           return command.command == stop.command && command.address.value_or(stop.address) == stop.address;
         });
         if (result.outcome == Outcome::Refused) refusedInOrder.emplace_back(since, stop);
+        else if (wasWaiting && waiting->afterLoss) confirmedAfterLoss.emplace_back(since, stop);
         else if (wasWaiting) confirmedInOrder.emplace_back(since, stop);
         continue;
       }
       if (!wasWaiting) {
-        m_unconfirmed.push_back({stop, result.written ? 1 : 0, result.unansweredBeside ? 1 : 0, ++m_nUnconfirmedSince});
-        unconfirmed.push_back(stop);
+        // Posted while its port is gone: the port may come back leading
+        // elsewhere.
+        const bool portGone = !linkUp && m_lostPort == stop.link;
+        m_unconfirmed.push_back({stop, result.written ? 1 : 0, result.unansweredBeside ? 1 : 0, ++m_nUnconfirmedSince,
+                                 portGone, portGone, 0});
+        if (!Contains(unconfirmed, stop)) unconfirmed.push_back(stop);
         continue;
       }
       Waiting w = *waiting;
@@ -275,17 +289,29 @@ void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
   const std::vector<UnconfirmedStop> refused = inOrder(refusedInOrder);
   const std::vector<UnconfirmedStop> givenUp = inOrder(givenUpInOrder);
   QStringList texts;
+  if (lostInExchange && unconfirmed.empty()) texts << platform::LoadResString(text::kSerialPortLost);
   if (!unconfirmed.empty()) {
     // A link that went away does not come back by itself: the user learns
     // how to open or connect it again.
     const StopLink& link = unconfirmed.front().link;
-    const bool lost = link == wire.Link() && !wire.LinkUp();
-    if (lost && link.kind == LINK_SERIAL) texts << text::StopsPortLostText(Subjects(unconfirmed), StopLinkName(link));
-    else if (lost) texts << text::StopsLinkLostText(Subjects(unconfirmed), StopLinkName(link));
+    const bool down = link == wire.Link() && !linkUp;
+    bool portLost = false;
+    {
+      std::lock_guard lock(m_mutex);
+      portLost = m_lostPort == link;
+    }
+    if (down && link.kind == LINK_SERIAL && portLost)
+      texts << text::StopsPortLostText(Subjects(unconfirmed), StopLinkName(link));
+    else if (down && link.kind == LINK_SERIAL) texts << text::StopsOnOtherLinkText(Subjects(unconfirmed), StopLinkName(link));
+    else if (down) texts << text::StopsLinkLostText(Subjects(unconfirmed), StopLinkName(link));
     else texts << text::StopsNotConfirmedText(Subjects(unconfirmed));
   }
   if (!refused.empty()) texts << text::StopsRefusedText(Subjects(refused));
   if (!confirmed.empty()) texts << text::StopsConfirmedText(Subjects(confirmed));
+  // Sent again after their port came back: the user learns where from.
+  for (const std::vector<UnconfirmedStop>& group : ByAddress(inOrder(confirmedAfterLoss)))
+    texts << text::StopsConfirmedWhereText(Subjects(group), QString::fromLatin1(group.front().address),
+                                           StopLinkName(group.front().link));
   for (const std::vector<UnconfirmedStop>& group : ByAddress(givenUp))
     texts << text::StopsIgnoredText(Subjects(group), QString::fromLatin1(group.front().address),
                                     StopLinkName(group.front().link));
@@ -298,7 +324,23 @@ std::vector<UnconfirmedStop> StopLine::WaitingAt(const StopLink& link, const QBy
   std::lock_guard lock(m_mutex);
   std::vector<UnconfirmedStop> stops;
   for (const Waiting& waiting : m_unconfirmed)
-    if (waiting.stop.link == link && waiting.stop.address == address) stops.push_back(waiting.stop);
+    if (waiting.stop.link == link && waiting.stop.address == address && !waiting.askFirst)
+      stops.push_back(waiting.stop);
+  return stops;
+}
+
+bool StopLine::AskFirstAt(const StopLink& link, const QByteArray& address) const {
+  std::lock_guard lock(m_mutex);
+  return std::any_of(m_unconfirmed.begin(), m_unconfirmed.end(), [&](const Waiting& waiting) {
+    return waiting.askFirst && waiting.stop.link == link && waiting.stop.address == address;
+  });
+}
+
+std::vector<UnconfirmedStop> StopLine::Sendable() const {
+  std::lock_guard lock(m_mutex);
+  std::vector<UnconfirmedStop> stops;
+  for (const Waiting& waiting : m_unconfirmed)
+    if (!waiting.askFirst) stops.push_back(waiting.stop);
   return stops;
 }
 
@@ -340,6 +382,9 @@ StopLine::RetryPlan& StopLine::PlanFor(const StopLink& link, const QByteArray& a
 bool StopLine::BeforeJob(StopWire& wire) {
   const QByteArray address = wire.Address();
   const StopLink link = wire.Link();
+  // The user is asked whether the old stops go there: the question says
+  // that commands wait for the answer.
+  if (AskFirstAt(link, address)) return false;
   if (WaitingAt(link, address).empty()) return true;
   TryAddress(wire, address);
   std::vector<UnconfirmedStop> left;
@@ -359,10 +404,91 @@ bool StopLine::BeforeJob(StopWire& wire) {
 void StopLine::LinkCameUp(StopWire& wire) {
   TellOtherLinks(wire);
   const StopLink link = wire.Link();
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_lostPort == link) m_lostPort.reset();
+  }
   const QByteArray inUse = wire.Address();
-  TryAddress(wire, inUse);
+  std::vector<QByteArray> addresses{inUse};
   for (const std::vector<UnconfirmedStop>& group : ByAddress(Unconfirmed()))
-    if (group.front().link == link && group.front().address != inUse) TryAddress(wire, group.front().address);
+    if (group.front().link == link && group.front().address != inUse) addresses.push_back(group.front().address);
+  for (const QByteArray& address : addresses) {
+    TryAddress(wire, address);
+    AskBeforeSending(wire, address);
+  }
+}
+
+bool StopLine::PortLost(StopWire& wire) {
+  const StopLink link = wire.Link();
+  std::vector<UnconfirmedStop> waiting;
+  {
+    std::lock_guard lock(m_mutex);
+    m_lostPort = link;
+    for (Waiting& w : m_unconfirmed) {
+      if (!(w.stop.link == link)) continue;
+      w.askFirst = w.afterLoss = true;
+      // A question asked before this loss no longer holds.
+      w.askedIn = 0;
+    }
+  }
+  for (const Waiting& w : WaitingInOrder())
+    if (w.stop.link == link) waiting.push_back(w.stop);
+  if (m_bInExchange) {
+    m_bLostInExchange = true;
+    for (const UnconfirmedStop& stop : waiting)
+      if (!Contains(m_lostToTell, stop)) m_lostToTell.push_back(stop);
+    return true;
+  }
+  if (waiting.empty()) return false;
+  wire.Tell(text::StopsPortLostText(Subjects(waiting), StopLinkName(link)));
+  return true;
+}
+
+void StopLine::AskBeforeSending(StopWire& wire, const QByteArray& address) {
+  const StopLink link = wire.Link();
+  std::vector<UnconfirmedStop> stops;
+  quint64 question = 0;
+  {
+    std::lock_guard lock(m_mutex);
+    std::vector<Waiting*> unasked;
+    for (Waiting& w : m_unconfirmed)
+      if (w.askFirst && w.askedIn == 0 && w.stop.link == link && w.stop.address == address) unasked.push_back(&w);
+    if (unasked.empty()) return;
+    question = ++m_nQuestions;
+    std::sort(unasked.begin(), unasked.end(), [](const Waiting* a, const Waiting* b) { return a->since < b->since; });
+    for (Waiting* w : unasked) {
+      w->askedIn = question;
+      stops.push_back(w->stop);
+    }
+  }
+  wire.Ask(text::StopsAfterPortLossQuestionText(Subjects(stops), QString::fromLatin1(address), StopLinkName(link)),
+           [this, question](StopWire& now, bool yes) { UserAnswered(now, question, yes); });
+}
+
+// The answer holds for the stops it was asked about, unless their port
+// went away again since (it is asked again once the port is back). Yes:
+// they go out now if that port is still the one open; No: they are
+// dropped.
+void StopLine::UserAnswered(StopWire& wire, quint64 question, bool yes) {
+  std::optional<std::pair<StopLink, QByteArray>> where;
+  {
+    std::lock_guard lock(m_mutex);
+    for (const Waiting& w : m_unconfirmed)
+      if (w.askedIn == question) where = std::make_pair(w.stop.link, w.stop.address);
+    if (!yes) {
+      std::erase_if(m_unconfirmed, [question](const Waiting& w) { return w.askedIn == question; });
+      return;
+    }
+    for (Waiting& w : m_unconfirmed) {
+      if (w.askedIn != question) continue;
+      w.askedIn = 0;
+      w.askFirst = false;
+    }
+  }
+  if (where && wire.LinkUp() && wire.Link() == where->first) {
+    TryAddress(wire, where->second);
+    PlanFor(where->first, where->second).due = QDeadlineTimer(kStopRetryInUseMs);
+  }
 }
 
 // Each address of the link whose time has come, as one try; an address
@@ -372,7 +498,7 @@ void StopLine::LinkCameUp(StopWire& wire) {
 void StopLine::Retry(StopWire& wire) {
   const StopLink link = wire.Link();
   const QByteArray inUse = wire.Address();
-  for (const std::vector<UnconfirmedStop>& group : ByAddress(Unconfirmed())) {
+  for (const std::vector<UnconfirmedStop>& group : ByAddress(Sendable())) {
     if (!(group.front().link == link)) continue;
     const QByteArray address = group.front().address;
     if (!PlanFor(link, address).due.hasExpired()) continue;
@@ -392,7 +518,7 @@ void StopLine::Retry(StopWire& wire) {
 
 std::optional<qint64> StopLine::NextRetryInMs(const StopLink& link, const QByteArray& addressInUse) const {
   std::optional<qint64> next;
-  for (const std::vector<UnconfirmedStop>& group : ByAddress(Unconfirmed())) {
+  for (const std::vector<UnconfirmedStop>& group : ByAddress(Sendable())) {
     if (!(group.front().link == link)) continue;
     qint64 in = kStopRetryFirstMs;
     for (const RetryPlan& plan : m_retries)
@@ -417,12 +543,15 @@ void StopLine::TellOtherLinks(StopWire& wire) {
     std::vector<UnconfirmedStop> waiting;
     std::copy_if(stops.begin(), stops.end(), std::back_inserter(waiting),
                  [&](const UnconfirmedStop& stop) { return stop.link == link; });
-    // The same port or host with another controller type: the type is
-    // what must change back.
-    const QString name = link.where == now.where ? StopLinkName(link) + QStringLiteral(" (") +
-                                                       ControllerTypeName(link.controllerType) + QLatin1Char(')')
-                                                 : StopLinkName(link);
-    wire.Tell(text::StopsOnOtherLinkText(Subjects(waiting), name));
+    // Another controller type set: the type is what must change back (and
+    // the port, where that changed too).
+    if (link.controllerType != now.controllerType) {
+      const QString type = ControllerTypeName(link.controllerType);
+      wire.Tell(text::StopsOnOtherTypeText(Subjects(waiting), StopLinkName(link), type,
+                                           text::ControllerTypeMenuPath(link.controllerType, type)));
+    } else {
+      wire.Tell(text::StopsOnOtherLinkText(Subjects(waiting), StopLinkName(link)));
+    }
   }
 }
 
@@ -480,8 +609,10 @@ QStringList StopLine::SendAtEnd(StopWire& wire, QDeadlineTimer bound) {
     std::lock_guard lock(m_mutex);
     for (const NotWritten& command : std::exchange(m_notWritten, {}))
       toSend.push_back({command.command, command.address.value_or(wire.Address()), link});
+    // Those waiting for the user's word after their port went away do not
+    // go without it.
     for (const Waiting& waiting : unconfirmed)
-      (waiting.stop.link == link ? toSend : elsewhere).push_back(waiting.stop);
+      (waiting.stop.link == link && !waiting.askFirst ? toSend : elsewhere).push_back(waiting.stop);
     m_unconfirmed.clear();
     m_queued.clear();
     m_parked.clear();

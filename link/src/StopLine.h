@@ -31,6 +31,11 @@
 //     not answer. Never between the commands of a job, never on another
 //     link. A stop the controller leaves unanswered twice while it answers
 //     the other stops at that address is given up and told.
+//   - A serial port that went away may come back under its name leading
+//     to another machine (an adapter moved, two adapters plugged in the
+//     other order): the stops that waited for it go out there only on the
+//     user's word, asked when it is open again; until the answer, commands
+//     to those addresses are held back as for any stop not confirmed.
 //   - At the end of the worker every stop that did not go out, and every
 //     stop of the open link still unconfirmed, goes out once, to its own
 //     address, within the quit's bound; the first one the line does not
@@ -51,6 +56,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -113,6 +119,11 @@ class StopWire {
   virtual bool EndExchange(bool foreign) = 0;
   // Shows the user a text (never while the program closes).
   virtual void Tell(const QString& text) = 0;
+  // Asks the user a yes/no question without waiting for the answer; the
+  // answer is handed to `answered` on the worker, with the wire as it is
+  // then. Never asked while the program closes (no answer comes).
+  using Answered = std::function<void(StopWire&, bool yes)>;
+  virtual void Ask(const QString& question, Answered answered) = 0;
 };
 
 // A stop job posted and not yet sent: its number, window and commands.
@@ -166,6 +177,11 @@ class StopLine {
   // the user learns which stops wait for another link, and this link's go
   // out, the address in use first.
   void LinkCameUp(StopWire& wire);
+  // The serial port of the wire went away: the stops waiting for it go
+  // there again only on the user's word. Returns whether the user is told
+  // of them (now, or with the round under way), so that nothing else need
+  // say the port is gone.
+  bool PortLost(StopWire& wire);
   // The worker is idle: the addresses of this link whose retry is due.
   void Retry(StopWire& wire);
   // When the idle retry on this link is next due (none: nothing waits).
@@ -228,6 +244,12 @@ class StopLine {
     // When it first went unconfirmed: the list is kept in the order of the
     // tries (the last unanswered goes last), the user reads this order.
     quint64 since = 0;
+    // Its serial port went away since it was sent: it goes out again only
+    // on the user's word (askFirst), and a confirmation names the port.
+    bool askFirst = false;
+    bool afterLoss = false;
+    // The question the user is being asked about it (0: none).
+    quint64 askedIn = 0;
   };
   // The stops not confirmed in the order they went unconfirmed.
   std::vector<Waiting> WaitingInOrder() const;
@@ -253,7 +275,15 @@ class StopLine {
   // and tells the user what changed, in one text.
   void Record(StopWire& wire, const std::vector<Result>& results);
   void TellOtherLinks(StopWire& wire);
+  // Asks the user whether the stops at this address of a port that went
+  // away go out on it now that it is open again.
+  void AskBeforeSending(StopWire& wire, const QByteArray& address);
+  void UserAnswered(StopWire& wire, quint64 question, bool yes);
+  // The stops at the address that may go out without asking.
   std::vector<UnconfirmedStop> WaitingAt(const StopLink& link, const QByteArray& address) const;
+  bool AskFirstAt(const StopLink& link, const QByteArray& address) const;
+  // The stops not confirmed that may go out without asking, in any order.
+  std::vector<UnconfirmedStop> Sendable() const;
   RetryPlan& PlanFor(const StopLink& link, const QByteArray& address);
   void MarkWritten(quint64 id, qsizetype index);
 
@@ -273,6 +303,15 @@ class StopLine {
   std::vector<NotWritten> m_notWritten;
   std::vector<Waiting> m_unconfirmed;
   quint64 m_nUnconfirmedSince = 0;
+  // The serial port that went away, while it is not open again: stops
+  // posted meanwhile go there only on the user's word too.
+  std::optional<StopLink> m_lostPort;
+  quint64 m_nQuestions = 0;
+  // The port went away in the middle of an exchange: what waited for it is
+  // told with what the exchange leaves, in one text (worker thread only).
+  std::vector<UnconfirmedStop> m_lostToTell;
+  bool m_bLostInExchange = false;
+  bool m_bInExchange = false;
   std::vector<RetryPlan> m_retries;  // worker thread only
   bool m_bSearching = false;
   bool m_bTransferRequest = false;

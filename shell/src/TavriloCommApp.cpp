@@ -73,6 +73,12 @@ CTavriloCommApp::CTavriloCommApp(std::unique_ptr<shell::ShellHooks> hooks)
   // the main menu shows it, in the language of the moment.
   comlink::text::SetInterfaceMenuPath(
       [] { return platform::menuPathText(shell::MainMenu(), shell::ID_INTERFACE_SETTINGS); });
+  comlink::text::SetControllerTypeMenuPath([](int controllerType) {
+    const int id = controllerType == shell::CONTROLLER_QTV       ? shell::ID_CONTROLLER_QTV
+                   : controllerType == shell::CONTROLLER_ZRB_YKD ? shell::ID_CONTROLLER_ZRB_YKD
+                                                                 : shell::ID_CONTROLLER_WXP;
+    return platform::menuPathText(shell::MainMenu(), id);
+  });
 }
 
 CTavriloCommApp::~CTavriloCommApp() {

@@ -255,11 +255,20 @@ TEST_P(Texts, MayStillMoveTextsEndWithTheEmergencyStopAndNameTheWayBack) {
        {lost, text::StopsLinkLostText(two, "127.0.0.1:5000"), text::StopsNotConfirmedText(one),
         text::StopsNotConfirmedText(two), text::StopsRefusedText(one), text::StopsRefusedText(two),
         text::StopsOnOtherLinkText(one, "/dev/ttyS0"), text::StopsOnOtherLinkText(two, "/dev/ttyS0"),
-        text::StopsLeftAtQuitText({text::StopLeftAtQuitItemText(one.front(), "3", "/dev/ttyS0")})}) {
+        text::StopsLeftAtQuitText({text::StopLeftAtQuitItemText(one.front(), "3", "/dev/ttyS0")}),
+        text::StopsPortLostText(one, "/dev/ttyS0"), text::StopsPortLostText(two, "/dev/ttyS0"),
+        text::StopsAfterPortLossQuestionText(one, "3", "/dev/ttyS0"),
+        text::StopsAfterPortLossQuestionText(two, "3", "/dev/ttyS0"),
+        text::StopsOnOtherTypeText(one, "/dev/ttyS0", "QTV", "QTV"),
+        text::StopsOnOtherTypeText(two, "/dev/ttyS0", "QTV", "QTV")}) {
     EXPECT_TRUE(said.endsWith(emergencyStop)) << said.toStdString();
     EXPECT_EQ(said.count(emergencyStop), 1) << said.toStdString();
   }
   EXPECT_TRUE(lost.endsWith(connectAgain + emergencyStop)) << lost.toStdString();
+  // The controller type to set back is named by its way through the menus.
+  const QString typePath = text::ControllerTypeMenuPath(comlink::CONTROLLER_QTV, "QTV");
+  EXPECT_TRUE(typePath.startsWith(german ? "Optionen > " : "Options > ")) << typePath.toStdString();
+  EXPECT_TRUE(typePath.endsWith("> QTV")) << typePath.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Texts, testing::ValuesIn(kLanguages),

@@ -12,6 +12,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <deque>
@@ -72,6 +73,12 @@ class ScriptedWire : public detail::StopWire {
     return inStep;
   }
   void Tell(const QString& text) override { told << text; }
+  void Ask(const QString& question, Answered answered) override {
+    asked << question;
+    answers.push_back(std::move(answered));
+  }
+  // The user answers the question asked `index`th.
+  void answer(qsizetype index, bool yes) { answers.at(static_cast<size_t>(index))(*this, yes); }
 
   detail::StopLink link{LINK_SERIAL, "/dev/ttyA", CONTROLLER_QTV};
   bool up = true;
@@ -82,6 +89,8 @@ class ScriptedWire : public detail::StopWire {
   std::deque<std::vector<detail::StopAnswer>> arrivals;
   QList<QByteArray> wire;
   QStringList told;
+  QStringList asked;
+  std::vector<Answered> answers;
 
  private:
   size_t written = 0;
@@ -251,9 +260,115 @@ TEST(StopLineRules, AStopWaitsForItsControllerTypeOnTheSamePort) {
   wire.wire.clear();
   wire.told.clear();
   line.LinkCameUp(wire);
+  line.Retry(wire);
+  EXPECT_TRUE(line.BeforeJob(wire));
   EXPECT_TRUE(wire.wire.isEmpty());
   ASSERT_EQ(wire.told.size(), 1);
-  EXPECT_EQ(wire.told[0], text::StopsOnOtherLinkText({"Axis 1"}, "/dev/ttyA (QTV)"));
+  EXPECT_EQ(wire.told[0], text::StopsOnOtherTypeText({"Axis 1"}, "/dev/ttyA", "QTV", "QTV"));
+  EXPECT_TRUE(wire.told[0].contains("once QTV is set again (QTV) with /dev/ttyA open")) << wire.told[0].toStdString();
+  // Set back: the first answer confirms it, and nothing more is told.
+  wire.link.controllerType = CONTROLLER_QTV;
+  wire.told.clear();
+  wire.arrivals = {{kAck}};
+  line.LinkCameUp(wire);
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "0:1S"}));
+  EXPECT_FALSE(line.HasUnconfirmed());
+  ASSERT_EQ(wire.told.size(), 1);
+  EXPECT_TRUE(wire.told[0].contains("now confirmed the stop sent again: Axis 1"));
+}
+
+// A serial port that went away may come back under its name leading to
+// another machine: the stops that waited for it go there only on the
+// user's word, asked once the port is open again; until the answer,
+// nothing goes to that address. Yes sends them and the confirmation names
+// where it came from; No drops them, also at the end.
+class AfterAPortLoss : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AfterAPortLoss, TheOldStopsGoOnlyOnTheUsersWord) {
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  const bool yes = GetParam();
+  StopLine line;
+  ScriptedWire wire;
+  line.Run(wire, stopOf({"1S", "2S"}));
+  ASSERT_EQ(line.Unconfirmed().size(), 2u);
+  wire.up = false;
+  wire.told.clear();
+  EXPECT_TRUE(line.PortLost(wire));
+  ASSERT_EQ(wire.told.size(), 1);
+  EXPECT_EQ(wire.told[0], text::StopsPortLostText({"Axis 1", "Axis 2"}, "/dev/ttyA"));
+  EXPECT_TRUE(wire.told[0].contains("you are asked before the stops go out")) << wire.told[0].toStdString();
+
+  wire.up = true;
+  wire.wire.clear();
+  wire.told.clear();
+  line.LinkCameUp(wire);
+  ASSERT_EQ(wire.asked.size(), 1);
+  EXPECT_EQ(wire.asked[0], text::StopsAfterPortLossQuestionText({"Axis 1", "Axis 2"}, "0", "/dev/ttyA"));
+  // While the user has not answered: no stop, no command, no retry there.
+  EXPECT_FALSE(line.BeforeJob(wire));
+  line.Retry(wire);
+  EXPECT_FALSE(line.NextRetryInMs(wire.link, wire.address));
+  line.LinkCameUp(wire);
+  EXPECT_EQ(wire.asked.size(), 1) << "asked twice";
+  EXPECT_TRUE(wire.wire.isEmpty());
+  EXPECT_TRUE(wire.told.isEmpty());
+
+  wire.arrivals = {{kAck}, {kAck}};
+  wire.answer(0, yes);
+  if (yes) {
+    EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "0:1S", "0:2S"}));
+    ASSERT_EQ(wire.told.size(), 1);
+    EXPECT_EQ(wire.told[0], text::StopsConfirmedWhereText({"Axis 1", "Axis 2"}, "0", "/dev/ttyA"));
+    EXPECT_TRUE(wire.told[0].contains("The controller at address 0 on /dev/ttyA has now confirmed"));
+  } else {
+    EXPECT_TRUE(wire.wire.isEmpty());
+    EXPECT_TRUE(wire.told.isEmpty());
+  }
+  EXPECT_FALSE(line.HasUnconfirmed());
+  EXPECT_TRUE(line.BeforeJob(wire));
+  wire.wire.clear();
+  EXPECT_TRUE(line.SendAtEnd(wire, QDeadlineTimer(5000)).isEmpty());
+  EXPECT_TRUE(wire.wire.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AfterAPortLoss, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Yes" : "No"; });
+
+// An answer given to a question asked before the port went away once more
+// does not hold: the port may lead elsewhere again. It is asked again once
+// the port is back, and that answer counts. A stop still waiting for the
+// word is not sent at the end, and is named there.
+TEST(StopLineRules, AnAnswerFromBeforeTheNextLossDoesNotHold) {
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  StopLine line;
+  ScriptedWire wire;
+  line.Run(wire, stopOf({"1S"}));
+  for (int loss = 0; loss < 2; ++loss) {
+    wire.up = false;
+    line.PortLost(wire);
+    wire.up = true;
+    line.LinkCameUp(wire);
+  }
+  ASSERT_EQ(wire.asked.size(), 2);
+  wire.wire.clear();
+  wire.answer(0, true);
+  EXPECT_TRUE(wire.wire.isEmpty());
+  EXPECT_FALSE(line.BeforeJob(wire));
+  wire.arrivals = {{kAck}};
+  wire.answer(1, true);
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "0:1S"}));
+  EXPECT_FALSE(line.HasUnconfirmed());
+
+  // Lost with the question open, the program ends before an answer.
+  line.Run(wire, stopOf({"2S"}));
+  wire.up = false;
+  line.PortLost(wire);
+  wire.up = true;
+  line.LinkCameUp(wire);
+  wire.wire.clear();
+  const QStringList left = line.SendAtEnd(wire, QDeadlineTimer(5000));
+  EXPECT_TRUE(wire.wire.isEmpty());
+  EXPECT_EQ(left, QStringList({text::StopLeftAtQuitItemText("Axis 2", "0", "/dev/ttyA")}));
 }
 
 // A job to an address whose stop is not confirmed: the stop goes first;
@@ -379,6 +494,7 @@ TEST(StopLineRules, AStopConfirmedAfterTheLineTookItNotIsNotSentAtTheEnd) {
   StopLine line;
   ScriptedWire wire;
   wire.up = false;
+  EXPECT_FALSE(line.PortLost(wire)) << "no stop waited for it yet";
   line.Queue({}, MakeJobRequest("STOP", {"1S"}), false);
   std::optional<detail::StopRequest> stop = line.TakeNext();
   ASSERT_TRUE(stop);
@@ -387,6 +503,8 @@ TEST(StopLineRules, AStopConfirmedAfterTheLineTookItNotIsNotSentAtTheEnd) {
   wire.up = true;
   wire.arrivals = {{kAck}};
   line.LinkCameUp(wire);
+  ASSERT_EQ(wire.asked.size(), 1);
+  wire.answer(0, true);
   ASSERT_FALSE(line.HasUnconfirmed());
   wire.wire.clear();
   EXPECT_TRUE(line.SendAtEnd(wire, QDeadlineTimer(5000)).isEmpty());
@@ -567,33 +685,112 @@ TEST_F(StopOnTheLine, ASettleStartedBeforeTheStopKeepsItAtMostTheShortWait) {
   EXPECT_NE(window.jobs[2].status, JOB_STATUS_LINK_ERROR);
 }
 
-// The free run is on the wire, then the link is lost: the stop finds no
-// port. The user is told at once; once the port is open again the stop goes
-// out, and the user learns it was confirmed.
-TEST_F(StopOnTheLine, AStopLostWithThePortGoesOutWhenThePortIsBack) {
-  const JobResult run = runJob("JOG", {"1L+"});
-  ASSERT_NE(run.status, JOB_STATUS_LINK_ERROR);
+// The port is reached under a stable name, as a USB adapter is. Axis 1 is
+// in free run when the device goes away; the stop finds no port and the
+// user learns how to get it back. When a port of that name is open again
+// it may lead to the same machine or to another one: the user is asked
+// before the old stop goes there, and until the answer nothing goes to
+// that address. Yes sends it and its confirmation names the port; No drops
+// it, and the other machine never gets it, not even at the end.
+struct PortBackCase {
+  const char* name;
+  bool sameMachine;
+  int answer;
+};
+
+void PrintTo(const PortBackCase& c, std::ostream* out) { *out << c.name; }
+
+class APortBackUnderItsName : public WorkerFixture, public testing::WithParamInterface<PortBackCase> {
+ protected:
+  void SetUp() override {
+    WorkerFixture::SetUp();
+    platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+    thread.SetTimeoutMs(1000);
+    for (FakeController* machine : {&fake, &other}) answerMotion(*machine);
+    ASSERT_TRUE(dir.isValid());
+    portName = dir.filePath("ttyUSB-adapter");
+    ASSERT_FALSE(fake.startPtyAt(portName).isEmpty());
+    thread.SetControllerType(CONTROLLER_QTV);
+    openByName();
+  }
+  void openByName() {
+    const qsizetype before = window.portOpened.size();
+    thread.PostOpenPort(target(), portName, "115200, n, 8, 1");
+    ASSERT_TRUE(waitFor([&] { return window.portOpened.size() > before; }));
+    ASSERT_TRUE(window.portOpened.last());
+  }
+
+  FakeController other;
+  QTemporaryDir dir;
+  QString portName;
+  ScriptedDialogs dialogs;
+};
+
+TEST_P(APortBackUnderItsName, AsksBeforeTheOldStopGoesThere) {
+  const PortBackCase& c = GetParam();
+  ASSERT_NE(runJob("JOG", {"1L+"}).status, JOB_STATUS_LINK_ERROR);
   fake.closePty();
   ASSERT_TRUE(waitFor([&] { return !thread.State().m_bOpen; }));
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }));
   EXPECT_EQ(window.jobs[1].status, JOB_STATUS_LINK_ERROR);
-  // The user learns how to get the port back.
-  const QString lost = text::StopsPortLostText({"Axis 1"}, ptyPath);
+  const QString lost = text::StopsPortLostText({"Axis 1"}, portName);
   ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, lost) == 1; })) << dialogs.lastMessage().toStdString();
   EXPECT_TRUE(lost.contains("Open the port again")) << lost.toStdString();
-  EXPECT_FALSE(onWire("1S"));
 
-  const QString path = fake.startPty();
-  ASSERT_FALSE(path.isEmpty());
-  thread.PostOpenPort(target(), path, "115200, n, 8, 1");
-  ASSERT_TRUE(waitFor([&] { return onWire("1S"); }));
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }));
-  // Confirmed: it is not sent again, neither by later commands nor at the end.
-  runJob("POLL", {"1P20R"});
-  settledState();
-  EXPECT_EQ(countOnWire("1S"), 1);
+  FakeController& machine = c.sameMachine ? fake : other;
+  fake.clearRecords();
+  ASSERT_FALSE(machine.startPtyAt(portName).isEmpty());
+  const QByteArray address = thread.State().m_strAddress;
+  const QString question = text::StopsAfterPortLossQuestionText({"Axis 1"}, QString::fromLatin1(address), portName);
+  // The user leaves the question open and gives a command meanwhile: it
+  // is held back, as is the old stop.
+  bool posted = false;
+  dialogs.answerMessage(c.answer);
+  dialogs.leaveBoxesOpen([&] {
+    if (dialogs.lastMessage() != question) return true;
+    if (!std::exchange(posted, true)) thread.PostJob(target(), MakeJobRequest("POLL", {"1P20R"}));
+    return window.jobs.size() == 3;
+  });
+  openByName();
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 3; }, 10s));
+  dialogs.leaveBoxesOpen(nullptr);
+  ASSERT_EQ(boxesSaying(dialogs, question), 1);
+  EXPECT_EQ(window.jobs[2].reply.m_answerCut, AnswerCut::HeldForStop);
+  if (c.answer == platform::IDYES) {
+    ASSERT_TRUE(waitFor([&] { return machine.commands().contains("1S"); }));
+    const QString confirmed = text::StopsConfirmedWhereText({"Axis 1"}, QString::fromLatin1(address), portName);
+    ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, confirmed) == 1; })) << dialogs.lastMessage().toStdString();
+    EXPECT_TRUE(confirmed.contains(portName));
+  }
+  // The user's next command goes, after the stop if it went, and no old
+  // stop follows it: neither later nor at the end.
+  EXPECT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_ACK);
+  EXPECT_TRUE(thread.Shutdown());
+  const QList<QByteArray> expected = c.answer == platform::IDYES ? QList<QByteArray>{"1S", "1P20R"} : QList<QByteArray>{"1P20R"};
+  EXPECT_EQ(machine.commands(), expected);
+  EXPECT_TRUE(thread.StopsLeftAtQuit().isEmpty()) << thread.StopsLeftAtQuit().join(", ").toStdString();
 }
+
+// A stop already unconfirmed when the device goes away: one box says the
+// port is gone, which stop waits for it and how to open it again.
+TEST_P(APortBackUnderItsName, AStopWaitingWhenThePortGoesIsToldWithIt) {
+  fake.faultOnCommand("1S", {FakeFault::NoAnswer});
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "has not confirmed the stop") == 1; }));
+  const qsizetype before = dialogs.messages().size();
+  fake.closePty();
+  const QString lost = text::StopsPortLostText({"Axis 1"}, portName);
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, lost) == 1; })) << dialogs.lastMessage().toStdString();
+  settledState();
+  EXPECT_EQ(dialogs.messages().size(), before + 1) << dialogs.lastMessage().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, APortBackUnderItsName,
+                         testing::Values(PortBackCase{"SameMachineYes", true, platform::IDYES},
+                                         PortBackCase{"OtherMachineNo", false, platform::IDNO}),
+                         [](const testing::TestParamInfo<PortBackCase>& info) { return std::string(info.param.name); });
 
 // The worker on the controller's network link to the fake controller, in
 // the language given; connects counts the connections made.
@@ -884,6 +1081,36 @@ TEST_F(StopOnTheLine, ACommandIsNotSentWhileTheStopAtItsAddressIsUnconfirmed) {
   EXPECT_EQ(fake.commands().mid(0, 2), QList<QByteArray>({"1S", "1S"}));
   EXPECT_EQ(fake.commands().last(), "1P20R");
   ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }));
+}
+
+// Another controller type set on the open port while a stop is not
+// confirmed: the user is told once what must change back (the type, on
+// that port); the stop does not go in the other family's frame. Set back,
+// the stop goes at once, and its first answer confirms it, though the
+// other family's command left the line out of step.
+TEST_F(StopOnTheLine, AStopWaitsForItsTypeAndGoesOnceItIsSetBack) {
+  thread.SetTimeoutMs(1000);
+  fake.faultOnCommand("1S", {FakeFault::NoAnswer});
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
+  const QString otherType = text::StopsOnOtherTypeText({"Axis 1"}, ptyPath, "QTV", "QTV");
+  thread.SetControllerType(CONTROLLER_ZRB_YKD);
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, otherType) == 1; })) << dialogs.lastMessage().toStdString();
+  fake.clearRecords();
+  runJob("POLL", {"1P20R"});
+  thread.SetEventChar('\n');
+  runJob("POLL", {"1P20R"});
+  EXPECT_FALSE(fake.commands().contains("1S"));
+  const qint64 setBackAt = clock.elapsed();
+  thread.SetControllerType(CONTROLLER_QTV);
+  thread.SetEventChar('\x03');
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }, 10s))
+      << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(countOnWire("1S"), 1) << "one stop after the type was set back";
+  EXPECT_LT(clock.elapsed() - setBackAt, 4000);
+  settledState();
+  EXPECT_EQ(boxesSaying(dialogs, otherType), 1);
+  EXPECT_EQ(boxesSaying(dialogs, "went to a QTV controller"), 1);
 }
 
 // A stop not confirmed at a bus address that does not answer costs the

@@ -2,6 +2,8 @@
 
 #include "support/PtyLine.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -756,6 +758,13 @@ QString FakeController::startPty() {
   m->ensureThread();
   m->poke();
   return QString::fromLocal8Bit(name);
+}
+
+QString FakeController::startPtyAt(const QString& name) {
+  const QString device = startPty();
+  if (device.isEmpty()) return {};
+  QFile::remove(name);
+  return QFile::link(device, name) ? name : QString();
 }
 
 quint16 FakeController::startTcp(quint16 port) {

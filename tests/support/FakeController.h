@@ -214,6 +214,11 @@ class FakeController {
   // Transports; both may run at once. startPty returns the device path to
   // open, startTcp the loopback port listened on (0 picks a free one).
   QString startPty();
+  // A pseudo-terminal reached under a name of its own, as a USB adapter's
+  // stable name leads to whatever device node it has now: `name` becomes
+  // a link to the new terminal (replacing what it led to). Returns name,
+  // or empty on failure.
+  QString startPtyAt(const QString& name);
   quint16 startTcp(quint16 port = 0);
   void stop();
 

@@ -53,6 +53,7 @@ class LineHold;
 class HoldMark;
 class StopLine;
 class StopWire;
+class StopWire;
 struct StopRequest;
 }  // namespace detail
 
@@ -408,6 +409,9 @@ class CComThread : public QThread {
   static bool UsesTheLine(unsigned kind);
   bool StopsMayGoOut() const;
   void ShowStopMessage(const QString& text);
+  // A yes/no question about stops, asked on the UI thread while the worker
+  // goes on; the answer comes back to the worker as a request.
+  void AskStopQuestion(const QString& question, std::function<void(detail::StopWire&, bool)> answered);
 
   // Bus search (BusSearch.cpp).
   struct SearchHit;

@@ -70,6 +70,12 @@ inline constexpr unsigned kStopIgnored = 61204;          // "The controller %2 a
 inline constexpr unsigned kStopsIgnored = 61205;
 inline constexpr unsigned kControllerAtAddress = 61206;  // "at address %1 on %2"
 inline constexpr unsigned kControllerOnLink = 61207;     // "on %1"
+inline constexpr unsigned kStopAfterPortLoss = 61208;    // "The serial port %2 is open again. ... Send ...?"
+inline constexpr unsigned kStopsAfterPortLoss = 61209;
+inline constexpr unsigned kStopConfirmedWhere = 61210;   // "The controller %2 has now confirmed the stop ..."
+inline constexpr unsigned kStopsConfirmedWhere = 61211;
+inline constexpr unsigned kStopOnOtherType = 61212;      // "The stop of %1 went to a %3 controller on %2 ..."
+inline constexpr unsigned kStopsOnOtherType = 61213;
 inline constexpr unsigned kSearchCancelled = 61059;     // "The search on %1 was cancelled; ..."
 inline constexpr unsigned kIndexerDeleted = 10601;    // "deleted"
 inline constexpr unsigned kFirmwareOk = 10602;        // "Ok!"
@@ -105,6 +111,15 @@ QString StopsRefusedText(const QStringList& subjects);
 // Stops sent on the link `link` that another link, opened since, never
 // carries: they wait for theirs.
 QString StopsOnOtherLinkText(const QStringList& subjects, const QString& link);
+// Stops sent to a controller of type `typeName` on `port`, which is open
+// now with another type set: they wait for that type, set by `typePath`.
+QString StopsOnOtherTypeText(const QStringList& subjects, const QString& port, const QString& typeName,
+                             const QString& typePath);
+// The serial port `port` is open again after it went away while these
+// stops to `address` were not confirmed: are they sent there now?
+QString StopsAfterPortLossQuestionText(const QStringList& subjects, const QString& address, const QString& port);
+// The controller at `address` on `link` has now confirmed these stops.
+QString StopsConfirmedWhereText(const QStringList& subjects, const QString& address, const QString& link);
 // The TCP link to `host` dropped before these stops were confirmed.
 QString StopsLinkLostText(const QStringList& subjects, const QString& host);
 // The serial port `port` went away before these stops were confirmed.
@@ -123,6 +138,10 @@ QString StopLeftAtQuitItemText(const QString& subject, const QString& address, c
 // it names the way (SetInterfaceMenuPath); without it the settings sheet's
 // own title stands.
 void SetInterfaceMenuPath(std::function<QString()> path);
+// Where the user sets the controller type, as the menus show it
+// ("Controller > QTV"); without it the type's name stands.
+void SetControllerTypeMenuPath(std::function<QString(int controllerType)> path);
+QString ControllerTypeMenuPath(int controllerType, const QString& typeName);
 QString InterfaceMenuPath();
 // How to get the link back: connect the TCP link again, open the serial
 // port again; both by the way through the menus.
