@@ -61,13 +61,15 @@ class ProgramFixture : public testing::Test {
         .clear();
   }
 
-  void start(int controllerType, testsupport::FakeFamily family) {
+  // portName: the port reached under this name (see startPtyAt), else
+  // under the terminal's own.
+  void start(int controllerType, testsupport::FakeFamily family, const QString& portName = {}) {
     using namespace std::chrono_literals;
     fake.setFamily(family);
     testsupport::installTransferCommands(fake);
     if (family == testsupport::FakeFamily::Wxp) testsupport::installWxpCommands(fake);
     else testsupport::installProgramCommands(fake, family);
-    const QString port = fake.startPty();
+    const QString port = portName.isEmpty() ? fake.startPty() : fake.startPtyAt(portName);
     ASSERT_FALSE(port.isEmpty());
     platform::writeString(platform::settings::ActiveCom, port);
     platform::writeInt(platform::settings::StrgType, controllerType);

@@ -13,6 +13,7 @@
 #include "UserPanels.h"
 
 #include "documents/ProgramView.h"
+#include "link/InterfaceSheet.h"
 #include "link/LinkTexts.h"
 #include "panels/DirektBetrieb.h"
 #include "panels/PanelTextsStatus.h"
@@ -28,7 +29,9 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -91,11 +94,11 @@ void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class StopComesFirstTest : public apptest::ProgramSendFixture {
  protected:
-  void startFamily(const Family& family, int language) {
+  void startFamily(const Family& family, int language, const QString& portName = {}) {
     testsupport::installRunCommands(fake, family.fake);
     testsupport::installPanelCommands(fake);
     testsupport::installStatusPanelCommands(fake);
-    start(family.controllerType, family.fake);
+    start(family.controllerType, family.fake, portName);
     if (HasFatalFailure()) return;
     platform::StringTable::instance().setLanguage(language);
     frame->activateWindow();
@@ -460,6 +463,109 @@ INSTANTIATE_TEST_SUITE_P(Languages, StopAfterTheLinkIsLost,
                          [](const testing::TestParamInfo<int>& info) {
                            return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
                          });
+
+// ---------------------------------------------------------------------------
+// The port is reached under a stable name, as a USB adapter is. Axis 1's
+// jog stop is not confirmed when the device goes away: one box says the
+// port is gone, which stop waits for it and how to open it again. A device
+// under that name again may be the same machine or another one: reopened
+// from Options > Interface Parameters, the user is asked before the old
+// stop goes there. Yes sends it, and its confirmation names the port; No
+// drops it, and the other machine never gets it, not even at the quit.
+
+struct PortBackRow {
+  const char* name;
+  int language;
+  bool sameMachine;
+  int answer;
+};
+void PrintTo(const PortBackRow& row, std::ostream* os) { *os << row.name; }
+
+class StopAfterThePortWentAway : public StopComesFirstTest, public testing::WithParamInterface<PortBackRow> {
+ protected:
+  // Options > Interface Parameters, accepted as it shows.
+  void reopenFromTheSheet() {
+    QTimer::singleShot(0, [this] {
+      auto* sheet = qobject_cast<comlink::CInterfaceSheet*>(QApplication::activeModalWidget());
+      ASSERT_NE(sheet, nullptr);
+      EXPECT_TRUE(testsupport::waitFor([&] { return worker().CurrentRequest() == 0; }));
+      QCoreApplication::processEvents();
+      sheet->accept();
+    });
+    frame->ExecuteCommand(shell::ID_INTERFACE_SETTINGS);
+  }
+
+  testsupport::FakeController other;
+  QTemporaryDir portFolder;
+};
+
+TEST_P(StopAfterThePortWentAway, ItsOldStopGoesThereOnlyOnTheUsersWord) {
+  const PortBackRow& row = GetParam();
+  ASSERT_TRUE(portFolder.isValid());
+  const QString portName = portFolder.filePath(QStringLiteral("ttyUSB-adapter"));
+  startFamily(kQtv, row.language, portName);
+  if (HasFatalFailure() || !worker().SetTimeoutMs(kLinkTimeoutMs)) return;
+  panels::CFahrBetrieb* panel = apptest::openOperationPanel(*frame, 2);
+  ASSERT_NE(panel, nullptr) << fake.commands().join(' ').toStdString();
+  settle();
+  panel->findChild<QCheckBox*>(QStringLiteral("1300"))->click();
+  QPointer<QPushButton> jog = panel->findChild<QPushButton*>(QStringLiteral("1036"));
+  ASSERT_FALSE(jog.isNull());
+  settle();
+  QTest::mousePress(jog, Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("1L+ "); }, 30s))
+      << fake.commands().join(' ').toStdString();
+  fake.setStandingFault({FakeFault::NoAnswer});
+  const QStringList axis1 = {comlink::text::StopAxisSubjectText("1")};
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(comlink::text::StopsNotConfirmedText(axis1)) == 1; }, 30s))
+      << shownTexts().join('|').toStdString();
+  if (!jog.isNull()) QTest::mouseRelease(jog, Qt::LeftButton);
+  settle();
+
+  const qsizetype before = dialogs.messages().size();
+  fake.closePty();
+  const QString lost = comlink::text::StopsPortLostText(axis1, portName);
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(lost) == 1; }, 10s)) << shownTexts().join('|').toStdString();
+  EXPECT_TRUE(lost.contains(row.language == platform::LANG_GERMAN ? "Optionen > Schnittstellenparameter"
+                                                                   : "Options > Interface Parameters"));
+  settle();
+  EXPECT_EQ(shown(platform::LoadResString(comlink::text::kSerialPortLost)), 0) << shownTexts().join('|').toStdString();
+
+  testsupport::FakeController& machine = row.sameMachine ? fake : other;
+  if (!row.sameMachine) {
+    testsupport::installTransferCommands(other);
+    testsupport::installProgramCommands(other, testsupport::FakeFamily::Qtv);
+    testsupport::installPanelCommands(other);
+  }
+  fake.setStandingFault({});
+  fake.clearRecords();
+  ASSERT_FALSE(machine.startPtyAt(portName).isEmpty());
+  const QString address = QString::fromLatin1(worker().State().m_strAddress);
+  const QString question = comlink::text::StopsAfterPortLossQuestionText(axis1, address, portName);
+  dialogs.answerMessage(row.answer);
+  reopenFromTheSheet();
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(question) == 1; }, 10s)) << shownTexts().join('|').toStdString();
+  if (row.answer == platform::IDYES) {
+    const QString confirmed = comlink::text::StopsConfirmedWhereText(axis1, address, portName);
+    ASSERT_TRUE(testsupport::waitFor([&] { return shown(confirmed) == 1; }, 10s)) << shownTexts().join('|').toStdString();
+    EXPECT_EQ(machine.commands().count("1S "), 1) << machine.commands().join(' ').toStdString();
+  }
+  settle();
+  EXPECT_EQ(dialogs.messages().size() - before, row.answer == platform::IDYES ? 3 : 2)
+      << shownTexts().join('|').toStdString();
+  // File > Exit: nothing is left to stop, nothing more goes.
+  frame->ExecuteCommand(platform::cmd::AppExit);
+  app.reset();
+  EXPECT_EQ(machine.commands().count("1S "), row.answer == platform::IDYES ? 1 : 0)
+      << machine.commands().join(' ').toStdString();
+  const QString leftAtQuit = platform::LoadResString(comlink::text::kStopsLeftAtQuit).section(QStringLiteral("%1"), 0, 0);
+  EXPECT_EQ(shown(leftAtQuit), 0) << shownTexts().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, StopAfterThePortWentAway,
+                         testing::Values(PortBackRow{"EnglishSameMachineYes", platform::LANG_ENGLISH, true, platform::IDYES},
+                                         PortBackRow{"GermanOtherMachineNo", platform::LANG_GERMAN, false, platform::IDNO}),
+                         [](const testing::TestParamInfo<PortBackRow>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Quitting during a long program receive: "Yes: end it now" ends it within
