@@ -568,6 +568,62 @@ INSTANTIATE_TEST_SUITE_P(Answers, StopAfterThePortWentAway,
                          [](const testing::TestParamInfo<PortBackRow>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
+// Axis 1's jog stop is not confirmed, and the user sets another controller
+// type from the menu: one box says the stop waits for its own type on that
+// port and names the menu command that sets it back; nothing goes in the
+// other family's frame. Set back, the stop goes out at once and its first
+// answer confirms it.
+
+class StopAfterTheTypeChanged : public StopComesFirstInALanguage {};
+
+TEST_P(StopAfterTheTypeChanged, WaitsForItsTypeAndGoesOnceItIsSetBack) {
+  panels::CFahrBetrieb* panel = openPanelOnAShortTimeout();
+  ASSERT_NE(panel, nullptr) << fake.commands().join(' ').toStdString();
+  settle();
+  panel->findChild<QCheckBox*>(QStringLiteral("1300"))->click();
+  QPointer<QPushButton> jog = panel->findChild<QPushButton*>(QStringLiteral("1036"));
+  ASSERT_FALSE(jog.isNull());
+  settle();
+  QTest::mousePress(jog, Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("1L+ "); }, 30s))
+      << fake.commands().join(' ').toStdString();
+  fake.setStandingFault({FakeFault::NoAnswer});
+  const QStringList axis1 = {comlink::text::StopAxisSubjectText("1")};
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(comlink::text::StopsNotConfirmedText(axis1)) == 1; }, 30s))
+      << shownTexts().join('|').toStdString();
+  if (!jog.isNull()) QTest::mouseRelease(jog, Qt::LeftButton);
+  settle();
+
+  const QString port = worker().State().m_strPortName;
+  const QString typePath = comlink::text::ControllerTypeMenuPath(comlink::CONTROLLER_QTV, QStringLiteral("QTV"));
+  const QString waits = comlink::text::StopsOnOtherTypeText(axis1, port, QStringLiteral("QTV"), typePath);
+  fake.clearRecords();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_CONTROLLER_ZRB_YKD));
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(waits) == 1; }, 10s)) << shownTexts().join('|').toStdString();
+  EXPECT_TRUE(typePath.endsWith(QStringLiteral("> QTV"))) << typePath.toStdString();
+  fake.setStandingFault({});
+  settle();
+  EXPECT_EQ(shown(waits), 1) << shownTexts().join('|').toStdString();
+  EXPECT_FALSE(fake.commands().contains("1S ")) << fake.commands().join(' ').toStdString();
+
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_CONTROLLER_QTV));
+  const QString confirmed = comlink::text::StopsConfirmedText(axis1);
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(confirmed) == 1; }, 20s)) << shownTexts().join('|').toStdString();
+  EXPECT_LT(clock.elapsed(), 2 * kSlackMs);
+  EXPECT_EQ(fake.commands().count("1S "), 1) << fake.commands().join(' ').toStdString();
+  settle();
+  EXPECT_EQ(shown(waits), 1) << shownTexts().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StopAfterTheTypeChanged,
+                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
+                         });
+
+// ---------------------------------------------------------------------------
 // Quitting during a long program receive: "Yes: end it now" ends it within
 // a few seconds, not after the whole answer, and the user is told what is
 // left on the controller.
