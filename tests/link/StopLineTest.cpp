@@ -953,6 +953,8 @@ TEST_F(StopOnTheLine, AStopNotConfirmedOnOnePortNeverGoesToAnother) {
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
   ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "has not confirmed the stops: Axis 1, Axis 2") == 1; }));
+  settledState();
+  EXPECT_TRUE(thread.HasUnconfirmedStops());
 
   FakeController other;
   answerMotion(other);
@@ -967,6 +969,10 @@ TEST_F(StopOnTheLine, AStopNotConfirmedOnOnePortNeverGoesToAnother) {
   EXPECT_EQ(other.commands(), QList<QByteArray>({"1P20R"}));
   ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "The stops of Axis 1, Axis 2 on " + ptyPath) == 1; }));
   EXPECT_EQ(boxesSaying(dialogs, "now confirmed"), 0);
+  // Nothing on B can confirm them: a send or an update to B is not held
+  // back for them.
+  EXPECT_FALSE(thread.HasUnconfirmedStops());
+  EXPECT_TRUE(thread.UnconfirmedStopsHere().isEmpty());
 
   fake.setStandingFault({});
   fake.clearRecords();
