@@ -375,7 +375,8 @@ void CComThread::ShowStopMessage(const QString& message) {
       Qt::QueuedConnection);
 }
 
-void CComThread::AskStopQuestion(const QString& question, std::function<void(detail::StopWire&, bool)> answered) {
+void CComThread::AskStopQuestion(const QString& question,
+                                 std::function<void(detail::StopWire&, bool, bool)> answered) {
   if (IsClosing()) return;
   QPointer<CComThread> self(this);
   QMetaObject::invokeMethod(
@@ -386,7 +387,9 @@ void CComThread::AskStopQuestion(const QString& question, std::function<void(det
                          platform::IDYES;
         // The program may have begun to close while the box was open.
         if (!self || sync->closing.load()) return;
-        self->Post(0, [self = self.data(), yes, answered = std::move(answered)] { answered(*self->m_stopWire, yes); });
+        self->Post(0, [self = self.data(), yes, answered = std::move(answered)] {
+          answered(*self->m_stopWire, yes, self->StopsMayGoOut());
+        });
       },
       Qt::QueuedConnection);
 }

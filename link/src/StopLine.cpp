@@ -329,6 +329,12 @@ std::vector<UnconfirmedStop> StopLine::WaitingAt(const StopLink& link, const QBy
   return stops;
 }
 
+bool StopLine::AskFirstOn(const StopLink& link) const {
+  std::lock_guard lock(m_mutex);
+  return std::any_of(m_unconfirmed.begin(), m_unconfirmed.end(),
+                     [&](const Waiting& waiting) { return waiting.askFirst && waiting.stop.link == link; });
+}
+
 bool StopLine::AskFirstAt(const StopLink& link, const QByteArray& address) const {
   std::lock_guard lock(m_mutex);
   return std::any_of(m_unconfirmed.begin(), m_unconfirmed.end(), [&](const Waiting& waiting) {
@@ -462,14 +468,14 @@ void StopLine::AskBeforeSending(StopWire& wire, const QByteArray& address) {
     }
   }
   wire.Ask(text::StopsAfterPortLossQuestionText(Subjects(stops), QString::fromLatin1(address), StopLinkName(link)),
-           [this, question](StopWire& now, bool yes) { UserAnswered(now, question, yes); });
+           [this, question](StopWire& now, bool yes, bool mayGoNow) { UserAnswered(now, question, yes, mayGoNow); });
 }
 
 // The answer holds for the stops it was asked about, unless their port
 // went away again since (it is asked again once the port is back). Yes:
-// they go out now if that port is still the one open; No: they are
-// dropped.
-void StopLine::UserAnswered(StopWire& wire, quint64 question, bool yes) {
+// they go out now if that port is still the one open (or on the next
+// retry, where a program write is open now); No: they are dropped.
+void StopLine::UserAnswered(StopWire& wire, quint64 question, bool yes, bool mayGoNow) {
   std::optional<std::pair<StopLink, QByteArray>> where;
   {
     std::lock_guard lock(m_mutex);
@@ -485,7 +491,12 @@ void StopLine::UserAnswered(StopWire& wire, quint64 question, bool yes) {
       w.askFirst = false;
     }
   }
-  if (where && wire.LinkUp() && wire.Link() == where->first) {
+  if (!where) return;
+  if (!mayGoNow) {
+    PlanFor(where->first, where->second).due = QDeadlineTimer(0);
+    return;
+  }
+  if (wire.LinkUp() && wire.Link() == where->first) {
     TryAddress(wire, where->second);
     PlanFor(where->first, where->second).due = QDeadlineTimer(kStopRetryInUseMs);
   }
@@ -544,8 +555,11 @@ void StopLine::TellOtherLinks(StopWire& wire) {
     std::copy_if(stops.begin(), stops.end(), std::back_inserter(waiting),
                  [&](const UnconfirmedStop& stop) { return stop.link == link; });
     // Another controller type set: the type is what must change back (and
-    // the port, where that changed too).
-    if (link.controllerType != now.controllerType) {
+    // the port, where that changed too). A port that went away is opened
+    // again first, and the user is asked then.
+    if (link.kind == LINK_SERIAL && AskFirstOn(link)) {
+      wire.Tell(text::StopsPortLostText(Subjects(waiting), StopLinkName(link)));
+    } else if (link.controllerType != now.controllerType) {
       const QString type = ControllerTypeName(link.controllerType);
       wire.Tell(text::StopsOnOtherTypeText(Subjects(waiting), StopLinkName(link), type,
                                            text::ControllerTypeMenuPath(link.controllerType, type)));

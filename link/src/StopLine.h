@@ -121,8 +121,9 @@ class StopWire {
   virtual void Tell(const QString& text) = 0;
   // Asks the user a yes/no question without waiting for the answer; the
   // answer is handed to `answered` on the worker, with the wire as it is
-  // then. Never asked while the program closes (no answer comes).
-  using Answered = std::function<void(StopWire&, bool yes)>;
+  // then and whether stops may go out at that moment (not inside a program
+  // write). Never asked while the program closes (no answer comes).
+  using Answered = std::function<void(StopWire&, bool yes, bool mayGoNow)>;
   virtual void Ask(const QString& question, Answered answered) = 0;
 };
 
@@ -278,10 +279,11 @@ class StopLine {
   // Asks the user whether the stops at this address of a port that went
   // away go out on it now that it is open again.
   void AskBeforeSending(StopWire& wire, const QByteArray& address);
-  void UserAnswered(StopWire& wire, quint64 question, bool yes);
+  void UserAnswered(StopWire& wire, quint64 question, bool yes, bool mayGoNow);
   // The stops at the address that may go out without asking.
   std::vector<UnconfirmedStop> WaitingAt(const StopLink& link, const QByteArray& address) const;
   bool AskFirstAt(const StopLink& link, const QByteArray& address) const;
+  bool AskFirstOn(const StopLink& link) const;
   // The stops not confirmed that may go out without asking, in any order.
   std::vector<UnconfirmedStop> Sendable() const;
   RetryPlan& PlanFor(const StopLink& link, const QByteArray& address);

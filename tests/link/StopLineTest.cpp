@@ -78,7 +78,9 @@ class ScriptedWire : public detail::StopWire {
     answers.push_back(std::move(answered));
   }
   // The user answers the question asked `index`th.
-  void answer(qsizetype index, bool yes) { answers.at(static_cast<size_t>(index))(*this, yes); }
+  void answer(qsizetype index, bool yes, bool mayGoNow = true) {
+    answers.at(static_cast<size_t>(index))(*this, yes, mayGoNow);
+  }
 
   detail::StopLink link{LINK_SERIAL, "/dev/ttyA", CONTROLLER_QTV};
   bool up = true;
@@ -333,6 +335,38 @@ TEST_P(AfterAPortLoss, TheOldStopsGoOnlyOnTheUsersWord) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, AfterAPortLoss, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Yes" : "No"; });
+
+// Yes given while a program write is open: nothing goes inside the write;
+// the stop goes on the retry after it. A port that went away and another
+// port opened meanwhile: the words say the user is asked once it is back.
+TEST(StopLineRules, AYesInsideAWriteWaitsForTheRetry) {
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  StopLine line;
+  ScriptedWire wire;
+  line.Run(wire, stopOf({"1S"}));
+  wire.up = false;
+  line.PortLost(wire);
+  const detail::StopLink portA = wire.link;
+  wire.up = true;
+  wire.link = {LINK_SERIAL, "/dev/ttyB", CONTROLLER_QTV};
+  wire.told.clear();
+  line.LinkCameUp(wire);
+  ASSERT_EQ(wire.told.size(), 1);
+  EXPECT_EQ(wire.told[0], text::StopsPortLostText({"Axis 1"}, "/dev/ttyA"));
+  EXPECT_TRUE(wire.asked.isEmpty());
+
+  wire.link = portA;
+  line.LinkCameUp(wire);
+  ASSERT_EQ(wire.asked.size(), 1);
+  wire.wire.clear();
+  wire.answer(0, true, false);
+  EXPECT_TRUE(wire.wire.isEmpty());
+  EXPECT_EQ(line.NextRetryInMs(wire.link, wire.address), 0);
+  wire.arrivals = {{kAck}};
+  line.Retry(wire);
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "0:1S"}));
+  EXPECT_FALSE(line.HasUnconfirmed());
+}
 
 // An answer given to a question asked before the port went away once more
 // does not hold: the port may lead elsewhere again. It is asked again once

@@ -411,7 +411,7 @@ class CComThread : public QThread {
   void ShowStopMessage(const QString& text);
   // A yes/no question about stops, asked on the UI thread while the worker
   // goes on; the answer comes back to the worker as a request.
-  void AskStopQuestion(const QString& question, std::function<void(detail::StopWire&, bool)> answered);
+  void AskStopQuestion(const QString& question, std::function<void(detail::StopWire&, bool, bool)> answered);
 
   // Bus search (BusSearch.cpp).
   struct SearchHit;
