@@ -425,9 +425,13 @@ void LinkTransport::AwaitOwedAnswer(FrameEnd end, QDeadlineTimer until) {
 // and only as long as its answer is awaited: the first whole answer frame
 // that comes is its own. Anything after it in the same chunk leaves the
 // line out of step, as two answers in one read do.
+bool LinkTransport::OwedAnswerAwaited() const {
+  return m_owedAnswer && m_owed == Owed::OneFrame && !m_owedAnswer->until.hasExpired();
+}
+
 void LinkTransport::TakeOwedAnswer(const char* data, qint64 bytes) {
   if (!m_owedAnswer) return;
-  if (m_owedAnswer->until.hasExpired() || m_owed != Owed::OneFrame) {
+  if (!OwedAnswerAwaited()) {
     m_owedAnswer.reset();
     return;
   }
@@ -468,12 +472,10 @@ bool LinkTransport::Drain(int settleMs, const std::atomic<bool>& abort) {
 bool LinkTransport::Settle(int quietMs, const std::atomic<bool>& abort) {
   if (!m_bOutOfStep) return true;
   QDeadlineTimer bound(2 * qint64(quietMs));
-  const bool awaiting = m_owedAnswer && m_owed == Owed::OneFrame && !m_owedAnswer->until.hasExpired();
-  if (awaiting && m_owedAnswer->until.remainingTime() > bound.remainingTime()) bound = m_owedAnswer->until;
+  if (OwedAnswerAwaited() && m_owedAnswer->until.remainingTime() > bound.remainingTime()) bound = m_owedAnswer->until;
   for (;;) {
     if (!m_bOutOfStep) return Descriptor() >= 0;
-    const bool owedAwaited = m_owedAnswer && !m_owedAnswer->until.hasExpired();
-    const qint64 quietLeft = owedAwaited ? bound.remainingTime() : quietMs - m_quietFor.elapsed();
+    const qint64 quietLeft = OwedAnswerAwaited() ? bound.remainingTime() : quietMs - m_quietFor.elapsed();
     if (quietLeft <= 0 || bound.hasExpired() || abort.load()) break;
     if (settleGivesWay && settleGivesWay()) return false;
     const int wait = static_cast<int>(std::min({quietLeft, bound.remainingTime(), qint64(kWaitSliceMs)}));

@@ -361,6 +361,7 @@ class LinkTransport {
   // More bytes than an answer to a frame without data has are no answer.
   static constexpr qsizetype kOwedAnswerLimit = 1024;
   void TakeOwedAnswer(const char* data, qint64 bytes);
+  bool OwedAnswerAwaited() const;
   // The end mark of a given-up frame that the line has not taken yet, how
   // much of it the device has taken, and the pace it goes at.
   QByteArray m_owedEnd;
