@@ -403,14 +403,15 @@ bool CComPort::SendInBlocks(const QByteArray& frame) {
   return end != detail::WriteEnd::Closed || FailGone();
 }
 
-// How long, after a text is called unanswered, its answer is still taken
-// for its own: the time the whole text needs at the slowest pace a line is
-// taken to go (a sixteenth of its rate), and two time-outs.
 bool CComPort::StopWaits() const { return m_waitBreaks.stopWaits && m_waitBreaks.stopWaits(); }
 
+// How long, after a text is called unanswered, its answer is still taken
+// for its own: the time the whole text needs at the slowest pace a line is
+// taken to go (LinePace::kSlowestShare of its rate), and two time-outs.
 qint64 CComPort::TextAnswerListenMs(const detail::LinePace& pace) const {
   const qint64 nominal = m_hPort->NominalBytesPerSecond();
-  const qint64 slowest = nominal > 0 ? qint64(pace.HandedBytes()) * 1000 * kSlowestLineShare / nominal : 0;
+  const qint64 slowest =
+      nominal > 0 ? qint64(pace.HandedBytes()) * 1000 * detail::LinePace::kSlowestShare / nominal : 0;
   return slowest + 2 * qint64(m_nTimeoutMs);
 }
 

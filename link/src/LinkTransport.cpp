@@ -421,14 +421,14 @@ void LinkTransport::AwaitOwedAnswer(FrameEnd end, QDeadlineTimer until) {
   m_owedAnswer = OwedAnswer{end, until, {}};
 }
 
-// Only while nothing has gone out after the frame whose answer is owed,
-// and only as long as its answer is awaited: the first whole answer frame
-// that comes is its own. Anything after it in the same chunk leaves the
-// line out of step, as two answers in one read do.
 bool LinkTransport::OwedAnswerAwaited() const {
   return m_owedAnswer && m_owed == Owed::OneFrame && !m_owedAnswer->until.hasExpired();
 }
 
+// Only while nothing has gone out after the frame whose answer is owed,
+// and only as long as its answer is awaited: the first whole answer frame
+// that comes is its own. Anything after it in the same chunk leaves the
+// line out of step, as two answers in one read do.
 void LinkTransport::TakeOwedAnswer(const char* data, qint64 bytes) {
   if (!m_owedAnswer) return;
   if (!OwedAnswerAwaited()) {

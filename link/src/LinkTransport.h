@@ -51,6 +51,8 @@ enum class WriteEnd { Whole, Stalled, Aborted, Closed };
 // pace is more than the line's nominal rate.
 class LinePace {
  public:
+  // No line is taken to go slower than 1/kSlowestShare of its nominal rate.
+  static constexpr qint64 kSlowestShare = 16;
   // A new frame; the line's nominal rate (0: none) stands in for a pace
   // not measured yet.
   void Begin(qint64 nominalBytesPerSecond);
@@ -91,8 +93,6 @@ class LinePace {
   // measured from a push-back this long after the first one.
   static constexpr qint64 kSettleInMs = 500;
   static constexpr qint64 kShortestMeasureMs = 300;
-  // No pace is taken as slower than this share of the nominal rate.
-  static constexpr qint64 kSlowestShare = 16;
   qint64 PaceSinceFull() const;
   QElapsedTimer m_since;
   qint64 m_nominal = 0;

@@ -285,9 +285,7 @@ class CComPort {
   StopExchange m_stopExchange;
   bool FailWrite();
   bool SendInBlocks(const QByteArray& frame);
-  // A program text is taken to go no slower than this share of the
-  // line's rate, when its answer is listened for after its failure.
-  static constexpr qint64 kSlowestLineShare = 16;
+  // How long a text reported unanswered is listened for (TextAnswerListenMs).
   qint64 m_nTextListenMs = 0;
   qint64 TextAnswerListenMs(const detail::LinePace& pace) const;
   // Where the device took the whole text without pushing back, the answer
