@@ -690,7 +690,8 @@ TEST_F(ZrbPrograms, ALateAnswerOfATextReportedUnansweredIsToldOnce) {
 
 // Quitting during a send: what the text's answer told by the end decides
 // what the user learns it left; a text whose answer had not come may be
-// incomplete, and its answer coming before the end says it was taken.
+// incomplete (no "IFL" goes behind it, as after an unanswered send), and
+// its answer coming before the end says it was taken.
 TEST_F(ZrbPrograms, WhatAnEndedSendLeftFollowsTheTextsAnswer) {
   struct Case {
     const char* what;
@@ -723,12 +724,13 @@ TEST_F(ZrbPrograms, WhatAnEndedSendLeftFollowsTheTextsAnswer) {
       reply.m_answerCut = comlink::AnswerCut::FrameUnanswered;
       engine.OnJobResult(reply, JOB_STATUS_LINK_ERROR);
     }
-    EXPECT_EQ(lastCommands(), QStringList{"IFL"});
+    const bool unanswered = c.textPosted && !c.answer;
+    EXPECT_EQ(lastJob(), unanswered ? "ZRB_PROG_SEND_2" : "ZRB_PROG_SEND_X");
     if (c.late) engine.OnUnansweredTextAnswered(*c.late);
     EXPECT_EQ(engine.LeftAtQuitId(), c.left);
     // Nothing is shown for the ended send itself.
     EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
-    answer("");
+    if (!unanswered) answer("");
     expectEnded();
   }
 }

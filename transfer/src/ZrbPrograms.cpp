@@ -117,10 +117,15 @@ void CZrb::endPrograms(bool closeTransfer) {
 // opened is closed with "IFL", as a refused announcement closes it; after
 // the "N" that kept the controller's copy nothing is open; a receive or
 // deletion just ends.
+// A text whose answer did not come is ended as an unanswered send is: no
+// "IFL" behind it, which would only wait for the text's answer on a line
+// still busy with the text.
 void CZrb::OnProgramCancelled(const JobReply& reply) {
   if (!m_family.Services() || is(reply, "ZRB_PROG_SEND_X")) return;
-  if (is(reply, "ZRB_PROG_SEND_2")) noteTextReply(reply);
-  endPrograms(is(reply, "ZRB_PROG_SEND_1") || is(reply, "ZRB_PROG_SEND_2"));
+  const bool text = is(reply, "ZRB_PROG_SEND_2");
+  if (text) noteTextReply(reply);
+  const bool unanswered = text && m_textOutcome == TextOutcome::Unanswered;
+  endPrograms(is(reply, "ZRB_PROG_SEND_1") || (text && !unanswered));
 }
 
 // The reply of the job that carried the program text.
