@@ -68,6 +68,8 @@ CComPort::CComPort()
   // not go out: the stop does, next.
   m_hPort->settleGivesWay = [this] { return StopCutsAnswerWait(); };
   m_sockController->settleGivesWay = [this] { return StopCutsAnswerWait(); };
+  // Only a program text reported unanswered awaits its answer this way.
+  m_hPort->onOwedAnswer = [this](const QByteArray& frame) { tell(m_events.unansweredTextAnswered, AnswerStatus(frame)); };
 }
 
 CComPort::~CComPort() = default;
@@ -337,7 +339,7 @@ bool CComPort::TransactZrb(const QByteArray& command, QString* answer, bool /*re
       return false;
     }
     if (end != ReadEnd::Complete && (end != ReadEnd::TimedOut || !ReadLateFrameAnswer(received))) {
-      FailBlockFrameUnanswered();
+      FailBlockFrameUnanswered(!received.isEmpty());
       return false;
     }
   }
@@ -388,10 +390,29 @@ bool CComPort::SendInBlocks(const QByteArray& frame) {
   }
   // The whole frame is in the device: it is never given up from here on.
   // A device that hides its queue is given the time its pace, or its
-  // nominal rate, needs for the frame before the answer wait begins.
+  // nominal rate, needs for the frame before the answer wait begins: a
+  // device that filled holds what the far end has not read yet, and passes
+  // it on at the pace it showed (LinePace), however far below the line's
+  // rate. A stop waits for this as it waits for the frame: it would
+  // follow the text in the device all the same, and the controller learns
+  // of it no sooner than the text's end.
   const detail::WriteEnd end = m_hPort->WaitTaken(stallMs, m_bAbort, pace, true);
   PublishPace(pace);
+  m_textUnseenUntil = QDeadlineTimer(pace.UnseenReaderMs(kSlowReaderShare));
+  m_nTextListenMs = TextAnswerListenMs(pace);
   return end != detail::WriteEnd::Closed || FailGone();
+}
+
+bool CComPort::StopWaits() const { return m_waitBreaks.stopWaits && m_waitBreaks.stopWaits(); }
+
+// How long, after a text is called unanswered, its answer is still taken
+// for its own: the time the whole text needs at the slowest pace a line is
+// taken to go (LinePace::kSlowestShare of its rate), and two time-outs.
+qint64 CComPort::TextAnswerListenMs(const detail::LinePace& pace) const {
+  const qint64 nominal = m_hPort->NominalBytesPerSecond();
+  const qint64 slowest =
+      nominal > 0 ? qint64(pace.HandedBytes()) * 1000 * detail::LinePace::kSlowestShare / nominal : 0;
+  return slowest + 2 * qint64(m_nTimeoutMs);
 }
 
 void CComPort::PublishPace(const detail::LinePace& pace) {
@@ -513,18 +534,26 @@ void CComPort::EndZrbAnswerWait() {
 // gone out after it, so an answer that comes while the line settles, as it
 // would before the next command anyway (quiet for a time-out, at most twice
 // that), is the text's own: the send is not called failed when the
-// controller took it after all.
+// controller took it after all. Where the device took the whole text
+// without pushing back, nothing showed how slowly the controller reads it:
+// the wait lasts, beyond that, as long as a controller reading at a
+// fraction of the line's rate needs (kSlowReaderShare); a stop that waits
+// ends that part of it, and the text's answer is then listened for while
+// the line is idle.
 bool CComPort::ReadLateFrameAnswer(QByteArray& received) {
+  const qint64 usualMs = 2 * qint64(m_nTimeoutMs);
+  const QDeadlineTimer usual(usualMs);
   ReadRules rules;
-  rules.cancel = [this] { return StopCutsAnswerWait(); };
+  rules.cancel = [this, usual] { return StopCutsAnswerWait() || (usual.hasExpired() && StopWaits()); };
   const char eventChar = m_cEventChar;
   rules.complete = [eventChar](const QByteArray& r) { return containsEventChar(r, eventChar); };
   rules.limit = kSerialReceiveLimit;
   rules.fromStx = true;
   rules.restartMsOnData = static_cast<int>(m_nTimeoutMs);
-  rules.overall = QDeadlineTimer(2 * qint64(m_nTimeoutMs));
-  if (m_hPort->ReadUntil(received, QDeadlineTimer(m_nTimeoutMs), rules, m_bAbort) != ReadEnd::Complete)
-    return false;
+  const qint64 unseenMs = m_textUnseenUntil.remainingTime();
+  rules.overall = QDeadlineTimer(std::max(usualMs, unseenMs));
+  const QDeadlineTimer first(std::max<qint64>(m_nTimeoutMs, unseenMs));
+  if (m_hPort->ReadUntil(received, first, rules, m_bAbort) != ReadEnd::Complete) return false;
   m_hPort->ForgetOutOfStep();
   return true;
 }
@@ -535,10 +564,21 @@ bool CComPort::ReadLateFrameAnswer(QByteArray& received) {
 // inside it. Nothing of it is dropped: the next frame follows it on the
 // line, after the line has settled, and the requester learns that whether
 // the controller took it all cannot be told.
-void CComPort::FailBlockFrameUnanswered() {
+//
+// When nothing of its answer has come, the text owes the line exactly one
+// answer frame, and nothing goes out behind it until the line has settled:
+// an answer that comes while the line is idle or settles, within the
+// text's listening time, is the text's, and the requester is told
+// (LinkEvents::unansweredTextAnswered); the line is then in step.
+void CComPort::FailBlockFrameUnanswered(bool answerBegun) {
   FailZrbTimeout();
   m_answerCut = AnswerCut::FrameUnanswered;
   tell(m_events.progressRemove);
+  if (answerBegun) return;
+  // The two waits each marked the line; the text owes one frame.
+  m_hPort->ForgetOutOfStep();
+  m_hPort->MarkOutOfStep();
+  m_hPort->AwaitOwedAnswer(FrameEnd::EtxCrLf, QDeadlineTimer(m_nTextListenMs));
 }
 
 // ---- Firmware transfers ----

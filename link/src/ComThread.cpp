@@ -87,6 +87,11 @@ CComThread::CComThread(QObject* parent)
       });
   m_port.m_waitBreaks.longAnswer = [this] { return m_stops->CutsLongAnswer() || m_hold->CancelCutsLongAnswers(); };
   m_port.m_waitBreaks.answerWait = [this] { return m_stops->CutsAnswerWait(); };
+  m_port.m_waitBreaks.stopWaits = [this] { return m_stops->CutsLongAnswer(); };
+  m_port.m_events.unansweredTextAnswered = [this](unsigned char status) {
+    PublishState();
+    Q_EMIT unansweredTextAnswered(status);
+  };
   m_port.m_events.progressPosition = [this](int position) {
     m_nBlockSendOffset.store(position);
     Q_EMIT progressPosition(position);

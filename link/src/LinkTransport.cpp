@@ -54,6 +54,7 @@ bool LinkTransport::HungUp() const {
 
 bool LinkTransport::Write(const QByteArray& bytes, QDeadlineTimer deadline,
                           const std::atomic<bool>& abort) {
+  m_owedAnswer.reset();
   qsizetype done = 0;
   while (done < bytes.size()) {
     if (Descriptor() < 0) return false;
@@ -111,6 +112,7 @@ void LinePace::PushedBack() {
   const qint64 now = m_since.elapsed();
   if (m_fullSinceMs < 0) {
     m_fullSinceMs = now;
+    m_handedAtFull = m_handed;
     return;
   }
   if (m_measureFromMs < 0 && now - m_fullSinceMs >= kSettleInMs) {
@@ -128,7 +130,21 @@ qint64 LinePace::BytesPerSecond() const {
     const qint64 spanMs = m_lastTakeMs - m_measureFromMs;
     pace = spanMs < kShortestMeasureMs ? 0 : qint64(m_handed - m_handedAtMeasure) * 1000 / spanMs;
   }
+  if (pace <= 0 && !m_queueSeen && m_fullSinceMs >= 0) pace = PaceSinceFull();
   return m_nominal > 0 ? std::min(pace, m_nominal) : pace;
+}
+
+// A frame that ends before the device has settled in still shows a pace:
+// what it took since it first filled. The room it freed by itself counts
+// in, so this pace is, if anything, faster than the line's; it is still
+// far nearer to it than the nominal rate, where the device filled at all.
+// Never below the slowest share of the nominal rate: a few bytes taken
+// late do not stretch the waits it bounds without end.
+qint64 LinePace::PaceSinceFull() const {
+  const qint64 spanMs = m_lastTakeMs - m_fullSinceMs;
+  if (spanMs < kShortestMeasureMs) return 0;
+  const qint64 pace = qint64(m_handed - m_handedAtFull) * 1000 / spanMs;
+  return m_nominal > 0 ? std::max(pace, m_nominal / kSlowestShare) : pace;
 }
 
 qint64 LinePace::PaceOrNominal() const {
@@ -143,6 +159,12 @@ qint64 LinePace::MsFor(qsizetype bytes) const {
 
 qint64 LinePace::HiddenTakeMs() const { return m_queueSeen ? 0 : MsFor(m_largestBurst); }
 
+qint64 LinePace::UnseenReaderMs(qint64 share) const {
+  if (m_queueSeen || m_nominal <= 0 || m_firstHandedMs < 0 || BytesPerSecond() > 0) return 0;
+  const qint64 slowestMs = qint64(m_handed) * 1000 * share / m_nominal;
+  return std::max<qint64>(0, slowestMs - (m_since.elapsed() - m_firstHandedMs));
+}
+
 qsizetype LinePace::TakenBytes() const {
   const qsizetype told = m_handed - m_queued;
   // A device that counts its queue says what the line has taken.
@@ -154,6 +176,8 @@ qsizetype LinePace::TakenBytes() const {
 
 WriteEnd LinkTransport::WriteTaken(const QByteArray& bytes, int stallMs, const std::atomic<bool>& abort,
                                    LinePace* pace, qsizetype* handed) {
+  // Behind a new frame an owed answer can no longer be told from its own.
+  m_owedAnswer.reset();
   qsizetype done = 0;
   QElapsedTimer idle;  // since the line last took something
   idle.start();
@@ -384,12 +408,49 @@ void LinkTransport::DropAfterFrame(QByteArray& received, qsizetype frameLength) 
   m_counters.droppedBytes += after;
 }
 
-void LinkTransport::CountDropped(qint64 bytes) {
+void LinkTransport::CountDropped(const char* data, qint64 bytes) {
   m_counters.receivedBytes += bytes;
   m_counters.droppedBytes += bytes;
   if (!m_bOutOfStep) return;
   m_counters.lateBytes += bytes;
   m_quietFor.start();
+  TakeOwedAnswer(data, bytes);
+}
+
+void LinkTransport::AwaitOwedAnswer(FrameEnd end, QDeadlineTimer until) {
+  m_owedAnswer = OwedAnswer{end, until, {}};
+}
+
+bool LinkTransport::OwedAnswerAwaited() const {
+  return m_owedAnswer && m_owed == Owed::OneFrame && !m_owedAnswer->until.hasExpired();
+}
+
+// Only while nothing has gone out after the frame whose answer is owed,
+// and only as long as its answer is awaited: the first whole answer frame
+// that comes is its own. Anything after it in the same chunk leaves the
+// line out of step, as two answers in one read do.
+void LinkTransport::TakeOwedAnswer(const char* data, qint64 bytes) {
+  if (!m_owedAnswer) return;
+  if (!OwedAnswerAwaited()) {
+    m_owedAnswer.reset();
+    return;
+  }
+  QByteArray& collected = m_owedAnswer->collected;
+  const qsizetype before = collected.size();
+  collected.append(data, bytes);
+  DropBeforeStx(collected, before);
+  const qsizetype length = AnswerFrameLength(collected, m_owedAnswer->end);
+  if (length <= 0) {
+    // Noise that never forms a frame holds no more than one answer's worth.
+    if (collected.size() > kOwedAnswerLimit) m_owedAnswer.reset();
+    return;
+  }
+  const QByteArray frame = collected.left(length);
+  const bool more = collected.size() > length;
+  m_owedAnswer.reset();
+  if (more) MarkOutOfStepUncounted();
+  else ForgetOutOfStep();
+  if (onOwedAnswer) onOwedAnswer(frame);
 }
 
 bool LinkTransport::Drain(int settleMs, const std::atomic<bool>& abort) {
@@ -402,11 +463,19 @@ bool LinkTransport::Drain(int settleMs, const std::atomic<bool>& abort) {
 
 // A peer that never falls quiet (a flood) holds the command back twice the
 // settle time at most; the command then goes out and meets the flood.
+//
+// While the answer of a frame is owed and awaited, the line is not quiet
+// but busy with that frame (a controller still reading a long text says
+// nothing): the command waits for that answer, up to the end of its
+// wait, rather than go out behind the frame and take its answer for its
+// own.
 bool LinkTransport::Settle(int quietMs, const std::atomic<bool>& abort) {
   if (!m_bOutOfStep) return true;
-  const QDeadlineTimer bound(2 * qint64(quietMs));
+  QDeadlineTimer bound(2 * qint64(quietMs));
+  if (OwedAnswerAwaited() && m_owedAnswer->until.remainingTime() > bound.remainingTime()) bound = m_owedAnswer->until;
   for (;;) {
-    const qint64 quietLeft = quietMs - m_quietFor.elapsed();
+    if (!m_bOutOfStep) return Descriptor() >= 0;
+    const qint64 quietLeft = OwedAnswerAwaited() ? bound.remainingTime() : quietMs - m_quietFor.elapsed();
     if (quietLeft <= 0 || bound.hasExpired() || abort.load()) break;
     if (settleGivesWay && settleGivesWay()) return false;
     const int wait = static_cast<int>(std::min({quietLeft, bound.remainingTime(), qint64(kWaitSliceMs)}));
@@ -424,7 +493,7 @@ bool LinkTransport::Settle(int quietMs, const std::atomic<bool>& abort) {
 bool LinkTransport::DropOneChunk(Readiness readiness) {
   const long got = ::read(Descriptor(), m_scratch.get(), static_cast<size_t>(kReadChunk));
   if (got > 0) {
-    CountDropped(got);
+    CountDropped(m_scratch.get(), got);
     return true;
   }
   if (got == 0 ? (ZeroReadIsEnd() || readiness == Readiness::LastData || HungUp())
@@ -442,7 +511,7 @@ bool LinkTransport::DropWaiting(qint64 byteLimit, QDeadlineTimer deadline) {
     const long got = ::read(Descriptor(), m_scratch.get(), want);
     if (got > 0) {
       dropped += got;
-      CountDropped(got);
+      CountDropped(m_scratch.get(), got);
       if (deadline.hasExpired()) break;
       continue;
     }
@@ -459,7 +528,7 @@ void LinkTransport::DropHeld(qint64 held, const std::function<qint64(char*, qint
   for (;;) {
     const qint64 got = read(m_scratch.get(), kReadChunk);
     if (got <= 0) return;
-    CountDropped(got);
+    CountDropped(m_scratch.get(), got);
   }
 }
 

@@ -19,6 +19,8 @@
 // quiet for a settle time, dropping what comes meanwhile, before the
 // command goes out.
 
+#include "link/Frames.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -49,6 +51,8 @@ enum class WriteEnd { Whole, Stalled, Aborted, Closed };
 // pace is more than the line's nominal rate.
 class LinePace {
  public:
+  // No line is taken to go slower than 1/kSlowestShare of its nominal rate.
+  static constexpr qint64 kSlowestShare = 16;
   // A new frame; the line's nominal rate (0: none) stands in for a pace
   // not measured yet.
   void Begin(qint64 nominalBytesPerSecond);
@@ -76,6 +80,12 @@ class LinePace {
   qint64 HiddenTakeMs() const;
   // The measured pace, else the nominal rate (0: neither).
   qint64 PaceOrNominal() const;
+  // Where the device hides its queue and showed no pace (it took every
+  // byte handed without pushing back), how slowly the far end reads is
+  // not known: how much longer, from now, the bytes handed need if the far
+  // end reads them at 1/share of the nominal rate, counted from the first
+  // byte handed. 0 where a pace or the queue was seen, or no rate is known.
+  qint64 UnseenReaderMs(qint64 share) const;
 
  private:
   // The first bytes after a push-back fill room the device itself frees
@@ -83,6 +93,7 @@ class LinePace {
   // measured from a push-back this long after the first one.
   static constexpr qint64 kSettleInMs = 500;
   static constexpr qint64 kShortestMeasureMs = 300;
+  qint64 PaceSinceFull() const;
   QElapsedTimer m_since;
   qint64 m_nominal = 0;
   qsizetype m_handed = 0;
@@ -93,6 +104,7 @@ class LinePace {
   qint64 m_firstHandedMs = -1;
   // The first push-back, and the last take.
   qint64 m_fullSinceMs = -1;
+  qsizetype m_handedAtFull = 0;
   qint64 m_lastTakeMs = 0;
   // The push-back the pace is measured from, once the device has settled
   // in (-1: not yet), and the bytes handed then.
@@ -203,7 +215,17 @@ class LinkTransport {
   void ForgetOutOfStep() {
     m_bOutOfStep = false;
     m_owed = Owed::Unknown;
+    m_owedAnswer.reset();
   }
+  // The line owes the answer of the frame that put it out of step, and
+  // nothing has gone out after that frame: until `until`, the first whole
+  // answer frame (ending as `end` says) that comes while the line is idle
+  // or settles is that frame's answer. It is handed to onOwedAnswer and the
+  // line is in step again. A settle before the next command waits for it
+  // up to `until` (a stop still cuts in: settleGivesWay).
+  void AwaitOwedAnswer(FrameEnd end, QDeadlineTimer until);
+  bool AwaitsOwedAnswer() const { return m_owedAnswer.has_value(); }
+  std::function<void(const QByteArray& frame)> onOwedAnswer;
   bool OutOfStep() const { return m_bOutOfStep; }
   // How many answer frames may still come before the next command's: 0 in
   // step, or after one command whose answer had begun; 1 after one command
@@ -296,7 +318,7 @@ class LinkTransport {
   void DropHeld(qint64 held, const std::function<qint64(char*, qint64)>& read);
   // Counts bytes read from the peer and dropped unasked; while the line is
   // out of step they are late and it has not been quiet.
-  void CountDropped(qint64 bytes);
+  void CountDropped(const char* data, qint64 bytes);
   // The device has gone: close and tell once.
   void Lost();
   // The descriptor reports a hang-up or an error (checked without waiting).
@@ -329,6 +351,17 @@ class LinkTransport {
   // What the command that put the line out of step still owes.
   enum class Owed { NoFrame, OneFrame, Unknown };
   Owed m_owed = Owed::Unknown;
+  // The owed answer awaited (AwaitOwedAnswer), and what has come of it.
+  struct OwedAnswer {
+    FrameEnd end;
+    QDeadlineTimer until;
+    QByteArray collected;
+  };
+  std::optional<OwedAnswer> m_owedAnswer;
+  // More bytes than an answer to a frame without data has are no answer.
+  static constexpr qsizetype kOwedAnswerLimit = 1024;
+  void TakeOwedAnswer(const char* data, qint64 bytes);
+  bool OwedAnswerAwaited() const;
   // The end mark of a given-up frame that the line has not taken yet, how
   // much of it the device has taken, and the pace it goes at.
   QByteArray m_owedEnd;

@@ -188,7 +188,7 @@ void SerialTransport::DropArrived() {
   if (m_fd < 0) return;
   const long got = ::read(m_fd, m_scratch.get(), kIdleHoldLimit);
   if (got > 0) {
-    CountDropped(got);
+    CountDropped(m_scratch.get(), got);
     m_counters.peakHeldBytes = std::max<qint64>(m_counters.peakHeldBytes, got);
     return;
   }

@@ -651,7 +651,7 @@ bool CMainFrame::transferAllowsClosing() {
     if (!frame) return;
     RunWhenNoBoxOpen(frame, [frame, left] {
       frame->m_bEndingTransfer = false;
-      AfxMessageBox(left, MB_OK | MB_ICONINFORMATION);
+      AfxMessageBox(frame->m_theApp.hooks().EndedTransferLeft(left), MB_OK | MB_ICONINFORMATION);
       frame->close();
     });
   });

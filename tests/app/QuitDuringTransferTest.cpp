@@ -140,8 +140,15 @@ TEST_P(QuitDuring, TheTransferEndsAsACancelledOneOrTheRunStopsBeforeTheLineClose
       platform::LoadResString(transfer::IDS_TRANSFER_PROGRAM_SEND) + QStringLiteral(" is still running.")))
       << dialogs.messages().first().text.toStdString();
   ASSERT_TRUE(testsupport::waitFor([&] { return closed(); }, 30s)) << shown().join('|').toStdString();
-  // Told what is left, and nothing as a failure.
-  EXPECT_TRUE(shown().contains(platform::LoadResString(transfer::IDS_LEFT_INCOMPLETE))) << shown().join('|').toStdString();
+  // Told what is left, and nothing as a failure. A ZRB/YKD text on the
+  // wire when the user quit went on to its answer: the controller took it
+  // whole, and the user is told that, not that it is incomplete.
+  const bool textAnswered = c.family.fake == FakeFamily::ZrbYkd && c.readRate > 0;
+  const unsigned leftId = textAnswered ? transfer::IDS_LEFT_PROGRAM_TAKEN : transfer::IDS_LEFT_INCOMPLETE;
+  EXPECT_TRUE(shown().contains(platform::LoadResString(leftId))) << shown().join('|').toStdString();
+  if (textAnswered) {
+    EXPECT_FALSE(shown().contains(platform::LoadResString(transfer::IDS_LEFT_INCOMPLETE)));
+  }
   EXPECT_FALSE(shown().contains(platform::LoadResString(comlink::text::kInterfaceTimeout)));
   EXPECT_FALSE(shown().contains(platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT)));
   app.reset();

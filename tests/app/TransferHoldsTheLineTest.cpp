@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -584,12 +585,16 @@ TEST_F(StopInsideALongFrame, AReaderThatPausesAWholeTimeOutEndsTheSendWithAWord)
 // that pauses inside it, with the default answer time-out: the text is
 // never cut and nothing is read into it. A pause shorter than the time-out
 // ends in the send reported done; a longer one in the word that the program
-// on the controller may be incomplete, never "Interface TIMEOUT!".
+// on the controller may be incomplete, never "Interface TIMEOUT!", and,
+// once the controller has read on and answered, the word that it took the
+// program after all.
 class ATextTheDeviceHolds : public HoldTest {
  protected:
-  void sendPausing(int pauseMs, unsigned toldId) {
+  void sendPausing(int pauseMs, unsigned toldId, std::optional<unsigned> thenId = std::nullopt,
+                   int language = platform::LANG_ENGLISH) {
     startFamily(kZrb);
     if (HasFatalFailure()) return;
+    platform::StringTable::instance().setLanguage(language);
     fake.clearRecords();
     constexpr int kHeldLines = 600;
     fake.setTerminalReadRate(3000);
@@ -598,6 +603,19 @@ class ATextTheDeviceHolds : public HoldTest {
     if (HasFatalFailure()) return;
     const QString told = platform::LoadResString(toldId);
     ASSERT_TRUE(testsupport::waitFor([&] { return shown(told) == 1; }, 60s)) << dialogs.lastMessage().toStdString();
+    if (thenId) {
+      // Told once, after the first word, and only once the controller has
+      // the whole text.
+      const QString then = platform::LoadResString(*thenId);
+      EXPECT_EQ(shown(then), 0);
+      EXPECT_LT(fake.received().size(), kHeldLines * 32);
+      ASSERT_TRUE(testsupport::waitFor([&] { return shown(then) == 1; }, 60s)) << dialogs.lastMessage().toStdString();
+      const QList<testsupport::AskedMessage>& asked = dialogs.messages();
+      const auto at = [&](const QString& text) {
+        return std::find_if(asked.begin(), asked.end(), [&](const auto& m) { return m.text == text; }) - asked.begin();
+      };
+      EXPECT_LT(at(told), at(then));
+    }
     settle();
     // The whole text reached the controller as one frame of its own.
     QByteArray whole;
@@ -617,10 +635,19 @@ TEST_F(ATextTheDeviceHolds, PausingShorterThanTheTimeOutIsSentWhole) {
   sendPausing(2000, transfer::IDS_ALL_PROGRAMS_SENT);
 }
 
-// The answer wait and the line's settle after it (up to three time-outs)
-// pass inside the pause.
-TEST_F(ATextTheDeviceHolds, PausingLongerThanTheTimeOutSaysTheProgramMayBeIncomplete) {
-  sendPausing(15000, transfer::IDS_PROGRAM_SEND_UNANSWERED);
+// The answer wait (the text at a sixth of the line's rate, then two
+// time-outs) passes inside the pause; the text's answer comes after it.
+TEST_F(ATextTheDeviceHolds, PausingLongerThanTheTimeOutSaysTheProgramMayBeIncompleteThenTakenInEnglish) {
+  sendPausing(15000, transfer::IDS_PROGRAM_SEND_UNANSWERED, transfer::IDS_PROGRAM_TAKEN_AFTER_ALL);
+  EXPECT_EQ(platform::LoadResString(transfer::IDS_PROGRAM_TAKEN_AFTER_ALL),
+            QStringLiteral("The controller has answered the program sent after all: it took the whole program. "
+                           "It need not be sent again."));
+}
+
+TEST_F(ATextTheDeviceHolds, PausingLongerThanTheTimeOutSaysTheProgramMayBeIncompleteThenTakenInGerman) {
+  sendPausing(15000, transfer::IDS_PROGRAM_SEND_UNANSWERED, transfer::IDS_PROGRAM_TAKEN_AFTER_ALL,
+              platform::LANG_GERMAN);
+  EXPECT_TRUE(platform::LoadResString(transfer::IDS_PROGRAM_TAKEN_AFTER_ALL).startsWith(QStringLiteral("Die Steuerung")));
 }
 
 // STOP pressed while the write's announcement waits for the controller's

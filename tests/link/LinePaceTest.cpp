@@ -218,5 +218,62 @@ TEST(LinePace, AVisibleQueueMeasuresThePaceUpToTheNominalRate) {
   }
 }
 
+// A device that hides its queue fills and the frame ends before it has
+// settled in (some 17 KB into a terminal that holds that much, the last
+// kilobyte taken at the reader's pace): the pace is what it took since it
+// first filled, over that time, and never below a sixteenth of the
+// nominal rate.
+TEST(LinePace, AFrameEndedBeforeTheDeviceSettledInShowsThePaceSinceItFilled) {
+  struct Case {
+    qsizetype afterFull;
+    qint64 nominal;
+  };
+  // 1000 bytes in some 0.35 s: about 2900 a second; 10 bytes: far below a
+  // sixteenth of 11520 (720).
+  const Case cases[] = {{1000, 11520}, {10, 11520}};
+  for (const Case& c : cases) {
+    LinePace pace;
+    pace.Begin(c.nominal);
+    pace.Handed(16000, 0);
+    pace.PushedBack();
+    QElapsedTimer sinceFull;
+    sinceFull.start();
+    EXPECT_EQ(pace.BytesPerSecond(), 0);
+    ASSERT_TRUE(waitFor([&] { return sinceFull.elapsed() >= 350; }));
+    const qint64 shortest = sinceFull.elapsed();
+    pace.Handed(c.afterFull, 0);
+    const qint64 longest = sinceFull.elapsed();
+    const qint64 pps = pace.BytesPerSecond();
+    EXPECT_GE(pps, std::max(c.afterFull * 1000 / longest, c.nominal / 16)) << c.afterFull;
+    EXPECT_LE(pps, std::max(c.afterFull * 1000 / shortest, c.nominal / 16)) << c.afterFull;
+    // What it holds is then taken at that pace, not at the nominal rate.
+    EXPECT_LT(pace.TakenBytes(), carriedIn(pps, sinceFull.elapsed() + 10) + 1);
+  }
+}
+
+// Where the device took everything without pushing back and hides its
+// queue, the time a far end at 1/share of the nominal rate needs, from the
+// first byte handed; none where the queue or a pace was seen.
+TEST(LinePace, AnUnseenReaderIsGivenItsShareOfTheNominalRate) {
+  LinePace hidden;
+  QElapsedTimer sinceFirst;
+  hidden.Begin(1000);
+  sinceFirst.start();
+  hidden.Handed(500, 0);
+  const qint64 left = hidden.UnseenReaderMs(6);
+  EXPECT_LE(left, 3000);
+  EXPECT_GE(left, 3000 - sinceFirst.elapsed());
+
+  LinePace seen;
+  seen.Begin(1000);
+  seen.Handed(500, 400);
+  EXPECT_EQ(seen.UnseenReaderMs(6), 0);
+
+  LinePace noRate;
+  noRate.Begin(0);
+  noRate.Handed(500, 0);
+  EXPECT_EQ(noRate.UnseenReaderMs(6), 0);
+}
+
 }  // namespace
 }  // namespace linktest

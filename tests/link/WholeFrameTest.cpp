@@ -329,16 +329,21 @@ TEST_F(WholeFrame, AHandedEndMarkStaysOwedWhileTheLineHoldsIt) {
 }
 
 // A text the device holds kilobytes of when its answer wait times out (a
-// reader far slower than the line): the time-out neither drops what the
-// device holds nor reopens the port, so the controller still reads the
-// text whole, every byte in order, and the port stays open.
+// reader that pauses far longer than the time-out): the time-out neither
+// drops what the device holds nor reopens the port, so the controller
+// still reads the text whole, every byte in order, the port stays open,
+// and the text's answer, when it comes, is told as the text's.
 TEST_F(WholeFrame, ATimeOutDropsNothingTheDeviceHoldsOfTheText) {
-  // Some 18 KB: within what the terminal holds, so that the text goes into
-  // the device whole, and some nine seconds for the reader, far beyond the
-  // nominal rate's 1.6 s, the time-out and the settle after it.
+  // Some 18 KB: about what the terminal holds, so that the text goes into
+  // the device nearly whole, and a pause that outlasts the reader's pace,
+  // the time-out and the late answer's wait.
   constexpr int kHeldLines = 560;
   constexpr int kReadRate = 2000;
   fake.setTerminalReadRate(kReadRate);
+  fake.pauseTerminalReading(2000, 10000);
+  QList<unsigned char> late;
+  QObject::connect(&thread, &CComThread::unansweredTextAnswered, &window,
+                   [&late](unsigned char status) { late.append(status); });
   const qsizetype opens = window.portOpened.size();
   sendProgram(kHeldLines);
   if (HasFatalFailure()) return;
@@ -356,7 +361,91 @@ TEST_F(WholeFrame, ATimeOutDropsNothingTheDeviceHoldsOfTheText) {
   const FakeDevice d = device();
   EXPECT_EQ(d.abandonedWrites, 0);
   EXPECT_EQ(d.programs.value("HOLD"), storedLines(kHeldLines));
+  EXPECT_TRUE(waitFor([&] { return !late.isEmpty(); }, 10s));
+  EXPECT_EQ(late, QList<unsigned char>({JOB_STATUS_ACK}));
 }
+
+// A text of some 19 KB, more than the terminal holds, to a controller that
+// reads 3000 characters a second: the device fills at once and then takes
+// the rest at the reader's pace, and the answer wait covers what it still
+// holds at that pace (some 6.5 s, where the line's nominal rate would need
+// 1.7 s): the text is answered, never called unanswered, at either
+// time-out.
+class WholeFrameAtTheReadersPace : public WholeFrame, public testing::WithParamInterface<unsigned> {};
+
+TEST_P(WholeFrameAtTheReadersPace, IsAnsweredWithinItsWait) {
+  thread.SetTimeoutMs(GetParam());
+  fake.setTerminalReadRate(3000);
+  constexpr int kLines19K = 600;
+  sendProgram(kLines19K);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(waitFor([&] { return textReply().has_value(); }, 30s));
+  EXPECT_EQ(textReply()->status, JOB_STATUS_ACK);
+  EXPECT_EQ(textReply()->reply.m_answerCut, AnswerCut::None);
+  EXPECT_EQ(device().programs.value("HOLD"), storedLines(kLines19K));
+  expectNoFrameJoined();
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeOuts, WholeFrameAtTheReadersPace, testing::Values(1000u, 2000u),
+                         [](const testing::TestParamInfo<unsigned>& info) {
+                           return "TimeOut" + std::to_string(info.param) + "Ms";
+                         });
+
+// The same text to a reader that pauses 8 s inside it: the text is reported
+// unanswered (the pause outlasts the pace it showed and the time-out), its
+// answer, when the reader has read on, is told as the text's, once, and
+// the poll that follows gets its own answer: posted after the text's
+// answer, or right after the report, when it waits for the text's answer
+// before it goes out behind the text.
+struct LateCase {
+  const char* name;
+  bool pollBeforeTheAnswer;
+};
+void PrintTo(const LateCase& c, std::ostream* os) { *os << c.name; }
+
+class WholeFrameAnsweredLate : public WholeFrame, public testing::WithParamInterface<LateCase> {};
+
+TEST_P(WholeFrameAnsweredLate, TheAnswerIsTheTextsAndThePollKeepsItsOwn) {
+  fake.addCommand("3P20R", [](const QRegularExpressionMatch&, FakeDevice&) { return FakeAnswer{kFakeAck, "4711"}; });
+  fake.setTerminalReadRate(3000);
+  fake.pauseTerminalReading(3000, 8000);
+  QList<unsigned char> late;
+  QObject::connect(&thread, &CComThread::unansweredTextAnswered, &window,
+                   [&late](unsigned char status) { late.append(status); });
+  constexpr int kLines19K = 600;
+  sendProgram(kLines19K);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(waitFor([&] { return textReply().has_value(); }, 30s));
+  EXPECT_EQ(textReply()->status, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(textReply()->reply.m_answerCut, AnswerCut::FrameUnanswered);
+  const QByteArray sent = programText(kLines19K);
+  EXPECT_FALSE(fake.received().contains(sent));
+  EXPECT_TRUE(late.isEmpty());
+  if (!GetParam().pollBeforeTheAnswer) {
+    ASSERT_TRUE(waitFor([&] { return !late.isEmpty(); }, 30s));
+    EXPECT_TRUE(fake.received().contains(sent));
+  }
+  const JobResult poll = runJob("POLL", {"3P20R"}, 40s);
+  EXPECT_EQ(poll.status, JOB_STATUS_ACK);
+  EXPECT_EQ(poll.reply.value(1), "4711");
+  ASSERT_TRUE(waitFor([&] { return !late.isEmpty(); }, 10s));
+  EXPECT_EQ(late, QList<unsigned char>({JOB_STATUS_ACK}));
+  // On the wire: the text, whole, then the poll.
+  const QList<QByteArray> wire = fake.commands();
+  ASSERT_GE(wire.size(), 2);
+  EXPECT_TRUE(wire.at(wire.size() - 2).startsWith("\x06\x17HOLD"));
+  EXPECT_TRUE(wire.at(wire.size() - 2).endsWith('\x04'));
+  EXPECT_EQ(wire.last(), "3P20R");
+  expectNoFrameJoined();
+  EXPECT_EQ(device().programs.value("HOLD"), storedLines(kLines19K));
+  // Nothing more is told of it.
+  settledState();
+  EXPECT_EQ(late.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Polls, WholeFrameAnsweredLate,
+                         testing::Values(LateCase{"PollAfterTheAnswer", false}, LateCase{"PollRightAfterTheReport", true}),
+                         [](const testing::TestParamInfo<LateCase>& info) { return std::string(info.param.name); });
 
 // A text given up while the reader pauses, a stop waiting for it: nothing
 // the device holds of the text is dropped, the text's end mark follows it

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace transfer;
 using namespace transfertest;
 using comlink::JOB_STATUS_ACK;
@@ -645,6 +647,92 @@ TEST_F(ZrbPrograms, AnEndedChainClosesItsWrite) {
   EXPECT_TRUE(fake.handOver.opened.isEmpty());
   EXPECT_TRUE(shown().isEmpty());
   expectEnded();
+}
+
+// A program text reported unanswered, whose answer the link recognised
+// later: the user learns what it said, once, after the report; an answer
+// the link hands over for a text that was answered in time, or a status
+// that is neither ACK nor NAK, tells nothing.
+TEST_F(ZrbPrograms, ALateAnswerOfATextReportedUnansweredIsToldOnce) {
+  struct Case {
+    const char* what;
+    bool unanswered;
+    unsigned char late;
+    QStringList messages;
+  };
+  const QString unanswered = text(IDS_PROGRAM_SEND_UNANSWERED);
+  const Case cases[] = {
+      {"taken after all", true, JOB_STATUS_ACK, {unanswered, text(IDS_PROGRAM_TAKEN_AFTER_ALL)}},
+      {"refused after all", true, JOB_STATUS_NAK, {unanswered, text(IDS_PROGRAM_REFUSED_AFTER_ALL)}},
+      {"neither", true, 0x30, {unanswered}},
+      {"answered in time", false, JOB_STATUS_ACK, {text(IDS_ALL_PROGRAMS_SENT)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.clear();
+    viewWithRows({"A"}, "P");
+    engine.SendPrograms();
+    answer(QStringList{"O", "O"});
+    ASSERT_EQ(lastJob(), "ZRB_PROG_SEND_2");
+    if (c.unanswered) {
+      comlink::JobReply reply = replyOf(lastJob(), {});
+      reply.m_answerCut = comlink::AnswerCut::FrameUnanswered;
+      engine.OnJobResult(reply, JOB_STATUS_LINK_ERROR);
+    } else {
+      answer("");
+    }
+    expectEnded();
+    engine.OnUnansweredTextAnswered(c.late);
+    engine.OnUnansweredTextAnswered(c.late);
+    EXPECT_EQ(shown(), c.messages);
+  }
+}
+
+// Quitting during a send: what the text's answer told by the end decides
+// what the user learns it left; a text whose answer had not come may be
+// incomplete (no "IFL" goes behind it, as after an unanswered send), and
+// its answer coming before the end says it was taken.
+TEST_F(ZrbPrograms, WhatAnEndedSendLeftFollowsTheTextsAnswer) {
+  struct Case {
+    const char* what;
+    bool textPosted;
+    std::optional<unsigned char> answer;  // none: unanswered
+    std::optional<unsigned char> late;
+    std::optional<unsigned> left;
+  };
+  const Case cases[] = {
+      {"ended before the text", false, std::nullopt, std::nullopt, std::nullopt},
+      {"text taken", true, JOB_STATUS_ACK, std::nullopt, IDS_LEFT_PROGRAM_TAKEN},
+      {"text refused", true, JOB_STATUS_NAK, std::nullopt, std::nullopt},
+      {"text unanswered", true, std::nullopt, std::nullopt, IDS_LEFT_MAY_BE_INCOMPLETE},
+      {"text answered late", true, std::nullopt, JOB_STATUS_ACK, IDS_LEFT_PROGRAM_TAKEN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.clear();
+    viewWithRows({"A"}, "P");
+    engine.SendPrograms();
+    if (c.textPosted) {
+      answer(QStringList{"O", "O"});
+      ASSERT_EQ(lastJob(), "ZRB_PROG_SEND_2");
+    }
+    ASSERT_TRUE(engine.m_family.Cancel());
+    if (!c.textPosted || c.answer) {
+      answer(QStringList{""}, QByteArray(1, char(c.answer.value_or(JOB_STATUS_ACK))));
+    } else {
+      comlink::JobReply reply = replyOf(lastJob(), {});
+      reply.m_answerCut = comlink::AnswerCut::FrameUnanswered;
+      engine.OnJobResult(reply, JOB_STATUS_LINK_ERROR);
+    }
+    const bool unanswered = c.textPosted && !c.answer;
+    EXPECT_EQ(lastJob(), unanswered ? "ZRB_PROG_SEND_2" : "ZRB_PROG_SEND_X");
+    if (c.late) engine.OnUnansweredTextAnswered(*c.late);
+    EXPECT_EQ(engine.LeftAtQuitId(), c.left);
+    // Nothing is shown for the ended send itself.
+    EXPECT_TRUE(shown().isEmpty()) << shown().join('|').toStdString();
+    if (!unanswered) answer("");
+    expectEnded();
+  }
 }
 
 TEST_F(ZrbPrograms, SendGoesAsOneCommandInBlockMode) {

@@ -91,6 +91,7 @@ void RunTransferCall(const shell::TransferCall& call, CQtv& qtv, CZrb& zrb, CWxp
 EngineHooks::EngineHooks() = default;
 
 EngineHooks::~EngineHooks() {
+  QObject::disconnect(m_lateTextAnswer);
   if (m_worker) m_worker->SetStopInsideWriteHandler(nullptr);
   AttachEngines(nullptr, m_qtv, m_zrb);
   m_wxp.Attach(nullptr, nullptr);
@@ -108,7 +109,11 @@ void EngineHooks::AttachEnginesToFrame(platform::MdiFrame& frame) {
   m_wxpSources = std::make_unique<QtWxpSources>(*app, mainFrame);
   m_wxp.Attach(&m_services->Services(), m_wxpSources.get());
   m_worker = app->m_pComThread;
-  if (m_worker) m_worker->SetStopInsideWriteHandler([this] { EndWriteForStop(); });
+  if (!m_worker) return;
+  m_worker->SetStopInsideWriteHandler([this] { EndWriteForStop(); });
+  QObject::disconnect(m_lateTextAnswer);
+  m_lateTextAnswer = QObject::connect(m_worker, &comlink::CComThread::unansweredTextAnswered, m_worker,
+                                      [this](unsigned char status) { m_zrb.OnUnansweredTextAnswered(status); });
 }
 
 // A stop came while the controller takes frames as program text. A text cut
@@ -178,8 +183,14 @@ QString EngineHooks::CancelRunningTransfer() {
   // A QTV replacement or deletion that still reads back what it keeps has
   // deleted and written nothing yet.
   const bool unchanged = m_qtv.m_family.JobInFlight() && m_qtv.ChangedNothingYet();
+  m_bEndingZrbProgramSend = m_zrb.m_family.JobInFlight() && kind == TransferKind::ProgramSend;
   if (!m_qtv.m_family.Cancel() && !m_zrb.m_family.Cancel() && !m_wxp.Cancel()) ShellHooks::CancelRunningTransfer();
   return platform::LoadResString(unchanged ? IDS_LEFT_UNCHANGED : TransferLeftId(kind));
+}
+
+QString EngineHooks::EndedTransferLeft(const QString& leftAtCancel) const {
+  const std::optional<unsigned> known = m_bEndingZrbProgramSend ? m_zrb.LeftAtQuitId() : std::nullopt;
+  return known ? platform::LoadResString(*known) : leftAtCancel;
 }
 
 bool EngineHooks::RunAutorunDialog() {

@@ -59,6 +59,8 @@ void CZrb::SendPrograms() {
     return;
   }
   m_runSend.Named(*services, *name);
+  m_textOutcome = TextOutcome::None;
+  m_bUnansweredTold = false;
   m_strSendText = ZrbSendText(*name, source->rows);
   m_strAnnouncement = QStringLiteral("QP%1 S%2").arg(*name).arg(source->rows.size());
   m_question.Announced();
@@ -115,9 +117,53 @@ void CZrb::endPrograms(bool closeTransfer) {
 // opened is closed with "IFL", as a refused announcement closes it; after
 // the "N" that kept the controller's copy nothing is open; a receive or
 // deletion just ends.
+// A text whose answer did not come is ended as an unanswered send is: no
+// "IFL" behind it, which would only wait for the text's answer on a line
+// still busy with the text.
 void CZrb::OnProgramCancelled(const JobReply& reply) {
   if (!m_family.Services() || is(reply, "ZRB_PROG_SEND_X")) return;
-  endPrograms(is(reply, "ZRB_PROG_SEND_1") || is(reply, "ZRB_PROG_SEND_2"));
+  const bool text = is(reply, "ZRB_PROG_SEND_2");
+  if (text) noteTextReply(reply);
+  const bool unanswered = text && m_textOutcome == TextOutcome::Unanswered;
+  endPrograms(is(reply, "ZRB_PROG_SEND_1") || (text && !unanswered));
+}
+
+// The reply of the job that carried the program text.
+void CZrb::noteTextReply(const JobReply& reply) {
+  if (reply.m_answerCut == comlink::AnswerCut::FrameUnanswered) m_textOutcome = TextOutcome::Unanswered;
+  else if (acknowledged(reply, 0)) m_textOutcome = TextOutcome::Taken;
+  else if (reply.size() > 1) m_textOutcome = TextOutcome::Refused;
+  else m_textOutcome = TextOutcome::None;
+}
+
+// Only the answer of the text this engine reported unanswered is told,
+// once; the link decided that the frame was that text's answer.
+void CZrb::OnUnansweredTextAnswered(unsigned char status) {
+  if (m_textOutcome != TextOutcome::Unanswered) return;
+  if (status == comlink::JOB_STATUS_ACK) m_textOutcome = TextOutcome::Taken;
+  else if (status == comlink::JOB_STATUS_NAK) m_textOutcome = TextOutcome::Refused;
+  else return;
+  if (!std::exchange(m_bUnansweredTold, false)) return;
+  if (m_textOutcome == TextOutcome::Taken) {
+    InformUser(IDS_PROGRAM_TAKEN_AFTER_ALL);
+  } else {
+    platform::AfxMessageBox(IDS_PROGRAM_REFUSED_AFTER_ALL,
+                            platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
+  }
+}
+
+// A text the controller answered before the end is whole on it; one whose
+// answer had not come may be whole or not. Anything else (nothing of the
+// text written, or a text refused or ended early) is what ending a send
+// leaves.
+std::optional<unsigned> CZrb::LeftAtQuitId() const {
+  switch (m_textOutcome) {
+    case TextOutcome::Taken: return IDS_LEFT_PROGRAM_TAKEN;
+    case TextOutcome::Unanswered: return IDS_LEFT_MAY_BE_INCOMPLETE;
+    case TextOutcome::Refused:
+    case TextOutcome::None: break;
+  }
+  return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------
@@ -133,9 +179,13 @@ void CZrb::OnProgramSendReply(const JobReply& reply, unsigned char status) {
     if (reply.m_answerCut == comlink::AnswerCut::FrameGivenUp)
       platform::AfxMessageBox(IDS_PROGRAM_SEND_GIVEN_UP,
                               platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
-    if (reply.m_answerCut == comlink::AnswerCut::FrameUnanswered)
+    if (is(reply, "ZRB_PROG_SEND_2")) noteTextReply(reply);
+    if (reply.m_answerCut == comlink::AnswerCut::FrameUnanswered) {
+      // Its answer may still come: the link tells (OnUnansweredTextAnswered).
+      m_bUnansweredTold = true;
       platform::AfxMessageBox(IDS_PROGRAM_SEND_UNANSWERED,
                               platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
+    }
     endPrograms(false);
     return;
   }
@@ -156,6 +206,7 @@ void CZrb::OnProgramSendReply(const JobReply& reply, unsigned char status) {
     // The user kept the program on the controller: a run starts that one.
     m_runSend.HandOver(*services, kStartForRun);
   } else if (is(reply, "ZRB_PROG_SEND_2")) {
+    noteTextReply(reply);
     if (!m_family.RefusedCommand(reply).isEmpty()) {
       ShowNotTransmitted(reply.value(1));
       endPrograms(true);

@@ -64,6 +64,10 @@ struct LinkEvents {
   std::function<void(bool connected)> connectionChanged;   // controller socket state
   std::function<void()> serialPortLost;                    // the serial device went away
   std::function<void(unsigned stringId)> message;          // a plain message box
+  // The answer (its status byte) of a program text whose transaction
+  // failed unanswered (AnswerCut::FrameUnanswered) came afterwards, while
+  // the line was idle or settled and before anything else went out.
+  std::function<void(unsigned char status)> unansweredTextAnswered;
 };
 
 // How fast the line takes the frame being written in pieces, for the
@@ -182,9 +186,12 @@ class CComPort {
   // not begun is not asked for (a stop waits, or the transfer's cancel);
   // any other answer wait, and a settle, ends (a stop has waited its
   // short while).
+  // stopWaits: a stop is queued (the part of a program text's answer wait
+  // that is for a controller far slower than the line ends for it).
   struct WaitBreaks {
     std::function<bool()> longAnswer;
     std::function<bool()> answerWait;
+    std::function<bool()> stopWaits;
   };
   WaitBreaks m_waitBreaks;
   // The last transaction got its answer (the link answers).
@@ -278,13 +285,22 @@ class CComPort {
   StopExchange m_stopExchange;
   bool FailWrite();
   bool SendInBlocks(const QByteArray& frame);
+  // How long a text reported unanswered is listened for (TextAnswerListenMs).
+  qint64 m_nTextListenMs = 0;
+  qint64 TextAnswerListenMs(const detail::LinePace& pace) const;
+  // Where the device took the whole text without pushing back, the answer
+  // wait allows for a controller that reads it at this share of the
+  // line's rate: until then, counted from its first byte.
+  static constexpr qint64 kSlowReaderShare = 6;
+  QDeadlineTimer m_textUnseenUntil{0};
+  bool StopWaits() const;
   bool GiveUpBlockFrame(detail::WriteEnd end, const detail::LinePace& pace);
   void PublishPace(const detail::LinePace& pace);
   bool ReadZrbUntilLf(QByteArray& received);
   void FailZrbTimeout();
   void EndZrbAnswerWait();
   bool ReadLateFrameAnswer(QByteArray& received);
-  void FailBlockFrameUnanswered();
+  void FailBlockFrameUnanswered(bool answerBegun);
   bool KeepAnswerFrame(detail::LinkTransport& link, QByteArray& received, FrameEnd end);
   void FinishAnswer(const QByteArray& frame, FrameEnd end, QString* answer);
   bool FailGone();

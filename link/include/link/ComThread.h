@@ -308,6 +308,11 @@ class CComThread : public QThread {
   void progressPosition(int position);
   // The status-bar progress bar is to go (ZRB/YKD block send timed out).
   void progressRemove();
+  // A ZRB/YKD program text whose job failed unanswered
+  // (AnswerCut::FrameUnanswered) has been answered since, with this status
+  // byte (ACK taken, NAK refused); the link recognised the answer as the
+  // text's own (nothing had gone out after the text).
+  void unansweredTextAnswered(unsigned char status);
   // UM_SERVER_BLOCK_ACK and UM_SERVER_SEND_TEXT for the relay window.
   void serverBlockAck();
   void serverSendText(const QByteArray& text);

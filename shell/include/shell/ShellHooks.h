@@ -87,6 +87,9 @@ class ShellHooks {
   // closed); returns what that leaves on the controller, told to the user
   // once the transfer has ended.
   virtual QString CancelRunningTransfer();
+  // Once the ended transfer's last command is through: what it left, as
+  // its answers tell by then (leftAtCancel: what CancelRunningTransfer said).
+  virtual QString EndedTransferLeft(const QString& leftAtCancel) const { return leftAtCancel; }
   // Passes a job reply to an engine; the reply is valid only during the call.
   // The reply carries each answer's status byte besides the answers.
   virtual void PassJobResult(Engine engine, const comlink::JobReply& reply, unsigned char status) {

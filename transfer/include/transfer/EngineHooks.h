@@ -12,6 +12,8 @@
 #include "transfer/Wxp.h"
 #include "transfer/Zrb.h"
 
+#include <QMetaObject>
+
 #include <memory>
 
 namespace comlink {
@@ -34,6 +36,7 @@ class EngineHooks : public shell::MainHooks {
   void RunTransfer(const shell::TransferCall& call) override;
   QString RunningTransferName() const override;
   QString CancelRunningTransfer() override;
+  QString EndedTransferLeft(const QString& leftAtCancel) const override;
   void PassJobResult(shell::Engine engine, const comlink::JobReply& reply, unsigned char status) override;
   bool RunAutorunDialog() override;
   bool RunFirmwareDialog() override;
@@ -51,6 +54,10 @@ class EngineHooks : public shell::MainHooks {
   std::unique_ptr<QtEngineServices> m_services;
   std::unique_ptr<QtWxpSources> m_wxpSources;
   comlink::CComThread* m_worker = nullptr;
+  QMetaObject::Connection m_lateTextAnswer;
+  // The transfer the user ended is a ZRB/YKD program send: its text's
+  // answer tells what it left.
+  bool m_bEndingZrbProgramSend = false;
 };
 
 // Hands the services to the engines (nullptr: detached).

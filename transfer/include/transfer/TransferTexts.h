@@ -58,6 +58,13 @@ inline constexpr unsigned IDS_PROGRAM_SEND_GIVEN_UP = 19994;
 // The ZRB/YKD program frame went whole to the line, but its answer did not
 // come within the time-out.
 inline constexpr unsigned IDS_PROGRAM_SEND_UNANSWERED = 19983;
+// That text's answer came afterwards: the controller took it, or refused it.
+inline constexpr unsigned IDS_PROGRAM_TAKEN_AFTER_ALL = 19984;
+inline constexpr unsigned IDS_PROGRAM_REFUSED_AFTER_ALL = 19985;
+// Quitting during a ZRB/YKD program send: the text was answered before the
+// end, or its answer had not come.
+inline constexpr unsigned IDS_LEFT_PROGRAM_TAKEN = 19986;
+inline constexpr unsigned IDS_LEFT_MAY_BE_INCOMPLETE = 19987;
 inline constexpr unsigned IDS_TRANSFER_POST_REFUSED = 19993;
 
 // A transfer under way, named for the question quitting asks, and what

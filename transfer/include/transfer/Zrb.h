@@ -10,6 +10,8 @@
 #include "transfer/FamilyEngine.h"
 #include "transfer/OverwriteQuestion.h"
 
+#include <optional>
+
 class CMainFrame;
 
 namespace transfer {
@@ -65,6 +67,13 @@ class CZrb : public transfer::FamilySteps {
   void OnProgramReceiveReply(const comlink::JobReply& reply, unsigned char status) override;
   void OnProgramDeleteReply(const comlink::JobReply& reply, unsigned char status) override;
   void OnProgramCancelled(const comlink::JobReply& reply) override;
+  // The link has recognised the late answer of the program text whose send
+  // was reported unanswered: the user learns what it said (ACK taken, NAK
+  // refused; any other status adds nothing).
+  void OnUnansweredTextAnswered(unsigned char status);
+  // What quitting during the send under way leaves, where the text's
+  // answer tells more than that the send was ended (none otherwise).
+  std::optional<unsigned> LeftAtQuitId() const;
 
  private:
   void onAnnouncementAnswer(const QString& answer);
@@ -84,6 +93,12 @@ class CZrb : public transfer::FamilySteps {
   bool m_bDamaged = false;       // a received program could not be read
   bool m_bProgress = false;
   transfer::RunSend m_runSend;   // the send under way is the one a run posted
+  // What the program text of the last send got for an answer; whether the
+  // user was told it went unanswered.
+  enum class TextOutcome { None, Taken, Refused, Unanswered };
+  TextOutcome m_textOutcome = TextOutcome::None;
+  bool m_bUnansweredTold = false;
+  void noteTextReply(const comlink::JobReply& reply);
 
   void sendNextBlock();
   EraseStep endErase(unsigned messageId);
