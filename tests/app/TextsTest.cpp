@@ -255,7 +255,8 @@ TEST_P(Texts, MayStillMoveTextsEndWithTheEmergencyStopAndNameTheWayBack) {
        {lost, text::StopsLinkLostText(two, "127.0.0.1:5000"), text::StopsNotConfirmedText(one),
         text::StopsNotConfirmedText(two), text::StopsRefusedText(one), text::StopsRefusedText(two),
         text::StopsOnOtherLinkText(one, "/dev/ttyS0"), text::StopsOnOtherLinkText(two, "/dev/ttyS0"),
-        text::StopsLeftAtQuitText({text::StopLeftAtQuitItemText(one.front(), "3", "/dev/ttyS0")})}) {
+        text::StopsLeftAtQuitText({text::StopLeftAtQuitItemText(one.front(), "3", "/dev/ttyS0")}),
+        text::StopsLeftAtQuitText({text::StopLeftAtQuitItemText(one.front(), "3", "/dev/ttyS0")}, true)}) {
     EXPECT_TRUE(said.endsWith(emergencyStop)) << said.toStdString();
     EXPECT_EQ(said.count(emergencyStop), 1) << said.toStdString();
   }

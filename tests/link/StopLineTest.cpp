@@ -595,6 +595,58 @@ TEST_F(StopOnTheLine, AStopLostWithThePortGoesOutWhenThePortIsBack) {
   EXPECT_EQ(countOnWire("1S"), 1);
 }
 
+// A stop confirmed through a resend after the port was lost and opened
+// again is forgotten everywhere: the quit neither sends it nor names it,
+// whether it went out unanswered before the loss or was posted while the
+// port was gone.
+struct ConfirmedLaterCase {
+  const char* name;
+  bool postedWhileLost;
+};
+void PrintTo(const ConfirmedLaterCase& c, std::ostream* os) { *os << c.name; }
+
+class StopConfirmedLater : public StopOnTheLine, public testing::WithParamInterface<ConfirmedLaterCase> {};
+
+TEST_P(StopConfirmedLater, IsNeitherSentNorNamedAtQuit) {
+  thread.SetTimeoutMs(1000);
+  if (!GetParam().postedWhileLost) {
+    fake.setStandingFault({FakeFault::NoAnswer});
+    thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+    ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
+    ASSERT_EQ(window.jobs[0].status, JOB_STATUS_LINK_ERROR);
+  }
+  fake.closePty();
+  ASSERT_TRUE(waitFor([&] { return !thread.State().m_bOpen; }));
+  fake.setStandingFault({});
+  if (GetParam().postedWhileLost) {
+    thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+    ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }));
+    EXPECT_EQ(window.jobs[0].status, JOB_STATUS_LINK_ERROR);
+  }
+  EXPECT_FALSE(thread.StopsOwedAtQuit().isEmpty());
+  const QString path = fake.startPty();
+  ASSERT_FALSE(path.isEmpty());
+  thread.PostOpenPort(target(), path, "115200, n, 8, 1");
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }, 15s))
+      << dialogs.lastMessage().toStdString();
+  settledState();
+  EXPECT_TRUE(thread.StopsOwedAtQuit().isEmpty()) << thread.StopsOwedAtQuit().join('|').toStdString();
+  EXPECT_FALSE(thread.HasUnconfirmedStops());
+  const qsizetype before = countOnWire("1S");
+  EXPECT_GE(before, GetParam().postedWhileLost ? 1 : 2);
+  EXPECT_TRUE(thread.Shutdown());
+  EXPECT_EQ(countOnWire("1S"), before);
+  EXPECT_TRUE(thread.StopsLeftAtQuit().isEmpty()) << thread.StopsLeftAtQuit().join('|').toStdString();
+  EXPECT_FALSE(thread.QuitRanOutOfTime());
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, StopConfirmedLater,
+                         testing::Values(ConfirmedLaterCase{"SentUnansweredBeforeTheLoss", false},
+                                         ConfirmedLaterCase{"PostedWhileThePortWasGone", true}),
+                         [](const testing::TestParamInfo<ConfirmedLaterCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // The worker on the controller's network link to the fake controller, in
 // the language given; connects counts the connections made.
 class StopOnTcp : public testing::Test {
