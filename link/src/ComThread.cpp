@@ -705,9 +705,11 @@ bool CComThread::IsClosing() const {
   return m_sync->closing.load() || QCoreApplication::closingDown();
 }
 
+// Once: a later call must not set the abort flag again, which the end
+// lifts for its last stops.
 void CComThread::MarkClosing() {
-  if (!m_sync->closing.exchange(true))
-    m_sync->endStopsDeadline.store(QDeadlineTimer(kEndStopsBoundMs).deadline());
+  if (m_sync->closing.exchange(true)) return;
+  m_sync->endStopsDeadline.store(QDeadlineTimer(kEndStopsBoundMs).deadline());
   m_port.m_bAbort.store(true);
   m_sync->notify();
 }

@@ -32,6 +32,16 @@ QStringList namedSubjects(const QStringList& items) {
   return subjects;
 }
 
+// Twelve axes' stops that the controller leaves unanswered, posted just
+// before the quit.
+QStringList postUnansweredStops(FakeController& fake, CComThread& worker, RecordingReceiver& window) {
+  fake.setStandingFault({FakeFault::NoAnswer});
+  QStringList axes;
+  for (int axis = 1; axis <= 12; ++axis) axes << QStringLiteral("%1S").arg(axis);
+  worker.PostStopJob(ReplyTarget(&window), std::make_unique<JobRequest>(QStringList{"STOP"} + axes));
+  return axes;
+}
+
 class QuitBound : public LinkFixture, public testing::WithParamInterface<LinkCase> {
  protected:
   void SetUp() override {
@@ -54,15 +64,10 @@ TEST_P(QuitBound, StopsThatOutlastItEndAtItAndAreNamed) {
   if (HasFatalFailure()) return;
   settledState();
   fake.clearRecords();
-  fake.setStandingFault({FakeFault::NoAnswer});
-  QStringList axes;
+  const QStringList axes = postUnansweredStops(fake, thread, window);
   QStringList subjects;
-  for (int axis = 1; axis <= 12; ++axis) {
-    axes << QStringLiteral("%1S").arg(axis);
-    subjects << text::StopAxisSubjectText(QString::number(axis));
-  }
+  for (int axis = 1; axis <= 12; ++axis) subjects << text::StopAxisSubjectText(QString::number(axis));
   std::sort(subjects.begin(), subjects.end());
-  thread.PostStopJob(target(), std::make_unique<JobRequest>(QStringList{"STOP"} + axes));
   QElapsedTimer clock;
   clock.start();
   EXPECT_TRUE(thread.Shutdown());
@@ -78,6 +83,52 @@ TEST_P(QuitBound, StopsThatOutlastItEndAtItAndAreNamed) {
 
 INSTANTIATE_TEST_SUITE_P(Links, QuitBound, testing::Values(kQtvPty, kQtvTcp),
                          [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+// The worker is waited for once: a later Shutdown (its owner's, after the
+// main frame's) waits no longer than the first one's wait and does not cut
+// the last stops short; the worker still ends within its bound, its time
+// spent on them.
+TEST_F(QuitBound, TheWorkerIsWaitedForOnce) {
+  startLink(kQtvPty, QStringLiteral("115200, n, 8, 1"), 1000);
+  if (HasFatalFailure()) return;
+  settledState();
+  postUnansweredStops(fake, thread, window);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(thread.Shutdown(200ms));
+  EXPECT_FALSE(thread.Shutdown(10s));
+  EXPECT_LT(clock.elapsed(), 1500);
+  EXPECT_TRUE(waitFor([&] { return !thread.isRunning(); }, 20s));
+  EXPECT_LT(clock.elapsed(), kEndBoundMs + kSlackMs);
+  EXPECT_GE(clock.elapsed(), kEndBoundMs - 1000 - 100);
+  EXPECT_TRUE(thread.QuitRanOutOfTime());
+}
+
+// The worker's destructor ends it as Shutdown does, within the same bound:
+// destroyed while its last stops outlast the quit's time, it returns in
+// time, and what went out are whole stop frames.
+TEST_F(QuitBound, TheDestructorEndsTheWorkerWithinTheBound) {
+  auto worker = std::make_unique<CComThread>();
+  worker->start();
+  worker->SetTimeoutMs(1000);
+  worker->SetControllerType(CONTROLLER_QTV);
+  fake.setFamily(FakeFamily::Qtv);
+  const QString path = fake.startPty();
+  ASSERT_FALSE(path.isEmpty());
+  RecordingReceiver own;
+  worker->PostOpenPort(ReplyTarget(&own), path, "115200, n, 8, 1");
+  ASSERT_TRUE(waitFor([&] { return !own.portOpened.isEmpty(); }));
+  ASSERT_TRUE(own.portOpened.last());
+  const QStringList axes = postUnansweredStops(fake, *worker, own);
+  QElapsedTimer clock;
+  clock.start();
+  worker.reset();
+  EXPECT_LT(clock.elapsed(), kEndBoundMs + kSlackMs);
+  ASSERT_FALSE(fake.frames().isEmpty());
+  for (const QByteArray& frame : fake.frames()) EXPECT_EQ(frame.count('\x02'), 1) << frame.toStdString();
+  for (const QByteArray& command : fake.commands())
+    EXPECT_TRUE(axes.contains(QString::fromLatin1(command))) << command.toStdString();
+}
 
 // The stops the quit is to send, asked for before it: those posted and not
 // handed to the line yet, one item per address, at the address in use.
