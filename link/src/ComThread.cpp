@@ -80,6 +80,14 @@ class ReplyTicket {
   std::function<void()> m_notify;
 };
 
+// The link a stop belongs to, as the mirror shows the link in use.
+detail::StopLink StopLinkOf(const LinkState& state) {
+  const QString where = state.m_nLinkKind == LINK_SERIAL
+                            ? state.m_strPortName
+                            : state.m_strControllerAddress + QLatin1Char(':') + state.m_strControllerPort;
+  return {state.m_nLinkKind, where, state.m_nControllerType};
+}
+
 }  // namespace
 
 CComThread::CComThread(QObject* parent)
@@ -419,22 +427,13 @@ bool CComThread::QuitRanOutOfTime() const {
 
 QStringList CComThread::StopsOwedAtQuit() const {
   const LinkState now = State();
-  const QString where = now.m_nLinkKind == LINK_SERIAL
-                            ? now.m_strPortName
-                            : now.m_strControllerAddress + QLatin1Char(':') + now.m_strControllerPort;
-  return m_stops->ItemsOwedAtEnd({now.m_nLinkKind, where, now.m_nControllerType}, now.m_strAddress);
+  return m_stops->ItemsOwedAtEnd(StopLinkOf(now), now.m_strAddress);
 }
 
 // The link in use as the mirror shows it (any thread).
 bool CComThread::HasUnconfirmedStops() const { return !UnconfirmedStopsHere().isEmpty(); }
 
-QStringList CComThread::UnconfirmedStopsHere() const {
-  const LinkState now = State();
-  const QString where = now.m_nLinkKind == LINK_SERIAL
-                            ? now.m_strPortName
-                            : now.m_strControllerAddress + QLatin1Char(':') + now.m_strControllerPort;
-  return m_stops->ItemsOn({now.m_nLinkKind, where, now.m_nControllerType});
-}
+QStringList CComThread::UnconfirmedStopsHere() const { return m_stops->ItemsOn(StopLinkOf(State())); }
 
 void CComThread::PostQuit() {
   Post(UM_COMTHREAD_QUIT, [this] { OnQuit(); });

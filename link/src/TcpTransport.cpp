@@ -1,7 +1,6 @@
 #include "TcpTransport.h"
 
 #include <algorithm>
-
 #include <cerrno>
 
 #include <poll.h>
@@ -10,8 +9,9 @@
 namespace comlink::detail {
 namespace {
 
-// How often the last close looks whether the peer has taken everything,
-// at most.
+// The last close wakes for what the peer sends, and at least this often
+// to look whether it has taken everything: no event tells an emptied send
+// queue, and the wait is bounded by the quit's bound anyway.
 constexpr qint64 kCloseSliceMs = 20;
 
 }  // namespace
