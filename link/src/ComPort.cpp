@@ -765,9 +765,17 @@ void CComPort::DisconnectController() {
   if (std::exchange(m_bConnected, false)) tell(m_events.connectionChanged, false);
 }
 
-void CComPort::ReleaseDevices() {
-  DisconnectController();
-  ClosePort();
+void CComPort::SetEndBy(QDeadlineTimer endBy) {
+  m_hPort->SetEndBy(endBy);
+  m_sockController->SetEndBy(endBy);
+}
+
+bool CComPort::ReleaseDevices(QDeadlineTimer until) {
+  const bool socketSent = m_sockController->CloseBy(until);
+  if (std::exchange(m_bConnected, false)) tell(m_events.connectionChanged, false);
+  const bool portSent = m_hPort->CloseBy(until);
+  m_bOpen = false;
+  return socketSent && portSent;
 }
 
 }  // namespace comlink

@@ -11,11 +11,13 @@
 #include "platform/UserDialogs.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDeadlineTimer>
 #include <QTimer>
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdlib>
 #include <utility>
 
 namespace comlink {
@@ -27,8 +29,12 @@ struct CComThread::Sync {
   std::mutex mutex;
   std::condition_variable changed;
   std::atomic<bool> closing{false};
-  // When the stops sent at the end must be through (set with closing).
+  // When the end (the last stops and the close) must be through (set with
+  // closing).
   std::atomic<qint64> endStopsDeadline{0};
+  // How long anyone waits for the worker to end: the first Shutdown's
+  // wait, however often it is asked again (0: not asked yet).
+  std::atomic<qint64> shutdownWaitDeadline{0};
   // A link message box is waiting or shown: the same box is not piled up.
   std::atomic<bool> messageShown{false};
   // The same for the box that refuses a command while a transfer runs.
@@ -48,9 +54,13 @@ namespace {
 // due: a link that is down or busy with a program write does not spin it.
 constexpr qint64 kStopRetryLeastMs = 200;
 // From the moment the program closes, the stops that go out at its end
-// have this long, so that the worker ends within the ten seconds its
-// owner waits.
+// and the close of the port or socket after them have this long, so that
+// the worker ends within the ten seconds its owner waits. Every wait on
+// the wire ends by the bound, inside a write too (CComPort::SetEndBy).
 constexpr qint64 kEndStopsBoundMs = 8000;
+// The sends end this long before the bound: the close waits the rest for
+// the device to send them.
+constexpr qint64 kEndCloseReserveMs = 1000;
 
 // Travels with a posted reply; when the reply call has run or has been
 // dropped unrun (its window destroyed), its end tells the waiting worker.
@@ -69,6 +79,14 @@ class ReplyTicket {
   std::shared_ptr<std::atomic<bool>> m_handled;
   std::function<void()> m_notify;
 };
+
+// The link a stop belongs to, as the mirror shows the link in use.
+detail::StopLink StopLinkOf(const LinkState& state) {
+  const QString where = state.m_nLinkKind == LINK_SERIAL
+                            ? state.m_strPortName
+                            : state.m_strControllerAddress + QLatin1Char(':') + state.m_strControllerPort;
+  return {state.m_nLinkKind, where, state.m_nControllerType};
+}
 
 }  // namespace
 
@@ -116,12 +134,19 @@ CComThread::CComThread(QObject* parent)
   };
 }
 
+// The worker gives every wait up once closing, its last stops and the
+// close after them have a bound of their own, and a device that still
+// holds output is let go beside it (SerialTransport::CloseBy): it ends
+// within the wait. Should it not, destroying a running thread would abort
+// the program, and a thread cannot be ended safely from outside: the
+// process ends here instead, as its owner's last resort (the program's
+// own owner leaves a worker that did not end to the process's end, so
+// that this is never reached on its way out; the windows are gone and the
+// quit's notice shown by then).
 CComThread::~CComThread() {
-  if (isRunning()) {
-    Shutdown();
-    // The worker gives every wait up once closing, and its last stops
-    // have a bound of their own: it ends.
-    wait();
+  if (isRunning() && !Shutdown()) {
+    qCritical("The communication worker did not end within its bound; the program ends here.");
+    std::quick_exit(EXIT_FAILURE);
   }
   // Requests and replies dropped with the object release their marks into
   // nothing: m_hold goes with it.
@@ -135,7 +160,6 @@ void CComThread::SetTransferBusyFlag(const std::atomic<bool>* flag) {
 void CComThread::run() {
   exec();
   SendStopsAtTheEnd();
-  m_port.ReleaseDevices();
   PublishState();
 }
 
@@ -400,15 +424,25 @@ void CComThread::AskStopQuestion(const QString& question,
 }
 
 // The last thing on the wire before the port closes (StopLine::SendAtEnd),
-// within the bound counted from the moment closing began.
+// then the close of the socket and the port, all within the bound counted
+// from the moment closing began: the sends, each write and each owed end
+// mark included, end kEndCloseReserveMs before it, and the close waits
+// until the bound for the device to send them, then closes without
+// waiting longer.
 void CComThread::SendStopsAtTheEnd() {
-  m_port.m_bAbort.store(false);
   QDeadlineTimer until(kEndStopsBoundMs);
   if (const qint64 deadline = m_sync->endStopsDeadline.load(); deadline != 0) until.setDeadline(deadline);
-  QStringList left = m_stops->SendAtEnd(*m_stopWire, until);
+  QDeadlineTimer sendsBy;
+  sendsBy.setDeadline(until.deadline() - kEndCloseReserveMs);
+  m_port.SetEndBy(sendsBy);
+  m_port.m_bAbort.store(false);
+  QStringList left = m_stops->SendAtEnd(*m_stopWire, sendsBy);
   m_port.m_bAbort.store(true);
+  const bool cut = sendsBy.hasExpired();
+  const bool sent = m_port.ReleaseDevices(until);
   std::lock_guard lock(m_stateMutex);
   m_stopsLeftAtEnd = std::move(left);
+  m_bQuitOutOfTime = cut || !sent;
 }
 
 QStringList CComThread::StopsLeftAtQuit() const {
@@ -416,16 +450,20 @@ QStringList CComThread::StopsLeftAtQuit() const {
   return m_stopsLeftAtEnd;
 }
 
+bool CComThread::QuitRanOutOfTime() const {
+  std::lock_guard lock(m_stateMutex);
+  return m_bQuitOutOfTime;
+}
+
+QStringList CComThread::StopsOwedAtQuit() const {
+  const LinkState now = State();
+  return m_stops->ItemsOwedAtEnd(StopLinkOf(now), now.m_strAddress);
+}
+
 // The link in use as the mirror shows it (any thread).
 bool CComThread::HasUnconfirmedStops() const { return !UnconfirmedStopsHere().isEmpty(); }
 
-QStringList CComThread::UnconfirmedStopsHere() const {
-  const LinkState now = State();
-  const QString where = now.m_nLinkKind == LINK_SERIAL
-                            ? now.m_strPortName
-                            : now.m_strControllerAddress + QLatin1Char(':') + now.m_strControllerPort;
-  return m_stops->ItemsOn({now.m_nLinkKind, where, now.m_nControllerType});
-}
+QStringList CComThread::UnconfirmedStopsHere() const { return m_stops->ItemsOn(StopLinkOf(State())); }
 
 void CComThread::PostQuit() {
   Post(UM_COMTHREAD_QUIT, [this] { OnQuit(); });
@@ -696,9 +734,11 @@ bool CComThread::IsClosing() const {
   return m_sync->closing.load() || QCoreApplication::closingDown();
 }
 
+// Once: a later call must not set the abort flag again, which the end
+// lifts for its last stops.
 void CComThread::MarkClosing() {
-  if (!m_sync->closing.exchange(true))
-    m_sync->endStopsDeadline.store(QDeadlineTimer(kEndStopsBoundMs).deadline());
+  if (m_sync->closing.exchange(true)) return;
+  m_sync->endStopsDeadline.store(QDeadlineTimer(kEndStopsBoundMs).deadline());
   m_port.m_bAbort.store(true);
   m_sync->notify();
 }
@@ -706,8 +746,12 @@ void CComThread::MarkClosing() {
 bool CComThread::Shutdown(std::chrono::milliseconds waitLimit) {
   MarkClosing();
   if (!isRunning()) return true;
+  QDeadlineTimer until(waitLimit);
+  qint64 first = 0;
+  if (!m_sync->shutdownWaitDeadline.compare_exchange_strong(first, until.deadline()))
+    until.setDeadline(std::min(first, until.deadline()));
   PostQuit();
-  return wait(QDeadlineTimer(waitLimit));
+  return wait(until);
 }
 
 // Runs the receiver's handler on the UI thread and waits until it has

@@ -130,8 +130,9 @@ QString StopsIgnoredText(const QStringList& subjects, const QString& address, co
       .arg(subjects.join(QStringLiteral(", ")), ControllerWhere(address, link), EmergencyStopText());
 }
 
-QString StopsLeftAtQuitText(const QStringList& items) {
-  return platform::LoadResString(kStopsLeftAtQuit).arg(items.join(QStringLiteral(", ")), EmergencyStopText());
+QString StopsLeftAtQuitText(const QStringList& items, bool outOfTime) {
+  return platform::LoadResString(outOfTime ? kStopsLeftAtQuitOutOfTime : kStopsLeftAtQuit)
+      .arg(items.join(QStringLiteral(", ")), EmergencyStopText());
 }
 
 QString StopLeftAtQuitItemText(const QString& subject, const QString& address, const QString& link) {

@@ -68,7 +68,7 @@ bool LinkTransport::Write(const QByteArray& bytes, QDeadlineTimer deadline,
       Lost();
       return false;
     }
-    if (abort.load() || deadline.hasExpired()) return false;
+    if (GivesUp(abort) || deadline.hasExpired()) return false;
     pollfd polled{Descriptor(), POLLOUT, 0};
     if (::poll(&polled, 1, std::max(1, nextSlice(deadline))) > 0 &&
         (polled.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(polled.revents & POLLOUT)) {
@@ -198,7 +198,7 @@ WriteEnd LinkTransport::WriteTaken(const QByteArray& bytes, int stallMs, const s
       return WriteEnd::Closed;
     }
     if (pace) pace->PushedBack();
-    if (abort.load()) return WriteEnd::Aborted;
+    if (GivesUp(abort)) return WriteEnd::Aborted;
     const int now = QueuedOutput();
     if (queued >= 0 && now < queued) idle.restart();
     queued = now;
@@ -228,7 +228,7 @@ WriteEnd LinkTransport::WaitTaken(int stallMs, const std::atomic<bool>& abort, L
     if (Descriptor() < 0) return WriteEnd::Closed;
     pace.SawQueue(queued);
     if (queued <= 0 && (!hiddenQueue || pace.TakenBytes() >= pace.HandedBytes())) return WriteEnd::Whole;
-    if (abort.load()) return WriteEnd::Aborted;
+    if (GivesUp(abort)) return WriteEnd::Aborted;
     if (queued > 0 && idle.elapsed() >= stallMs) return WriteEnd::Stalled;
     // Sleeps the time the bytes still on their way need at the line's pace
     // (a slice at most), not a fixed tick: a long frame to a slow reader
@@ -313,7 +313,7 @@ ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
   ArrivalRestarts restarts(rules.restartAfterBytes);
   for (;;) {
     if (Descriptor() < 0) return ReadEnd::Closed;
-    if (abort.load() || (rules.cancel && rules.cancel())) return EndWithoutAnswer(ReadEnd::Aborted, received);
+    if (GivesUp(abort) || (rules.cancel && rules.cancel())) return EndWithoutAnswer(ReadEnd::Aborted, received);
     const Readiness readiness = WaitReadable(nextSlice(deadline));
     if (readiness == Readiness::Gone) {
       Lost();
@@ -476,7 +476,7 @@ bool LinkTransport::Settle(int quietMs, const std::atomic<bool>& abort) {
   for (;;) {
     if (!m_bOutOfStep) return Descriptor() >= 0;
     const qint64 quietLeft = OwedAnswerAwaited() ? bound.remainingTime() : quietMs - m_quietFor.elapsed();
-    if (quietLeft <= 0 || bound.hasExpired() || abort.load()) break;
+    if (quietLeft <= 0 || bound.hasExpired() || GivesUp(abort)) break;
     if (settleGivesWay && settleGivesWay()) return false;
     const int wait = static_cast<int>(std::min({quietLeft, bound.remainingTime(), qint64(kWaitSliceMs)}));
     const Readiness readiness = WaitReadable(std::max(wait, 1));

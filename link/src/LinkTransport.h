@@ -299,6 +299,18 @@ class LinkTransport {
   // peer closed); the transport is closed by then.
   std::function<void()> onLost;
 
+  // ---- The program's end ----
+  // From now on every wait on the device (a write the line is slow to take,
+  // an end mark owed, the wait for the line to take a frame, a read, a
+  // settle) ends by then as the abort flag ends it: the end has a bound
+  // that no write may run past, whatever the line does inside one.
+  void SetEndBy(QDeadlineTimer endBy) { m_endBy = endBy; }
+  // The last close: waits until the device has sent what it was handed,
+  // at most until `until`, then closes without waiting longer and without
+  // dropping any of it. False when the device still held some then (it may
+  // still go out; the program cannot know).
+  virtual bool CloseBy(QDeadlineTimer until) = 0;
+
  protected:
   // One write attempt on the descriptor (-1 and errno as write(2)).
   virtual long WriteSome(const char* data, qsizetype size) = 0;
@@ -321,6 +333,8 @@ class LinkTransport {
   void CountDropped(const char* data, qint64 bytes);
   // The device has gone: close and tell once.
   void Lost();
+  // A wait on the device ends: the abort flag, or the end's bound.
+  bool GivesUp(const std::atomic<bool>& abort) const { return abort.load() || m_endBy.hasExpired(); }
   // The descriptor reports a hang-up or an error (checked without waiting).
   bool HungUp() const;
 
@@ -369,6 +383,7 @@ class LinkTransport {
   LinePace m_owedEndPace;
   // Since the failure or the last byte that came after it.
   QElapsedTimer m_quietFor;
+  QDeadlineTimer m_endBy{QDeadlineTimer::Forever};
 };
 
 }  // namespace comlink::detail

@@ -103,19 +103,20 @@ int QueuedOutputBytes(int fd) {
   return ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : -1;
 }
 
-void RestoreLineSettings(int fd, const LineSettings& saved, const OutputDrain& drain) {
-  if (!saved.valid) return;
+bool RestoreLineSettings(int fd, const LineSettings& saved, const OutputDrain& drain) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + drain.limit;
-  for (int queued = drain.queuedBytes(fd); queued > 0; queued = drain.queuedBytes(fd)) {
+  int queued = drain.queuedBytes(fd);
+  for (; queued > 0; queued = drain.queuedBytes(fd)) {
     const Clock::duration left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) break;
+    if (left <= Clock::duration::zero()) return false;
     std::this_thread::sleep_for(std::min<Clock::duration>(left, OutputDrainTime(queued, drain.mode)));
   }
-  ioctl(fd, TCFLSH, TCOFLUSH);
+  if (!saved.valid) return true;
   termios2 settings{};
   std::memcpy(&settings, saved.raw.data(), sizeof settings);
   ioctl(fd, TCSETS2, &settings);
+  return true;
 }
 
 }  // namespace comlink::detail

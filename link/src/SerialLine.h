@@ -46,9 +46,11 @@ struct OutputDrain {
   std::function<int(int fd)> queuedBytes = QueuedOutputBytes;
 };
 
-// Puts saved settings back, always: first waits for the queued output to
-// go out (changing the rate earlier would garble the last bytes sent), at
-// most drain.limit; what is still queued then is dropped.
-void RestoreLineSettings(int fd, const LineSettings& saved, const OutputDrain& drain);
+// Waits for the queued output to go out, at most drain.limit, then puts the
+// saved settings back. Output the device still holds then is never
+// dropped, and the settings stay as they are (changing the rate would
+// garble the bytes still on their way): returns false then. A queue that
+// cannot be counted counts as sent.
+bool RestoreLineSettings(int fd, const LineSettings& saved, const OutputDrain& drain);
 
 }  // namespace comlink::detail

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -67,7 +68,7 @@ class ExclusiveDevice {
   // Why the device is not open: the system's error number, EBUSY where
   // another program has it (its exclusive mode or its lock).
   int Error() const { return m_error; }
-  // The descriptor is the caller's now, exclusive until releaseDevice.
+  // The descriptor is the caller's now, exclusive until closeExclusiveDevice.
   int Take() { return std::exchange(m_fd, -1); }
   void Release() {
     if (m_fd < 0) return;
@@ -84,14 +85,14 @@ class ExclusiveDevice {
 };
 
 // A descriptor taken from an ExclusiveDevice: its exclusive flag is ours.
-void releaseDevice(int fd) {
+void closeExclusiveDevice(int fd) {
   ::ioctl(fd, TIOCNXCL);
   ::close(fd);
 }
 
 }  // namespace
 
-SerialTransport::SerialTransport() = default;
+SerialTransport::SerialTransport() : releaseDevice(closeExclusiveDevice) {}
 
 SerialTransport::~SerialTransport() {
   m_watcher.reset();
@@ -152,20 +153,29 @@ bool SerialTransport::Open(const QString& portName, const QString& settings) {
   return true;
 }
 
+void SerialTransport::Close() { CloseBy(QDeadlineTimer(kCloseDrainMs)); }
+
 // The port may be closed from inside its watcher's signal (a hang-up), so
-// the watcher is deleted once that signal has returned.
-void SerialTransport::Close() {
-  if (m_fd < 0) return;
+// the watcher is deleted once that signal has returned. Nothing handed to
+// the device is dropped here: what it still holds at `until` goes out as
+// the driver sends it, at the rate it was handed at.
+bool SerialTransport::CloseBy(QDeadlineTimer until) {
+  if (m_fd < 0) return true;
   if (m_watcher) {
     m_watcher->setEnabled(false);
     QObject::disconnect(m_watcher.get(), nullptr, nullptr, nullptr);
     m_watcher.release()->deleteLater();
   }
-  // Restoring drops what the device has not sent within its wait.
+  // What the device holds may not reach the line once it is closed (a
+  // pseudo-terminal drops it): an end mark not sent yet is owed again.
   OutputDropped();
-  RestoreLineSettings(m_fd, m_savedLine, OutputDrain{m_mode});
-  releaseDevice(m_fd);
-  m_fd = -1;
+  const OutputDrain drain{m_mode, std::chrono::milliseconds(std::max<qint64>(0, until.remainingTime())),
+                          queuedOutputBytes};
+  const bool sent = RestoreLineSettings(m_fd, m_savedLine, drain);
+  const int fd = std::exchange(m_fd, -1);
+  if (sent) releaseDevice(fd);
+  else std::thread([release = releaseDevice, fd] { release(fd); }).detach();
+  return sent;
 }
 
 // Output is never dropped here: a frame still queued would be cut, and

@@ -30,7 +30,14 @@ class SerialTransport final : public LinkTransport {
   // system's reason (no such device, no permission) is all there is.
   const QString& OpenError() const { return m_strOpenError; }
   bool IsOpen() const override { return m_fd >= 0; }
+  // Waits kCloseDrainMs at most for the output to go out (CloseBy).
   void Close() override;
+  // Closes once the driver's queue is empty, or at `until` with the queue
+  // left as it is: the descriptor is then let go on a thread of its own,
+  // since closing a serial device that still holds output waits until the
+  // output has gone (a driver waits up to its closing time, half a minute
+  // unless set otherwise), and the worker must not wait with it.
+  bool CloseBy(QDeadlineTimer until) override;
   int Descriptor() const override { return m_fd; }
   // Drops pending input (quit and time-outs); queued output stays.
   void CancelPendingIo();
@@ -43,6 +50,11 @@ class SerialTransport final : public LinkTransport {
   // How the rate the driver set is read back after the line is set
   // (LineRate). Replaceable, since a pseudo-terminal takes every rate.
   std::function<qint32(int fd)> readLineRate = LineRate;
+  // How the driver's count of queued output is read, and how the
+  // descriptor is let go. Replaceable: a pseudo-terminal neither counts
+  // what it holds nor waits at its close.
+  std::function<int(int fd)> queuedOutputBytes = QueuedOutputBytes;
+  std::function<void(int fd)> releaseDevice;
 
  protected:
   long WriteSome(const char* data, qsizetype size) override;
@@ -54,6 +66,9 @@ class SerialTransport final : public LinkTransport {
   // Between transactions: reads and drops at most kIdleHoldLimit bytes per
   // wake-up; a hang-up or a device gone closes the port.
   void DropArrived();
+
+  // How long an ordinary close waits for the output to go out.
+  static constexpr qint64 kCloseDrainMs = 1000;
 
   int m_fd = -1;
   // The rate and device of the last open, kept after a close.

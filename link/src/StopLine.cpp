@@ -610,30 +610,66 @@ std::vector<UnconfirmedStop> StopLine::Unconfirmed() const {
 
 // ---- The end ----
 
+namespace {
+
+// One item per address and link, naming what was to stop there.
+QStringList QuitItems(const std::vector<UnconfirmedStop>& stops) {
+  QStringList lines;
+  for (const std::vector<UnconfirmedStop>& group : ByAddress(stops))
+    lines << text::StopLeftAtQuitItemText(Subjects(group).join(QStringLiteral(", ")),
+                                          QString::fromLatin1(group.front().address),
+                                          StopLinkName(group.front().link));
+  return lines;
+}
+
+}  // namespace
+
 // Each (command, address) once: first what was posted and never handed to
-// the line, then what this link has not confirmed. A stop goes as in a
-// round: at once, with the short wait for its answer; the bound covers the
-// write too, so the last one cannot run past it.
-QStringList StopLine::SendAtEnd(StopWire& wire, QDeadlineTimer bound) {
-  const StopLink link = wire.Link();
+// the line, then what this link has not confirmed; apart, what waits for
+// another link.
+StopLine::OwedAtEnd StopLine::Owed(const StopLink& link, const QByteArray& addressInUse,
+                                   const std::vector<NotWritten>& notWritten, const std::vector<Waiting>& unconfirmed) {
   std::vector<UnconfirmedStop> toSend;
-  std::vector<UnconfirmedStop> elsewhere;
+  OwedAtEnd owed;
+  for (const NotWritten& command : notWritten)
+    toSend.push_back({command.command, command.address.value_or(addressInUse), link});
+  // Those waiting for the user's word after their port went away do not
+  // go without it.
+  for (const Waiting& waiting : unconfirmed)
+    (waiting.stop.link == link && !waiting.askFirst ? toSend : owed.elsewhere).push_back(waiting.stop);
+  for (const UnconfirmedStop& stop : toSend)
+    if (!Contains(owed.here, stop)) owed.here.push_back(stop);
+  return owed;
+}
+
+QStringList StopLine::ItemsOwedAtEnd(const StopLink& link, const QByteArray& addressInUse) const {
   const std::vector<Waiting> unconfirmed = WaitingInOrder();
+  std::vector<NotWritten> notWritten;
   {
     std::lock_guard lock(m_mutex);
-    for (const NotWritten& command : std::exchange(m_notWritten, {}))
-      toSend.push_back({command.command, command.address.value_or(wire.Address()), link});
-    // Those waiting for the user's word after their port went away do not
-    // go without it.
-    for (const Waiting& waiting : unconfirmed)
-      (waiting.stop.link == link && !waiting.askFirst ? toSend : elsewhere).push_back(waiting.stop);
+    notWritten = m_notWritten;
+  }
+  OwedAtEnd owed = Owed(link, addressInUse, notWritten, unconfirmed);
+  owed.here.insert(owed.here.end(), owed.elsewhere.begin(), owed.elsewhere.end());
+  return QuitItems(owed.here);
+}
+
+// A stop goes as in a round: at once, with the short wait for its answer.
+// The bound covers the write too: the wire's own waits end by it (the
+// worker sets the link's end to it), so the last one cannot run past it.
+QStringList StopLine::SendAtEnd(StopWire& wire, QDeadlineTimer bound) {
+  const StopLink link = wire.Link();
+  const std::vector<Waiting> unconfirmed = WaitingInOrder();
+  std::vector<NotWritten> notWritten;
+  {
+    std::lock_guard lock(m_mutex);
+    notWritten = std::exchange(m_notWritten, {});
     m_unconfirmed.clear();
     m_queued.clear();
     m_parked.clear();
   }
-  std::vector<UnconfirmedStop> unique;
-  for (const UnconfirmedStop& stop : toSend)
-    if (!Contains(unique, stop)) unique.push_back(stop);
+  const OwedAtEnd owed = Owed(link, wire.Address(), notWritten, unconfirmed);
+  const std::vector<UnconfirmedStop>& unique = owed.here;
 
   std::vector<UnconfirmedStop> left;
   bool lineTakes = wire.LinkUp() && !unique.empty();
@@ -657,14 +693,8 @@ QStringList StopLine::SendAtEnd(StopWire& wire, QDeadlineTimer bound) {
     if (came.empty()) left.push_back(stop);
   }
   if (!unique.empty()) wire.EndExchange(false);
-  left.insert(left.end(), elsewhere.begin(), elsewhere.end());
-  // One item per address and link, naming what was to stop there.
-  QStringList lines;
-  for (const std::vector<UnconfirmedStop>& group : ByAddress(left))
-    lines << text::StopLeftAtQuitItemText(Subjects(group).join(QStringLiteral(", ")),
-                                          QString::fromLatin1(group.front().address),
-                                          StopLinkName(group.front().link));
-  return lines;
+  left.insert(left.end(), owed.elsewhere.begin(), owed.elsewhere.end());
+  return QuitItems(left);
 }
 
 // ---- What the link's waits do ----

@@ -196,6 +196,10 @@ class StopLine {
   // The last stops before the port closes (the rules above); returns what
   // did not reach its controller, as lines for the quit's notice.
   QStringList SendAtEnd(StopWire& wire, QDeadlineTimer bound);
+  // What SendAtEnd would send now on this link (at addressInUse where a
+  // stop was posted without one) or name as waiting for another link, as
+  // lines for the quit's notice. Any thread.
+  QStringList ItemsOwedAtEnd(const StopLink& link, const QByteArray& addressInUse) const;
 
   // ---- What the link's waits do (asked from inside them) ----
   // A long answer (read until LF) ends at once: a stop waits.
@@ -303,6 +307,12 @@ class StopLine {
     std::optional<QByteArray> address;
   };
   std::vector<NotWritten> m_notWritten;
+  struct OwedAtEnd {
+    std::vector<UnconfirmedStop> here;
+    std::vector<UnconfirmedStop> elsewhere;
+  };
+  static OwedAtEnd Owed(const StopLink& link, const QByteArray& addressInUse, const std::vector<NotWritten>& notWritten,
+                        const std::vector<Waiting>& unconfirmed);
   std::vector<Waiting> m_unconfirmed;
   quint64 m_nUnconfirmedSince = 0;
   // The serial port that went away, while it is not open again: stops

@@ -1,8 +1,20 @@
 #include "TcpTransport.h"
 
+#include <algorithm>
+#include <cerrno>
+
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace comlink::detail {
+namespace {
+
+// The last close wakes for what the peer sends, and at least this often
+// to look whether it has taken everything: no event tells an emptied send
+// queue, and the wait is bounded by the quit's bound anyway.
+constexpr qint64 kCloseSliceMs = 20;
+
+}  // namespace
 
 TcpTransport::TcpTransport() = default;
 
@@ -37,6 +49,32 @@ void TcpTransport::Close() {
   QObject::disconnect(socket, nullptr, nullptr, nullptr);
   socket->abort();
   socket->deleteLater();
+}
+
+bool TcpTransport::CloseBy(QDeadlineTimer until) {
+  if (!m_socket) return true;
+  const int fd = Descriptor();
+  ::shutdown(fd, SHUT_WR);
+  DropHeldInput();
+  // Reads what has come; false once the peer has closed or gone.
+  const auto dropInput = [this, fd] {
+    for (;;) {
+      const long got = ::recv(fd, m_scratch.get(), kIdleHoldLimit, MSG_DONTWAIT);
+      if (got > 0) CountDropped(m_scratch.get(), got);
+      else return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+    }
+  };
+  // What the kernel still holds for the peer, sent and not acknowledged
+  // included.
+  bool peerThere = dropInput();
+  while (peerThere && QueuedOutput() > 0 && !until.hasExpired()) {
+    pollfd polled{fd, POLLIN, 0};
+    const int slice = static_cast<int>(std::clamp<qint64>(until.remainingTime(), 1, kCloseSliceMs));
+    if (::poll(&polled, 1, slice) > 0) peerThere = dropInput();
+  }
+  const bool sent = QueuedOutput() == 0;
+  Close();
+  return sent;
 }
 
 int TcpTransport::Descriptor() const { return m_socket ? int(m_socket->socketDescriptor()) : -1; }

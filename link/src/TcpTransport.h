@@ -22,6 +22,12 @@ class TcpTransport final : public LinkTransport {
   bool IsOpen() const override { return m_socket != nullptr; }
   // Our own close: onLost is not told.
   void Close() override;
+  // Our own last close: the write side is shut, so the peer gets what was
+  // sent and then the end; the close waits until the peer has taken it,
+  // at most until `until`, reading and dropping what comes meanwhile (a
+  // close with input left unread would reset the connection and drop the
+  // bytes not sent yet).
+  bool CloseBy(QDeadlineTimer until) override;
   int Descriptor() const override;
 
  protected:

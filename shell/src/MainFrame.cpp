@@ -94,25 +94,27 @@ CMainFrame::~CMainFrame() {
   // up; the worker sends the stops of held jogs that are still waiting (the
   // panels posted them when the window closed), then closes the socket and
   // the port as it ends.
-  // What the worker's end may not get to tell: the stops not confirmed
-  // as it began.
-  const QStringList unconfirmed = m_pComThread ? m_pComThread->UnconfirmedStopsHere() : QStringList();
+  // What the worker's end may not get to tell: the stops it is to send
+  // or name as it begins.
+  const QStringList owed = m_pComThread ? m_pComThread->StopsOwedAtQuit() : QStringList();
   if (m_pComThread) m_pComThread->Shutdown(kWorkerStopWait);
   DestroyProgressBar();
-  TellStopsLeftAtQuit(unconfirmed);
+  TellStopsLeftAtQuit(owed);
 }
 
 // The quit sent the stops that had not gone out, and those the controller
 // had not confirmed; what did not reach its controller the user must know.
-// A worker still on the line past its wait (a device that takes nothing
-// and will not close) has not said what reached its controller: the
-// stops unconfirmed as the quit began are named then, never nothing.
-void CMainFrame::TellStopsLeftAtQuit(const QStringList& unconfirmedAtStart) {
+// A worker still on the line past its wait has not said what reached its
+// controller: the stops it was to send as the quit began are named then,
+// as stops the quit's time ran out for, never nothing.
+void CMainFrame::TellStopsLeftAtQuit(const QStringList& owedAtStart) {
   if (!m_pComThread) return;
-  const QStringList left =
-      m_pComThread->isRunning() ? unconfirmedAtStart : m_pComThread->StopsLeftAtQuit();
+  const bool ended = !m_pComThread->isRunning();
+  const QStringList left = ended ? m_pComThread->StopsLeftAtQuit() : owedAtStart;
+  const bool outOfTime = !ended || m_pComThread->QuitRanOutOfTime();
   if (!left.isEmpty())
-    platform::AfxMessageBox(comlink::text::StopsLeftAtQuitText(left), platform::MB_OK | platform::MB_ICONWARNING);
+    platform::AfxMessageBox(comlink::text::StopsLeftAtQuitText(left, outOfTime),
+                            platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 // ---------------------------------------------------------------------------

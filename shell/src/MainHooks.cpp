@@ -8,7 +8,13 @@ namespace shell {
 
 MainHooks::MainHooks() = default;
 
-MainHooks::~MainHooks() = default;
+// A worker that has not ended within its wait (which the main frame's end
+// gave it already) is left to the end of the process: destroying a running
+// thread would abort the program. Shutdown waits no longer than the first
+// wait did.
+MainHooks::~MainHooks() {
+  if (m_thread && !m_thread->Shutdown()) static_cast<void>(m_thread.release());
+}
 
 CMainFrame* MainHooks::frame() const { return m_frame; }
 

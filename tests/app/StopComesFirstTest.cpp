@@ -707,6 +707,78 @@ INSTANTIATE_TEST_SUITE_P(Languages, QuitWithAStopNotConfirmed,
                          });
 
 // ---------------------------------------------------------------------------
+// The program is closed while the stops of eight axes go unanswered: each
+// waits up to a second for its answer, and the quit's time has room for
+// about seven. The window goes within the quit's bound, and the notice says
+// that the quit's time ran out before those stops were through, naming
+// every one at its address and port.
+
+class QuitOutOfTime : public StopComesFirstInALanguage {};
+
+TEST_P(QuitOutOfTime, TheNoticeSaysSoAndNamesEveryStop) {
+  constexpr int kAxes = 8;
+  startFamily(kQtv, GetParam());
+  if (HasFatalFailure()) return;
+  fake.withDevice([](FakeDevice& d) {
+    d.axes = kAxes;
+    for (int axis = 1; axis <= kAxes; ++axis) d.parameters[QByteArray::number(axis) + "P3"] = "500";
+  });
+  ASSERT_TRUE(worker().SetTimeoutMs(kLinkTimeoutMs));
+  panels::CFahrBetrieb* panel = apptest::openOperationPanel(*frame, kAxes);
+  ASSERT_NE(panel, nullptr) << fake.commands().join(' ').toStdString();
+  QPointer<QPushButton> stop = panel->findChild<QPushButton*>(QStringLiteral("1061"));
+  ASSERT_FALSE(stop.isNull());
+  settle();
+  fake.setStandingFault({FakeFault::NoAnswer});
+  QTest::mouseClick(stop, Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("1S"); }, 30s))
+      << fake.commands().join(' ').toStdString();
+  const QString port = worker().State().m_strPortName;
+  const QString address = QString::fromLatin1(worker().State().m_strAddress);
+  QElapsedTimer clock;
+  clock.start();
+  frame->ExecuteCommand(platform::cmd::AppExit);
+  ASSERT_TRUE(testsupport::waitFor([&] { return !frame || !frame->isVisible(); }, 30s));
+  app.reset();
+  // The bound of eight seconds, and what a loaded machine adds.
+  EXPECT_LT(clock.elapsed(), 8000 + kSlackMs);
+
+  const QString outOfTime = platform::LoadResString(comlink::text::kStopsLeftAtQuitOutOfTime);
+  const QString opening = outOfTime.left(outOfTime.indexOf(QStringLiteral("%1")));
+  EXPECT_TRUE(opening.startsWith(GetParam() == platform::LANG_GERMAN
+                                     ? QStringLiteral("Kalvorin musste beendet werden, bevor diese Stopps")
+                                     : QStringLiteral("Kalvorin had to close before these stops were through")))
+      << opening.toStdString();
+  const QStringList texts = shownTexts();
+  const auto notice = std::find_if(texts.begin(), texts.end(), [&](const QString& t) { return t.startsWith(opening); });
+  ASSERT_NE(notice, texts.end()) << texts.join('|').toStdString();
+  // One item: the axes, then where they are.
+  const QString where = comlink::text::StopLeftAtQuitItemText(QString(), address, port);
+  const QString items = notice->mid(opening.size(), notice->indexOf(QStringLiteral(".\n")) - opening.size());
+  EXPECT_TRUE(items.endsWith(where)) << items.toStdString();
+  QStringList axes = items.left(items.size() - where.size()).split(QStringLiteral(", "));
+  std::sort(axes.begin(), axes.end());
+  QStringList expected;
+  for (int axis = 1; axis <= kAxes; ++axis) expected << comlink::text::StopAxisSubjectText(QString::number(axis));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(axes, expected) << items.toStdString();
+  EXPECT_EQ(*notice, comlink::text::StopsLeftAtQuitText(
+                         {comlink::text::StopLeftAtQuitItemText(items.left(items.size() - where.size()), address, port)},
+                         true));
+  // The ordinary notice is not shown beside it.
+  const QString ordinary = platform::LoadResString(comlink::text::kStopsLeftAtQuit);
+  EXPECT_FALSE(std::any_of(texts.begin(), texts.end(), [&](const QString& t) {
+    return t.startsWith(ordinary.left(ordinary.indexOf(QStringLiteral("%1"))));
+  }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, QuitOutOfTime,
+                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
+                         });
+
+// ---------------------------------------------------------------------------
 // A Direct-mode line typed while the panel's stops are not confirmed is not
 // sent: the stops go out again first, the line fails unsent, the user is
 // told once in a box and each time in the log. Once the controller answers

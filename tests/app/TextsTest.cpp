@@ -256,6 +256,7 @@ TEST_P(Texts, MayStillMoveTextsEndWithTheEmergencyStopAndNameTheWayBack) {
         text::StopsNotConfirmedText(two), text::StopsRefusedText(one), text::StopsRefusedText(two),
         text::StopsOnOtherLinkText(one, "/dev/ttyS0"), text::StopsOnOtherLinkText(two, "/dev/ttyS0"),
         text::StopsLeftAtQuitText({text::StopLeftAtQuitItemText(one.front(), "3", "/dev/ttyS0")}),
+        text::StopsLeftAtQuitText({text::StopLeftAtQuitItemText(one.front(), "3", "/dev/ttyS0")}, true),
         text::StopsPortLostText(one, "/dev/ttyS0"), text::StopsPortLostText(two, "/dev/ttyS0"),
         text::StopsAfterPortLossQuestionText(one, "3", "/dev/ttyS0"),
         text::StopsAfterPortLossQuestionText(two, "3", "/dev/ttyS0"),

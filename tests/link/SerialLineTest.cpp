@@ -12,17 +12,27 @@
 #include "SerialLock.h"
 #include "SerialTransport.h"
 
+#include "support/WaitFor.h"
+
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,13 +94,16 @@ struct QueueCase {
   const char* name;
   std::vector<int> counts;
   int looks;  // how often closing asks, at least
+  bool sent;  // the output went out within the wait
 };
 
 class RestoreWithQueuedOutput : public testing::TestWithParam<QueueCase> {};
 
-// The line's own settings come back whether the output drains, never
-// drains within the wait (then it is dropped) or cannot be counted.
-TEST_P(RestoreWithQueuedOutput, TheLineGetsItsOwnSettingsBack) {
+// The line's own settings come back once the output has drained or when
+// it cannot be counted. Output that does not drain within the wait is
+// never dropped, and the line keeps the mode it was handed at, so that
+// what is still on its way goes out ungarbled.
+TEST_P(RestoreWithQueuedOutput, TheLineGetsItsOwnSettingsBackOnceTheOutputHasGone) {
   int master = -1;
   int slave = -1;
   ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
@@ -98,7 +111,8 @@ TEST_P(RestoreWithQueuedOutput, TheLineGetsItsOwnSettingsBack) {
   ASSERT_TRUE(own.valid);
   const SerialMode mode = modeOf("14400, e, 7, 2");
   ASSERT_TRUE(detail::ApplyLineMode(slave, own, mode));
-  ASSERT_NE(testsupport::ptyLineMode(slave), testsupport::lineModeOf(own.raw.data()));
+  const QString applied = testsupport::ptyLineMode(slave);
+  ASSERT_NE(applied, testsupport::lineModeOf(own.raw.data()));
 
   int looks = 0;
   detail::OutputDrain drain{mode};
@@ -107,11 +121,19 @@ TEST_P(RestoreWithQueuedOutput, TheLineGetsItsOwnSettingsBack) {
   drain.queuedBytes = [&](int) {
     return counts[std::min<std::size_t>(std::size_t(looks++), counts.size() - 1)];
   };
+  // Held output on the master side shows whether closing dropped it.
+  ASSERT_EQ(::write(slave, "\x02" "1S\x03", 4), 4);
   const auto start = std::chrono::steady_clock::now();
-  detail::RestoreLineSettings(slave, own, drain);
+  EXPECT_EQ(detail::RestoreLineSettings(slave, own, drain), GetParam().sent);
   const auto took = std::chrono::steady_clock::now() - start;
 
-  EXPECT_EQ(testsupport::ptyLineMode(slave), testsupport::lineModeOf(own.raw.data()));
+  if (GetParam().sent) {
+    EXPECT_EQ(testsupport::ptyLineMode(slave), testsupport::lineModeOf(own.raw.data()));
+  } else {
+    EXPECT_EQ(testsupport::ptyLineMode(slave), applied);
+  }
+  char held[8] = {};
+  EXPECT_EQ(::read(master, held, sizeof held), 4);
   EXPECT_GE(looks, GetParam().looks);
   if (counts.back() > 0) {
     EXPECT_GE(took, drain.limit);
@@ -122,8 +144,8 @@ TEST_P(RestoreWithQueuedOutput, TheLineGetsItsOwnSettingsBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Queues, RestoreWithQueuedOutput,
-    testing::Values(QueueCase{"Empty", {0}, 1}, QueueCase{"DrainsAfterTwoLooks", {40, 12, 0}, 3},
-                    QueueCase{"NeverDrains", {1968}, 2}, QueueCase{"CannotBeCounted", {-1}, 1}),
+    testing::Values(QueueCase{"Empty", {0}, 1, true}, QueueCase{"DrainsAfterTwoLooks", {40, 12, 0}, 3, true},
+                    QueueCase{"NeverDrains", {1968}, 2, false}, QueueCase{"CannotBeCounted", {-1}, 1, true}),
     [](const testing::TestParamInfo<QueueCase>& info) { return std::string(info.param.name); });
 
 QByteArray binaryPid(qint32 pid) {
@@ -314,5 +336,118 @@ TEST(RateReadBack, ARateTheDriverDidNotTakeRefusesTheOpen) {
   ::close(slave);
   ::close(master);
 }
+
+// The program's end has a bound that no wait inside a write may run past:
+// on a line that takes nothing (nobody reads the terminal), a frame's
+// write, the end mark a frame given up then owes, and an answer's read
+// all end by the end's bound, long before their own stall time or
+// deadline; the mark stays owed.
+TEST(EndBound, EveryWaitOnTheDeviceEndsByIt) {
+  int master = -1;
+  int slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  detail::SerialTransport port;
+  ASSERT_TRUE(port.Open(QString::fromLatin1(name), "115200, n, 8, 1"));
+  const std::atomic<bool> abort{false};
+  // Filled until the device takes no more.
+  EXPECT_FALSE(port.Write(QByteArray(1024 * 1024, 'F'), QDeadlineTimer(300), abort));
+
+  constexpr int kStallMs = 5000;
+  port.SetEndBy(QDeadlineTimer(400));
+  QElapsedTimer clock;
+  clock.start();
+  qsizetype handed = 0;
+  EXPECT_EQ(port.WriteTaken(QByteArray("\x02" "1S\x03"), kStallMs, abort, nullptr, &handed), detail::WriteEnd::Aborted);
+  EXPECT_EQ(handed, 0);
+  EXPECT_GE(clock.elapsed(), 350);
+  port.AbandonFrame(QByteArray("\x03"), kStallMs, abort);
+  EXPECT_FALSE(port.PayOwedEnd(kStallMs, abort));
+  EXPECT_TRUE(port.OwesEnd());
+  QByteArray received;
+  detail::ReadRules rules;
+  rules.limit = 100;
+  rules.complete = [](const QByteArray&) { return false; };
+  EXPECT_EQ(port.ReadUntil(received, QDeadlineTimer(kStallMs), rules, abort), detail::ReadEnd::Aborted);
+  EXPECT_LT(clock.elapsed(), 1500);
+  port.Close();
+  ::close(slave);
+  ::close(master);
+}
+
+// The last close of a port whose device still holds output: it waits for
+// the queue until its bound, and no longer. A device that has sent
+// everything is closed at once on the closing thread, its line given back;
+// one that still holds output keeps its mode and nothing is dropped, and
+// its descriptor is let go on a thread of its own, since a driver's close
+// waits until the output has gone (a pseudo-terminal neither counts its
+// queue nor waits, so both are put in).
+struct LastCloseCase {
+  const char* name;
+  int queued;  // what the driver counts, at every look
+  bool sent;
+};
+void PrintTo(const LastCloseCase& c, std::ostream* os) { *os << c.name; }
+
+class LastClose : public testing::TestWithParam<LastCloseCase> {};
+
+TEST_P(LastClose, WaitsForTheOutputUntilItsBoundAndNoLonger) {
+  int master = -1;
+  int slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  const QString lineBefore = testsupport::ptyLineMode(slave);
+  detail::SerialTransport port;
+  ASSERT_TRUE(port.Open(QString::fromLatin1(name), "9600, n, 8, 1"));
+  const int queued = GetParam().queued;
+  port.queuedOutputBytes = [queued](int) { return queued; };
+  // The driver's close, held until the test lets it go, as one that waits
+  // for its output does.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool mayClose = false;
+  std::optional<std::thread::id> closedOn;
+  bool closed = false;
+  port.releaseDevice = [&](int fd) {
+    std::unique_lock lock(mutex);
+    closedOn = std::this_thread::get_id();
+    changed.notify_all();
+    changed.wait(lock, [&] { return mayClose; });
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+    closed = true;
+    changed.notify_all();
+  };
+  {
+    std::lock_guard lock(mutex);
+    mayClose = GetParam().sent;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(port.CloseBy(QDeadlineTimer(300)), GetParam().sent);
+  EXPECT_LT(clock.elapsed(), 2000);
+  if (!GetParam().sent) {
+    EXPECT_GE(clock.elapsed(), 290);
+  }
+  EXPECT_FALSE(port.IsOpen());
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(changed.wait_for(lock, 5s, [&] { return closedOn.has_value(); }));
+  EXPECT_EQ(*closedOn == std::this_thread::get_id(), GetParam().sent);
+  EXPECT_EQ(testsupport::ptyLineMode(slave), GetParam().sent ? lineBefore : QString("9600, n, 8, 1 raw"));
+  mayClose = true;
+  changed.notify_all();
+  ASSERT_TRUE(changed.wait_for(lock, 5s, [&] { return closed; }));
+  lock.unlock();
+  // Let go: the device may be opened again.
+  detail::SerialTransport again;
+  EXPECT_TRUE(again.Open(QString::fromLatin1(name), "9600, n, 8, 1"));
+  again.Close();
+  ::close(slave);
+  ::close(master);
+}
+
+INSTANTIATE_TEST_SUITE_P(Queues, LastClose,
+                         testing::Values(LastCloseCase{"Sent", 0, true}, LastCloseCase{"StillHeld", 1200, false}),
+                         [](const testing::TestParamInfo<LastCloseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -734,7 +734,8 @@ struct PortBackCase {
 
 void PrintTo(const PortBackCase& c, std::ostream* out) { *out << c.name; }
 
-class APortBackUnderItsName : public WorkerFixture, public testing::WithParamInterface<PortBackCase> {
+// The worker on a pseudo-terminal reached under a stable name.
+class PortByName : public WorkerFixture {
  protected:
   void SetUp() override {
     WorkerFixture::SetUp();
@@ -759,6 +760,8 @@ class APortBackUnderItsName : public WorkerFixture, public testing::WithParamInt
   QString portName;
   ScriptedDialogs dialogs;
 };
+
+class APortBackUnderItsName : public PortByName, public testing::WithParamInterface<PortBackCase> {};
 
 TEST_P(APortBackUnderItsName, AsksBeforeTheOldStopGoesThere) {
   const PortBackCase& c = GetParam();
@@ -808,7 +811,7 @@ TEST_P(APortBackUnderItsName, AsksBeforeTheOldStopGoesThere) {
 
 // A stop already unconfirmed when the device goes away: one box says the
 // port is gone, which stop waits for it and how to open it again.
-TEST_P(APortBackUnderItsName, AStopWaitingWhenThePortGoesIsToldWithIt) {
+TEST_F(PortByName, AStopWaitingWhenThePortGoesIsToldWithIt) {
   fake.faultOnCommand("1S", {FakeFault::NoAnswer});
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
@@ -825,6 +828,58 @@ INSTANTIATE_TEST_SUITE_P(Answers, APortBackUnderItsName,
                          testing::Values(PortBackCase{"SameMachineYes", true, platform::IDYES},
                                          PortBackCase{"OtherMachineNo", false, platform::IDNO}),
                          [](const testing::TestParamInfo<PortBackCase>& info) { return std::string(info.param.name); });
+
+// A stop confirmed through a resend after the port was lost and opened
+// again is forgotten everywhere: the quit neither sends it nor names it,
+// whether it went out unanswered before the loss or was posted while the
+// port was gone.
+struct ConfirmedLaterCase {
+  const char* name;
+  bool postedWhileLost;
+};
+void PrintTo(const ConfirmedLaterCase& c, std::ostream* os) { *os << c.name; }
+
+class StopConfirmedLater : public PortByName, public testing::WithParamInterface<ConfirmedLaterCase> {};
+
+TEST_P(StopConfirmedLater, IsNeitherSentNorNamedAtQuit) {
+  thread.SetTimeoutMs(1000);
+  if (!GetParam().postedWhileLost) {
+    fake.setStandingFault({FakeFault::NoAnswer});
+    thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+    ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
+    ASSERT_EQ(window.jobs[0].status, JOB_STATUS_LINK_ERROR);
+  }
+  fake.closePty();
+  ASSERT_TRUE(waitFor([&] { return !thread.State().m_bOpen; }));
+  fake.setStandingFault({});
+  if (GetParam().postedWhileLost) {
+    thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+    ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }));
+    EXPECT_EQ(window.jobs[0].status, JOB_STATUS_LINK_ERROR);
+  }
+  EXPECT_FALSE(thread.StopsOwedAtQuit().isEmpty());
+  // Back under its name; the user agrees to the stop going there.
+  ASSERT_FALSE(fake.startPtyAt(portName).isEmpty());
+  openByName();
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }, 15s))
+      << dialogs.lastMessage().toStdString();
+  settledState();
+  EXPECT_TRUE(thread.StopsOwedAtQuit().isEmpty()) << thread.StopsOwedAtQuit().join('|').toStdString();
+  EXPECT_FALSE(thread.HasUnconfirmedStops());
+  const qsizetype before = fake.commands().count("1S");
+  EXPECT_GE(before, GetParam().postedWhileLost ? 1 : 2);
+  EXPECT_TRUE(thread.Shutdown());
+  EXPECT_EQ(fake.commands().count("1S"), before);
+  EXPECT_TRUE(thread.StopsLeftAtQuit().isEmpty()) << thread.StopsLeftAtQuit().join('|').toStdString();
+  EXPECT_FALSE(thread.QuitRanOutOfTime());
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, StopConfirmedLater,
+                         testing::Values(ConfirmedLaterCase{"SentUnansweredBeforeTheLoss", false},
+                                         ConfirmedLaterCase{"PostedWhileThePortWasGone", true}),
+                         [](const testing::TestParamInfo<ConfirmedLaterCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // The worker on the controller's network link to the fake controller, in
 // the language given; connects counts the connections made.

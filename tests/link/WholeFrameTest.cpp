@@ -211,6 +211,39 @@ TEST_F(WholeFrame, TheEndOfTheProgramEndsTheFrameBeforeTheStop) {
   EXPECT_TRUE(device().writeViolations.isEmpty()) << device().writeViolations.join(' ').toStdString();
 }
 
+// The program ends while a text given up still owes its end mark and the
+// line takes nothing more (the controller stopped reading, the device is
+// full): the mark and the stops behind it wait for the line within the
+// quit's bound only, the worker ends and the port closes in time, and the
+// stops are named. Once the controller reads again, what reached it joins
+// nothing: no stop went ahead of the mark owed.
+TEST_F(WholeFrame, AQuitWithAnOwedEndMarkIntoAStalledLineEndsWithinItsBound) {
+  fake.setTerminalReadRate(4000);
+  fake.pauseTerminalReading(6000, 600000);
+  sendProgram();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(waitFor([&] { return textReply().has_value(); }, 30s));
+  ASSERT_EQ(textReply()->reply.m_answerCut, AnswerCut::FrameGivenUp);
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(thread.Shutdown());
+  EXPECT_LT(clock.elapsed(), 8700);
+  EXPECT_FALSE(thread.isRunning());
+  const QStringList left = thread.StopsLeftAtQuit();
+  ASSERT_EQ(left.size(), 1);
+  EXPECT_TRUE(left[0].startsWith("Axis 1, Axis 2 (")) << left[0].toStdString();
+
+  // The controller reads what the device still holds.
+  const qsizetype before = fake.received().size();
+  fake.resumeTerminal();
+  ASSERT_TRUE(waitFor([&] { return fake.received().size() > before; }));
+  EXPECT_FALSE(fake.commands().contains("1S"));
+  EXPECT_FALSE(fake.commands().contains("2S"));
+  expectNoFrameJoined();
+  EXPECT_TRUE(device().writeViolations.isEmpty()) << device().writeViolations.join(' ').toStdString();
+}
+
 // Texts the device takes whole at once (a pseudo-terminal holds some 20 KB
 // for a reader that has not read them, and tells nothing of it): the answer
 // wait begins no sooner than the line's nominal rate could have carried the

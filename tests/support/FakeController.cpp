@@ -915,6 +915,16 @@ qint64 FakeController::stallTerminal() {
   return written;
 }
 
+void FakeController::resumeTerminal() {
+  {
+    std::lock_guard lock(m->mutex);
+    m->terminalStalled = false;
+    m->pausedUntil = {};
+    m->pauseAfter = -1;
+  }
+  m->poke();
+}
+
 void FakeController::queueFault(FakeFault fault) {
   std::lock_guard lock(m->mutex);
   m->queuedFaults.push_back(std::move(fault));

@@ -270,6 +270,10 @@ class FakeController {
   // port writes then stays queued. Returns the filler written (0 without a
   // terminal).
   qint64 stallTerminal();
+  // The controller reads the terminal again, at its read rate, after a
+  // stall or in a pause (what waits there is read then: the filler of a
+  // stall first).
+  void resumeTerminal();
 
   // Faults for the next frames, in order; then the standing fault applies.
   void queueFault(FakeFault fault);

@@ -131,9 +131,13 @@ class CComPort {
   // stays: dropping it would cut a frame that the next one then joins.
   // Nothing drops it, nor closes the port, after a time-out.
   void CancelPendingIo();
-  // Closes and destroys the port and socket; called on the worker thread
-  // before it ends.
-  void ReleaseDevices();
+  // The program ends: from now on every wait on the wire (a write the line
+  // is slow to take, an end mark owed, an answer) ends by then.
+  void SetEndBy(QDeadlineTimer endBy);
+  // Closes the socket and the port as the worker ends; each waits for what
+  // was handed to it to go out, at most until `until`, and neither drops
+  // any of it. False when some was still on its way then.
+  bool ReleaseDevices(QDeadlineTimer until);
   // What the peer of the current link kind has sent, counted by the link.
   const detail::InputCounters& InputCounters() const;
   // The serial port's baud rate (0 when closed).

@@ -19,7 +19,9 @@
 // (replies are dropped, a transaction on the wire is given up), posts the
 // quit request and waits up to 10 s for the thread. A stop of a moving axis
 // or of a running program still goes out before the port closes
-// (PostStopJob).
+// (PostStopJob); the sends and the close end within 8 s, every wait on the
+// wire included, so the destructor's wait (no longer than the first
+// Shutdown's) ends with the thread ended.
 //
 // One thing at a time on the line: while a transfer runs, nothing but its
 // own requests (TransferLine) reaches the controller between its commands
@@ -285,6 +287,16 @@ class CComThread : public QThread {
   // controller or were not confirmed by it, one line each for the quit's
   // notice (empty: none).
   QStringList StopsLeftAtQuit() const;
+  // After the thread has ended: the end's bound ran out before the last
+  // stops were through, or the device still held output when it was
+  // closed; whether those stops went out is not known.
+  bool QuitRanOutOfTime() const;
+  // What the quit would send now, or name as waiting for another link: the
+  // stops posted and not handed to the line yet, and those not confirmed
+  // on any link, one item per address and link (as StopsLeftAtQuit). Taken
+  // before Shutdown, it is what the quit's notice names when the worker
+  // has not ended in time. Any thread.
+  QStringList StopsOwedAtQuit() const;
 
   // The mirror of the link, as of the last request the worker handled.
   LinkState State() const;
@@ -297,8 +309,10 @@ class CComThread : public QThread {
   void MarkClosing();
   bool IsClosing() const;
   // MarkClosing, post the quit request and wait for the thread to end; the
-  // stops that did not go out are sent before the port closes, within 8 s
-  // of the call.
+  // stops that did not go out are sent before the port closes, and the
+  // port and socket closed, within 8 s of the call. The worker is waited
+  // for once: a later call waits no longer than the first one's wait.
+  // False when it has not ended by then.
   bool Shutdown(std::chrono::milliseconds wait = std::chrono::milliseconds(10000));
 
  Q_SIGNALS:
@@ -459,6 +473,7 @@ class CComThread : public QThread {
   // What the stops sent at the end did not bring to their controller
   // (guarded by m_stateMutex).
   QStringList m_stopsLeftAtEnd;
+  bool m_bQuitOutOfTime = false;
   // The line's hold (UI thread, but for what it says of its parts), and the
   // worker's view of the transfer request being handled: its mark, which
   // the reply carries to the UI (0 / null for anyone else's).

@@ -57,6 +57,7 @@ inline constexpr unsigned kStopsLinkLost = 61176;
 inline constexpr unsigned kStopsLeftAtQuit = 61177;      // "Kalvorin has closed. These stops ...: %1."
 inline constexpr unsigned kStopLeftAtQuitItem = 61178;   // "%1 (address %2 on %3)"
 inline constexpr unsigned kStopLeftAtQuitItemNoAddress = 61179;  // "%1 (on %2)"
+inline constexpr unsigned kStopsLeftAtQuitOutOfTime = 61180;     // "Kalvorin had to close before these stops ..."
 // How to get a lost link back (%1 the way through the menus) and the
 // sentence that closes every text saying something may still be moving.
 inline constexpr unsigned kConnectAgain = 61190;         // "Connect again (%1, ... Connect)."
@@ -131,7 +132,9 @@ QString StopsHoldCommandsText(const QStringList& subjects, const QString& addres
 // are given up.
 QString StopsIgnoredText(const QStringList& subjects, const QString& address, const QString& link);
 // What the quit could not stop: one item per stop (StopLeftAtQuitItemText).
-QString StopsLeftAtQuitText(const QStringList& items);
+// outOfTime: the quit's bound ran out before it knew whether they went out
+// (CComThread::QuitRanOutOfTime, or a worker that has not ended).
+QString StopsLeftAtQuitText(const QStringList& items, bool outOfTime = false);
 QString StopLeftAtQuitItemText(const QString& subject, const QString& address, const QString& link);
 // Where the user sets the link up, as the menus show it in the current
 // language ("Options > Interface Parameters"). The menus are the shell's:

@@ -128,7 +128,7 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
  private:
   // After the worker has ended: the stops that did not reach their
   // controller, in one box.
-  void TellStopsLeftAtQuit(const QStringList& unconfirmedAtStart);
+  void TellStopsLeftAtQuit(const QStringList& owedAtStart);
   bool createToolBars();
   void createStatusBar();
   void createDockingBars();
