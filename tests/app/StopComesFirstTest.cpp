@@ -116,6 +116,27 @@ class StopComesFirstTest : public apptest::ProgramSendFixture {
     return texts;
   }
 
+  // Axis 1 jogged from the operation panel; the controller falls silent,
+  // so the jog's stop is not confirmed (the user is told), then the jog
+  // button is let go.
+  void jogIntoAnUnconfirmedStop(panels::CFahrBetrieb* panel) {
+    ASSERT_NE(panel, nullptr) << fake.commands().join(' ').toStdString();
+    settle();
+    panel->findChild<QCheckBox*>(QStringLiteral("1300"))->click();
+    QPointer<QPushButton> jog = panel->findChild<QPushButton*>(QStringLiteral("1036"));
+    ASSERT_FALSE(jog.isNull());
+    settle();
+    QTest::mousePress(jog, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("1L+ "); }, 30s))
+        << fake.commands().join(' ').toStdString();
+    fake.setStandingFault({FakeFault::NoAnswer});
+    const QString notConfirmed = comlink::text::StopsNotConfirmedText({comlink::text::StopAxisSubjectText("1")});
+    ASSERT_TRUE(testsupport::waitFor([&] { return shown(notConfirmed) == 1; }, 30s))
+        << shownTexts().join('|').toStdString();
+    if (!jog.isNull()) QTest::mouseRelease(jog, Qt::LeftButton);
+    settle();
+  }
+
   // A long program on the controller, whose text it sends slowly.
   void storeSlowProgram() {
     fake.withDevice([](FakeDevice& d) {
@@ -505,22 +526,9 @@ TEST_P(StopAfterThePortWentAway, ItsOldStopGoesThereOnlyOnTheUsersWord) {
   const QString portName = portFolder.filePath(QStringLiteral("ttyUSB-adapter"));
   startFamily(kQtv, row.language, portName);
   if (HasFatalFailure() || !worker().SetTimeoutMs(kLinkTimeoutMs)) return;
-  panels::CFahrBetrieb* panel = apptest::openOperationPanel(*frame, 2);
-  ASSERT_NE(panel, nullptr) << fake.commands().join(' ').toStdString();
-  settle();
-  panel->findChild<QCheckBox*>(QStringLiteral("1300"))->click();
-  QPointer<QPushButton> jog = panel->findChild<QPushButton*>(QStringLiteral("1036"));
-  ASSERT_FALSE(jog.isNull());
-  settle();
-  QTest::mousePress(jog, Qt::LeftButton);
-  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("1L+ "); }, 30s))
-      << fake.commands().join(' ').toStdString();
-  fake.setStandingFault({FakeFault::NoAnswer});
+  jogIntoAnUnconfirmedStop(apptest::openOperationPanel(*frame, 2));
+  if (HasFatalFailure()) return;
   const QStringList axis1 = {comlink::text::StopAxisSubjectText("1")};
-  ASSERT_TRUE(testsupport::waitFor([&] { return shown(comlink::text::StopsNotConfirmedText(axis1)) == 1; }, 30s))
-      << shownTexts().join('|').toStdString();
-  if (!jog.isNull()) QTest::mouseRelease(jog, Qt::LeftButton);
-  settle();
 
   const qsizetype before = dialogs.messages().size();
   fake.closePty();
@@ -577,22 +585,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, StopAfterThePortWentAway,
 class StopAfterTheTypeChanged : public StopComesFirstInALanguage {};
 
 TEST_P(StopAfterTheTypeChanged, WaitsForItsTypeAndGoesOnceItIsSetBack) {
-  panels::CFahrBetrieb* panel = openPanelOnAShortTimeout();
-  ASSERT_NE(panel, nullptr) << fake.commands().join(' ').toStdString();
-  settle();
-  panel->findChild<QCheckBox*>(QStringLiteral("1300"))->click();
-  QPointer<QPushButton> jog = panel->findChild<QPushButton*>(QStringLiteral("1036"));
-  ASSERT_FALSE(jog.isNull());
-  settle();
-  QTest::mousePress(jog, Qt::LeftButton);
-  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("1L+ "); }, 30s))
-      << fake.commands().join(' ').toStdString();
-  fake.setStandingFault({FakeFault::NoAnswer});
+  jogIntoAnUnconfirmedStop(openPanelOnAShortTimeout());
+  if (HasFatalFailure()) return;
   const QStringList axis1 = {comlink::text::StopAxisSubjectText("1")};
-  ASSERT_TRUE(testsupport::waitFor([&] { return shown(comlink::text::StopsNotConfirmedText(axis1)) == 1; }, 30s))
-      << shownTexts().join('|').toStdString();
-  if (!jog.isNull()) QTest::mouseRelease(jog, Qt::LeftButton);
-  settle();
 
   const QString port = worker().State().m_strPortName;
   const QString typePath = comlink::text::ControllerTypeMenuPath(comlink::CONTROLLER_QTV, QStringLiteral("QTV"));

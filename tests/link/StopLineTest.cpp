@@ -780,20 +780,28 @@ TEST_P(APortBackUnderItsName, AsksBeforeTheOldStopGoesThere) {
   ASSERT_FALSE(machine.startPtyAt(portName).isEmpty());
   const QByteArray address = thread.State().m_strAddress;
   const QString question = text::StopsAfterPortLossQuestionText({"Axis 1"}, QString::fromLatin1(address), portName);
-  // The user leaves the question open and gives a command meanwhile: it
-  // is held back, as is the old stop.
+  // The user leaves the question open, gives a command meanwhile, and
+  // stops Axis 2: the command is held back, as is the old stop; the new
+  // stop goes out at once.
   bool posted = false;
   dialogs.answerMessage(c.answer);
   dialogs.leaveBoxesOpen([&] {
     if (dialogs.lastMessage() != question) return true;
-    if (!std::exchange(posted, true)) thread.PostJob(target(), MakeJobRequest("POLL", {"1P20R"}));
-    return window.jobs.size() == 3;
+    if (!std::exchange(posted, true)) {
+      thread.PostJob(target(), MakeJobRequest("POLL", {"1P20R"}));
+      thread.PostStopJob(target(), MakeJobRequest("STOP", {"2S"}));
+    }
+    return window.jobs.size() == 4;
   });
   openByName();
-  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 3; }, 10s));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 4; }, 10s));
   dialogs.leaveBoxesOpen(nullptr);
   ASSERT_EQ(boxesSaying(dialogs, question), 1);
-  EXPECT_EQ(window.jobs[2].reply.m_answerCut, AnswerCut::HeldForStop);
+  for (const JobResult& job : window.jobs.mid(2)) {
+    if (job.reply.value(0) == "POLL") EXPECT_EQ(job.reply.m_answerCut, AnswerCut::HeldForStop);
+    else EXPECT_EQ(job.status, JOB_STATUS_ACK) << "the new stop while the question was open";
+  }
+  EXPECT_EQ(machine.commands().value(0), "2S");
   if (c.answer == platform::IDYES) {
     ASSERT_TRUE(waitFor([&] { return machine.commands().contains("1S"); }));
     const QString confirmed = text::StopsConfirmedWhereText({"Axis 1"}, QString::fromLatin1(address), portName);
@@ -804,7 +812,8 @@ TEST_P(APortBackUnderItsName, AsksBeforeTheOldStopGoesThere) {
   // stop follows it: neither later nor at the end.
   EXPECT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_ACK);
   EXPECT_TRUE(thread.Shutdown());
-  const QList<QByteArray> expected = c.answer == platform::IDYES ? QList<QByteArray>{"1S", "1P20R"} : QList<QByteArray>{"1P20R"};
+  const QList<QByteArray> expected =
+      c.answer == platform::IDYES ? QList<QByteArray>{"2S", "1S", "1P20R"} : QList<QByteArray>{"2S", "1P20R"};
   EXPECT_EQ(machine.commands(), expected);
   EXPECT_TRUE(thread.StopsLeftAtQuit().isEmpty()) << thread.StopsLeftAtQuit().join(", ").toStdString();
 }
