@@ -238,6 +238,7 @@ void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
   const bool lostInExchange = std::exchange(m_bLostInExchange, false);
   m_bInExchange = false;
   const bool linkUp = wire.LinkUp();
+  bool portLost = false;
   {
     std::lock_guard lock(m_mutex);
     for (const Result& result : results) {
@@ -278,6 +279,7 @@ void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
       }
       m_unconfirmed.push_back(w);  // tried last next time
     }
+    portLost = !unconfirmed.empty() && m_lostPort == unconfirmed.front().link;
   }
   const auto inOrder = [](std::vector<std::pair<quint64, UnconfirmedStop>> stops) {
     std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -295,14 +297,10 @@ void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
     // how to open or connect it again.
     const StopLink& link = unconfirmed.front().link;
     const bool down = link == wire.Link() && !linkUp;
-    bool portLost = false;
-    {
-      std::lock_guard lock(m_mutex);
-      portLost = m_lostPort == link;
-    }
     if (down && link.kind == LINK_SERIAL && portLost)
       texts << text::StopsPortLostText(Subjects(unconfirmed), StopLinkName(link));
-    else if (down && link.kind == LINK_SERIAL) texts << text::StopsOnOtherLinkText(Subjects(unconfirmed), StopLinkName(link));
+    else if (down && link.kind == LINK_SERIAL)
+      texts << text::StopsOnOtherLinkText(Subjects(unconfirmed), StopLinkName(link));
     else if (down) texts << text::StopsLinkLostText(Subjects(unconfirmed), StopLinkName(link));
     else texts << text::StopsNotConfirmedText(Subjects(unconfirmed));
   }
@@ -329,16 +327,11 @@ std::vector<UnconfirmedStop> StopLine::WaitingAt(const StopLink& link, const QBy
   return stops;
 }
 
-bool StopLine::AskFirstOn(const StopLink& link) const {
-  std::lock_guard lock(m_mutex);
-  return std::any_of(m_unconfirmed.begin(), m_unconfirmed.end(),
-                     [&](const Waiting& waiting) { return waiting.askFirst && waiting.stop.link == link; });
-}
-
-bool StopLine::AskFirstAt(const StopLink& link, const QByteArray& address) const {
+bool StopLine::AsksFirst(const StopLink& link, const std::optional<QByteArray>& address) const {
   std::lock_guard lock(m_mutex);
   return std::any_of(m_unconfirmed.begin(), m_unconfirmed.end(), [&](const Waiting& waiting) {
-    return waiting.askFirst && waiting.stop.link == link && waiting.stop.address == address;
+    return waiting.askFirst && waiting.stop.link == link &&
+           (!address || waiting.stop.address == *address);
   });
 }
 
@@ -390,7 +383,7 @@ bool StopLine::BeforeJob(StopWire& wire) {
   const StopLink link = wire.Link();
   // The user is asked whether the old stops go there: the question says
   // that commands wait for the answer.
-  if (AskFirstAt(link, address)) return false;
+  if (AsksFirst(link, address)) return false;
   if (WaitingAt(link, address).empty()) return true;
   TryAddress(wire, address);
   std::vector<UnconfirmedStop> left;
@@ -557,7 +550,7 @@ void StopLine::TellOtherLinks(StopWire& wire) {
     // Another controller type set: the type is what must change back (and
     // the port, where that changed too). A port that went away is opened
     // again first, and the user is asked then.
-    if (link.kind == LINK_SERIAL && AskFirstOn(link)) {
+    if (link.kind == LINK_SERIAL && AsksFirst(link)) {
       wire.Tell(text::StopsPortLostText(Subjects(waiting), StopLinkName(link)));
     } else if (link.controllerType != now.controllerType) {
       const QString type = ControllerTypeName(link.controllerType);

@@ -286,8 +286,8 @@ class StopLine {
   void UserAnswered(StopWire& wire, quint64 question, bool yes, bool mayGoNow);
   // The stops at the address that may go out without asking.
   std::vector<UnconfirmedStop> WaitingAt(const StopLink& link, const QByteArray& address) const;
-  bool AskFirstAt(const StopLink& link, const QByteArray& address) const;
-  bool AskFirstOn(const StopLink& link) const;
+  // Stops on the link (at the address, when given) wait for the user's word.
+  bool AsksFirst(const StopLink& link, const std::optional<QByteArray>& address = std::nullopt) const;
   // The stops not confirmed that may go out without asking, in any order.
   std::vector<UnconfirmedStop> Sendable() const;
   RetryPlan& PlanFor(const StopLink& link, const QByteArray& address);
