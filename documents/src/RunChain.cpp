@@ -149,7 +149,12 @@ bool RunChain::holdBreakpointChange() {
 }
 
 bool RunChain::HandledBeforeSteps(unsigned char status, const comlink::JobReply& reply, bool belongsToRun) {
-  if (status == comlink::JOB_STATUS_LINK_ERROR && reply.m_answerCut == comlink::AnswerCut::GaveWayToStop) {
+  // The link has told the user what a stop of the run left unconfirmed.
+  if (status == comlink::JOB_STATUS_LINK_ERROR && reply.m_answerCut == comlink::AnswerCut::StopNotConfirmed) return true;
+  // A stop went first: the command's answer was not waited for, or the
+  // job ended where the stop went out (nothing of a start after a stop).
+  if (status == comlink::JOB_STATUS_LINK_ERROR && (reply.m_answerCut == comlink::AnswerCut::GaveWayToStop ||
+                                                   reply.m_answerCut == comlink::AnswerCut::EndedForStop)) {
     if (!m_services.Flags().running) return true;
     if (reply.value(0) == m_pollJob.value(0)) m_services.SetPollTimer();
     else OnExecStop();

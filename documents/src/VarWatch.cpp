@@ -213,7 +213,7 @@ void CVarWatch::OnJobReply(unsigned char status, const comlink::JobReply& reply)
     m_bCycleRunning = false;
     // A stop went out before the answer came: nothing failed, and a
     // periodic watch reads again at its pace.
-    if (reply.m_answerCut == comlink::AnswerCut::GaveWayToStop) {
+    if (reply.m_answerCut == comlink::AnswerCut::GaveWayToStop || reply.m_answerCut == comlink::AnswerCut::EndedForStop) {
       setTimerIfPeriodic();
       return;
     }

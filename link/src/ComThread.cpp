@@ -308,7 +308,8 @@ bool CComThread::StopQueued() const { return m_stops->Queued(); }
 // Worker thread: the stops posted so far, in order. Called from the queue,
 // or between two commands of another job (a parameter receive of a hundred
 // reads), so that a stop is the next frame on the wire whatever runs.
-void CComThread::RunQueuedStops() {
+bool CComThread::RunQueuedStops() {
+  bool sent = false;
   while (std::optional<detail::StopRequest> stop = m_stops->TakeNext()) {
     // Once closing, a transaction is given up at once: the stop waits for
     // the end of the thread, where it is sent with the abort lifted.
@@ -322,7 +323,9 @@ void CComThread::RunQueuedStops() {
       continue;
     }
     SendStop(std::move(*stop));
+    sent = true;
   }
+  return sent;
 }
 
 void CComThread::SendStop(detail::StopRequest stop) {
@@ -340,6 +343,10 @@ void CComThread::SendStop(detail::StopRequest stop) {
   if (round.outOfStep) reply.m_answerCut = AnswerCut::OutOfStep;
   if (!round.AllConfirmed() && m_port.m_bLost)
     reply.m_linkLoss = lostBefore ? LinkLoss::Earlier : LinkLoss::DuringThisJob;
+  // The stop line has told the user what this round left unconfirmed, in
+  // its own words: the requester adds no time-out of its own.
+  else if (!round.AllConfirmed())
+    reply.m_answerCut = AnswerCut::StopNotConfirmed;
   m_port.m_nStatus = !round.AllConfirmed()  ? JOB_STATUS_LINK_ERROR
                      : round.answers.empty() ? m_port.m_nStatus
                                              : static_cast<unsigned char>(reply.m_answerStatus.back());
@@ -915,8 +922,14 @@ bool CComThread::JobFailed(const JobRequest& request, const JobReply& reply) {
 JobReply CComThread::RunEachCommand(const JobRequest& request, const Transaction& transact) {
   JobReply reply{request.value(0)};
   for (qsizetype i = 1; i < request.size(); ++i) {
-    // A stop posted meanwhile goes out before this job's next command.
-    if (i > 1 && StopQueued()) RunQueuedStops();
+    // A stop posted meanwhile goes out before this job's next command, and
+    // the job ends there: nothing of it (a move, a run's start, the rest of
+    // a download) may follow the user's stop. One parked for a program
+    // write lets the write run on; the transfer ends the write itself.
+    if (i > 1 && StopQueued() && RunQueuedStops()) {
+      reply.m_answerCut = AnswerCut::EndedForStop;
+      break;
+    }
     if (TransferRequestCancelled()) {
       reply.m_bCancelled = true;
       break;

@@ -107,26 +107,24 @@ bool PanelLink::lossToldWhileOpen() const {
 }
 
 // Replies that carry no reason of their own (a single command, the axis
-// information): the link's last transaction tells.
-namespace {
-
-// The command did not fail on the link: a stop went first, or one at its
+// information): the link's last transaction tells. A command that yielded
+// to a stop did not fail on the link: a stop went first, or one at its
 // address still waits for its confirmation (its own text tells the user).
-bool YieldedToStop(comlink::AnswerCut cut) {
-  return cut == comlink::AnswerCut::GaveWayToStop || cut == comlink::AnswerCut::HeldForStop;
-}
-
-}  // namespace
 
 bool PanelLink::Admit(unsigned char status) {
-  if (status == comlink::JOB_STATUS_LINK_ERROR && YieldedToStop(linkState().m_answerCut)) return false;
+  if (status == comlink::JOB_STATUS_LINK_ERROR && comlink::YieldedToStop(linkState().m_answerCut)) return false;
   return admit(status, linkState().m_answerCut == comlink::AnswerCut::OutOfStep ? comlink::text::kAnswerOutOfStep
                                                                                : comlink::text::kInterfaceTimeout);
 }
 
 bool PanelLink::Admit(unsigned char status, const comlink::JobReply& reply) {
   if (reply.m_bLossLeftToReceiver) return admit(status, comlink::text::kSerialPortLost, true);
-  if (status == comlink::JOB_STATUS_LINK_ERROR && YieldedToStop(reply.m_answerCut)) {
+  // A stop of this panel the controller has not confirmed: the link has
+  // said so, with what may still move. The panel stays, with its STOP,
+  // and polls on where the line answers.
+  if (status == comlink::JOB_STATUS_LINK_ERROR && reply.m_answerCut == comlink::AnswerCut::StopNotConfirmed)
+    return false;
+  if (status == comlink::JOB_STATUS_LINK_ERROR && comlink::YieldedToStop(reply.m_answerCut)) {
     if (!m_closing && m_resume) m_resume(reply);
     return false;
   }

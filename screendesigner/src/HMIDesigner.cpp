@@ -2,6 +2,7 @@
 
 #include "link/ComThread.h"
 #include "link/JobProtocol.h"
+#include "link/LinkTexts.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "platform/WindowMessage.h"
@@ -618,7 +619,11 @@ void CHMIDesigner::OnJobReply(unsigned char status, const comlink::JobReply& rep
     // One message per preview; the link is gone, so nothing more is sent.
     if (!m_bTimeoutShown) {
       m_bTimeoutShown = true;
-      platform::AfxMessageBox(IDS_INTERFACE_TIMEOUT, platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
+      // A stop the user gave meanwhile ended the preview's job: not a
+      // time-out.
+      const bool endedForStop = reply.m_answerCut == comlink::AnswerCut::EndedForStop;
+      platform::AfxMessageBox(endedForStop ? comlink::text::kJobEndedForStop : IDS_INTERFACE_TIMEOUT,
+                              platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
     }
     previewFailed();
     return;

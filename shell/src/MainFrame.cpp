@@ -392,9 +392,10 @@ void CMainFrame::OnRawJobReply(unsigned char status, const comlink::JobReply& re
   m_pCurrentReply = &reply;
   // No exception for the firmware reset here.
   if (status == kLinkError && reply.m_linkLoss != comlink::LinkLoss::Earlier && !reply.m_bCancelled) {
-    platform::AfxMessageBox(reply.m_linkLoss == comlink::LinkLoss::None ? IDS_INTERFACE_TIMEOUT
-                                                                          : comlink::text::kSerialPortLost,
-                            platform::MB_OK | platform::MB_REPORT);
+    const unsigned message = reply.m_linkLoss != comlink::LinkLoss::None          ? comlink::text::kSerialPortLost
+                             : reply.m_answerCut == comlink::AnswerCut::EndedForStop ? comlink::text::kJobEndedForStop
+                                                                                     : IDS_INTERFACE_TIMEOUT;
+    platform::AfxMessageBox(message, platform::MB_OK | platform::MB_REPORT);
   }
   if (reply.front().contains(QLatin1String("ZRB_"))) {
     m_theApp.hooks().PassJobResult(Engine::Zrb, reply, status);

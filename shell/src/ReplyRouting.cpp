@@ -38,6 +38,11 @@ unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlin
   // A stop went out first and the answer was not waited for: nothing
   // failed on the link, and the stop tells what it has to tell.
   if (cut == comlink::AnswerCut::GaveWayToStop) return 0;
+  // The job ended where a stop went out between its commands: what it
+  // was to do is not done, and the user learns why.
+  if (cut == comlink::AnswerCut::EndedForStop) return comlink::text::kJobEndedForStop;
+  // A stop the controller has not confirmed: the link has said so.
+  if (cut == comlink::AnswerCut::StopNotConfirmed) return 0;
   // The stop that held the command back has told the user why.
   if (cut == comlink::AnswerCut::HeldForStop) return 0;
   if (cut == comlink::AnswerCut::Deadline) return comlink::text::kAnswerDeadline;

@@ -421,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // A stop the controller has not confirmed: the user pressed STOP while the
-// controller was silent, and the panel closed on the failure. The axis may
+// controller was silent; the panel stays with its STOP. The axis may
 // still run: a program send and a firmware update are refused in words of
 // their own, nothing of them on the wire. Once the controller answers, the
 // stop goes out again and is confirmed, and the same send goes out whole.
@@ -439,8 +439,11 @@ TEST_P(BesideAnUnconfirmedStop, SendAndFirmwareWaitForTheConfirmation) {
   ASSERT_NE(stop, nullptr);
   QTest::mouseClick(stop, Qt::LeftButton);
   ASSERT_TRUE(testsupport::waitFor([&] { return worker().HasUnconfirmedStops(); }, 20s));
-  ASSERT_TRUE(testsupport::waitFor([&] { return panel.isNull() || !panel->isVisible(); }, 20s));
   ASSERT_TRUE(testsupport::waitFor([&] { return dialogs.openBoxes() == 0; }, 20s));
+  settle();
+  ASSERT_FALSE(panel.isNull());
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(shown(platform::LoadResString(comlink::text::kInterfaceTimeout)), 0);
   EXPECT_FALSE(worker().ShowsMotion());
   // The user gave the stop: the panel names no axis of its own.
   EXPECT_EQ(shownWith(axesMayStillMove(QString::fromLatin1(movingAxis(c.family)))), 0);

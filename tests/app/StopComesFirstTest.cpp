@@ -373,13 +373,22 @@ TEST_P(StopWhileBusy, TheStopOfEveryAxisIsOnTheWireWithinOneAnswerTime) {
   fake.setAnswerDelay(0);
   settle();
   if (c.busy == Busy::ParameterReceive) {
-    // It overtook the receive: parameters were still read after it.
+    // It overtook the receive. Where it went into the receive's reads, the
+    // receive ended there: no parameter is read after the stop, and the
+    // user is told why the receive ended.
     static const QRegularExpression read(QStringLiteral("^[0-9]P[0-9]+R$"));
+    const auto isRead = [](const QByteArray& command) { return read.match(QString::fromLatin1(command)).hasMatch(); };
     const QList<QByteArray> after = fake.commands();
     const qsizetype stopAt = after.indexOf(c.stops.last(), m_wireAtClick);
-    EXPECT_TRUE(std::any_of(after.begin() + stopAt, after.end(),
-                            [](const QByteArray& command) { return read.match(QString::fromLatin1(command)).hasMatch(); }))
-        << after.mid(m_wireAtClick, 12).join(' ').toStdString();
+    ASSERT_GE(stopAt, 0);
+    // The receive's reads begin with the first parameter of axis 1.
+    const qsizetype readsBegan = after.indexOf("1P1R");
+    if (readsBegan >= 0 && readsBegan < stopAt) {
+      EXPECT_FALSE(std::any_of(after.begin() + stopAt, after.end(), isRead))
+          << after.mid(m_wireAtClick, 12).join(' ').toStdString();
+      EXPECT_EQ(shown(platform::LoadResString(comlink::text::kJobEndedForStop)), 1)
+          << shownTexts().join('|').toStdString();
+    }
   }
   EXPECT_EQ(shown(platform::LoadResString(comlink::text::kTransferRunning)), 0);
 }
@@ -652,6 +661,58 @@ TEST_P(QuitDuringALongReceive, EndsWithinAFewSecondsAndSaysWhatIsLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, QuitDuringALongReceive,
+                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
+                         });
+
+// ---------------------------------------------------------------------------
+// "! STOP !" to a controller that answers every poll and ignores the stop
+// of Axis 2: the user reads that Axis 2 may still be moving, and nothing
+// else. The panel stays with its STOP, no "Interface TIMEOUT!" comes on
+// top of the warning, and once the controller takes the stop the panel's
+// polls reach the wire again.
+
+class PanelAfterAnUnconfirmedStop : public StopComesFirstInALanguage {};
+
+TEST_P(PanelAfterAnUnconfirmedStop, StaysWithItsStopAndPollsOn) {
+  panels::CFahrBetrieb* panel = openPanelOnAShortTimeout();
+  ASSERT_NE(panel, nullptr) << fake.commands().join(' ').toStdString();
+  QPointer<QWidget> panelAlive(panel);
+  QPointer<QPushButton> stop = panel->findChild<QPushButton*>(QStringLiteral("1061"));
+  ASSERT_FALSE(stop.isNull());
+  settle();
+  fake.addCommand(QStringLiteral("2S"), [](const QRegularExpressionMatch&, FakeDevice&) {
+    return std::optional<testsupport::FakeAnswer>();
+  });
+  QTest::mouseClick(stop, Qt::LeftButton);
+  const QString notConfirmed = comlink::text::StopsNotConfirmedText({comlink::text::StopAxisSubjectText("2")});
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(notConfirmed) == 1; }, 30s))
+      << shownTexts().join('|').toStdString();
+  settle();
+  ASSERT_FALSE(panelAlive.isNull()) << shownTexts().join('|').toStdString();
+  EXPECT_TRUE(panelAlive->isVisible());
+  EXPECT_TRUE(stop->isEnabled());
+  EXPECT_EQ(shown(platform::LoadResString(comlink::text::kInterfaceTimeout)), 0) << shownTexts().join('|').toStdString();
+
+  // The controller takes the stop of Axis 2 from now on: the stop is
+  // confirmed, and the panel, still there, polls again.
+  fake.addCommand(QStringLiteral("2S"), [](const QRegularExpressionMatch&, FakeDevice&) {
+    return std::optional<testsupport::FakeAnswer>(testsupport::FakeAnswer{testsupport::kFakeAck, {}});
+  });
+  const QString confirmed = comlink::text::StopsConfirmedText({comlink::text::StopAxisSubjectText("2")});
+  ASSERT_TRUE(testsupport::waitFor([&] { return shownTexts().join('|').contains(confirmed); }, 30s))
+      << shownTexts().join('|').toStdString();
+  const qsizetype afterConfirmation = fake.commands().size();
+  EXPECT_TRUE(testsupport::waitFor([&] {
+    const QList<QByteArray> since = fake.commands().mid(afterConfirmation);
+    return std::any_of(since.begin(), since.end(), [](const QByteArray& c) { return !c.endsWith('S'); });
+  }, 30s)) << fake.commands().mid(afterConfirmation).join(' ').toStdString();
+  EXPECT_FALSE(panelAlive.isNull());
+  EXPECT_EQ(shown(platform::LoadResString(comlink::text::kInterfaceTimeout)), 0) << shownTexts().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PanelAfterAnUnconfirmedStop,
                          testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
                          [](const testing::TestParamInfo<int>& info) {
                            return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");

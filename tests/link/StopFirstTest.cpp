@@ -206,7 +206,7 @@ TEST_F(StopFirst, EveryCommandOfAStopGoesOutWhenOneIsNotAnswered) {
 
 // A stop posted while a job of many commands runs (a parameter receive of
 // a hundred reads) goes out before that job's next command, not after its
-// last; the job then goes on and its reply is whole.
+// last; the job ends there, and its reply says that a stop went first.
 TEST_F(StopFirst, AStopGoesOutBetweenTheCommandsOfTheJobOnTheWire) {
   fake.setAnswerDelay(20);
   QStringList reads;
@@ -221,13 +221,15 @@ TEST_F(StopFirst, AStopGoesOutBetweenTheCommandsOfTheJobOnTheWire) {
   const qsizetype stopAt = wire.indexOf("1S");
   EXPECT_LE(stopAt, atPost + 1) << "the stop waited behind the job";
   EXPECT_EQ(wire.value(stopAt + 1), "2S");
-  // The stop's reply came first; the job's reply is whole, and the line's
-  // hold ended with it.
+  // The stop's reply came first; the job ended at the stop (nothing of it
+  // after the stop), and the line's hold ended with it.
   EXPECT_EQ(window.jobs.first().reply.value(0), "STOP");
   const JobResult& receive = window.jobs.last();
   EXPECT_EQ(receive.reply.value(0), "RECEIVE");
-  EXPECT_EQ(receive.reply.size(), 101);
-  EXPECT_EQ(wire.size(), 102);
+  EXPECT_EQ(receive.status, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(receive.reply.m_answerCut, AnswerCut::EndedForStop);
+  EXPECT_EQ(receive.reply.size(), stopAt + 1) << "one answer for each read before the stop";
+  EXPECT_EQ(wire.size(), stopAt + 2) << wire.join(' ').toStdString();
   EXPECT_TRUE(waitFor([&] { return !thread.TransferRuns(); }));
 }
 

@@ -987,7 +987,9 @@ TEST_F(StopOnTheLine, AStopJobTellsItsFirstFailure) {
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 30s));
   EXPECT_EQ(window.jobs[0].status, JOB_STATUS_LINK_ERROR);
-  EXPECT_EQ(window.jobs[0].reply.m_answerCut, AnswerCut::OutOfStep);
+  // The stop line has told the user what the round left unconfirmed (and
+  // that something else answered): the requester adds nothing of its own.
+  EXPECT_EQ(window.jobs[0].reply.m_answerCut, AnswerCut::StopNotConfirmed);
 }
 
 // A stop posted while a search that finds nothing runs goes out well within

@@ -317,6 +317,8 @@ QString cutShortReason(const JobReply& reply, const QString& refused) {
   if (!refused.isEmpty()) return platform::LoadResString(IDS_COMMAND_REFUSED).arg(refused);
   if (reply.m_linkLoss != comlink::LinkLoss::None)
     return platform::LoadResString(comlink::text::kSerialPortLost);
+  if (reply.m_answerCut == comlink::AnswerCut::EndedForStop)
+    return platform::LoadResString(comlink::text::kJobEndedForStop);
   return platform::LoadResString(IDS_INTERFACE_TIMEOUT);
 }
 

@@ -415,7 +415,9 @@ class CComThread : public QThread {
   void SendStop(detail::StopRequest stop);
   void SendStopsThatWaited();
   void SendStopsAtTheEnd();
-  void RunQueuedStops();
+  // Returns whether a stop went out (one parked for a program write did
+  // not).
+  bool RunQueuedStops();
   void AskToEndTheWrite();
   void LongAnswersReadWhole();
   bool AnswerCutByCancel();

@@ -96,8 +96,32 @@ enum class LinkLoss { None, DuringThisJob, Earlier };
 // a reply (a poll polls again). Its late answer, if it comes, is dropped
 // while the line settles before the next command. Or the command was not
 // sent because a stop at its address is not confirmed: the stop's own text
-// tells the user, and a requester goes on as after a cut.
-enum class AnswerCut { None, Deadline, Stopped, OutOfStep, FrameGivenUp, FrameUnanswered, GaveWayToStop, HeldForStop };
+// tells the user, and a requester goes on as after a cut. Or a stop went
+// out between two commands of the job, which ended there: its commands
+// after the stop were not sent (the user's stop is the last word on the
+// line until the user gives a new command); a requester goes on as after
+// a cut, and a transfer's receiver tells the user what was not done. Or,
+// on a stop job's own reply, the controller has not confirmed one of its
+// stops: the link has told the user already (what may still move, how it
+// goes on), so the requester says nothing more and keeps its window.
+enum class AnswerCut {
+  None,
+  Deadline,
+  Stopped,
+  OutOfStep,
+  FrameGivenUp,
+  FrameUnanswered,
+  GaveWayToStop,
+  HeldForStop,
+  EndedForStop,
+  StopNotConfirmed
+};
+
+// The command or job yielded to a stop (it was cut for one, held back for
+// one, or ended where one went out): nothing failed on the link.
+inline bool YieldedToStop(AnswerCut cut) {
+  return cut == AnswerCut::GaveWayToStop || cut == AnswerCut::HeldForStop || cut == AnswerCut::EndedForStop;
+}
 
 class JobReply : public QStringList {
  public:

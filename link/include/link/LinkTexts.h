@@ -42,6 +42,7 @@ inline constexpr unsigned kPortOpenRefused = 61047;    // "The system refused ..
 inline constexpr unsigned kLockFileUnreadable = 61048;  // "... lock file %1 ... may not read ..."
 inline constexpr unsigned kLongAnswerStopped = 61049;   // "The receive was ended so that the stop ..."
 inline constexpr unsigned kSearchStopped = 61050;       // "The search was ended so that the stop ..."
+inline constexpr unsigned kJobEndedForStop = 61250;     // "... was ended so that the stop ... not sent."
 inline constexpr unsigned kStopNotConfirmed = 61054;     // "... has not confirmed the stop: %1 may still ..."
 inline constexpr unsigned kStopsNotConfirmed = 61055;    // "... has not confirmed the stops: %1 may still ..."
 inline constexpr unsigned kStopAxisSubject = 61056;      // "Axis %1"

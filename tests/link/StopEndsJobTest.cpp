@@ -1,0 +1,114 @@
+// A job a stop went into ends there: the user's stop is the last word on
+// the line until the user gives a new command. Nothing of the job after
+// the stop (the rest of a move, a run's start, a download) goes out, and
+// its reply says that a stop went first. The real worker against the fake
+// controller on a pseudo-terminal and on loopback TCP, the wire read.
+
+#include "LinkTestSupport.h"
+
+#include "support/ScriptedDialogs.h"
+
+namespace linktest {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every answer comes this late: long enough for a stop to be posted while
+// a command of the job waits, short enough that the stop's own wait does
+// not cut it.
+constexpr int kAnswerDelayMs = 150;
+constexpr unsigned kLinkTimeoutMs = 1000;
+
+class StopEndsJob : public LinkFixture, public testing::WithParamInterface<LinkCase> {
+ protected:
+  void SetUp() override {
+    LinkFixture::SetUp();
+    startLink(GetParam(), QStringLiteral("115200, n, 8, 1"), kLinkTimeoutMs);
+    if (HasFatalFailure()) return;
+    for (const char* command : {"[0-9]S", "ST", "IFR", "QPE", "QP\\w+ N1A", "[0-9]A-?[0-9]+"}) {
+      fake.addCommand(QString::fromLatin1(command), [](const QRegularExpressionMatch&, FakeDevice&) {
+        return std::optional<FakeAnswer>(FakeAnswer{kFakeAck, {}});
+      });
+    }
+    fake.withDevice([](FakeDevice& device) {
+      for (const char* parameter : {"1P1", "1P2", "1P3", "2P3"}) device.parameters[parameter] = "7";
+    });
+    fake.setAnswerDelay(kAnswerDelayMs);
+    fake.clearRecords();
+  }
+  bool onWire(const QByteArray& command) const { return fake.commands().contains(command); }
+  const JobResult* replyTo(const QString& job) const {
+    for (const JobResult& result : window.jobs) {
+      if (result.reply.value(0) == job) return &result;
+    }
+    return nullptr;
+  }
+  // The job's first command is on the wire; the stop is posted while it
+  // waits for its answer, and both replies come.
+  void stopDuring(const QByteArray& first, const QStringList& stop) {
+    ASSERT_TRUE(waitFor([&] { return onWire(first); }, 5s));
+    thread.PostStopJob(target(), std::make_unique<JobRequest>(QStringList{"STOP"} + stop));
+    ASSERT_TRUE(waitFor([&] { return replyTo("JOB") && replyTo("STOP"); }, 20s));
+  }
+  // The user's next command goes out, and only it: the job posted before
+  // the stop left nothing behind that could still follow.
+  void nextCommandAlone() {
+    const qsizetype before = fake.commands().size();
+    const JobResult next = runJob("NEXT", {"2P3R"});
+    EXPECT_EQ(next.status, JOB_STATUS_ACK);
+    EXPECT_EQ(fake.commands().mid(before), QList<QByteArray>({"2P3R"}));
+  }
+};
+
+// A move of several commands: the stop goes out after the answer on the
+// wire, and none of the job's later commands goes after it.
+TEST_P(StopEndsJob, NothingOfAMoveGoesOutAfterTheStop) {
+  thread.PostJob(target(), MakeJobRequest("JOB", {"1P1R", "1P2R", "1P3R", "1A5000"}));
+  stopDuring("1P1R", {"1S"});
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1P1R", "1S"}));
+  const JobResult* job = replyTo("JOB");
+  EXPECT_EQ(job->status, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(job->reply.m_answerCut, AnswerCut::EndedForStop);
+  EXPECT_EQ(job->reply, QStringList({"JOB", "7"})) << "the answer taken before the stop is kept";
+  EXPECT_EQ(replyTo("STOP")->status, JOB_STATUS_ACK);
+  nextCommandAlone();
+}
+
+// The stop is never answered: it is told, held and tried again, but the
+// job it went into still sends nothing more.
+TEST_P(StopEndsJob, NothingOfTheJobFollowsAStopThatIsNotConfirmed) {
+  ScriptedDialogs dialogs;
+  fake.addCommand(QStringLiteral("1S"), [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
+    return std::nullopt;
+  });
+  thread.PostJob(target(), MakeJobRequest("JOB", {"1P1R", "1P2R", "1P3R", "1A5000"}));
+  stopDuring("1P1R", {"1S"});
+  if (HasFatalFailure()) return;
+  const JobResult* job = replyTo("JOB");
+  EXPECT_EQ(job->reply.m_answerCut, AnswerCut::EndedForStop);
+  EXPECT_EQ(replyTo("STOP")->reply.m_answerCut, AnswerCut::StopNotConfirmed);
+  // Let a retry of the stop come and go: it is still held, and nothing of
+  // the job follows it.
+  ASSERT_TRUE(waitFor([&] { return fake.commands().count("1S") >= 2; }, 10s));
+  for (const char* command : {"1P2R", "1P3R", "1A5000"})
+    EXPECT_FALSE(onWire(command)) << command << " went out after the stop";
+}
+
+// The run's own start, posted as the run posts it, with the run's stop
+// posted while "ST" waits: the program is never started after the stop.
+TEST_P(StopEndsJob, ARunsStartEndsAtTheRunsStop) {
+  TransferLine(thread).PostJob(target(), MakeJobRequest("JOB", {"ST", "IFR", "QPRUN N1A"}));
+  stopDuring("ST", {"QPE"});
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"ST", "QPE"}));
+  EXPECT_EQ(replyTo("JOB")->reply.m_answerCut, AnswerCut::EndedForStop);
+  EXPECT_TRUE(waitFor([&] { return !thread.TransferRuns(); }));
+  nextCommandAlone();
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, StopEndsJob, testing::ValuesIn(kLinks),
+                         [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace linktest
