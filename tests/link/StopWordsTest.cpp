@@ -178,7 +178,24 @@ TEST(AnswerOutOfStepWords, NameTheCommand) {
   EXPECT_TRUE(text::AnswerOutOfStepText("XVI").startsWith(QString::fromUtf8("Die Antwort der Steuerung auf „XVI“")));
 }
 
-// ---- At the worker: two controllers on one line ----
+// ---- At the worker ----
+
+// A failed job's reply names the command that got no answer: the one after
+// the last answer.
+class FailedJob : public SerialFixture {};
+
+TEST_F(FailedJob, NamesItsCommandOutOfStep) {
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  fake.faultOnCommand("XVI", FakeFault{FakeFault::Prefix, 0, "\x02\x06stale\x03"});
+  const JobResult result = runJob("FW_INFO", {"IVR", "XVI", "YVI"});
+  EXPECT_EQ(result.status, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(result.reply.m_answerCut, AnswerCut::OutOfStep);
+  EXPECT_EQ(result.reply.m_failedCommand, "XVI");
+  EXPECT_EQ(result.reply.size(), 2);
+  EXPECT_TRUE(runJob("FW_INFO", {"IVR"}).reply.m_failedCommand.isEmpty());
+}
+
+// Two controllers on one line.
 
 qsizetype boxesSaying(const ScriptedDialogs& dialogs, const QString& text) {
   return std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
