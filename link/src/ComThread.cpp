@@ -341,6 +341,11 @@ void CComThread::SendStop(detail::StopRequest stop) {
     reply.m_answerStatus.append(static_cast<char>(answer ? answer->status : JOB_STATUS_LINK_ERROR));
   }
   if (round.outOfStep) reply.m_answerCut = AnswerCut::OutOfStep;
+  for (size_t i = 0; i < round.answers.size(); ++i) {
+    if (round.answers[i]) continue;
+    reply.m_failedCommand = stop.request->value(static_cast<qsizetype>(i) + 1);
+    break;
+  }
   if (!round.AllConfirmed() && m_port.m_bLost)
     reply.m_linkLoss = lostBefore ? LinkLoss::Earlier : LinkLoss::DuringThisJob;
   // The stop line has told the user what this round left unconfirmed, in
@@ -944,6 +949,7 @@ JobReply CComThread::RunEachCommand(const JobRequest& request, const Transaction
     QString answer;
     if (!transact(platform::toCp1252(command), &answer)) {
       reply.m_answerCut = m_port.m_answerCut;
+      reply.m_failedCommand = command;
       m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
       if (TransferRequestCancelled() || AnswerCutByCancel()) reply.m_bCancelled = true;
       break;

@@ -64,19 +64,63 @@ QString StopCommandSubjectText(const QString& command) {
   return platform::LoadResString(kStopCommandSubject).arg(command);
 }
 
+namespace {
+
+// "at address 1 on /dev/ttyUSB0", or "on /dev/ttyUSB0" where no address is set.
+QString ControllerWhere(const QString& address, const QString& link) {
+  if (address.isEmpty()) return platform::LoadResString(kControllerOnLink).arg(link);
+  return platform::LoadResString(kControllerAtAddress).arg(address, link);
+}
+
+}  // namespace
+
+QString StopSubjectsAtAddressText(const QStringList& subjects, const QString& address) {
+  const QString named = subjects.join(QStringLiteral(", "));
+  if (address.isEmpty()) return named;
+  return platform::LoadResString(kStopSubjectsAtAddress).arg(named, address);
+}
+
+StopWording ChooseStopWording(StopNews news, qsizetype count, bool namePlace) {
+  const bool one = count == 1;
+  switch (news) {
+    case StopNews::NotConfirmed:
+      if (namePlace) return {one ? kStopNotConfirmedWhere : kStopsNotConfirmedWhere, true};
+      return {one ? kStopNotConfirmed : kStopsNotConfirmed, false};
+    case StopNews::Confirmed:
+      if (namePlace) return {one ? kStopConfirmedWhere : kStopsConfirmedWhere, true};
+      return {one ? kStopsConfirmed : kStopsConfirmedMany, false};
+    case StopNews::ConfirmedAfterPortLoss: return {one ? kStopConfirmedWhere : kStopsConfirmedWhere, true};
+    case StopNews::Refused:
+      if (namePlace) return {one ? kStopRefusedWhere : kStopsRefusedWhere, true};
+      return {one ? kStopRefused : kStopsRefused, false};
+    case StopNews::GivenUp: return {one ? kStopIgnored : kStopsIgnored, true};
+  }
+  return {};
+}
+
+// Each text fills its markers in one call: a subject that carries a
+// command may hold a "%" of its own.
+QString StopNewsText(StopNews news, const QStringList& subjects, const QString& address, const QString& link,
+                     bool namePlace) {
+  const StopWording wording = ChooseStopWording(news, subjects.size(), namePlace);
+  const QString text = platform::LoadResString(wording.id);
+  const QString named = subjects.join(QStringLiteral(", "));
+  const bool mayMove = news != StopNews::Confirmed && news != StopNews::ConfirmedAfterPortLoss;
+  if (!wording.namesPlace) return mayMove ? text.arg(named, EmergencyStopText()) : text.arg(named);
+  const QString where = ControllerWhere(address, link);
+  return mayMove ? text.arg(named, where, EmergencyStopText()) : text.arg(named, where);
+}
+
 QString StopsNotConfirmedText(const QStringList& subjects) {
-  return platform::LoadResString(subjects.size() == 1 ? kStopNotConfirmed : kStopsNotConfirmed)
-      .arg(subjects.join(QStringLiteral(", ")), EmergencyStopText());
+  return StopNewsText(StopNews::NotConfirmed, subjects, {}, {}, false);
 }
 
 QString StopsConfirmedText(const QStringList& subjects) {
-  return platform::LoadResString(subjects.size() == 1 ? kStopsConfirmed : kStopsConfirmedMany)
-      .arg(subjects.join(QStringLiteral(", ")));
+  return StopNewsText(StopNews::Confirmed, subjects, {}, {}, false);
 }
 
 QString StopsRefusedText(const QStringList& subjects) {
-  return platform::LoadResString(subjects.size() == 1 ? kStopRefused : kStopsRefused)
-      .arg(subjects.join(QStringLiteral(", ")), EmergencyStopText());
+  return StopNewsText(StopNews::Refused, subjects, {}, {}, false);
 }
 
 QString StopsOnOtherLinkText(const QStringList& subjects, const QString& link) {
@@ -94,16 +138,6 @@ QString StopsPortLostText(const QStringList& subjects, const QString& port) {
       .arg(subjects.join(QStringLiteral(", ")), port, OpenPortAgainText(), EmergencyStopText());
 }
 
-namespace {
-
-// "at address 1 on /dev/ttyUSB0", or "on /dev/ttyUSB0" where no address is set.
-QString ControllerWhere(const QString& address, const QString& link) {
-  if (address.isEmpty()) return platform::LoadResString(kControllerOnLink).arg(link);
-  return platform::LoadResString(kControllerAtAddress).arg(address, link);
-}
-
-}  // namespace
-
 QString StopsOnOtherTypeText(const QStringList& subjects, const QString& port, const QString& typeName,
                              const QString& typePath) {
   return platform::LoadResString(subjects.size() == 1 ? kStopOnOtherType : kStopsOnOtherType)
@@ -116,8 +150,7 @@ QString StopsAfterPortLossQuestionText(const QStringList& subjects, const QStrin
 }
 
 QString StopsConfirmedWhereText(const QStringList& subjects, const QString& address, const QString& link) {
-  return platform::LoadResString(subjects.size() == 1 ? kStopConfirmedWhere : kStopsConfirmedWhere)
-      .arg(subjects.join(QStringLiteral(", ")), ControllerWhere(address, link));
+  return StopNewsText(StopNews::ConfirmedAfterPortLoss, subjects, address, link, true);
 }
 
 QString StopsHoldCommandsText(const QStringList& subjects, const QString& address, const QString& link) {
@@ -126,8 +159,7 @@ QString StopsHoldCommandsText(const QStringList& subjects, const QString& addres
 }
 
 QString StopsIgnoredText(const QStringList& subjects, const QString& address, const QString& link) {
-  return platform::LoadResString(subjects.size() == 1 ? kStopIgnored : kStopsIgnored)
-      .arg(subjects.join(QStringLiteral(", ")), ControllerWhere(address, link), EmergencyStopText());
+  return StopNewsText(StopNews::GivenUp, subjects, address, link, true);
 }
 
 QString StopsLeftAtQuitText(const QStringList& items, bool outOfTime) {
@@ -138,6 +170,15 @@ QString StopsLeftAtQuitText(const QStringList& items, bool outOfTime) {
 QString StopLeftAtQuitItemText(const QString& subject, const QString& address, const QString& link) {
   if (address.isEmpty()) return platform::LoadResString(kStopLeftAtQuitItemNoAddress).arg(subject, link);
   return platform::LoadResString(kStopLeftAtQuitItem).arg(subject, address, link);
+}
+
+// A long command (a block of data) is cut: the box names it, it need not
+// show all of it.
+QString AnswerOutOfStepText(const QString& command) {
+  if (command.isEmpty()) return platform::LoadResString(kAnswerOutOfStep);
+  constexpr qsizetype kLongest = 40;
+  const QString shown = command.size() <= kLongest ? command : command.left(kLongest) + QChar(0x2026);
+  return platform::LoadResString(kAnswerOutOfStepTo).arg(shown);
 }
 
 QString LockFileUnreadableText(const QString& lockFile) {

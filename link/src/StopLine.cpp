@@ -57,7 +57,34 @@ std::vector<std::vector<UnconfirmedStop>> ByAddress(std::vector<UnconfirmedStop>
   return groups;
 }
 
+// One text per controller of these stops, in their order; one controller
+// alone is named only where the wording asks for it.
+QStringList NewsTexts(text::StopNews news, const std::vector<UnconfirmedStop>& stops, bool namePlaces) {
+  QStringList texts;
+  for (const std::vector<UnconfirmedStop>& group : ByAddress(stops))
+    texts << text::StopNewsText(news, Subjects(group), QString::fromLatin1(group.front().address),
+                                StopLinkName(group.front().link), namePlaces);
+  return texts;
+}
+
+// For a text about one link: what each stop stopped, and where the stops
+// went to more than one bus address, each address after its own.
+QStringList SubjectsOnLink(const std::vector<UnconfirmedStop>& stops) {
+  const std::vector<std::vector<UnconfirmedStop>> groups = ByAddress(stops);
+  if (groups.size() < 2) return Subjects(stops);
+  QStringList subjects;
+  for (const std::vector<UnconfirmedStop>& group : groups)
+    subjects << text::StopSubjectsAtAddressText(Subjects(group), QString::fromLatin1(group.front().address));
+  return subjects;
+}
+
 }  // namespace
+
+bool StopTextsNamePlaces(const std::vector<UnconfirmedStop>& inPlay) {
+  return std::any_of(inPlay.begin(), inPlay.end(), [&inPlay](const UnconfirmedStop& stop) {
+    return stop.address != inPlay.front().address || !(stop.link == inPlay.front().link);
+  });
+}
 
 bool StopRound::AllConfirmed() const {
   return std::all_of(answers.begin(), answers.end(), [](const auto& answer) { return answer.has_value(); });
@@ -227,6 +254,18 @@ StopRound StopLine::Run(StopWire& wire, const StopRequest& stop) {
   return round;
 }
 
+// The stops in play: those not confirmed, those posted and not yet on the
+// line, and those just tried. Under the lock.
+bool StopLine::NamePlacesFor(const StopWire& wire, const std::vector<Result>& results) {
+  std::vector<UnconfirmedStop> inPlay;
+  for (const Waiting& waiting : m_unconfirmed) inPlay.push_back(waiting.stop);
+  for (const NotWritten& command : m_notWritten)
+    inPlay.push_back({command.command, command.address.value_or(wire.Address()), wire.Link()});
+  for (const Result& result : results) inPlay.push_back(result.stop);
+  m_bNamePlaces = m_bNamePlaces || StopTextsNamePlaces(inPlay);
+  return m_bNamePlaces;
+}
+
 // Confirmed, refused, given up or still unconfirmed: the list is brought
 // up to date and the user told what changed, in one text.
 void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
@@ -239,8 +278,10 @@ void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
   m_bInExchange = false;
   const bool linkUp = wire.LinkUp();
   bool portLost = false;
+  bool namePlaces = false;
   {
     std::lock_guard lock(m_mutex);
+    namePlaces = NamePlacesFor(wire, results);
     for (const Result& result : results) {
       const UnconfirmedStop& stop = result.stop;
       auto waiting = std::find_if(m_unconfirmed.begin(), m_unconfirmed.end(),
@@ -280,6 +321,8 @@ void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
       m_unconfirmed.push_back(w);  // tried last next time
     }
     portLost = !unconfirmed.empty() && m_lostPort == unconfirmed.front().link;
+    // Once nothing waits anywhere, one controller alone goes unnamed again.
+    if (m_unconfirmed.empty() && m_notWritten.empty()) m_bNamePlaces = false;
   }
   const auto inOrder = [](std::vector<std::pair<quint64, UnconfirmedStop>> stops) {
     std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -298,21 +341,18 @@ void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
     const StopLink& link = unconfirmed.front().link;
     const bool down = link == wire.Link() && !linkUp;
     if (down && link.kind == LINK_SERIAL && portLost)
-      texts << text::StopsPortLostText(Subjects(unconfirmed), StopLinkName(link));
+      texts << text::StopsPortLostText(SubjectsOnLink(unconfirmed), StopLinkName(link));
     else if (down && link.kind == LINK_SERIAL)
-      texts << text::StopsOnOtherLinkText(Subjects(unconfirmed), StopLinkName(link));
-    else if (down) texts << text::StopsLinkLostText(Subjects(unconfirmed), StopLinkName(link));
-    else texts << text::StopsNotConfirmedText(Subjects(unconfirmed));
+      texts << text::StopsOnOtherLinkText(SubjectsOnLink(unconfirmed), StopLinkName(link));
+    else if (down) texts << text::StopsLinkLostText(SubjectsOnLink(unconfirmed), StopLinkName(link));
+    else texts << NewsTexts(text::StopNews::NotConfirmed, unconfirmed, namePlaces);
   }
-  if (!refused.empty()) texts << text::StopsRefusedText(Subjects(refused));
-  if (!confirmed.empty()) texts << text::StopsConfirmedText(Subjects(confirmed));
+  texts << NewsTexts(text::StopNews::Refused, refused, namePlaces);
+  texts << NewsTexts(text::StopNews::Confirmed, confirmed, namePlaces);
   // Sent again after their port came back: the user learns where from.
-  for (const std::vector<UnconfirmedStop>& group : ByAddress(inOrder(confirmedAfterLoss)))
-    texts << text::StopsConfirmedWhereText(Subjects(group), QString::fromLatin1(group.front().address),
-                                           StopLinkName(group.front().link));
-  for (const std::vector<UnconfirmedStop>& group : ByAddress(givenUp))
-    texts << text::StopsIgnoredText(Subjects(group), QString::fromLatin1(group.front().address),
-                                    StopLinkName(group.front().link));
+  texts << NewsTexts(text::StopNews::ConfirmedAfterPortLoss, inOrder(confirmedAfterLoss), namePlaces);
+  texts << NewsTexts(text::StopNews::GivenUp, givenUp, namePlaces);
+  texts.removeDuplicates();
   if (!texts.isEmpty()) wire.Tell(texts.join(QStringLiteral("\n\n")));
 }
 
@@ -439,7 +479,7 @@ bool StopLine::PortLost(StopWire& wire) {
     return true;
   }
   if (waiting.empty()) return false;
-  wire.Tell(text::StopsPortLostText(Subjects(waiting), StopLinkName(link)));
+  wire.Tell(text::StopsPortLostText(SubjectsOnLink(waiting), StopLinkName(link)));
   return true;
 }
 
@@ -551,13 +591,13 @@ void StopLine::TellOtherLinks(StopWire& wire) {
     // the port, where that changed too). A port that went away is opened
     // again first, and the user is asked then.
     if (link.kind == LINK_SERIAL && AsksFirst(link)) {
-      wire.Tell(text::StopsPortLostText(Subjects(waiting), StopLinkName(link)));
+      wire.Tell(text::StopsPortLostText(SubjectsOnLink(waiting), StopLinkName(link)));
     } else if (link.controllerType != now.controllerType) {
       const QString type = ControllerTypeName(link.controllerType);
-      wire.Tell(text::StopsOnOtherTypeText(Subjects(waiting), StopLinkName(link), type,
+      wire.Tell(text::StopsOnOtherTypeText(SubjectsOnLink(waiting), StopLinkName(link), type,
                                            text::ControllerTypeMenuPath(link.controllerType, type)));
     } else {
-      wire.Tell(text::StopsOnOtherLinkText(Subjects(waiting), StopLinkName(link)));
+      wire.Tell(text::StopsOnOtherLinkText(SubjectsOnLink(waiting), StopLinkName(link)));
     }
   }
 }

@@ -279,6 +279,8 @@ class StopLine {
   // Brings the list of stops not confirmed up to date with these results
   // and tells the user what changed, in one text.
   void Record(StopWire& wire, const std::vector<Result>& results);
+  // Whether the texts name each controller; sticky until nothing waits.
+  bool NamePlacesFor(const StopWire& wire, const std::vector<Result>& results);
   void TellOtherLinks(StopWire& wire);
   // Asks the user whether the stops at this address of a port that went
   // away go out on it now that it is open again.
@@ -315,6 +317,9 @@ class StopLine {
                         const std::vector<Waiting>& unconfirmed);
   std::vector<Waiting> m_unconfirmed;
   quint64 m_nUnconfirmedSince = 0;
+  // Stops were in play at more than one address or link since the last
+  // time nothing waited: the texts name each controller.
+  bool m_bNamePlaces = false;
   // The serial port that went away, while it is not open again: stops
   // posted meanwhile go there only on the user's word too.
   std::optional<StopLink> m_lostPort;
@@ -333,6 +338,9 @@ class StopLine {
 // How the user knows what a stop command stopped: the axis ("1" of "1S",
 // "1.2" of "1.2S"), or nothing for any other command (a run's stop).
 QString StoppedAxis(const QByteArray& command);
+// Whether the stop texts name each controller (its address and link):
+// where the stops in play are at more than one address or link.
+bool StopTextsNamePlaces(const std::vector<UnconfirmedStop>& inPlay);
 // The link as the user knows it: the port's name, or the host.
 QString StopLinkName(const StopLink& link);
 // The controller family's name as the user selects it.

@@ -170,7 +170,7 @@ void CDirektBetrieb::OnSingleCommandReply(unsigned char status, const QString& a
     appendLog(platform::LoadResString(IDS_COMMAND_HELD_FOR_STOP) + QStringLiteral("\n"), QColor(255, 0, 0));
     return;
   }
-  if (!m_link.Admit(status)) return;
+  if (!m_link.Admit(status, m_strLastLine)) return;
   const QList<DirectLogEntry> entries = DirectLogEntries(m_strLastLine, status, answer, m_btnHex->isChecked());
   if (entries.isEmpty()) appendLog(answer + QStringLiteral("\n"), Qt::black);
   for (const DirectLogEntry& entry : entries) {

@@ -111,14 +111,16 @@ bool PanelLink::lossToldWhileOpen() const {
 // to a stop did not fail on the link: a stop went first, or one at its
 // address still waits for its confirmation (its own text tells the user).
 
-bool PanelLink::Admit(unsigned char status) {
+bool PanelLink::Admit(unsigned char status, const QString& command) {
   if (status == comlink::JOB_STATUS_LINK_ERROR && comlink::YieldedToStop(linkState().m_answerCut)) return false;
-  return admit(status, linkState().m_answerCut == comlink::AnswerCut::OutOfStep ? comlink::text::kAnswerOutOfStep
-                                                                               : comlink::text::kInterfaceTimeout);
+  return admit(status,
+               linkState().m_answerCut == comlink::AnswerCut::OutOfStep ? comlink::text::kAnswerOutOfStep
+                                                                        : comlink::text::kInterfaceTimeout,
+               command);
 }
 
 bool PanelLink::Admit(unsigned char status, const comlink::JobReply& reply) {
-  if (reply.m_bLossLeftToReceiver) return admit(status, comlink::text::kSerialPortLost, true);
+  if (reply.m_bLossLeftToReceiver) return admit(status, comlink::text::kSerialPortLost, {}, true);
   // A stop of this panel the controller has not confirmed: the link has
   // said so, with what may still move. The panel stays, with its STOP,
   // and polls on where the line answers.
@@ -128,8 +130,10 @@ bool PanelLink::Admit(unsigned char status, const comlink::JobReply& reply) {
     if (!m_closing && m_resume) m_resume(reply);
     return false;
   }
-  return admit(status, reply.m_answerCut == comlink::AnswerCut::OutOfStep ? comlink::text::kAnswerOutOfStep
-                                                                          : comlink::text::kInterfaceTimeout);
+  return admit(status,
+               reply.m_answerCut == comlink::AnswerCut::OutOfStep ? comlink::text::kAnswerOutOfStep
+                                                                  : comlink::text::kInterfaceTimeout,
+               reply.m_failedCommand);
 }
 
 bool PanelLink::LastAnswerGaveWayToStop() {
@@ -144,14 +148,18 @@ bool PanelLink::tellsLinkLoss() const {
 
 // lossLeftHere: the serial device went away during this job and the worker
 // left the telling to this frame (tellsLinkLoss), closing or not.
-bool PanelLink::admit(unsigned char status, unsigned failureMessage, bool lossLeftHere) {
+bool PanelLink::admit(unsigned char status, unsigned failureMessage, const QString& command, bool lossLeftHere) {
+  const auto failureText = [&] {
+    return failureMessage == comlink::text::kAnswerOutOfStep ? comlink::text::AnswerOutOfStepText(command)
+                                                             : platform::LoadResString(failureMessage);
+  };
   if (m_closing) {
-    if (lossLeftHere) platform::AfxMessageBox(failureMessage, platform::MB_OK | platform::MB_REPORT);
+    if (lossLeftHere) platform::AfxMessageBox(failureText(), platform::MB_OK | platform::MB_REPORT);
     return false;
   }
   if (status != comlink::JOB_STATUS_LINK_ERROR) return true;
   if (m_policy == LinkErrorPolicy::StayOpen) {
-    platform::AfxMessageBox(failureMessage, platform::MB_OK | platform::MB_REPORT);
+    platform::AfxMessageBox(failureText(), platform::MB_OK | platform::MB_REPORT);
     return false;
   }
   const bool lossTold = !lossLeftHere && lossToldWhileOpen();
@@ -163,7 +171,7 @@ bool PanelLink::admit(unsigned char status, unsigned failureMessage, bool lossLe
   // One box: why the link failed (unless the user has been told), then the
   // axes that may still be moving.
   QStringList box;
-  if (!lossTold) box << platform::LoadResString(failureMessage);
+  if (!lossTold) box << failureText();
   if (!moving.isEmpty()) box << axesMayStillMoveText(moving);
   if (!box.isEmpty())
     platform::AfxMessageBox(box.join(QStringLiteral("\n\n")),

@@ -380,7 +380,7 @@ void CMainFrame::OnComReply(unsigned char status, const comlink::JobReply& reply
   // A job the user ended (quitting during its transfer) did not fail.
   if (const unsigned message =
           reply.m_bCancelled ? 0 : LinkFailureMessage(job, status, reply.m_linkLoss, reply.m_answerCut))
-    platform::AfxMessageBox(message, platform::MB_OK | platform::MB_REPORT);
+    platform::AfxMessageBox(LinkFailureText(message, reply), platform::MB_OK | platform::MB_REPORT);
   if (!handleOwnJob(OwnJobOf(job), status)) {
     for (const Engine engine : EnginesFor(job)) m_theApp.hooks().PassJobResult(engine, reply, status);
   }

@@ -1,6 +1,7 @@
 #include "shell/ReplyRouting.h"
 
 #include "link/LinkTexts.h"
+#include "platform/StringTable.h"
 
 #include <array>
 
@@ -51,6 +52,11 @@ unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlin
   // answer may be lost in it; it tells the user itself.
   if (cut == comlink::AnswerCut::FrameGivenUp || cut == comlink::AnswerCut::FrameUnanswered) return 0;
   return jobName != QLatin1String("QTV_FW_SYSRESET") ? comlink::text::kInterfaceTimeout : 0;
+}
+
+QString LinkFailureText(unsigned message, const comlink::JobReply& reply) {
+  if (message == comlink::text::kAnswerOutOfStep) return comlink::text::AnswerOutOfStepText(reply.m_failedCommand);
+  return platform::LoadResString(message);
 }
 
 std::vector<Engine> EnginesFor(const QString& jobName) {

@@ -272,6 +272,20 @@ TEST_P(Texts, MayStillMoveTextsEndWithTheEmergencyStopAndNameTheWayBack) {
   EXPECT_TRUE(typePath.endsWith("> QTV")) << typePath.toStdString();
 }
 
+// Controller > Firmware Info: two answers come for its second command in
+// one read. The box names that command, in the language chosen.
+TEST_P(Texts, AnAnswerOutOfStepNamesItsCommand) {
+  using namespace std::chrono_literals;
+  startIn(GetParam());
+  if (HasFatalFailure()) return;
+  fake.faultOnCommand("XVI", testsupport::FakeFault{testsupport::FakeFault::Prefix, 0, "\x02\x06stale\x03"});
+  dialogs.clear();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_FIRMWARE_INFO));
+  ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }, 10s));
+  EXPECT_EQ(dialogs.lastMessage(), text(comlink::text::kAnswerOutOfStepTo).arg("XVI"));
+  EXPECT_EQ(dialogs.messages().size(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, Texts, testing::ValuesIn(kLanguages),
                          [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 

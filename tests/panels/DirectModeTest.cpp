@@ -115,12 +115,16 @@ TEST_P(DirectModeTest, AfterATimeOutTheLineIsSelectedToo) {
 }
 
 // Two answers to one line in one read: the user is told the controller's
-// answer was out of step, not that it timed out.
+// answer to that line was out of step, not that it timed out.
 TEST_P(DirectModeTest, AnAnswerOutOfStepIsToldAsSuch) {
   fake.faultOnCommand("IVR", testsupport::FakeFault{testsupport::FakeFault::Prefix, 0, "\x02\x06stale\x03"});
   send("IVR");
   ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }));
-  EXPECT_EQ(dialogs.lastMessage(), platform::LoadResString(comlink::text::kAnswerOutOfStep));
+  EXPECT_EQ(dialogs.lastMessage(), comlink::text::AnswerOutOfStepText("IVR"));
+  EXPECT_TRUE(dialogs.lastMessage().startsWith(QString::fromUtf8(GetParam().language == platform::LANG_GERMAN
+                                                                     ? "Die Antwort der Steuerung auf „IVR“ war"
+                                                                     : "The controller's answer to \"IVR\" was")))
+      << dialogs.lastMessage().toStdString();
   expectLineSelected("IVR");
 }
 

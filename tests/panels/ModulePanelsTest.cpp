@@ -645,7 +645,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, ModuleLinkFailureTest,
                          testing::Values(testsupport::FakeFault::NoAnswer, testsupport::FakeFault::Close));
 
 // Two answers to one command in one read: the panel closes with the word
-// that the controller's answer was out of step, not with a time-out.
+// that the controller's answer to that command was out of step, not with a
+// time-out.
 TEST_F(ModulePanelTest, AnAnswerOutOfStepIsToldAsSuch) {
   QPointer<CWxpIo> io = openIo();
   ASSERT_NE(io, nullptr);
@@ -656,7 +657,11 @@ TEST_F(ModulePanelTest, AnAnswerOutOfStepIsToldAsSuch) {
   settle();
   EXPECT_EQ(timeoutMessages(), 0);
   ASSERT_EQ(dialogs.messages().size(), 1);
-  EXPECT_EQ(dialogs.lastMessage(), platform::LoadResString(comlink::text::kAnswerOutOfStep));
+  // It names the command the panel sent.
+  const QList<QByteArray> sent = fake.commands();
+  EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [&](const QByteArray& command) {
+    return dialogs.lastMessage() == comlink::text::AnswerOutOfStepText(QString::fromLatin1(command));
+  })) << dialogs.lastMessage().toStdString();
 }
 
 TEST_F(ModulePanelTest, NakIsReadLikeAnAnswer) {

@@ -139,6 +139,24 @@ TEST_F(MainFrameTest, JobRepliesGoToTheEnginesOfTheirMarkers) {
   EXPECT_TRUE(log.calls.isEmpty());
 }
 
+// An answer out of step is told with the command it was for, where the
+// reply names it; any other failure keeps its text.
+TEST_F(MainFrameTest, AnAnswerOutOfStepNamesTheCommandOfTheReply) {
+  CMainFrame* frame = start();
+  ASSERT_NE(frame, nullptr);
+  comlink::JobReply reply{"PANEL_POLL", "answer"};
+  reply.m_answerCut = comlink::AnswerCut::OutOfStep;
+  reply.m_failedCommand = "1P20R";
+  dialogs.clear();
+  frame->OnComReply(255, reply);
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  EXPECT_EQ(dialogs.lastMessage(), comlink::text::AnswerOutOfStepText("1P20R"));
+  EXPECT_TRUE(dialogs.lastMessage().contains("1P20R"));
+  reply.m_answerCut = comlink::AnswerCut::None;
+  EXPECT_EQ(shell::LinkFailureText(shell::LinkFailureMessage("PANEL_POLL", 255, comlink::LinkLoss::None), reply),
+            CTavriloCommApp::LoadResString(shell::IDS_INTERFACE_TIMEOUT));
+}
+
 // The register deletion's reply reaches no engine; when the controller
 // answered, the frame tells the user that the registers are gone.
 TEST_F(MainFrameTest, DeleteRegisterReplyReportsTheDeletion) {

@@ -118,9 +118,17 @@ QByteArray fakeAnswerFrame(FakeFamily family, bool serial, const FakeAnswer& ans
 }
 
 struct FakeController::Impl {
+  // An answer ready to go out, and the fault that shapes how.
+  struct Prepared {
+    FakeFault fault;
+    QByteArray bytes;
+  };
+
   mutable std::mutex mutex;
   FakeFamily family;
   QByteArray address;
+  // Controllers at other addresses on this one's line (shareLine).
+  std::vector<Impl*> stations;
   AnswerChecksum checksumPolicy = AnswerChecksum::LikeCommand;
   std::vector<std::pair<QRegularExpression, Handler>> table;  // tried last to first
   std::vector<FrameWatcher> watchers;
@@ -441,14 +449,37 @@ struct FakeController::Impl {
     if (heard) {
       for (const FrameWatcher& watch : watchers) watch(parsed.address, parsed.command, device);
     }
-    if (!heard || parsed.address != address) return;  // another station on the bus
+    if (!heard) return;
+    if (parsed.address != address) {
+      // Another station on the bus: one that shares this line answers it.
+      for (Impl* station : stations)
+        if (std::optional<Prepared> out = station->answerAsStation(frame, c.serial)) queueOut(c, out->fault, out->bytes);
+      return;
+    }
+    if (std::optional<Prepared> out = prepareFrameAnswer(parsed, c.serial)) queueOut(c, out->fault, out->bytes);
+  }
+
+  // Under the lock. The answer to a frame at this address, with the fault
+  // that shapes its going out; none when it goes unanswered.
+  std::optional<Prepared> prepareFrameAnswer(const ParsedFrame& parsed, bool serial) {
     commands.append(parsed.command);
     const FakeFault fault = takeFault(parsed.command);
     const bool accepted = parsed.checksumValid && (parsed.hadChecksum || !requireChecksum);
     std::optional<FakeAnswer> answer = accepted ? answerFor(parsed.command) : FakeAnswer{kFakeNak, {}};
     const bool checksum = checksumPolicy == AnswerChecksum::Always ||
                           (checksumPolicy == AnswerChecksum::LikeCommand && parsed.hadChecksum);
-    answerWith(c, answer, fault, checksum);
+    return prepareAnswer(answer, fault, serial, checksum);
+  }
+
+  // A frame on the line of the controller this one shares: taken under this
+  // one's lock, answered when it is to this address.
+  std::optional<Prepared> answerAsStation(const QByteArray& frame, bool serial) {
+    std::lock_guard lock(mutex);
+    const ParsedFrame parsed = parseFrame(frame, address);
+    for (const FrameWatcher& watch : watchers) watch(parsed.address, parsed.command, device);
+    if (parsed.address != address) return std::nullopt;
+    frames.append(frame);
+    return prepareFrameAnswer(parsed, serial);
   }
 
   // EOT digit command ACK: indexer firmware frames, answered by raw bytes.
@@ -463,19 +494,24 @@ struct FakeController::Impl {
 
   void answerWith(Connection& c, std::optional<FakeAnswer> answer, const FakeFault& fault,
                   bool checksum) {
+    if (std::optional<Prepared> out = prepareAnswer(answer, fault, c.serial, checksum))
+      queueOut(c, out->fault, out->bytes);
+  }
+
+  std::optional<Prepared> prepareAnswer(std::optional<FakeAnswer> answer, const FakeFault& fault, bool serial,
+                                        bool checksum) const {
     if (fault.kind == FakeFault::Nak) {
       const bool raw = answer && answer->raw;
       answer = raw ? FakeAnswer{kFakeNak, QByteArray(1, kFakeNak), true} : FakeAnswer{kFakeNak, {}};
     }
-    if (!answer || fault.kind == FakeFault::NoAnswer) return;
+    if (!answer || fault.kind == FakeFault::NoAnswer) return std::nullopt;
     FakeFault timed = fault;
     if (answerDelayMs > 0) {
       // A slow controller: the answer as the fault has it, that much later.
       if (timed.kind == FakeFault::None) timed.kind = FakeFault::Late;
       timed.delayMs += answerDelayMs;
     }
-    queueOut(c, timed,
-             answer->raw ? answer->data : fakeAnswerFrame(family, c.serial, *answer, checksum));
+    return Prepared{timed, answer->raw ? answer->data : fakeAnswerFrame(family, serial, *answer, checksum)};
   }
 
   void queueOut(Connection& c, const FakeFault& fault, const QByteArray& bytes) {
@@ -795,6 +831,11 @@ void FakeController::stop() { m->shutdown(); }
 void FakeController::setFamily(FakeFamily family) {
   std::lock_guard lock(m->mutex);
   m->family = family;
+}
+
+void FakeController::shareLine(FakeController& station) {
+  std::lock_guard lock(m->mutex);
+  m->stations.push_back(station.m.get());
 }
 
 void FakeController::setAddress(const QByteArray& address) {

@@ -225,6 +225,11 @@ class FakeController {
   void setFamily(FakeFamily family);
   // The bus address this controller answers to ("" answers every frame).
   void setAddress(const QByteArray& address);
+  // A second controller on this one's line, as on a bus: it hears every
+  // frame this one reads, answers those to its own address (with its own
+  // commands, faults and records) and its answers go out on this line. It
+  // needs no transport of its own, and must outlive this one's.
+  void shareLine(FakeController& station);
   void setAnswerChecksum(AnswerChecksum policy);
   void addCommand(const QString& pattern, Handler handler);
   void watchFrames(FrameWatcher watcher);

@@ -143,6 +143,10 @@ class JobReply : public QStringList {
   // Set on a failed job whose last answer was cut off or not taken
   // (AnswerCut above).
   AnswerCut m_answerCut = AnswerCut::None;
+  // The command of a failed job that got no answer (the one after the
+  // last answer), as it was posted; empty when none failed or none was
+  // tried. A text about the failure names it.
+  QString m_failedCommand;
   // The transfer this job belongs to was ended (the user quit during it):
   // the job stopped after the command that was on the wire, and the
   // commands after the last answer were not sent. Nothing failed; the

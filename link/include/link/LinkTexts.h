@@ -30,6 +30,7 @@ inline constexpr unsigned kRateNotTaken = 61023;       // "... %1 baud (its driv
 inline constexpr unsigned kStopBitsNotCarried = 61024; // "%1 stop bits ... %2 data bits."
 inline constexpr unsigned kAnswerDeadline = 61025;      // "The controller's answer did not end ..."
 inline constexpr unsigned kAnswerOutOfStep = 61026;     // "The controller's answer was out of step ..."
+inline constexpr unsigned kAnswerOutOfStepTo = 61037;   // "The controller's answer to \"%1\" was out of step ..."
 // Why the system refused a serial device (the main frame's box adds the port).
 inline constexpr unsigned kPortNoPermission = 61040;   // "You have no permission to open this port."
 inline constexpr unsigned kPortNeedsGroup = 61041;     // "Only members of the group %1 ... (%2: user)"
@@ -78,6 +79,11 @@ inline constexpr unsigned kStopConfirmedWhere = 61184;   // "The controller %2 h
 inline constexpr unsigned kStopsConfirmedWhere = 61185;
 inline constexpr unsigned kStopOnOtherType = 61186;      // "The stop of %1 went to a %3 controller on %2 ..."
 inline constexpr unsigned kStopsOnOtherType = 61187;
+inline constexpr unsigned kStopNotConfirmedWhere = 61241;  // "The controller %2 has not confirmed the stop: ..."
+inline constexpr unsigned kStopsNotConfirmedWhere = 61242;
+inline constexpr unsigned kStopRefusedWhere = 61243;       // "The controller %2 refused the stop: ..."
+inline constexpr unsigned kStopsRefusedWhere = 61244;
+inline constexpr unsigned kStopSubjectsAtAddress = 61245;  // "%1 (address %2)"
 inline constexpr unsigned kSearchCancelled = 61059;     // "The search on %1 was cancelled; ..."
 inline constexpr unsigned kIndexerDeleted = 10601;    // "deleted"
 inline constexpr unsigned kFirmwareOk = 10602;        // "Ok!"
@@ -110,6 +116,26 @@ QString StopsNotConfirmedText(const QStringList& subjects);
 QString StopsConfirmedText(const QStringList& subjects);
 // The controller answered these stops with NAK: they are not sent again.
 QString StopsRefusedText(const QStringList& subjects);
+// What was to stop at one bus address, in a text that names the link:
+// "Axis 1, Axis 2 (address 2)"; the subjects alone where no address is set.
+QString StopSubjectsAtAddressText(const QStringList& subjects, const QString& address);
+// What a text tells of the stops at one controller.
+enum class StopNews { NotConfirmed, Confirmed, ConfirmedAfterPortLoss, Refused, GivenUp };
+// The sentence for that news of `count` stops, and whether it names the
+// controller (its address and link). It does where the user has to tell
+// controllers apart (namePlace: stops are in play at more than one address
+// or link), and always after a port loss (the port may lead elsewhere now)
+// and for stops given up (others at that address were answered).
+struct StopWording {
+  unsigned id = 0;
+  bool namesPlace = false;
+  bool operator==(const StopWording&) const = default;
+};
+StopWording ChooseStopWording(StopNews news, qsizetype count, bool namePlace);
+// The text of that news for these subjects at `address` (none: not set) on
+// `link`.
+QString StopNewsText(StopNews news, const QStringList& subjects, const QString& address, const QString& link,
+                     bool namePlace);
 // Stops sent on the link `link` that another link, opened since, never
 // carries: they wait for theirs.
 QString StopsOnOtherLinkText(const QStringList& subjects, const QString& link);
@@ -137,6 +163,9 @@ QString StopsIgnoredText(const QStringList& subjects, const QString& address, co
 // (CComThread::QuitRanOutOfTime, or a worker that has not ended).
 QString StopsLeftAtQuitText(const QStringList& items, bool outOfTime = false);
 QString StopLeftAtQuitItemText(const QString& subject, const QString& address, const QString& link);
+// Two answers came for `command` in one read (the line was out of step);
+// without a command, the text that names none.
+QString AnswerOutOfStepText(const QString& command);
 // Where the user sets the link up, as the menus show it in the current
 // language ("Options > Interface Parameters"). The menus are the shell's:
 // it names the way (SetInterfaceMenuPath); without it the settings sheet's

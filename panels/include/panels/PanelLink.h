@@ -104,8 +104,9 @@ class PanelLink {
 
   // Called first by every reply handler: true when the handler is to read
   // the reply. Status 255 runs the policy and answers false; an answer that
-  // gave way to a stop answers false without a word.
-  bool Admit(unsigned char status);
+  // gave way to a stop answers false without a word. command: the single
+  // command sent, named where its answer was out of step.
+  bool Admit(unsigned char status, const QString& command = {});
   // The same for a job reply: its message says why the job failed where the
   // reply knows (an answer out of step with its command). A reply whose
   // answer gave way to a stop answers false without a word and goes to the
@@ -139,7 +140,8 @@ class PanelLink {
   // While the frame shows axes moving, a serial device that goes away
   // during one of its jobs is told in the frame's own box, with the axes.
   bool tellsLinkLoss() const;
-  bool admit(unsigned char status, unsigned failureMessage, bool lossLeftHere = false);
+  // command: the one that failed, named by a text that names it.
+  bool admit(unsigned char status, unsigned failureMessage, const QString& command = {}, bool lossLeftHere = false);
   // After Close: the closing hooks have stopped what a held jog moved.
   QStringList axesStillShownMoving() const;
 

@@ -32,6 +32,10 @@ OwnJob OwnJobOf(const QString& jobName);
 unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlink::LinkLoss loss,
                             comlink::AnswerCut cut = comlink::AnswerCut::None);
 
+// The text of that message for the reply: an answer out of step names the
+// command it was for (the one after the last answer).
+QString LinkFailureText(unsigned message, const comlink::JobReply& reply);
+
 // The engines a reply goes to, in the order QTV, WXP, ZRB; each marker
 // ("QTV_", "WXP_", "ZRB_") is tested on its own.
 std::vector<Engine> EnginesFor(const QString& jobName);
