@@ -944,6 +944,48 @@ INSTANTIATE_TEST_SUITE_P(Languages, CommandHeldForAStop,
                          });
 
 // ---------------------------------------------------------------------------
+// Transmission > Receive > Parameters while the panel's stops are not
+// confirmed: the receive's first command is held for the stops and never
+// sent. Nothing failed on the link, so "Interface TIMEOUT!" is not what the
+// user is told about it.
+
+class JobHeldForAStop : public StopComesFirstInALanguage {};
+
+TEST_P(JobHeldForAStop, AParameterReceiveHeldForTheStopsIsNotATimeOut) {
+  panels::CFahrBetrieb* panel = openPanelOnAShortTimeout();
+  ASSERT_NE(panel, nullptr) << fake.commands().join(' ').toStdString();
+  QPointer<QPushButton> stop = panel->findChild<QPushButton*>(QStringLiteral("1061"));
+  ASSERT_FALSE(stop.isNull());
+  settle();
+  fake.setStandingFault({FakeFault::NoAnswer});
+  QTest::mouseClick(stop, Qt::LeftButton);
+  const QString notConfirmed = comlink::text::StopsNotConfirmedText(
+      {comlink::text::StopAxisSubjectText("1"), comlink::text::StopAxisSubjectText("2")});
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(notConfirmed) == 1; }, 30s))
+      << shownTexts().join('|').toStdString();
+  settle();
+
+  const qsizetype wireAtCommand = fake.commands().size();
+  const qsizetype shownAtCommand = dialogs.messages().size();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_RECEIVE_PARAMETER));
+  // Its job was posted; its reply has been handled once the line is free.
+  EXPECT_TRUE(worker().TransferRuns());
+  ASSERT_TRUE(testsupport::waitFor([&] { return !worker().TransferRuns(); }, 30s));
+  settle();
+  EXPECT_TRUE(worker().HasUnconfirmedStops());
+  EXPECT_FALSE(fake.commands().mid(wireAtCommand).contains("S")) << fake.commands().join(' ').toStdString();
+  const QStringList since = shownTexts().mid(shownAtCommand);
+  EXPECT_FALSE(since.contains(platform::LoadResString(comlink::text::kInterfaceTimeout)))
+      << since.join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, JobHeldForAStop,
+                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
+                         });
+
+// ---------------------------------------------------------------------------
 // "! STOP !" pressed twice quickly; the controller answers the first "2S"
 // late, after the link has given up its wait, and never answers "1S". That
 // late answer, or the answers to the other stops, never confirm Axis 1's

@@ -98,6 +98,7 @@ TEST_F(Firmware, BothIndexersOneAfterTheOther) {
   for (const QByteArray& frame : firmwareFrames()) heads.append(frame.left(8));
   EXPECT_EQ(heads, QList<QByteArray>({"\x04" "1W68000", "\x04" "1W68100", "\x04" "1Z\x06",
                                       "\x04" "2W68000", "\x04" "2W68100", "\x04" "2Z\x06"}));
+  ASSERT_GE(firmwareFrames().size(), 2);
   EXPECT_EQ(firmwareFrames()[1],
             QtvIndexerBlockFrame('1', 0x68100, QByteArray(256, char(start + 1))));
   EXPECT_EQ(dialog.texts.value(IDC_FW_INDEXER1_RESULT), "Ok!");
@@ -268,6 +269,7 @@ TEST_F(ZrbBios, LoaderAndBiosInBlocksOfAThousand) {
     if (event.startsWith("text 1265")) counters.append(event.mid(10));
   EXPECT_EQ(counters, QStringList({"Sent 0 of 3 blocks", "Sent 1 of 3 blocks", "Sent 2 of 3 blocks"}));
   EXPECT_EQ(dialog.steps, 3);
+  ASSERT_FALSE(dialog.events.isEmpty());
   EXPECT_EQ(dialog.events.last(), "show 0");
   for (int button = IDC_FW_FIRST_BUTTON; button <= IDC_FW_LAST_BUTTON; ++button)
     EXPECT_TRUE(dialog.has(QString("enable %1 1").arg(button)));

@@ -123,6 +123,7 @@ TEST_F(LineHold, EveryOtherRequestIsRefusedWhileATransferRunsAndNothingOfItGoesO
   // Free again: the same requests go out.
   const JobResult later = runJob("OTHER", {"IVR"});
   EXPECT_EQ(later.status, JOB_STATUS_ACK);
+  ASSERT_FALSE(fake.commands().isEmpty());
   EXPECT_EQ(fake.commands().last(), "IVR");
 }
 
@@ -149,6 +150,7 @@ TEST_F(LineHold, WhatWaitsForTheLineRunsRightAfterTheLastReplyHandler) {
   ASSERT_TRUE(waitFor([&] { return order.contains("AFTER"); }, 10s));
   EXPECT_EQ(order, (QStringList{"CHAIN_1", "event after CHAIN_1", "CHAIN_2", "CHAIN_3", "free",
                                 "event after CHAIN_3", "AFTER"}));
+  ASSERT_FALSE(fake.commands().isEmpty());
   EXPECT_EQ(fake.commands().last(), "S");
   bool ranAtOnce = false;
   thread.RunWhenLineFree([&] { ranAtOnce = true; });

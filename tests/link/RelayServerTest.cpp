@@ -74,6 +74,7 @@ class RelayServerTest : public SerialFixture {
 
 TEST_F(RelayServerTest, CommandIsAnsweredInTheRelayFrame) {
   EXPECT_EQ(exchange("R5R", 7), QByteArray("\x02\x06" "42\x03\r\n"));
+  ASSERT_FALSE(fake.commands().isEmpty());
   EXPECT_EQ(fake.commands().last(), "R5R");
   EXPECT_TRUE(settledState().m_bRelayServer);
 }

@@ -70,6 +70,7 @@ TEST_F(Search, FindsTheControllerAtItsAddressAndRate) {
   EXPECT_EQ(rates.mid(0, 11), QList<qint32>({115200, 9600, 14400, 19200, 28800, 38400, 57600,
                                              115200, 230400, 460800, 460800}));
   EXPECT_EQ(rates.size(), 3 * 10 + 1 + 6);
+  ASSERT_FALSE(fake.frames().isEmpty());
   EXPECT_EQ(fake.frames().last(), QByteArray("\x02" "3IVR\x03"));
   const LinkState state = settledState();
   EXPECT_EQ(state.m_strAddress, "3");
@@ -100,6 +101,7 @@ TEST_F(Search, WxpIsAskedForItsVersionWithIv0) {
   const auto [found, result] = search();
   EXPECT_TRUE(found);
   EXPECT_EQ(result, QStringList({"9600", "WXP-4 2.1"}));
+  ASSERT_FALSE(fake.frames().isEmpty());
   EXPECT_EQ(fake.frames().last(), QByteArray("\x02" "0IV0:25\x03"));
   const LinkState state = settledState();
   EXPECT_EQ(state.m_cEventChar, ETX);
@@ -149,7 +151,7 @@ TEST_F(Search, CancelStopsBeforeTheNextTry) {
   ASSERT_GE(framesAtCancel, 0);
   // At most the try on the wire when the flag was set goes out.
   EXPECT_LE(fake.frameCount() - framesAtCancel, 1);
-  EXPECT_TRUE(waitFor([&] { return addressCommands.last() == 32805; }));
+  EXPECT_TRUE(waitFor([&] { return !addressCommands.isEmpty() && addressCommands.last() == 32805; }));
   const LinkState state = settledState();
   EXPECT_EQ(state.m_strAddress, "5");
   EXPECT_EQ(state.m_strSettings, "115200, n, 8, 1");
@@ -238,6 +240,7 @@ TEST_F(Search, AStopEndsTheSearchAndGoesOutToTheAddressItHad) {
   const LinkState state = settledState();
   EXPECT_EQ(state.m_strAddress, "5");
   EXPECT_EQ(state.m_strSettings, "115200, n, 8, 1");
+  ASSERT_FALSE(addressCommands.isEmpty());
   EXPECT_EQ(addressCommands.last(), 32805);
   EXPECT_EQ(platform::readString(platform::settings::ComParameter), "115200, n, 8, 1");
   // The main frame tells the search was ended for the stop, not that

@@ -26,11 +26,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -449,5 +451,56 @@ TEST_P(LastClose, WaitsForTheOutputUntilItsBoundAndNoLonger) {
 INSTANTIATE_TEST_SUITE_P(Queues, LastClose,
                          testing::Values(LastCloseCase{"Sent", 0, true}, LastCloseCase{"StillHeld", 1200, false}),
                          [](const testing::TestParamInfo<LastCloseCase>& info) { return std::string(info.param.name); });
+
+// What the far end of a pseudo-terminal has come to hold, read until
+// `expected` bytes came or nothing more comes within the wait.
+QByteArray readUpTo(int fd, qsizetype expected, std::chrono::milliseconds quiet) {
+  QByteArray got;
+  char chunk[4096];
+  while (got.size() < expected) {
+    pollfd polled{fd, POLLIN, 0};
+    if (::poll(&polled, 1, static_cast<int>(quiet.count())) <= 0) break;
+    const long n = ::read(fd, chunk, sizeof chunk);
+    if (n > 0) got.append(chunk, n);
+    else if (n == 0 || (errno != EINTR && errno != EAGAIN)) break;
+  }
+  return got;
+}
+
+// The last close that reaches its bound with output still in the device
+// leaves it there: nothing is flushed, and the far end reads every byte
+// handed over, in order, once it reads again. (More than the far end's
+// reader takes at once, so that some of it still waits in the device when
+// the close comes.)
+TEST(LastCloseAtItsBound, DropsNothingTheDeviceHolds) {
+  int master = -1;
+  int slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  ASSERT_EQ(::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK), 0);
+  detail::SerialTransport port;
+  ASSERT_TRUE(port.Open(QString::fromLatin1(name), "9600, n, 8, 1"));
+  // The driver counts output queued at every look, as on a line that has
+  // not sent it yet.
+  port.queuedOutputBytes = [](int) { return 1200; };
+  // The descriptor is kept open until the far end has been read, as a
+  // driver's close that waits for its output.
+  const auto released = std::make_shared<std::atomic<int>>(-1);
+  port.releaseDevice = [released](int fd) { released->store(fd); };
+  QByteArray text;
+  for (int line = 1; text.size() < 12 * 1024; ++line) text += QByteArray("R" + QByteArray::number(line) + "S1").leftJustified(32, ' ');
+  const std::atomic<bool> abort{false};
+  ASSERT_TRUE(port.Write(text, QDeadlineTimer(2000), abort));
+
+  EXPECT_FALSE(port.CloseBy(QDeadlineTimer(200)));
+  const QByteArray received = readUpTo(master, text.size(), 2s);
+  EXPECT_EQ(received.size(), text.size());
+  EXPECT_TRUE(received == text) << "the far end read something else";
+  ASSERT_TRUE(testsupport::waitFor([&] { return released->load() >= 0; }, 5s));
+  ::ioctl(released->load(), TIOCNXCL);
+  ::close(released->load());
+  ::close(slave);
+  ::close(master);
+}
 
 }  // namespace

@@ -119,6 +119,7 @@ TEST_F(StopFirst, AReportInAReplyHandlerHoldsNoClosingCommand) {
   EXPECT_TRUE(closingWhileOpen) << "the closing command waited for the box";
   EXPECT_EQ(dialogs.lastMessage(), QStringLiteral("All programs transmitted"));
   // The box itself never sees the mark.
+  ASSERT_FALSE(dialogs.messages().isEmpty());
   EXPECT_EQ(dialogs.messages().last().type, platform::MB_OK | platform::MB_ICONINFORMATION);
   EXPECT_TRUE(waitFor([&] { return !thread.TransferRuns(); }, 5s));
 }
@@ -193,6 +194,7 @@ TEST_F(StopFirst, EveryCommandOfAStopGoesOutWhenOneIsNotAnswered) {
   const JobResult& stop = window.jobs.last();
   EXPECT_EQ(stop.status, JOB_STATUS_LINK_ERROR);
   ASSERT_EQ(stop.reply.size(), 4);
+  ASSERT_GE(stop.reply.m_answerStatus.size(), 2);
   EXPECT_EQ(static_cast<unsigned char>(stop.reply.m_answerStatus.at(0)), JOB_STATUS_LINK_ERROR);
   EXPECT_NE(static_cast<unsigned char>(stop.reply.m_answerStatus.at(1)), JOB_STATUS_LINK_ERROR);
   // Any other job still ends at its first failure (after the stop not

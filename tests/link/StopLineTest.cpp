@@ -452,6 +452,36 @@ TEST(StopLineRules, AStopTheControllerIgnoresIsGivenUpAndTold) {
   EXPECT_TRUE(wire.wire.isEmpty());
 }
 
+// Where the give-up of an ignored stop is decided, its count: the stop goes
+// to the wire this many times in all (its round, then a resend before each
+// job), and only the last of them gives it up. Never at the first resend:
+// until then every job at its address is held, and the user hears of no
+// give-up.
+constexpr int kIgnoredStopSends = 3;
+
+TEST(StopLineRules, AnIgnoredStopIsGivenUpAtItsCountedSendAndNoSooner) {
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  StopLine line;
+  ScriptedWire wire;
+  wire.address = "1";
+  wire.arrivals = {{kAck}, {kAck}, {}};
+  line.Run(wire, stopOf({"1S", "2S", "3S"}));
+  ASSERT_EQ(wire.wire.count("1:3S"), 1) << wire.wire.join(' ').toStdString();
+  const QString givenUp = text::StopsIgnoredText({"Axis 3"}, "1", "/dev/ttyA");
+  for (int send = 2; send <= kIgnoredStopSends; ++send) {
+    SCOPED_TRACE(send);
+    ASSERT_TRUE(line.HasUnconfirmed());
+    const bool last = send == kIgnoredStopSends;
+    EXPECT_EQ(line.BeforeJob(wire), last);
+    EXPECT_EQ(wire.wire.count("1:3S"), send) << wire.wire.join(' ').toStdString();
+    EXPECT_EQ(line.HasUnconfirmed(), !last);
+    EXPECT_EQ(wire.told.filter(givenUp).size(), last ? 1 : 0) << wire.told.join('|').toStdString();
+  }
+  // Given up: nothing more goes for it.
+  EXPECT_TRUE(line.BeforeJob(wire));
+  EXPECT_EQ(wire.wire.count("1:3S"), kIgnoredStopSends) << wire.wire.join(' ').toStdString();
+}
+
 // A lone stop the controller never answers is not given up: nothing shows
 // that the controller answers at all.
 TEST(StopLineRules, ALoneUnansweredStopKeepsHoldingItsAddress) {
@@ -533,6 +563,7 @@ TEST(StopLineRules, AStopConfirmedAfterTheLineTookItNotIsNotSentAtTheEnd) {
   std::optional<detail::StopRequest> stop = line.TakeNext();
   ASSERT_TRUE(stop);
   line.Run(wire, *stop);
+  ASSERT_FALSE(wire.told.isEmpty());
   ASSERT_TRUE(wire.told.last().contains("has gone away")) << wire.told.last().toStdString();
   wire.up = true;
   wire.arrivals = {{kAck}};
@@ -1185,6 +1216,7 @@ TEST_F(StopOnTheLine, ACommandIsNotSentWhileTheStopAtItsAddressIsUnconfirmed) {
   ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "Not sent: the controller") == 1; }));
   EXPECT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_ACK);
   EXPECT_EQ(fake.commands().mid(0, 2), QList<QByteArray>({"1S", "1S"}));
+  ASSERT_FALSE(fake.commands().isEmpty());
   EXPECT_EQ(fake.commands().last(), "1P20R");
   ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }));
 }

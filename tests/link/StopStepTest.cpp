@@ -50,11 +50,19 @@ class StopStep : public LinkFixture, public ::testing::WithParamInterface<LinkCa
   ScriptedDialogs dialogs;
 };
 
-// The stop's answer comes after its round: the next command settles first,
-// so the poll gets its own answer, never the stop's late ACK.
+// The stop's answer comes after its round, while the poll that follows at
+// once would still wait for its own (the controller answers the poll late
+// too): taken on a line in step, the poll would read the stop's late ACK
+// as its answer. The line is out of step after the round and settles
+// before the next command, so the poll gets its own answer.
 TEST_P(StopStep, ALateStopAnswerIsNeverTheNextCommands) {
-  start(1000);
-  fake.faultOnCommand("1S", {FakeFault::Late, 2500});
+  // A second of room either way: the stop's answer comes a second after
+  // its round ends and a second before the settle's quiet time would end;
+  // on a line not let settle the poll goes out within that second, and its
+  // own answer comes after the stop's.
+  start(2000);
+  fake.faultOnCommand("1S", {FakeFault::Late, 3000});
+  fake.faultOnCommand("1P20R", {FakeFault::Late, 1600});
   EXPECT_EQ(stop({"1S"}).status, JOB_STATUS_LINK_ERROR);
   const JobResult poll = runJob("POLL", {"1P20R"});
   EXPECT_EQ(poll.status, JOB_STATUS_ACK);

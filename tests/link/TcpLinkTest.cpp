@@ -4,6 +4,19 @@
 #include "LinkTestSupport.h"
 
 #include "link/LinkTexts.h"
+#include "TcpTransport.h"
+
+#include <QDeadlineTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace linktest {
 namespace {
@@ -128,6 +141,90 @@ TEST_F(TcpLink, DisconnectLeavesTheLinkOffline) {
   const LinkState state = settledState();
   EXPECT_FALSE(state.m_bConnected);
   EXPECT_EQ(runJob("OFF", {"S"}).status, JOB_STATUS_LINK_ERROR);
+}
+
+
+// A peer on loopback that takes what comes a small piece at a time and
+// answers each piece with a byte, as a controller still busy with a long
+// text does; it counts what it took until the connection ends. Its small
+// receive buffer keeps most of the text in the sender's queue for a while.
+class SlowPeer {
+ public:
+  SlowPeer() {
+    m_listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int small = 4096;
+    ::setsockopt(m_listening, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(m_listening, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::listen(m_listening, 1) == 0 &&
+        ::getsockname(m_listening, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+      m_port = ntohs(address.sin_port);
+    if (m_port != 0) m_reader = std::thread([this] { take(); });
+  }
+  ~SlowPeer() {
+    if (m_reader.joinable()) m_reader.join();
+    ::close(m_listening);
+  }
+  SlowPeer(const SlowPeer&) = delete;
+  SlowPeer& operator=(const SlowPeer&) = delete;
+
+  quint16 port() const { return m_port; }
+  // Once the connection has ended (or nothing came for a while).
+  qint64 taken() {
+    if (m_reader.joinable()) m_reader.join();
+    return m_taken;
+  }
+
+ private:
+  void take() {
+    pollfd listening{m_listening, POLLIN, 0};
+    if (::poll(&listening, 1, 5000) <= 0) return;
+    const int fd = ::accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    char piece[512];
+    for (;;) {
+      pollfd polled{fd, POLLIN, 0};
+      if (::poll(&polled, 1, 5000) <= 0) break;
+      const long got = ::recv(fd, piece, sizeof piece, 0);
+      if (got <= 0) break;
+      m_taken += got;
+      ::send(fd, "\x06", 1, MSG_NOSIGNAL);
+      // The controller's pace: a piece every few milliseconds.
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    ::close(fd);
+  }
+
+  int m_listening = -1;
+  quint16 m_port = 0;
+  qint64 m_taken = 0;
+  std::thread m_reader;
+};
+
+// The last close of the controller's TCP link, at the program's end: what
+// was handed to the socket reaches the peer whole, though the peer takes it
+// slowly and talks meanwhile. The close waits for the peer to take it,
+// within its bound, and reads what comes meanwhile (closed with that input
+// unread, the socket would reset the connection and drop what it had not
+// sent yet).
+TEST(TcpLastClose, WaitsUntilThePeerHasTakenWhatWasSent) {
+  SlowPeer peer;
+  ASSERT_NE(peer.port(), 0);
+  detail::TcpTransport link;
+  const std::atomic<bool> abort{false};
+  ASSERT_TRUE(link.Connect(QStringLiteral("127.0.0.1"), peer.port(), 5000, abort).connected);
+  // Room for the whole text at once: the write ends at once, the text
+  // waits in the socket's queue.
+  const int room = 1 << 20;
+  ::setsockopt(link.Descriptor(), SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+  const QByteArray text(64 * 1024, 'T');
+  ASSERT_TRUE(link.Write(text, QDeadlineTimer(5000), abort));
+  EXPECT_TRUE(link.CloseBy(QDeadlineTimer(10000)));
+  EXPECT_FALSE(link.IsOpen());
+  EXPECT_EQ(peer.taken(), text.size());
 }
 
 }  // namespace

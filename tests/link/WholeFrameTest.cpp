@@ -7,6 +7,7 @@
 // wire is read through the fake controller.
 
 #include "LinkTestSupport.h"
+#include "platform/StringTable.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QElapsedTimer>
@@ -218,6 +219,8 @@ TEST_F(WholeFrame, TheEndOfTheProgramEndsTheFrameBeforeTheStop) {
 // stops are named. Once the controller reads again, what reached it joins
 // nothing: no stop went ahead of the mark owed.
 TEST_F(WholeFrame, AQuitWithAnOwedEndMarkIntoAStalledLineEndsWithinItsBound) {
+  // The stops named at the quit are read in English.
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
   fake.setTerminalReadRate(4000);
   fake.pauseTerminalReading(6000, 600000);
   sendProgram();

@@ -1,3 +1,4 @@
+#include "platform/StringTable.h"
 #include "platform/docview/DocTemplate.h"
 #include "shell/FileTypes.h"
 #include "support/WaitFor.h"
@@ -49,6 +50,8 @@ std::vector<std::unique_ptr<platform::DocTemplate>> documentTemplates() {
 }  // namespace
 
 TEST(FileTypes, EveryDocumentExtensionGetsAMimeTypeAndTheDesktopEntry) {
+  // The types' comments are read in German.
+  platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
   QTemporaryDir dir;
   const auto owned = documentTemplates();
   std::vector<const platform::DocTemplate*> templates;

@@ -157,6 +157,28 @@ TEST_F(MainFrameTest, AnAnswerOutOfStepNamesTheCommandOfTheReply) {
             CTavriloCommApp::LoadResString(shell::IDS_INTERFACE_TIMEOUT));
 }
 
+// A job held back for a stop not confirmed at its address never went on
+// the line: whoever posted it, it is not told as "Interface TIMEOUT!". A
+// device gone during the job is still told as such.
+TEST(LinkFailureMessages, AJobHeldForAStopIsNeverATimeOut) {
+  using comlink::AnswerCut;
+  using comlink::LinkLoss;
+  const char* const jobs[] = {"MAIN_GETVER", "FW_INFO",       "CUR_SETTINGS",    "DEL_REG",
+                              "PANEL_POLL",  "QTV_PAR_RCV_1", "WXP_PAR_SEND_1", "ZRB_PROG_SEND_2"};
+  for (const char* job : jobs) {
+    const QString name = QString::fromLatin1(job);
+    EXPECT_NE(shell::LinkFailureMessage(name, 255, LinkLoss::None, AnswerCut::HeldForStop),
+              shell::IDS_INTERFACE_TIMEOUT)
+        << job;
+    EXPECT_EQ(shell::LinkFailureMessage(name, 255, LinkLoss::DuringThisJob, AnswerCut::HeldForStop),
+              comlink::text::kSerialPortLost)
+        << job;
+    // The same job failing on the line is a time-out.
+    EXPECT_EQ(shell::LinkFailureMessage(name, 255, LinkLoss::None, AnswerCut::None), shell::IDS_INTERFACE_TIMEOUT)
+        << job;
+  }
+}
+
 // The register deletion's reply reaches no engine; when the controller
 // answered, the frame tells the user that the registers are gone.
 TEST_F(MainFrameTest, DeleteRegisterReplyReportsTheDeletion) {
