@@ -906,8 +906,9 @@ TEST_P(StopPressedTwice, ALateAnswerToAnotherStopNeverConfirmsAxis1) {
 
   const QString axis1 = comlink::text::StopAxisSubjectText("1");
   const QString axis2 = comlink::text::StopAxisSubjectText("2");
-  const QString ignored = comlink::text::StopsIgnoredText({axis1}, QString::fromLatin1(worker().State().m_strAddress),
-                                                          worker().State().m_strPortName);
+  // Given up in its third try that showed the controller there.
+  const QString ignored = comlink::text::StopsGivenUpText({axis1}, QString::fromLatin1(worker().State().m_strAddress),
+                                                          worker().State().m_strPortName, 3);
   ASSERT_TRUE(testsupport::waitFor([&] {
     return fake.commands().mid(atClick).count("1S") >= 3 || shown(ignored) == 1;
   }, 60s)) << fake.commands().mid(atClick).join(' ').toStdString() << " | " << shownTexts().join('|').toStdString();

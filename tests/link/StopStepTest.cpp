@@ -8,6 +8,8 @@
 
 #include "LinkTestSupport.h"
 
+#include "StopLine.h"
+
 #include "link/LinkTexts.h"
 #include "platform/StringTable.h"
 #include "support/ScriptedDialogs.h"
@@ -172,7 +174,8 @@ TEST_P(StopStep, AStopTheControllerIgnoresHoldsNothingForGood) {
   const QString address = QString::fromLatin1(settledState().m_strAddress);
   const QString where = GetParam().road == Road::Pty ? thread.State().m_strPortName
                                                       : "127.0.0.1:" + thread.State().m_strControllerPort;
-  EXPECT_EQ(boxesSaying(text::StopsIgnoredText({"Axis 3"}, address, where)), 1) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(boxesSaying(text::StopsGivenUpText({"Axis 3"}, address, where, detail::kStopTriesShown)), 1)
+      << dialogs.lastMessage().toStdString();
   EXPECT_FALSE(thread.HasUnconfirmedStops());
   // The last polls had no stop between them.
   const QList<QByteArray> commands = fake.commands();
