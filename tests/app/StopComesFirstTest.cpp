@@ -927,4 +927,61 @@ INSTANTIATE_TEST_SUITE_P(Languages, StopPressedTwice,
                            return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
                          });
 
+// ---------------------------------------------------------------------------
+// "! STOP !" pressed before the Operation panel knows its axes stops every
+// axis it can show, eight, at a controller of two axes that ignores the
+// stops of the others. It answers everything else, so it shows at each try
+// that it is there: the six stops are given up and told in one text, not
+// one box per axis, and the panel polls again.
+
+class EightAxisStopToATwoAxisController : public StopComesFirstInALanguage {};
+
+TEST_P(EightAxisStopToATwoAxisController, TheSixItIgnoresAreGivenUpInOneText) {
+  startFamily(kQtv, GetParam());
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(worker().SetTimeoutMs(1000));
+  fake.addCommand(QStringLiteral("[3-8]S"), [](const QRegularExpressionMatch&, FakeDevice&)
+                                                 -> std::optional<testsupport::FakeAnswer> { return std::nullopt; });
+  // The axis count comes slowly: the panel is open and does not know its
+  // axes yet when the user presses STOP.
+  fake.faultOnCommand("IAR", FakeFault{FakeFault::Late, 700});
+  frame->ExecuteCommand(shell::ID_OPERATION);
+  panels::CFahrBetrieb* panel = nullptr;
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    panel = apptest::openPanel<panels::CFahrBetrieb>(*frame);
+    return panel && fake.commands().contains("IAR");
+  }, 30s));
+  ASSERT_EQ(panel->m_nAxes, 0);
+  QPushButton* stop = panel->findChild<QPushButton*>(QStringLiteral("1061"));
+  ASSERT_NE(stop, nullptr);
+  const qsizetype atClick = fake.commands().size();
+  QTest::mouseClick(stop, Qt::LeftButton);
+
+  QStringList ignored;
+  for (int axis = 3; axis <= 8; ++axis) ignored << comlink::text::StopAxisSubjectText(QString::number(axis));
+  const QString address = QString::fromLatin1(worker().State().m_strAddress);
+  const QString port = worker().State().m_strPortName;
+  const QString givenUp = comlink::text::StopsGivenUpText(ignored, address, port, 3);
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(givenUp) == 1; }, 90s))
+      << fake.commands().mid(atClick).join(' ').toStdString() << " | " << shownTexts().join('|').toStdString();
+  EXPECT_TRUE(fake.commands().mid(atClick).contains("8S"));
+  for (const QString& axis : ignored)
+    EXPECT_EQ(shown(comlink::text::StopsGivenUpText({axis}, address, port, 3)), 0) << axis.toStdString();
+  EXPECT_FALSE(worker().HasUnconfirmedStops());
+  // The panel (open again, where the stop's reply closed it) polls again.
+  panels::CFahrBetrieb* again = apptest::openOperationPanel(*frame, 2);
+  ASSERT_NE(again, nullptr) << shownTexts().join('|').toStdString();
+  const qsizetype before = fake.commands().size();
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().mid(before).contains("2P20R"); }, 10s))
+      << fake.commands().mid(before).join(' ').toStdString();
+  settle();
+  EXPECT_EQ(shown(givenUp), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EightAxisStopToATwoAxisController,
+                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
+                         });
+
 }  // namespace
