@@ -683,12 +683,12 @@ TEST_P(QuitWithAStopNotConfirmed, TheNoticeNamesWhatDidNotArrive) {
   ASSERT_TRUE(testsupport::waitFor([&] { return !frame || !frame->isVisible(); }, 30s));
   app.reset();
   // The quit sends each once, after what the worker's own retry may still
-  // have tried of them before.
+  // have tried of them before (and its question who answers there).
   const QList<QByteArray> wire = fake.commands();
   ASSERT_GE(wire.size(), 2);
   EXPECT_EQ(wire.mid(wire.size() - 2), QList<QByteArray>({"1S", "2S"})) << wire.join(' ').toStdString();
   for (const QByteArray& command : wire.mid(0, wire.size() - 2))
-    EXPECT_TRUE(command == "1S" || command == "2S") << wire.join(' ').toStdString();
+    EXPECT_TRUE(command == "1S" || command == "2S" || command == "IVR") << wire.join(' ').toStdString();
   // One item for the address and port, naming both axes.
   const QString notice = comlink::text::StopsLeftAtQuitText({comlink::text::StopLeftAtQuitItemText(
       comlink::text::StopAxisSubjectText("1") + ", " + comlink::text::StopAxisSubjectText("2"), address, port)});
@@ -825,6 +825,9 @@ TEST_P(CommandHeldForAStop, IsNotSentUntilTheStopsAreConfirmedAndNeverFollowedBy
   QPointer<QPushButton> stop = panel->findChild<QPushButton*>(QStringLiteral("1061"));
   ASSERT_FALSE(stop.isNull());
   settle();
+  // Asked whether commands go to the silent controller anyway, the user
+  // says no: the stops first.
+  dialogs.answerQuestionsWith(platform::IDNO);
   fake.setStandingFault({FakeFault::NoAnswer});
   QTest::mouseClick(stop, Qt::LeftButton);
   const QString notConfirmed = comlink::text::StopsNotConfirmedText(bothAxes());
