@@ -162,6 +162,18 @@ QString StopsIgnoredText(const QStringList& subjects, const QString& address, co
   return StopNewsText(StopNews::GivenUp, subjects, address, link, true);
 }
 
+QString StopsGivenUpText(const QStringList& subjects, const QString& address, const QString& link, int tries) {
+  return platform::LoadResString(subjects.size() == 1 ? kStopGivenUp : kStopsGivenUp)
+      .arg(subjects.join(QStringLiteral(", ")), ControllerWhere(address, link), QString::number(tries),
+           EmergencyStopText());
+}
+
+QString StopsSilentQuestionText(const QStringList& subjects, const QString& address, const QString& link, int tries) {
+  return platform::LoadResString(subjects.size() == 1 ? kStopSilentAskGoOn : kStopsSilentAskGoOn)
+      .arg(subjects.join(QStringLiteral(", ")), ControllerWhere(address, link), QString::number(tries),
+           EmergencyStopText());
+}
+
 QString StopsLeftAtQuitText(const QStringList& items, bool outOfTime) {
   return platform::LoadResString(outOfTime ? kStopsLeftAtQuitOutOfTime : kStopsLeftAtQuit)
       .arg(items.join(QStringLiteral(", ")), EmergencyStopText());

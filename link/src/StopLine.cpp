@@ -41,6 +41,22 @@ bool StopLike(const StopAnswer& frame, bool axisStops) {
   return status && !(axisStops && !frame.data.isEmpty());
 }
 
+// The frame is the command itself as it went out (a two-wire line hands
+// the sender its own frame back): it says nothing of the controller.
+bool Echo(const StopAnswer& frame, const QByteArray& command, const QByteArray& address) {
+  const QByteArray text = QByteArray(1, static_cast<char>(frame.status)) + platform::toCp1252(frame.data);
+  return text == command || text == address + command;
+}
+
+bool EchoOfAny(const StopAnswer& frame, const std::vector<UnconfirmedStop>& stops) {
+  return std::any_of(stops.begin(), stops.end(),
+                     [&frame](const UnconfirmedStop& stop) { return Echo(frame, stop.command, stop.address); });
+}
+
+// What asks the controller who it is and changes nothing there (the bus
+// search asks the same).
+QByteArray IdentifyCommand(int controllerType) { return controllerType == CONTROLLER_WXP ? "IV0" : "IVR"; }
+
 // Groups stops by the address and link they went to, keeping their order.
 std::vector<std::vector<UnconfirmedStop>> ByAddress(std::vector<UnconfirmedStop> stops) {
   std::vector<std::vector<UnconfirmedStop>> groups;
@@ -171,6 +187,9 @@ StopLine::Exchanged StopLine::Exchange(StopWire& wire, const std::vector<Unconfi
   for (size_t j = 0; j < came.size(); ++j) early = early || came[j].writtenBefore + owedBefore.value_or(1) < j + 1;
   got.somethingElse = foreign || early;
   const bool inStep = wire.EndExchange(foreign);
+  const size_t own = static_cast<size_t>(
+      std::count_if(came.begin(), came.end(), [&stops](const StopAnswer& frame) { return !EchoOfAny(frame, stops); }));
+  got.controllerShown = owedBefore && own > *owedBefore;
 
   size_t placed = 0;
   // Frames known not to be a stop's: the earlier command's.
@@ -220,7 +239,6 @@ StopRound StopLine::Run(StopWire& wire, const StopRequest& stop) {
   const Exchanged got = Exchange(wire, stops, false);
   round.outOfStep = got.somethingElse;
   const bool axisStops = AllAxisStops(stops);
-  bool answeredThere = false;
   std::vector<Result> results;
   for (size_t k = 0; k < stops.size(); ++k) {
     // From here on the list of stops not confirmed keeps it, with its link.
@@ -229,7 +247,6 @@ StopRound StopLine::Run(StopWire& wire, const StopRequest& stop) {
     if (got.answers[k] && StopLike(*got.answers[k], axisStops)) {
       result.outcome = got.answers[k]->status == JOB_STATUS_ACK ? Outcome::Confirmed : Outcome::Refused;
       result.answer = got.answers[k];
-      answeredThere = true;
     }
     results.push_back(result);
   }
@@ -237,7 +254,7 @@ StopRound StopLine::Run(StopWire& wire, const StopRequest& stop) {
   for (size_t k = 0; k < stops.size(); ++k) {
     Result& result = results[k];
     if (result.outcome != Outcome::Unconfirmed || !result.written) continue;
-    result.unansweredBeside = answeredThere && !got.unsure[k];
+    result.controllerShown = got.controllerShown;
     unsure = unsure || got.unsure[k];
   }
   Record(wire, results);
@@ -290,6 +307,7 @@ void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
       if (result.outcome != Outcome::Unconfirmed) {
         const quint64 since = wasWaiting ? waiting->since : m_nUnconfirmedSince + 1 + refusedInOrder.size();
         if (wasWaiting) m_unconfirmed.erase(waiting);
+        std::erase(m_givenUp, stop);
         // Answered: the quit need not send it again.
         std::erase_if(m_notWritten, [&stop](const NotWritten& command) {
           return command.command == stop.command && command.address.value_or(stop.address) == stop.address;
@@ -303,19 +321,25 @@ void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
         // Posted while its port is gone: the port may come back leading
         // elsewhere.
         const bool portGone = !linkUp && m_lostPort == stop.link;
-        m_unconfirmed.push_back({stop, result.written ? 1 : 0, result.unansweredBeside ? 1 : 0, ++m_nUnconfirmedSince,
-                                 portGone, portGone, 0});
+        const bool shown = result.written && result.controllerShown;
+        const bool silent = result.written && !result.controllerShown;
+        m_unconfirmed.push_back({stop, result.written ? 1 : 0, shown ? 1 : 0, silent ? 1 : 0, ++m_nUnconfirmedSince,
+                                 portGone, portGone, 0, 0});
         if (!Contains(unconfirmed, stop)) unconfirmed.push_back(stop);
         continue;
       }
       Waiting w = *waiting;
       m_unconfirmed.erase(waiting);
-      if (result.written) ++w.tries;
-      if (result.unansweredBeside) ++w.unansweredBeside;
-      // The controller answers the stops beside it but never this one (an
-      // axis it does not have): sent on, it would hold that address for good.
-      if (w.unansweredBeside > 0 && w.tries >= 3) {
+      if (result.written) {
+        ++w.tries;
+        ++(result.controllerShown ? w.shownTries : w.silentTries);
+      }
+      // The controller answers, but never this stop (an axis it does not
+      // have, or an answer that is no stop's): sent on, it would hold that
+      // address for good.
+      if (w.shownTries >= kStopTriesShown) {
         givenUpInOrder.emplace_back(w.since, stop);
+        if (!Contains(m_givenUp, stop)) m_givenUp.push_back(stop);
         continue;
       }
       m_unconfirmed.push_back(w);  // tried last next time
@@ -351,9 +375,73 @@ void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
   texts << NewsTexts(text::StopNews::Confirmed, confirmed, namePlaces);
   // Sent again after their port came back: the user learns where from.
   texts << NewsTexts(text::StopNews::ConfirmedAfterPortLoss, inOrder(confirmedAfterLoss), namePlaces);
-  texts << NewsTexts(text::StopNews::GivenUp, givenUp, namePlaces);
+  for (const std::vector<UnconfirmedStop>& group : ByAddress(givenUp))
+    texts << text::StopsGivenUpText(Subjects(group), QString::fromLatin1(group.front().address),
+                                    StopLinkName(group.front().link), kStopTriesShown);
   texts.removeDuplicates();
   if (!texts.isEmpty()) wire.Tell(texts.join(QStringLiteral("\n\n")));
+  AskToGoOn(wire);
+}
+
+// Nothing at the address showed itself in kStopTriesSilent tries of a stop
+// there: the controller may be off, its line cut, or it may answer nothing
+// while it works. Only the user can say whether its commands go anyway; the
+// question covers every stop that holds that address, so that yes ends the
+// hold. No keeps them, and counts their tries afresh.
+void StopLine::AskToGoOn(StopWire& wire) {
+  struct Question {
+    quint64 id = 0;
+    StopLink link;
+    QByteArray address;
+    std::vector<Waiting> stops;
+  };
+  std::vector<Question> questions;
+  {
+    std::lock_guard lock(m_mutex);
+    for (const Waiting& w : m_unconfirmed) {
+      if (w.askFirst || w.goOnAskedIn != 0 || w.silentTries < kStopTriesSilent) continue;
+      const bool listed = std::any_of(questions.begin(), questions.end(), [&w](const Question& q) {
+        return q.link == w.stop.link && q.address == w.stop.address;
+      });
+      if (!listed) questions.push_back({++m_nQuestions, w.stop.link, w.stop.address, {}});
+    }
+    for (Question& q : questions) {
+      for (Waiting& w : m_unconfirmed) {
+        if (w.askFirst || w.goOnAskedIn != 0 || !(w.stop.link == q.link) || w.stop.address != q.address) continue;
+        w.goOnAskedIn = q.id;
+        q.stops.push_back(w);
+      }
+      std::sort(q.stops.begin(), q.stops.end(), [](const Waiting& a, const Waiting& b) { return a.since < b.since; });
+    }
+  }
+  for (const Question& q : questions) {
+    std::vector<UnconfirmedStop> stops;
+    for (const Waiting& w : q.stops) stops.push_back(w.stop);
+    wire.Ask(text::StopsSilentQuestionText(Subjects(stops), QString::fromLatin1(q.address), StopLinkName(q.link),
+                                           kStopTriesSilent),
+             [this, id = q.id](StopWire&, bool yes, bool) { UserWentOn(id, yes); });
+  }
+}
+
+void StopLine::UserWentOn(quint64 question, bool yes) {
+  std::lock_guard lock(m_mutex);
+  if (yes) {
+    for (const Waiting& w : m_unconfirmed)
+      if (w.goOnAskedIn == question && !Contains(m_givenUp, w.stop)) m_givenUp.push_back(w.stop);
+    std::erase_if(m_unconfirmed, [question](const Waiting& w) { return w.goOnAskedIn == question; });
+    return;
+  }
+  for (Waiting& w : m_unconfirmed) {
+    if (w.goOnAskedIn != question) continue;
+    w.goOnAskedIn = 0;
+    w.tries = w.shownTries = w.silentTries = 0;
+  }
+}
+
+bool StopLine::Undecided(const UnconfirmedStop& stop) const {
+  std::lock_guard lock(m_mutex);
+  return std::none_of(m_unconfirmed.begin(), m_unconfirmed.end(),
+                      [&stop](const Waiting& w) { return w.stop == stop && w.goOnAskedIn != 0; });
 }
 
 // ---- Sent again ----
@@ -396,6 +484,7 @@ std::vector<StopLine::Result> StopLine::Try(StopWire& wire, const std::vector<Un
     const Exchanged got = Exchange(wire, {stop}, true);
     Result result{stop, Outcome::Unconfirmed, got.written[0], false, std::nullopt};
     const bool axisStop = !StoppedAxis(stop.command).isEmpty();
+    answeredInTry = answeredInTry || got.controllerShown;
     if (got.answers[0] && StopLike(*got.answers[0], axisStop)) {
       result.outcome = got.answers[0]->status == JOB_STATUS_ACK ? Outcome::Confirmed : Outcome::Refused;
       result.answer = got.answers[0];
@@ -405,10 +494,56 @@ std::vector<StopLine::Result> StopLine::Try(StopWire& wire, const std::vector<Un
     // Each further one would only cost its wait.
     if (result.outcome == Outcome::Unconfirmed && (endAtFirstUnanswered || !got.written[0])) break;
   }
-  // The controller answered beside those it left unanswered.
-  for (Result& result : results) result.unansweredBeside = result.outcome == Outcome::Unconfirmed && answeredInTry;
+  LookForController(wire, stops, results, answeredInTry);
+  // Whether the controller showed itself counts for this try only.
+  for (Result& result : results) result.controllerShown = result.outcome == Outcome::Unconfirmed && answeredInTry;
   Record(wire, results);
   return results;
+}
+
+void StopLine::LookForController(StopWire& wire, const std::vector<UnconfirmedStop>& stops,
+                                 std::vector<Result>& results, bool& shown) {
+  const auto unanswered = std::find_if(results.begin(), results.end(), [](const Result& result) {
+    return result.outcome == Outcome::Unconfirmed && result.written;
+  });
+  if (unanswered == results.end() || !wire.LinkUp()) return;
+  // Once the user is asked about it, the question decides; no more asking
+  // the controller.
+  if (!shown && Undecided(unanswered->stop)) shown = Probe(wire, unanswered->stop.address);
+  if (!shown || results.size() >= stops.size() || !results.back().written) return;
+  const std::vector<UnconfirmedStop> rest(stops.begin() + static_cast<std::ptrdiff_t>(results.size()), stops.end());
+  const Exchanged got = Exchange(wire, rest, true);
+  shown = shown || got.controllerShown;
+  const bool axisStops = AllAxisStops(rest);
+  for (size_t k = 0; k < rest.size(); ++k) {
+    Result result{rest[k], Outcome::Unconfirmed, got.written[k], false, std::nullopt};
+    if (got.answers[k] && StopLike(*got.answers[k], axisStops)) {
+      result.outcome = got.answers[k]->status == JOB_STATUS_ACK ? Outcome::Confirmed : Outcome::Refused;
+      result.answer = got.answers[k];
+    }
+    results.push_back(result);
+  }
+}
+
+// The stop's own wait has passed with nothing from the address, so
+// whatever comes now, within a stop's short wait, comes from there: the try
+// began on a line that had settled, and only this address was addressed
+// since. An answer of any kind (a refusal too) shows the controller there;
+// the line's echo of the question does not.
+bool StopLine::Probe(StopWire& wire, const QByteArray& address) {
+  bool mayGo = false;
+  wire.BeginExchange(false, mayGo);
+  if (!mayGo) return false;
+  const QByteArray identify = IdentifyCommand(wire.Link().controllerType);
+  bool shown = false;
+  if (wire.WriteStop(identify, address, static_cast<int>(kStopAnswerWaitMs))) {
+    std::vector<StopAnswer> came;
+    wire.CollectAnswers(came, 1, QDeadlineTimer(std::min(kStopAnswerWaitMs, wire.TimeoutMs())));
+    shown = std::any_of(came.begin(), came.end(),
+                        [&](const StopAnswer& frame) { return !Echo(frame, identify, address); });
+  }
+  wire.EndExchange(false);
+  return shown;
 }
 
 StopLine::RetryPlan& StopLine::PlanFor(const StopLink& link, const QByteArray& address) {
@@ -468,6 +603,8 @@ bool StopLine::PortLost(StopWire& wire) {
       w.askFirst = w.afterLoss = true;
       // A question asked before this loss no longer holds.
       w.askedIn = 0;
+      // What the tries showed was of the line that went away.
+      w.tries = w.shownTries = w.silentTries = 0;
     }
   }
   for (const Waiting& w : WaitingInOrder())
@@ -684,6 +821,13 @@ QStringList StopLine::ItemsOwedAtEnd(const StopLink& link, const QByteArray& add
   }
   OwedAtEnd owed = Owed(link, addressInUse, notWritten, unconfirmed);
   owed.here.insert(owed.here.end(), owed.elsewhere.begin(), owed.elsewhere.end());
+  std::vector<UnconfirmedStop> givenUp;
+  {
+    std::lock_guard lock(m_mutex);
+    givenUp = m_givenUp;
+  }
+  for (const UnconfirmedStop& stop : givenUp)
+    if (!Contains(owed.here, stop)) owed.here.push_back(stop);
   return QuitItems(owed.here);
 }
 
@@ -694,9 +838,13 @@ QStringList StopLine::SendAtEnd(StopWire& wire, QDeadlineTimer bound) {
   const StopLink link = wire.Link();
   const std::vector<Waiting> unconfirmed = WaitingInOrder();
   std::vector<NotWritten> notWritten;
+  // Given up: not sent again (the user was told so), but named, unless
+  // posted anew and sent here.
+  std::vector<UnconfirmedStop> givenUp;
   {
     std::lock_guard lock(m_mutex);
     notWritten = std::exchange(m_notWritten, {});
+    givenUp = std::exchange(m_givenUp, {});
     m_unconfirmed.clear();
     m_queued.clear();
     m_parked.clear();
@@ -727,6 +875,8 @@ QStringList StopLine::SendAtEnd(StopWire& wire, QDeadlineTimer bound) {
   }
   if (!unique.empty()) wire.EndExchange(false);
   left.insert(left.end(), owed.elsewhere.begin(), owed.elsewhere.end());
+  for (const UnconfirmedStop& stop : givenUp)
+    if (!Contains(unique, stop) && !Contains(left, stop)) left.push_back(stop);
   return QuitItems(left);
 }
 

@@ -29,8 +29,16 @@
 //     its link opens or connects again, and on the idle retry, which tries
 //     each address of the link in turn, more and more rarely while it does
 //     not answer. Never between the commands of a job, never on another
-//     link. A stop the controller leaves unanswered twice while it answers
-//     the other stops at that address is given up and told.
+//     link.
+//   - A hold ends. Each try of a stop either shows the controller there
+//     (something at that address answered in that try: another stop, its
+//     identification asked after the stop, any frame but the line's own
+//     echo) or shows nothing. A stop left unconfirmed in kStopTriesShown
+//     tries that showed the controller is given up and told, all of one
+//     try at one address in one text. Where kStopTriesSilent tries showed
+//     nothing, the user is asked whether commands go there anyway; yes
+//     gives the stops there up. A stop given up is never sent again, and
+//     the quit's notice names it.
 //   - A serial port that went away may come back under its name leading
 //     to another machine (an adapter moved, two adapters plugged in the
 //     other order): the stops that waited for it go out there only on the
@@ -76,6 +84,12 @@ inline constexpr unsigned kStopAnswerWaitMs = 1000;
 inline constexpr qint64 kStopRetryInUseMs = 1000;
 inline constexpr qint64 kStopRetryFirstMs = 2000;
 inline constexpr qint64 kStopRetryLongestMs = 16000;
+// A stop is given up after this many tries in which the controller at its
+// address answered something but not the stop; the user is asked after
+// this many tries in which nothing there answered. So a hold ends by the
+// fifth try of its stop at the latest (the round counts as the first).
+inline constexpr int kStopTriesShown = 3;
+inline constexpr int kStopTriesSilent = 3;
 
 // Which controller link a stop went out on.
 struct StopLink {
@@ -229,6 +243,9 @@ class StopLine {
     // Something else answered too: more frames than owed, or frames that
     // are no stop's answer.
     bool somethingElse = false;
+    // A frame came from the address beyond what an earlier command may
+    // still owe, and not the line's own echo of a command sent.
+    bool controllerShown = false;
   };
   enum class Outcome { Confirmed, Refused, Unconfirmed };
   // What one stop got in an exchange, as Record takes it.
@@ -237,15 +254,19 @@ class StopLine {
     Outcome outcome = Outcome::Unconfirmed;
     // The line took it (it was tried).
     bool written = false;
-    // It went unanswered while the controller answered another stop there.
-    bool unansweredBeside = false;
+    // It went unanswered while something at its address answered in the
+    // same try.
+    bool controllerShown = false;
     std::optional<StopAnswer> answer;
   };
   // A stop not confirmed, with what its tries showed.
   struct Waiting {
     UnconfirmedStop stop;
     int tries = 0;
-    int unansweredBeside = 0;
+    // Its tries that showed the controller there, and those that showed
+    // nothing; each try counts for itself only.
+    int shownTries = 0;
+    int silentTries = 0;
     // When it first went unconfirmed: the list is kept in the order of the
     // tries (the last unanswered goes last), the user reads this order.
     quint64 since = 0;
@@ -255,6 +276,8 @@ class StopLine {
     bool afterLoss = false;
     // The question the user is being asked about it (0: none).
     quint64 askedIn = 0;
+    // The question whether commands go to its controller anyway (0: none).
+    quint64 goOnAskedIn = 0;
   };
   // The stops not confirmed in the order they went unconfirmed.
   std::vector<Waiting> WaitingInOrder() const;
@@ -281,6 +304,19 @@ class StopLine {
   void Record(StopWire& wire, const std::vector<Result>& results);
   // Whether the texts name each controller; sticky until nothing waits.
   bool NamePlacesFor(const StopWire& wire, const std::vector<Result>& results);
+  // A try left a stop unanswered and nothing else showed the controller:
+  // asks for its identification. Where the controller shows itself, the
+  // stops of the address the try did not reach go now, together, so that
+  // each try decides for all of them. Adds their results.
+  void LookForController(StopWire& wire, const std::vector<UnconfirmedStop>& stops, std::vector<Result>& results,
+                         bool& shown);
+  bool Probe(StopWire& wire, const QByteArray& address);
+  // Asks, per address, whether commands go there anyway where a stop's
+  // tries showed nothing kStopTriesSilent times.
+  void AskToGoOn(StopWire& wire);
+  void UserWentOn(quint64 question, bool yes);
+  // Whether a stop not yet decided on waits (no question open about it).
+  bool Undecided(const UnconfirmedStop& stop) const;
   void TellOtherLinks(StopWire& wire);
   // Asks the user whether the stops at this address of a port that went
   // away go out on it now that it is open again.
@@ -316,6 +352,9 @@ class StopLine {
   static OwedAtEnd Owed(const StopLink& link, const QByteArray& addressInUse, const std::vector<NotWritten>& notWritten,
                         const std::vector<Waiting>& unconfirmed);
   std::vector<Waiting> m_unconfirmed;
+  // Given up (the controller answers but not them, or the user's word):
+  // never sent again, named at the quit.
+  std::vector<UnconfirmedStop> m_givenUp;
   quint64 m_nUnconfirmedSince = 0;
   // Stops were in play at more than one address or link since the last
   // time nothing waited: the texts name each controller.

@@ -744,12 +744,12 @@ TEST_P(QuitWithAStopNotConfirmed, TheNoticeNamesWhatDidNotArrive) {
   ASSERT_TRUE(testsupport::waitFor([&] { return !frame || !frame->isVisible(); }, 30s));
   app.reset();
   // The quit sends each once, after what the worker's own retry may still
-  // have tried of them before.
+  // have tried of them before (and its question who answers there).
   const QList<QByteArray> wire = fake.commands();
   ASSERT_GE(wire.size(), 2);
   EXPECT_EQ(wire.mid(wire.size() - 2), QList<QByteArray>({"1S", "2S"})) << wire.join(' ').toStdString();
   for (const QByteArray& command : wire.mid(0, wire.size() - 2))
-    EXPECT_TRUE(command == "1S" || command == "2S") << wire.join(' ').toStdString();
+    EXPECT_TRUE(command == "1S" || command == "2S" || command == "IVR") << wire.join(' ').toStdString();
   // One item for the address and port, naming both axes.
   const QString notice = comlink::text::StopsLeftAtQuitText({comlink::text::StopLeftAtQuitItemText(
       comlink::text::StopAxisSubjectText("1") + ", " + comlink::text::StopAxisSubjectText("2"), address, port)});
@@ -886,6 +886,9 @@ TEST_P(CommandHeldForAStop, IsNotSentUntilTheStopsAreConfirmedAndNeverFollowedBy
   QPointer<QPushButton> stop = panel->findChild<QPushButton*>(QStringLiteral("1061"));
   ASSERT_FALSE(stop.isNull());
   settle();
+  // Asked whether commands go to the silent controller anyway, the user
+  // says no: the stops first.
+  dialogs.answerQuestionsWith(platform::IDNO);
   fake.setStandingFault({FakeFault::NoAnswer});
   QTest::mouseClick(stop, Qt::LeftButton);
   const QString notConfirmed = comlink::text::StopsNotConfirmedText(bothAxes());
@@ -1009,8 +1012,9 @@ TEST_P(StopPressedTwice, ALateAnswerToAnotherStopNeverConfirmsAxis1) {
 
   const QString axis1 = comlink::text::StopAxisSubjectText("1");
   const QString axis2 = comlink::text::StopAxisSubjectText("2");
-  const QString ignored = comlink::text::StopsIgnoredText({axis1}, QString::fromLatin1(worker().State().m_strAddress),
-                                                          worker().State().m_strPortName);
+  // Given up in its third try that showed the controller there.
+  const QString ignored = comlink::text::StopsGivenUpText({axis1}, QString::fromLatin1(worker().State().m_strAddress),
+                                                          worker().State().m_strPortName, 3);
   ASSERT_TRUE(testsupport::waitFor([&] {
     return fake.commands().mid(atClick).count("1S") >= 3 || shown(ignored) == 1;
   }, 60s)) << fake.commands().mid(atClick).join(' ').toStdString() << " | " << shownTexts().join('|').toStdString();
@@ -1024,6 +1028,63 @@ TEST_P(StopPressedTwice, ALateAnswerToAnotherStopNeverConfirmsAxis1) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StopPressedTwice,
+                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
+                         });
+
+// ---------------------------------------------------------------------------
+// "! STOP !" pressed before the Operation panel knows its axes stops every
+// axis it can show, eight, at a controller of two axes that ignores the
+// stops of the others. It answers everything else, so it shows at each try
+// that it is there: the six stops are given up and told in one text, not
+// one box per axis, and the panel polls again.
+
+class EightAxisStopToATwoAxisController : public StopComesFirstInALanguage {};
+
+TEST_P(EightAxisStopToATwoAxisController, TheSixItIgnoresAreGivenUpInOneText) {
+  startFamily(kQtv, GetParam());
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(worker().SetTimeoutMs(1000));
+  fake.addCommand(QStringLiteral("[3-8]S"), [](const QRegularExpressionMatch&, FakeDevice&)
+                                                 -> std::optional<testsupport::FakeAnswer> { return std::nullopt; });
+  // The axis count comes slowly: the panel is open and does not know its
+  // axes yet when the user presses STOP.
+  fake.faultOnCommand("IAR", FakeFault{FakeFault::Late, 700});
+  frame->ExecuteCommand(shell::ID_OPERATION);
+  panels::CFahrBetrieb* panel = nullptr;
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    panel = apptest::openPanel<panels::CFahrBetrieb>(*frame);
+    return panel && fake.commands().contains("IAR");
+  }, 30s));
+  ASSERT_EQ(panel->m_nAxes, 0);
+  QPushButton* stop = panel->findChild<QPushButton*>(QStringLiteral("1061"));
+  ASSERT_NE(stop, nullptr);
+  const qsizetype atClick = fake.commands().size();
+  QTest::mouseClick(stop, Qt::LeftButton);
+
+  QStringList ignored;
+  for (int axis = 3; axis <= 8; ++axis) ignored << comlink::text::StopAxisSubjectText(QString::number(axis));
+  const QString address = QString::fromLatin1(worker().State().m_strAddress);
+  const QString port = worker().State().m_strPortName;
+  const QString givenUp = comlink::text::StopsGivenUpText(ignored, address, port, 3);
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(givenUp) == 1; }, 90s))
+      << fake.commands().mid(atClick).join(' ').toStdString() << " | " << shownTexts().join('|').toStdString();
+  EXPECT_TRUE(fake.commands().mid(atClick).contains("8S"));
+  for (const QString& axis : ignored)
+    EXPECT_EQ(shown(comlink::text::StopsGivenUpText({axis}, address, port, 3)), 0) << axis.toStdString();
+  EXPECT_FALSE(worker().HasUnconfirmedStops());
+  // The panel (open again, where the stop's reply closed it) polls again.
+  panels::CFahrBetrieb* again = apptest::openOperationPanel(*frame, 2);
+  ASSERT_NE(again, nullptr) << shownTexts().join('|').toStdString();
+  const qsizetype before = fake.commands().size();
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().mid(before).contains("2P20R"); }, 10s))
+      << fake.commands().mid(before).join(' ').toStdString();
+  settle();
+  EXPECT_EQ(shown(givenUp), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EightAxisStopToATwoAxisController,
                          testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
                          [](const testing::TestParamInfo<int>& info) {
                            return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");

@@ -198,12 +198,13 @@ TEST_F(StopFirst, EveryCommandOfAStopGoesOutWhenOneIsNotAnswered) {
   EXPECT_EQ(static_cast<unsigned char>(stop.reply.m_answerStatus.at(0)), JOB_STATUS_LINK_ERROR);
   EXPECT_NE(static_cast<unsigned char>(stop.reply.m_answerStatus.at(1)), JOB_STATUS_LINK_ERROR);
   // Any other job still ends at its first failure (after the stop not
-  // confirmed, which goes before it).
+  // confirmed, which goes before it: unanswered a third time while the
+  // controller answers who it is, it is given up, and the job goes).
   fake.faultOnCommand("1P1R", FakeFault{FakeFault::NoAnswer});
   fake.clearRecords();
   const JobResult ordinary = runJob("READ", {"1P1R", "1P2R"});
   EXPECT_EQ(ordinary.status, JOB_STATUS_LINK_ERROR);
-  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "1P1R"}));
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "IVR", "1P1R"}));
 }
 
 // A stop posted while a job of many commands runs (a parameter receive of

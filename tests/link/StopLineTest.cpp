@@ -16,6 +16,8 @@
 #include <QTimer>
 
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 
 namespace linktest {
@@ -47,6 +49,7 @@ class ScriptedWire : public detail::StopWire {
     written = 0;
     read = 0;
     early = false;
+    pending.clear();
     owedBefore = outOfStep ? owedWhenOutOfStep : std::optional<size_t>(0);
     return owedBefore;
   }
@@ -54,9 +57,20 @@ class ScriptedWire : public detail::StopWire {
     if (takesNoMore) return false;
     wire << to + ':' + command;
     ++written;
+    pending << command;
     return true;
   }
   void CollectAnswers(std::vector<detail::StopAnswer>& answers, size_t, QDeadlineTimer) override {
+    if (controller) {
+      for (const QByteArray& command : std::exchange(pending, {})) {
+        std::optional<detail::StopAnswer> answer = controller(command);
+        if (!answer) continue;
+        answer->writtenBefore = written;
+        answers.push_back(*answer);
+        ++read;
+      }
+      return;
+    }
     if (arrivals.empty()) return;
     for (detail::StopAnswer answer : arrivals.front()) {
       answer.writtenBefore = written;
@@ -89,6 +103,9 @@ class ScriptedWire : public detail::StopWire {
   std::optional<size_t> owedWhenOutOfStep = 1;
   bool takesNoMore = false;
   std::deque<std::vector<detail::StopAnswer>> arrivals;
+  // When set, a controller that answers each frame at once, in order (its
+  // answer, or none); the arrivals are not used then.
+  std::function<std::optional<detail::StopAnswer>(const QByteArray& command)> controller;
   QList<QByteArray> wire;
   QStringList told;
   QStringList asked;
@@ -99,6 +116,7 @@ class ScriptedWire : public detail::StopWire {
   size_t read = 0;
   bool early = false;
   std::optional<size_t> owedBefore;
+  QList<QByteArray> pending;
 };
 
 // A posted stop as the worker hands it over (to the address in use).
@@ -170,8 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The controller missed axis 1's stop and answered axis 2's: that
         // answer is never taken for axis 1's. Each whose answer may have
         // come goes once more, whatever the one before got.
+        // Neither answers then: the controller is asked who it is.
         RoundCase{"AxisOneMissedAxisTwoAnswered", false, {{}, {kAck}, {}, {}}, {false, false},
-                  {"settle", "0:1S", "settle", "0:2S"},
+                  {"settle", "0:1S", "settle", "0:2S", "0:IVR"},
                   {"has not confirmed the stops: Axis 1, Axis 2 may"}, false},
         RoundCase{"NothingAnswers", false, {{}, {}}, {false, false}, {},
                   {"has not confirmed the stops: Axis 1, Axis 2 may"}, false},
@@ -190,18 +209,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"has not confirmed the stop: Axis 2"}, false},
         // A poll's answer repeated on a line in step is no stop's answer.
         RoundCase{"AnAnswerWithDataConfirmsNoStop", false, {{kPollAnswer}, {}, {}}, {false, false},
-                  {"settle", "0:1S", "settle", "0:2S"}, {"has not confirmed the stops: Axis 1, Axis 2"}, true},
+                  {"settle", "0:1S", "settle", "0:2S", "0:IVR"}, {"has not confirmed the stops: Axis 1, Axis 2"}, true},
         // An echo or a status that is neither ACK nor NAK confirms nothing.
         RoundCase{"AnEchoConfirmsNothing", false, {{kEcho}, {kEcho}, {kEcho}}, {false, false},
-                  {"settle", "0:1S", "settle", "0:2S"},
+                  {"settle", "0:1S", "settle", "0:2S", "0:IVR"},
                   {"has not confirmed the stops: Axis 1, Axis 2"}, true},
         RoundCase{"StatusZeroConfirmsNothing", false, {{kStatusZero}, {kStatusZero}, {}}, {false, false},
-                  {"settle", "0:1S", "settle", "0:2S"}, {"has not confirmed the stops: Axis 1, Axis 2"}, true},
+                  {"settle", "0:1S", "settle", "0:2S", "0:IVR"}, {"has not confirmed the stops: Axis 1, Axis 2"}, true},
         // A refusal and a confirmation of one round are told in one text.
         RoundCase{"ARefusal", false, {{kNak}, {kAck}}, {true, true}, {}, {"refused the stop: Axis 1"}, false},
         // Two answers to the first command: which is whose cannot be
         // counted; axis 2 goes again in step.
-        RoundCase{"TwoAnswersToOne", false, {{kAck, kAck}, {}, {}}, {true, false}, {"settle", "0:2S"},
+        RoundCase{"TwoAnswersToOne", false, {{kAck, kAck}, {}, {}}, {true, false}, {"settle", "0:2S", "0:IVR"},
                   {"has not confirmed the stop: Axis 2"}, true}),
     [](const ::testing::TestParamInfo<RoundCase>& info) { return std::string(info.param.name); });
 
@@ -417,9 +436,12 @@ TEST(StopLineRules, AJobWaitsForTheStopAtItsAddress) {
   wire.told.clear();
   EXPECT_FALSE(line.BeforeJob(wire));
   EXPECT_FALSE(line.BeforeJob(wire));
-  EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "0:1S", "settle", "0:1S"}));
+  // Each try asks the silent controller who it is, after the stop.
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "0:1S", "0:IVR", "settle", "0:1S", "0:IVR"}));
   ASSERT_EQ(wire.told.size(), 1);
   EXPECT_EQ(wire.told[0], text::StopsHoldCommandsText({"Axis 1"}, "0", "/dev/ttyA"));
+  // Its third try that showed nothing: the user is asked.
+  EXPECT_EQ(wire.asked.size(), 1);
   wire.arrivals = {{kAck}};
   EXPECT_TRUE(line.BeforeJob(wire));
   EXPECT_FALSE(line.HasUnconfirmed());
@@ -427,69 +449,170 @@ TEST(StopLineRules, AJobWaitsForTheStopAtItsAddress) {
   EXPECT_TRUE(wire.told[1].contains("now confirmed the stop sent again: Axis 1"));
 }
 
-// A controller that answers the other stops at its address but never one
-// of them (an axis it does not have) is told once, with the axis and the
-// address, and from then on that stop holds nothing back.
-TEST(StopLineRules, AStopTheControllerIgnoresIsGivenUpAndTold) {
+// ---- A hold ends ----
+
+// A controller that answers at once, in order: each command's answer as
+// the table gives it; IVR (its identification) answered NAK, as a
+// controller that does not know it; nothing for the rest. After
+// `answersFirst` frames (0: no limit) it falls silent.
+struct Answering {
+  std::map<QByteArray, std::optional<detail::StopAnswer>> answers;
+  int answersFirst = 0;
+};
+
+std::function<std::optional<detail::StopAnswer>(const QByteArray&)> controllerOf(Answering model) {
+  auto frames = std::make_shared<int>(0);
+  return [model = std::move(model), frames](const QByteArray& command) -> std::optional<detail::StopAnswer> {
+    if (model.answersFirst > 0 && ++*frames > model.answersFirst) return std::nullopt;
+    const auto it = model.answers.find(command);
+    if (it != model.answers.end()) return it->second;
+    if (command == "IVR") return kNak;
+    return std::nullopt;
+  };
+}
+
+// How a hold ends, and at which try: the round is the first try, each job
+// to the address one more (its stops go again before it). `decidedAt` is
+// the job whose try ends the hold: given up and told in one text, or (no
+// sign of the controller) the user asked whether commands go anyway.
+struct HoldEndCase {
+  const char* name;
+  QStringList stops;
+  Answering controller;
+  int decidedAt;
+  bool givenUp;       // else the user is asked
+  QStringList ended;  // the stops the text names
+};
+
+void PrintTo(const HoldEndCase& c, std::ostream* os) { *os << c.name; }
+
+class AHoldEnds : public ::testing::TestWithParam<HoldEndCase> {};
+
+TEST_P(AHoldEnds, AtTheTryItsEvidenceDecides) {
   platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  const HoldEndCase& c = GetParam();
   StopLine line;
   ScriptedWire wire;
   wire.address = "1";
-  wire.arrivals = {{kAck}, {kAck}, {}};
-  line.Run(wire, stopOf({"1S", "2S", "3S"}));
-  ASSERT_EQ(line.Unconfirmed().size(), 1u);
-  wire.told.clear();
-  int held = 0;
-  while (!line.BeforeJob(wire) && held < 10) ++held;
-  EXPECT_LE(held, 2);
+  wire.controller = controllerOf(c.controller);
+  line.Run(wire, stopOf(c.stops));
+  const QString givenUp = text::StopsGivenUpText(c.ended, "1", "/dev/ttyA", detail::kStopTriesShown);
+  const QString question = text::StopsSilentQuestionText(c.ended, "1", "/dev/ttyA", detail::kStopTriesSilent);
+  for (int job = 1; job < c.decidedAt; ++job) {
+    EXPECT_FALSE(line.BeforeJob(wire)) << "job " << job;
+    ASSERT_EQ(wire.told.filter(givenUp).size(), 0) << "given up at job " << job;
+    ASSERT_EQ(wire.asked.size(), 0) << "asked at job " << job;
+  }
+  const bool goes = line.BeforeJob(wire);
+  if (c.givenUp) {
+    EXPECT_TRUE(goes);
+    ASSERT_EQ(wire.told.filter(givenUp).size(), 1) << wire.told.join('|').toStdString();
+    EXPECT_TRUE(wire.asked.isEmpty());
+    EXPECT_TRUE(givenUp.contains("emergency stop"));
+  } else {
+    EXPECT_FALSE(goes);
+    ASSERT_EQ(wire.asked, QStringList({question})) << wire.told.join('|').toStdString();
+    EXPECT_EQ(wire.told.filter("it has not confirmed the stop").size(), 0);
+    // Yes: the stops there are given up, and the job goes.
+    wire.answer(0, true);
+  }
   EXPECT_FALSE(line.HasUnconfirmed());
-  const QString givenUp = text::StopsIgnoredText({"Axis 3"}, "1", "/dev/ttyA");
-  EXPECT_EQ(wire.told.filter(givenUp).size(), 1) << wire.told.join('|').toStdString();
-  EXPECT_TRUE(givenUp.contains("emergency stop"));
   wire.wire.clear();
   EXPECT_TRUE(line.BeforeJob(wire));
   line.Retry(wire);
+  EXPECT_TRUE(wire.wire.isEmpty()) << "a stop given up went again";
+  // They keep their word: the quit names them, and sends none of them.
+  QStringList axes;
+  for (const QString& subject : c.ended) axes << subject;
+  const QStringList named{text::StopLeftAtQuitItemText(axes.join(", "), "1", "/dev/ttyA")};
+  EXPECT_EQ(line.ItemsOwedAtEnd(wire.link, wire.address), named);
+  EXPECT_EQ(line.SendAtEnd(wire, QDeadlineTimer(5000)), named);
   EXPECT_TRUE(wire.wire.isEmpty());
 }
 
-// Where the give-up of an ignored stop is decided, its count: the stop goes
-// to the wire this many times in all (its round, then a resend before each
-// job), and only the last of them gives it up. Never at the first resend:
-// until then every job at its address is held, and the user hears of no
-// give-up.
-constexpr int kIgnoredStopSends = 3;
+const detail::StopAnswer kAckWithData{JOB_STATUS_ACK, "7", 0};
+const detail::StopAnswer kQuestionMark{'?', {}, 0};
+// STX ETX: its "status" is the end mark.
+const detail::StopAnswer kEmptyFrame{0x03, {}, 0};
 
-TEST(StopLineRules, AnIgnoredStopIsGivenUpAtItsCountedSendAndNoSooner) {
+INSTANTIATE_TEST_SUITE_P(
+    StopLineRules, AHoldEnds,
+    ::testing::Values(
+        // A lone stop the controller ignores while it answers its
+        // identification: the round shows nothing, each later try does.
+        HoldEndCase{"ALoneIgnoredStop", {"3S"}, {}, 3, true, {"Axis 3"}},
+        // Eight axes' stop to a two-axis controller: the round shows it
+        // there; each later try asks who it is, then sends the five left
+        // together: all six reach the count at once, told in one text.
+        HoldEndCase{"EightStopsToATwoAxisController",
+                    {"1S", "2S", "3S", "4S", "5S", "6S", "7S", "8S"},
+                    {{{"1S", kAck}, {"2S", kAck}}},
+                    2,
+                    true,
+                    {"Axis 3", "Axis 4", "Axis 5", "Axis 6", "Axis 7", "Axis 8"}},
+        // Answered with something that confirms nothing: each try shows the
+        // controller (the round, its resend, then the job's try).
+        HoldEndCase{"AnsweredWithData", {"1S"}, {{{"1S", kAckWithData}}}, 1, true, {"Axis 1"}},
+        HoldEndCase{"AnsweredWithStatusZero", {"1S"}, {{{"1S", kStatusZero}}}, 1, true, {"Axis 1"}},
+        HoldEndCase{"AnsweredWithAQuestionMark", {"1S"}, {{{"1S", kQuestionMark}}}, 1, true, {"Axis 1"}},
+        HoldEndCase{"AnsweredWithAnEmptyFrame", {"1S"}, {{{"1S", kEmptyFrame}}}, 1, true, {"Axis 1"}},
+        // The line's echo shows nothing, of the stop or of the
+        // identification: the user is asked.
+        HoldEndCase{"OnlyTheLinesEcho", {"1S"}, {{{"1S", kEcho}, {"IVR", detail::StopAnswer{'I', "VR", 0}}}}, 1,
+                    false, {"Axis 1"}},
+        // Nothing answers at all.
+        HoldEndCase{"ASilentController", {"1S"}, {{{"IVR", std::nullopt}}}, 2, false, {"Axis 1"}},
+        // Axis 1's stop answered in the round, then silence: that one
+        // answer shows the controller in the round only; the three tries
+        // after it show nothing, and the user is asked.
+        HoldEndCase{"OneAnswerThenSilence", {"1S", "2S"}, {{{"1S", kAck}}, 1}, 3, false, {"Axis 2"}}),
+    [](const ::testing::TestParamInfo<HoldEndCase>& info) { return std::string(info.param.name); });
+
+// No to the question keeps the hold; while it is open the controller is
+// not asked who it is; the tries are counted afresh, and the user is asked
+// again after three more that show nothing. The stop confirmed meanwhile
+// ends it, and a late yes then drops nothing.
+TEST(StopLineRules, ANoKeepsTheHoldAndTheTriesCountAfresh) {
   platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
   StopLine line;
   ScriptedWire wire;
-  wire.address = "1";
-  wire.arrivals = {{kAck}, {kAck}, {}};
-  line.Run(wire, stopOf({"1S", "2S", "3S"}));
-  ASSERT_EQ(wire.wire.count("1:3S"), 1) << wire.wire.join(' ').toStdString();
-  const QString givenUp = text::StopsIgnoredText({"Axis 3"}, "1", "/dev/ttyA");
-  for (int send = 2; send <= kIgnoredStopSends; ++send) {
-    SCOPED_TRACE(send);
-    ASSERT_TRUE(line.HasUnconfirmed());
-    const bool last = send == kIgnoredStopSends;
-    EXPECT_EQ(line.BeforeJob(wire), last);
-    EXPECT_EQ(wire.wire.count("1:3S"), send) << wire.wire.join(' ').toStdString();
-    EXPECT_EQ(line.HasUnconfirmed(), !last);
-    EXPECT_EQ(wire.told.filter(givenUp).size(), last ? 1 : 0) << wire.told.join('|').toStdString();
-  }
-  // Given up: nothing more goes for it.
+  bool answers = false;
+  wire.controller = [&answers](const QByteArray&) -> std::optional<detail::StopAnswer> {
+    if (answers) return kAck;
+    return std::nullopt;
+  };
+  line.Run(wire, stopOf({"1S"}));
+  EXPECT_FALSE(line.BeforeJob(wire));
+  EXPECT_FALSE(line.BeforeJob(wire));
+  ASSERT_EQ(wire.asked.size(), 1);
+  wire.wire.clear();
+  EXPECT_FALSE(line.BeforeJob(wire));
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "0:1S"})) << "asked who it is while the user decides";
+  wire.answer(0, false);
+  for (int job = 0; job < detail::kStopTriesSilent - 1; ++job) EXPECT_FALSE(line.BeforeJob(wire));
+  EXPECT_EQ(wire.asked.size(), 1);
+  EXPECT_FALSE(line.BeforeJob(wire));
+  ASSERT_EQ(wire.asked.size(), 2);
+  answers = true;
   EXPECT_TRUE(line.BeforeJob(wire));
-  EXPECT_EQ(wire.wire.count("1:3S"), kIgnoredStopSends) << wire.wire.join(' ').toStdString();
+  EXPECT_FALSE(line.HasUnconfirmed());
+  wire.answer(1, true);
+  EXPECT_TRUE(line.ItemsOwedAtEnd(wire.link, wire.address).isEmpty());
 }
 
-// A lone stop the controller never answers is not given up: nothing shows
-// that the controller answers at all.
-TEST(StopLineRules, ALoneUnansweredStopKeepsHoldingItsAddress) {
+// A stop given up and posted anew is a new stop: confirmed, the quit no
+// longer names it.
+TEST(StopLineRules, AStopGivenUpAndConfirmedLaterIsNotNamedAtTheQuit) {
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
   StopLine line;
   ScriptedWire wire;
+  wire.controller = controllerOf({{{"1S", kAckWithData}}});
   line.Run(wire, stopOf({"1S"}));
-  for (int job = 0; job < 5; ++job) EXPECT_FALSE(line.BeforeJob(wire));
-  EXPECT_TRUE(line.HasUnconfirmed());
+  EXPECT_TRUE(line.BeforeJob(wire));
+  ASSERT_EQ(line.ItemsOwedAtEnd(wire.link, wire.address).size(), 1);
+  wire.controller = controllerOf({{{"1S", kAck}}});
+  EXPECT_TRUE(line.Run(wire, stopOf({"1S"})).AllConfirmed());
+  EXPECT_TRUE(line.ItemsOwedAtEnd(wire.link, wire.address).isEmpty());
 }
 
 // An unconfirmed stop is sent again to its own address only: a command to
@@ -509,7 +632,7 @@ TEST(StopLineRules, AResendGoesToItsAddressAndANakIsARefusal) {
   EXPECT_TRUE(line.BeforeJob(wire));
   EXPECT_TRUE(wire.wire.isEmpty());
   line.Retry(wire);
-  EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "2:1S"}));
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "2:1S", "2:IVR"}));
   // The address not in use is tried again later than the first time.
   const std::optional<qint64> next = line.NextRetryInMs(wire.link, wire.address);
   ASSERT_TRUE(next);
@@ -1212,14 +1335,125 @@ TEST_F(StopOnTheLine, ACommandIsNotSentWhileTheStopAtItsAddressIsUnconfirmed) {
   const JobResult held = runJob("POLL", {"1P20R"});
   EXPECT_EQ(held.status, JOB_STATUS_LINK_ERROR);
   EXPECT_EQ(held.reply.m_answerCut, AnswerCut::HeldForStop);
-  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S"}));
+  // The stop's wait passed with nothing: the controller is asked who it is.
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "IVR"}));
   ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "Not sent: the controller") == 1; }));
   EXPECT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_ACK);
-  EXPECT_EQ(fake.commands().mid(0, 2), QList<QByteArray>({"1S", "1S"}));
-  ASSERT_FALSE(fake.commands().isEmpty());
+  EXPECT_EQ(fake.commands().mid(0, 3), QList<QByteArray>({"1S", "IVR", "1S"}));
   EXPECT_EQ(fake.commands().last(), "1P20R");
   ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }));
 }
+
+// ---- A hold ends, at the worker ----
+
+// A stop the controller answers with anything but ACK or NAK, or not at
+// all while it answers its identification: it shows at each try that it
+// is there, so the stop is given up and told once; the polls go again, and
+// the quit names it without sending it.
+struct OddStopAnswerCase {
+  const char* name;
+  std::optional<FakeAnswer> answer;
+};
+void PrintTo(const OddStopAnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class AStopNeverConfirmed : public StopOnTheLine, public testing::WithParamInterface<OddStopAnswerCase> {};
+
+TEST_P(AStopNeverConfirmed, IsGivenUpWhereTheControllerShowsItselfInEachTry) {
+  thread.SetTimeoutMs(1000);
+  const std::optional<FakeAnswer> answer = GetParam().answer;
+  fake.addCommand("1S", [answer](const QRegularExpressionMatch&, FakeDevice&) { return answer; });
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
+  const QString address = QString::fromLatin1(thread.State().m_strAddress);
+  const QString givenUp = text::StopsGivenUpText({"Axis 1"}, address, ptyPath, detail::kStopTriesShown);
+  // A panel polls on: its polls are held until the stop is given up.
+  JobResult poll;
+  for (int tries = 0; tries < 10 && poll.status != JOB_STATUS_ACK; ++tries) poll = runJob("POLL", {"1P20R"}, 20s);
+  EXPECT_EQ(poll.status, JOB_STATUS_ACK);
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, givenUp) == 1; })) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(boxesSaying(dialogs, "Send them anyway?"), 0);
+  // The round, and the fifth try at the latest.
+  const qsizetype sent = countOnWire("1S");
+  EXPECT_LE(sent, 5);
+  EXPECT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_ACK);
+  EXPECT_TRUE(thread.Shutdown());
+  EXPECT_EQ(countOnWire("1S"), sent) << "sent again at the quit";
+  EXPECT_EQ(thread.StopsLeftAtQuit(), QStringList({text::StopLeftAtQuitItemText("Axis 1", address, ptyPath)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AStopNeverConfirmed,
+    testing::Values(OddStopAnswerCase{"Ignored", std::nullopt},
+                    OddStopAnswerCase{"AckWithData", FakeAnswer{kFakeAck, "7"}},
+                    OddStopAnswerCase{"Echo", FakeAnswer{'1', "S"}},
+                    OddStopAnswerCase{"StatusZero", FakeAnswer{'\0', {}}},
+                    OddStopAnswerCase{"QuestionMark", FakeAnswer{'?', {}}},
+                    OddStopAnswerCase{"EmptyFrame", FakeAnswer{kFakeAck, QByteArray("\x02\x03"), true}}),
+    [](const testing::TestParamInfo<OddStopAnswerCase>& info) { return std::string(info.param.name); });
+
+// The Operation panel's stop before it knows its axes, to a controller of
+// two axes that ignores the stops of the others: those six are given up in
+// one text, and the polls go again.
+TEST_F(StopOnTheLine, EightStopsToATwoAxisControllerAreGivenUpInOneText) {
+  thread.SetTimeoutMs(1000);
+  neverAnswer("[3-8]S");
+  QStringList axes, missing;
+  for (int axis = 1; axis <= 8; ++axis) {
+    axes << QStringLiteral("%1S").arg(axis);
+    if (axis > 2) missing << QStringLiteral("Axis %1").arg(axis);
+  }
+  thread.PostStopJob(target(), std::make_unique<JobRequest>(QStringList{"STOP"} + axes));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 20s));
+  const QString address = QString::fromLatin1(thread.State().m_strAddress);
+  const QString givenUp = text::StopsGivenUpText(missing, address, ptyPath, detail::kStopTriesShown);
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, givenUp) == 1; }, 60s)) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(boxesSaying(dialogs, "answers, but it has not confirmed"), 1);
+  EXPECT_EQ(boxesSaying(dialogs, "Send them anyway?"), 0);
+  EXPECT_EQ(countOnWire("1S"), 1);
+  EXPECT_LE(countOnWire("3S"), 5);
+  EXPECT_EQ(countOnWire("8S"), countOnWire("3S")) << "each try decides for all of them";
+  EXPECT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_ACK);
+  EXPECT_FALSE(thread.HasUnconfirmedStops());
+  EXPECT_TRUE(thread.Shutdown());
+  EXPECT_EQ(thread.StopsLeftAtQuit(), QStringList({text::StopLeftAtQuitItemText(missing.join(", "), address, ptyPath)}));
+}
+
+// Axis 1's stop is answered, then the controller falls silent: that one
+// answer counts for its own try only, so axis 2's stop is not given up;
+// after three tries that show nothing the user is asked whether commands
+// go there anyway. No holds them, and the stop goes at the quit and is
+// named there; yes gives it up, the commands go, and the quit names it.
+class OneAnswerThenSilence : public StopOnTheLine, public testing::WithParamInterface<int> {};
+
+TEST_P(OneAnswerThenSilence, IsNotGivenUpTheUserIsAsked) {
+  const int answer = GetParam();
+  thread.SetTimeoutMs(1000);
+  neverAnswer("2S");
+  dialogs.answerMessage(platform::IDOK);  // the round's "not confirmed"
+  dialogs.answerMessage(answer);
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
+  fake.setStandingFault({FakeFault::NoAnswer});
+  const QString address = QString::fromLatin1(thread.State().m_strAddress);
+  const QString question = text::StopsSilentQuestionText({"Axis 2"}, address, ptyPath, detail::kStopTriesSilent);
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, question) == 1; }, 30s)) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(boxesSaying(dialogs, "answers, but it has not confirmed"), 0);
+  EXPECT_EQ(countOnWire("1S"), 1);
+  settledState();
+  const JobResult poll = runJob("POLL", {"1P20R"});
+  EXPECT_EQ(poll.status, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(poll.reply.m_answerCut == AnswerCut::HeldForStop, answer == platform::IDNO);
+  EXPECT_EQ(thread.HasUnconfirmedStops(), answer == platform::IDNO);
+  const qsizetype sent = countOnWire("2S");
+  EXPECT_TRUE(thread.Shutdown());
+  EXPECT_EQ(countOnWire("2S"), answer == platform::IDNO ? sent + 1 : sent);
+  EXPECT_EQ(thread.StopsLeftAtQuit(), QStringList({text::StopLeftAtQuitItemText("Axis 2", address, ptyPath)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, OneAnswerThenSilence, testing::Values(platform::IDYES, platform::IDNO),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == platform::IDYES ? "Yes" : "No");
+                         });
 
 // Another controller type set on the open port while a stop is not
 // confirmed: the user is told once what must change back (the type, on
@@ -1266,6 +1500,7 @@ TEST_F(StopOnTheLine, AStopAtASilentAddressCostsTheOtherAddressNothing) {
   // it first, and every frame goes to its own address.
   QStringList sent = addressedCommands(fake);
   sent.removeAll("2:1S");
+  sent.removeAll("2:IVR");
   EXPECT_EQ(sent, QStringList(5, "1:1P20R"));
 }
 
@@ -1305,7 +1540,7 @@ TEST_P(StopBesideAJob, NeverGoesBetweenTheJobsCommands) {
   for (int round = 0; round < kJobs; ++round) EXPECT_EQ(runJob("READ", commands).status, JOB_STATUS_ACK) << round;
   const QStringList sent = addressedCommands(fake);
   // Every job's commands follow one another; whatever else went out is a
-  // stop, before or after a job.
+  // stop, before or after a job, or the question who answers there.
   qsizetype at = 0;
   int jobs = 0;
   while (at < sent.size()) {
@@ -1315,7 +1550,9 @@ TEST_P(StopBesideAJob, NeverGoesBetweenTheJobsCommands) {
       ++jobs;
       continue;
     }
-    EXPECT_EQ(sent.at(at), QString(c.stopAddress) + ":1S") << sent.join(' ').toStdString();
+    if (sent.at(at) != QString(c.stopAddress) + ":IVR") {
+      EXPECT_EQ(sent.at(at), QString(c.stopAddress) + ":1S") << sent.join(' ').toStdString();
+    }
     ++at;
   }
   EXPECT_EQ(jobs, kJobs) << sent.join(' ').toStdString();

@@ -8,6 +8,8 @@
 
 #include "LinkTestSupport.h"
 
+#include "StopLine.h"
+
 #include "link/LinkTexts.h"
 #include "platform/StringTable.h"
 #include "support/ScriptedDialogs.h"
@@ -99,7 +101,9 @@ INSTANTIATE_TEST_SUITE_P(Links, LateAxisTwo, ::testing::ValuesIn(kLinks),
                          [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
 // Only an ACK confirms a stop: an echo of the command, an empty frame, a
-// status 0 or "?" is told as not confirmed, and the job fails.
+// status 0 or "?" is told as not confirmed, and the job fails. The
+// controller answers everything so, which shows it there: the stop is
+// given up, never told confirmed.
 TEST_P(StopStep, OnlyAnAckConfirms) {
   const QByteArray end = frameEnd(GetParam());
   const QByteArray answers[] = {QByteArray("\x02") + "1S" + end, QByteArray("\x02") + end,
@@ -114,9 +118,11 @@ TEST_P(StopStep, OnlyAnAckConfirms) {
     // What the tries send back confirms nothing either.
     fake.clearRecords();
     ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 1; }, 15s));
+    ASSERT_TRUE(waitFor([&] { return boxesSaying("answers, but it has not confirmed the stop of Axis 1") == 1; }, 20s))
+        << dialogs.lastMessage().toStdString();
     settledState();
     EXPECT_EQ(boxesSaying("now confirmed"), 0);
-    EXPECT_TRUE(thread.HasUnconfirmedStops());
+    EXPECT_FALSE(thread.HasUnconfirmedStops());
     // Answered again: confirmed before the next case.
     fake.setStandingFault({});
     runJob("POLL", {"1P20R"});
@@ -180,7 +186,8 @@ TEST_P(StopStep, AStopTheControllerIgnoresHoldsNothingForGood) {
   const QString address = QString::fromLatin1(settledState().m_strAddress);
   const QString where = GetParam().road == Road::Pty ? thread.State().m_strPortName
                                                       : "127.0.0.1:" + thread.State().m_strControllerPort;
-  EXPECT_EQ(boxesSaying(text::StopsIgnoredText({"Axis 3"}, address, where)), 1) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(boxesSaying(text::StopsGivenUpText({"Axis 3"}, address, where, detail::kStopTriesShown)), 1)
+      << dialogs.lastMessage().toStdString();
   EXPECT_FALSE(thread.HasUnconfirmedStops());
   // The last polls had no stop between them.
   const QList<QByteArray> commands = fake.commands();

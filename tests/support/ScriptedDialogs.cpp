@@ -23,7 +23,7 @@ int ScriptedDialogs::messageBox(QWidget*, const QString& text, const QString& ca
   if (!m_messageAnswers.isEmpty()) return m_messageAnswers.dequeue();
   switch (type & MB_BUTTONS_MASK) {
     case MB_YESNO:
-    case MB_YESNOCANCEL: return IDYES;
+    case MB_YESNOCANCEL: return m_questionAnswer;
     case MB_RETRYCANCEL: return IDRETRY;
     case MB_ABORTRETRYIGNORE: return IDABORT;
     default: return IDOK;

@@ -37,6 +37,9 @@ class ScriptedDialogs final : public platform::UserDialogs {
   // Answers, used in order. An unscripted message box answers IDOK, IDYES
   // or IDRETRY (its first button); an unscripted file dialog is cancelled.
   void answerMessage(int result) { m_messageAnswers.enqueue(result); }
+  // What a Yes/No box answers when no answer is queued for it (IDYES
+  // unless set): a user who answers every such question alike.
+  void answerQuestionsWith(int result) { m_questionAnswer = result; }
   void answerFile(const QString& path) { m_fileAnswers.enqueue({path}); }
   void answerFiles(const QStringList& paths) { m_fileAnswers.enqueue(paths); }
   // A user who leaves each box and file dialog open: it stays open (its event loop runs,
@@ -67,6 +70,7 @@ class ScriptedDialogs final : public platform::UserDialogs {
   void stayOpen();
 
   QQueue<int> m_messageAnswers;
+  int m_questionAnswer = platform::IDYES;
   QQueue<QStringList> m_fileAnswers;
   QList<AskedMessage> m_messages;
   QList<AskedFile> m_files;

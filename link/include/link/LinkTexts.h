@@ -77,6 +77,10 @@ inline constexpr unsigned kStopAfterPortLoss = 61208;    // "The serial port %2 
 inline constexpr unsigned kStopsAfterPortLoss = 61209;
 inline constexpr unsigned kStopConfirmedWhere = 61184;   // "The controller %2 has now confirmed the stop ..."
 inline constexpr unsigned kStopsConfirmedWhere = 61185;
+inline constexpr unsigned kStopGivenUp = 61296;          // "The controller %2 answers, but ... the stop of %1 ..."
+inline constexpr unsigned kStopsGivenUp = 61297;
+inline constexpr unsigned kStopSilentAskGoOn = 61298;    // "... nothing there answered ... Send them anyway?"
+inline constexpr unsigned kStopsSilentAskGoOn = 61299;
 inline constexpr unsigned kStopOnOtherType = 61186;      // "The stop of %1 went to a %3 controller on %2 ..."
 inline constexpr unsigned kStopsOnOtherType = 61187;
 inline constexpr unsigned kStopNotConfirmedWhere = 61241;  // "The controller %2 has not confirmed the stop: ..."
@@ -158,6 +162,12 @@ QString StopsHoldCommandsText(const QStringList& subjects, const QString& addres
 // The controller at `address` answers other stops but never these: they
 // are given up.
 QString StopsIgnoredText(const QStringList& subjects, const QString& address, const QString& link);
+// The controller at `address` answered in each of `tries` tries of these
+// stops but never confirmed them: they are given up.
+QString StopsGivenUpText(const QStringList& subjects, const QString& address, const QString& link, int tries);
+// Nothing at `address` answered in `tries` tries of these stops: whether
+// commands go there anyway (yes gives the stops up).
+QString StopsSilentQuestionText(const QStringList& subjects, const QString& address, const QString& link, int tries);
 // What the quit could not stop: one item per stop (StopLeftAtQuitItemText).
 // outOfTime: the quit's bound ran out before it knew whether they went out
 // (CComThread::QuitRanOutOfTime, or a worker that has not ended).
