@@ -144,6 +144,14 @@ class CComPort {
   qint32 SerialBaudRate() const;
   // The frame being written in pieces (any thread).
   FramePace FramePaceNow() const { return {m_nFrameTakenBytes.load(), m_nFrameBytesPerSecond.load()}; }
+  // Until when the answer of a program text reported unanswered is
+  // listened for (LinkEvents::unansweredTextAnswered); expired when it is
+  // not. A command posted meanwhile waits for that answer before it goes
+  // out behind the text, at most until then.
+  QDeadlineTimer TextAnswerListenUntil() const;
+  // The user sends the program again: the command waiting for the old
+  // text's answer waits no longer than a settle (any thread).
+  void EndTextAnswerListening() { m_bEndTextListening.store(true); }
 
   // ---- Fields (the worker thread only) ----
   std::unique_ptr<detail::SerialTransport> m_hPort;
@@ -285,12 +293,15 @@ class CComPort {
     size_t read = 0;
     // A frame came before its command could have been answered.
     bool early = false;
+    // The first frame is the answer a program text still owes.
+    bool textAnswerFirst = false;
   };
   StopExchange m_stopExchange;
   bool FailWrite();
   bool SendInBlocks(const QByteArray& frame);
   // How long a text reported unanswered is listened for (TextAnswerListenMs).
   qint64 m_nTextListenMs = 0;
+  std::atomic<bool> m_bEndTextListening{false};
   qint64 TextAnswerListenMs(const detail::LinePace& pace) const;
   // Where the device took the whole text without pushing back, the answer
   // wait allows for a controller that reads it at this share of the
