@@ -66,7 +66,8 @@ struct LinkEvents {
   std::function<void(unsigned stringId)> message;          // a plain message box
   // The answer (its status byte) of a program text whose transaction
   // failed unanswered (AnswerCut::FrameUnanswered) came afterwards, while
-  // the line was idle or settled and before anything else went out.
+  // the line was idle or settled and before anything else went out, or as
+  // the first frame a stop's exchange read behind the text.
   std::function<void(unsigned char status)> unansweredTextAnswered;
 };
 

@@ -334,7 +334,8 @@ class CComThread : public QThread {
   // A ZRB/YKD program text whose job failed unanswered
   // (AnswerCut::FrameUnanswered) has been answered since, with this status
   // byte (ACK taken, NAK refused); the link recognised the answer as the
-  // text's own (nothing had gone out after the text).
+  // text's own (nothing had gone out after the text, or it was the first
+  // frame a stop sent behind the text read).
   void unansweredTextAnswered(unsigned char status);
   // UM_SERVER_BLOCK_ACK and UM_SERVER_SEND_TEXT for the relay window.
   void serverBlockAck();
