@@ -70,6 +70,7 @@ CComPort::CComPort()
   m_sockController->settleGivesWay = [this] { return StopCutsAnswerWait(); };
   // Only a program text reported unanswered awaits its answer this way.
   m_hPort->onOwedAnswer = [this](const QByteArray& frame) { tell(m_events.unansweredTextAnswered, AnswerStatus(frame)); };
+  m_hPort->owedAnswerGivesWay = [this] { return m_bEndTextListening.exchange(false); };
 }
 
 CComPort::~CComPort() = default;
@@ -578,8 +579,11 @@ void CComPort::FailBlockFrameUnanswered(bool answerBegun) {
   // The two waits each marked the line; the text owes one frame.
   m_hPort->ForgetOutOfStep();
   m_hPort->MarkOutOfStep();
+  m_bEndTextListening.store(false);
   m_hPort->AwaitOwedAnswer(FrameEnd::EtxCrLf, QDeadlineTimer(m_nTextListenMs));
 }
+
+QDeadlineTimer CComPort::TextAnswerListenUntil() const { return m_hPort->OwedAnswerUntil(); }
 
 // ---- Firmware transfers ----
 

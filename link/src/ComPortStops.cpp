@@ -42,6 +42,12 @@ std::optional<size_t> CComPort::BeginStopExchange(bool settle, bool& mayGo) {
     link.Drain(0, m_bAbort);
   }
   m_stopExchange.owedBefore = link.OwedAnswers();
+  // A program text reported unanswered owes the line its one answer, and
+  // nothing has gone out behind it: the first frame that comes now is that
+  // answer, whatever the stop's frames behind it get. What of it came while
+  // the line was idle begins the exchange's input.
+  m_stopExchange.textAnswerFirst = link.AwaitsOwedAnswer();
+  if (m_stopExchange.textAnswerFirst) m_stopInput = link.OwedAnswerSoFar();
   return m_stopExchange.owedBefore;
 }
 
@@ -63,9 +69,13 @@ void CComPort::CollectAnswerFrames(std::vector<AnswerFrame>& frames, size_t want
   const auto take = [&] {
     for (const QByteArray& whole : TakeAnswerFrames(m_stopInput, end)) {
       const QByteArray frame = UpToFirstZero(whole);
+      const bool textsAnswer = m_stopExchange.textAnswerFirst && m_stopExchange.read == 0;
       frames.push_back({AnswerStatus(frame), platform::fromCp1252(AnswerData(frame, m_bChecksum, end)),
                         m_stopExchange.written});
       ++m_stopExchange.read;
+      // Counted as the earlier command's (owedBefore), it confirms no stop;
+      // its requester learns what the controller said of the text.
+      if (textsAnswer && m_events.unansweredTextAnswered) m_events.unansweredTextAnswered(AnswerStatus(frame));
       // More frames than the commands written so far (and what an earlier
       // one owes) can have answered: something else answered too.
       if (m_stopExchange.read > m_stopExchange.written + m_stopExchange.owedBefore.value_or(0))

@@ -734,10 +734,24 @@ void CComThread::PublishState() {
   now.m_nStrayInputBytes = input.strayBytes;
   now.m_nLateInputBytes = input.lateBytes;
   now.m_nTrailingInputBytes = input.trailingBytes;
+  now.m_textAnswerListenUntil = m_port.TextAnswerListenUntil();
   {
     std::lock_guard lock(m_stateMutex);
     if (m_state == now) return;
     m_state = std::move(now);
+  }
+  Q_EMIT linkStateChanged();
+}
+
+// The mirror shows the shorter wait at once: the worker may be inside the
+// settle that now ends, and publishes again only after its command.
+void CComThread::EndTextAnswerListening() {
+  m_port.EndTextAnswerListening();
+  {
+    std::lock_guard lock(m_stateMutex);
+    const QDeadlineTimer settle(qint64(m_state.m_nTimeoutMs));
+    if (m_state.m_textAnswerListenUntil.hasExpired() || m_state.m_textAnswerListenUntil <= settle) return;
+    m_state.m_textAnswerListenUntil = settle;
   }
   Q_EMIT linkStateChanged();
 }

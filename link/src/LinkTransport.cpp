@@ -468,13 +468,19 @@ bool LinkTransport::Drain(int settleMs, const std::atomic<bool>& abort) {
 // but busy with that frame (a controller still reading a long text says
 // nothing): the command waits for that answer, up to the end of its
 // wait, rather than go out behind the frame and take its answer for its
-// own.
+// own. The user may end that wait (owedAnswerGivesWay: the text is sent
+// again): the command then waits a settle's time, no more, and an answer
+// that comes within it is still the frame's.
 bool LinkTransport::Settle(int quietMs, const std::atomic<bool>& abort) {
   if (!m_bOutOfStep) return true;
   QDeadlineTimer bound(2 * qint64(quietMs));
   if (OwedAnswerAwaited() && m_owedAnswer->until.remainingTime() > bound.remainingTime()) bound = m_owedAnswer->until;
   for (;;) {
     if (!m_bOutOfStep) return Descriptor() >= 0;
+    if (OwedAnswerAwaited() && owedAnswerGivesWay && owedAnswerGivesWay()) {
+      m_owedAnswer->until = QDeadlineTimer(std::min<qint64>(m_owedAnswer->until.remainingTime(), quietMs));
+      bound = m_owedAnswer->until;
+    }
     const qint64 quietLeft = OwedAnswerAwaited() ? bound.remainingTime() : quietMs - m_quietFor.elapsed();
     if (quietLeft <= 0 || bound.hasExpired() || GivesUp(abort)) break;
     if (settleGivesWay && settleGivesWay()) return false;

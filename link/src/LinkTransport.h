@@ -224,8 +224,19 @@ class LinkTransport {
   // line is in step again. A settle before the next command waits for it
   // up to `until` (a stop still cuts in: settleGivesWay).
   void AwaitOwedAnswer(FrameEnd end, QDeadlineTimer until);
-  bool AwaitsOwedAnswer() const { return m_owedAnswer.has_value(); }
+  // The owed answer is awaited now: nothing has gone out since, and its
+  // time has not run out.
+  bool AwaitsOwedAnswer() const { return OwedAnswerAwaited(); }
+  // Until when it is awaited (expired when it is not).
+  QDeadlineTimer OwedAnswerUntil() const { return OwedAnswerAwaited() ? m_owedAnswer->until : QDeadlineTimer(); }
+  // What of it has come so far (its frame begun while the line was idle).
+  QByteArray OwedAnswerSoFar() const { return m_owedAnswer ? m_owedAnswer->collected : QByteArray(); }
   std::function<void(const QByteArray& frame)> onOwedAnswer;
+  // Asked in every slice of a settle that waits for an owed answer: true
+  // ends that wait; the settle then lasts as one without it would (quiet
+  // for its time), and an answer that comes meanwhile is still the owed
+  // one.
+  std::function<bool()> owedAnswerGivesWay;
   bool OutOfStep() const { return m_bOutOfStep; }
   // How many answer frames may still come before the next command's: 0 in
   // step, or after one command whose answer had begun; 1 after one command

@@ -307,7 +307,7 @@ bool CFahrBetrieb::canMove(int slot) const { return slot < OperationMovableSlots
 // Moves
 
 void CFahrBetrieb::start(int slot) {
-  if (!canMove(slot)) return;
+  if (!canMove(slot) || RefuseMoveWhileTextAnswerAwaited()) return;
   settleSpeeds();
   QLineEdit* field = control<QLineEdit>(this, slot == 0 ? kTarget1 : kTarget2);
   if (field->text().trimmed().isEmpty()) return;
@@ -324,7 +324,7 @@ void CFahrBetrieb::start(int slot) {
 }
 
 void CFahrBetrieb::referenceRun(int id) {
-  if (!canMove(id == kM0P1Minus || id == kM0P1Plus ? 0 : 1)) return;
+  if (!canMove(id == kM0P1Minus || id == kM0P1Plus ? 0 : 1) || RefuseMoveWhileTextAnswerAwaited()) return;
   const QString& axis = id == kM0P1Minus || id == kM0P1Plus ? m_strAxis1 : m_strAxis2;
   const QString part = id == kM0P1Minus || id == kM0P2Minus ? QStringLiteral("0-") : QStringLiteral("0+");
   settleSpeeds();
@@ -377,7 +377,7 @@ void CFahrBetrieb::settleSpeeds() {
 void CFahrBetrieb::pressJog(QAbstractButton* button) {
   const int id = button->objectName().toInt();
   m_nJogDirection = id == kJog1Plus ? 0 : id == kJog1Minus ? 1 : id == kJog2Plus ? 2 : 3;
-  if (!canMove(m_nJogDirection / 2)) return;
+  if (!canMove(m_nJogDirection / 2) || RefuseMoveWhileTextAnswerAwaited()) return;
   const QString& axis = m_nJogDirection < 2 ? m_strAxis1 : m_strAxis2;
   settleSpeeds();
   m_heldButton = button;

@@ -7,6 +7,8 @@
 #include "platform/UserDialogs.h"
 #include "shell/TavriloCommApp.h"
 
+#include <QCoreApplication>
+
 namespace panels {
 
 namespace {
@@ -90,6 +92,17 @@ std::unique_ptr<comlink::JobRequest> MakeRequest(const QString& job, const QStri
   request->append(job);
   request->append(commands);
   return request;
+}
+
+bool RefuseMoveWhileTextAnswerAwaited() {
+  const qint64 leftMs = linkState().m_textAnswerListenUntil.remainingTime();
+  if (leftMs <= 0) return false;
+  const QString text =
+      platform::LoadResString(comlink::text::kMoveHeldForTextAnswer).arg((leftMs + 999) / 1000);
+  QMetaObject::invokeMethod(
+      qApp, [text] { platform::AfxMessageBox(text, platform::MB_OK | platform::MB_ICONWARNING); },
+      Qt::QueuedConnection);
+  return true;
 }
 
 PanelLink::PanelLink(JobPoster& poster, LinkErrorPolicy policy, std::function<void()> close)

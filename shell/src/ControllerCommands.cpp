@@ -304,6 +304,22 @@ void CMainFrame::showIdleMessage() {
   else m_wndStatusBar->ShowIdleMessage();
 }
 
+void CMainFrame::showTextAnswerWait() {
+  if (!m_wndStatusBar) return;
+  const qint64 leftMs = m_pComThread ? m_pComThread->State().m_textAnswerListenUntil.remainingTime() : 0;
+  const QString shown = m_wndStatusBar->GetPaneText(STATUS_PANE_MESSAGE);
+  const bool ours = !m_strTextAnswerWait.isEmpty() && shown == m_strTextAnswerWait;
+  if (leftMs <= 0) {
+    if (ours) showIdleMessage();
+    m_strTextAnswerWait.clear();
+    return;
+  }
+  if (!ours && shown != platform::LoadResString(IDS_READY)) return;
+  m_strTextAnswerWait =
+      platform::LoadResString(comlink::text::kTextAnswerWait).arg((leftMs + 999) / 1000);
+  if (shown != m_strTextAnswerWait) SetPaneText(STATUS_PANE_MESSAGE, m_strTextAnswerWait);
+}
+
 void CMainFrame::OnSearchCancel() {
   if (m_pComThread) m_pComThread->AbortSearch();
 }

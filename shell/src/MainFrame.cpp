@@ -135,6 +135,7 @@ bool CMainFrame::OnCreate() {
 
   auto* idleUpdate = new QTimer(this);
   connect(idleUpdate, &QTimer::timeout, this, &CMainFrame::updateToolBarStates);
+  connect(idleUpdate, &QTimer::timeout, this, &CMainFrame::showTextAnswerWait);
   idleUpdate->start(kToolBarUpdateMs);
   // The start applies the stored language to bars just made in it.
   m_nToolBarLanguage = platform::StringTable::instance().language();

@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -551,6 +552,75 @@ TEST_F(StopInsideALongFrame, InEnglishTheTextArrivesWholeAndTheStopFollowsIt) {
   stopInsideTheFrame(platform::LANG_ENGLISH);
 }
 
+// A text of some 19 KB the device takes at once, to a controller that
+// reads 3000 characters a second and pauses 8 s early inside it: the stop
+// waits far longer than the notice said. Well past that, the user is told
+// again, once, with an estimate that is not short of the real wait, before
+// the stops go out; the text is answered and the stops follow it.
+class StopWaitsLongerThanSaid : public StopInsideALongFrame {
+ protected:
+  void stopWaitsLonger(int language) {
+    QPushButton* stop = readyWithStopButton(kZrb);
+    if (!stop || HasFatalFailure()) return;
+    platform::StringTable::instance().setLanguage(language);
+    fake.setTerminalReadRate(kReadRate);
+    fake.pauseTerminalReading(kReadRate, 8000);
+    constexpr int kLines19K = 600;
+    ProgramSendFixture::sendProgramFile(kZrb, kLines19K);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(testsupport::waitFor([&] { return fake.received().contains("\x06\x17HOLD"); }, 30s));
+    const qsizetype wireAtClick = fake.commands().size();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(stop, Qt::LeftButton);
+
+    const auto startOf = [](unsigned id) {
+      const QString text = platform::LoadResString(id);
+      return text.left(text.indexOf(QStringLiteral("%1")));
+    };
+    const QString firstStart = startOf(transfer::IDS_STOP_WAITS_FOR_FRAME);
+    const QString againStart = startOf(transfer::IDS_STOP_WAITS_LONGER);
+    const auto toldWith = [&](const QString& start) {
+      QStringList told;
+      for (const testsupport::AskedMessage& m : dialogs.messages())
+        if (m.text.startsWith(start)) told << m.text;
+      return told;
+    };
+    const auto secondsIn = [](const QString& text, const QString& start) {
+      return text.mid(start.size()).section(QLatin1Char(' '), 0, 0).toLongLong();
+    };
+    std::optional<qint64> againAfter;
+    std::optional<qint64> stoppedAfter;
+    ASSERT_TRUE(testsupport::waitFor([&] {
+      if (!againAfter && !toldWith(againStart).isEmpty()) againAfter = clock.elapsed();
+      if (!stoppedAfter && fake.commands().mid(wireAtClick).contains("2S")) stoppedAfter = clock.elapsed();
+      return againAfter && stoppedAfter;
+    }, 40s)) << dialogs.lastMessage().toStdString();
+    settle();
+    const QStringList first = toldWith(firstStart);
+    const QStringList again = toldWith(againStart);
+    ASSERT_EQ(first.size(), 1);
+    ASSERT_EQ(again.size(), 1);
+    const qint64 said = secondsIn(first.first(), firstStart);
+    const qint64 now = secondsIn(again.first(), againStart);
+    EXPECT_LT(*againAfter, *stoppedAfter);
+    EXPECT_GT(*againAfter, 1000 * said);
+    // Not short of the real wait, with room for a loaded machine.
+    EXPECT_GE(*againAfter + 1000 * now + 2000, *stoppedAfter) << now << " s told at " << *againAfter << " ms";
+    EXPECT_TRUE(violations().isEmpty()) << violations().join(' ').toStdString();
+    QByteArray whole;
+    for (int k = 1; k <= kLines19K; ++k) whole += programLine(kZrb, k).leftJustified(32, ' ');
+    EXPECT_EQ(stored("HOLD"), whole);
+  }
+};
+
+TEST_F(StopWaitsLongerThanSaid, IsToldAgainOnceInEnglish) { stopWaitsLonger(platform::LANG_ENGLISH); }
+
+TEST_F(StopWaitsLongerThanSaid, IsToldAgainOnceInGerman) {
+  stopWaitsLonger(platform::LANG_GERMAN);
+  EXPECT_TRUE(platform::LoadResString(transfer::IDS_STOP_WAITS_LONGER).startsWith(QStringLiteral("Der Programmblock")));
+}
+
 // A controller that stops reading inside the text for longer than the
 // answer time-out: the send is given up, the user is told that the
 // program on the controller is incomplete (never that it was
@@ -648,6 +718,78 @@ TEST_F(ATextTheDeviceHolds, PausingLongerThanTheTimeOutSaysTheProgramMayBeIncomp
   sendPausing(15000, transfer::IDS_PROGRAM_SEND_UNANSWERED, transfer::IDS_PROGRAM_TAKEN_AFTER_ALL,
               platform::LANG_GERMAN);
   EXPECT_TRUE(platform::LoadResString(transfer::IDS_PROGRAM_TAKEN_AFTER_ALL).startsWith(QStringLiteral("Die Steuerung")));
+}
+
+// A ZRB/YKD program text (300 lines) the controller never answers, the
+// operation panel open: once the send is reported unanswered, the status
+// bar says that the link waits for the controller's answer and for how
+// long at most; a jog clicked meanwhile is refused with a word and sends
+// nothing; the program sent again, as the report asks, goes out after a
+// settle, not when that wait would have ended, and the status bar gives
+// its text back.
+class ListeningForATextsAnswer : public StopDuringAWrite {
+ protected:
+  void listenThenSendAgain(int language) {
+    QPushButton* stop = readyWithStopButton(kZrb);
+    if (!stop || HasFatalFailure()) return;
+    auto* panel = activeView<panels::CFahrBetrieb>();
+    ASSERT_NE(panel, nullptr);
+    QPointer<QPushButton> jog = panel->findChild<QPushButton*>(QStringLiteral("1036"));
+    ASSERT_FALSE(jog.isNull());
+    platform::StringTable::instance().setLanguage(language);
+    fake.faultOnCommandStarting(QByteArray("\x06\x17HOLD"), {testsupport::FakeFault::NoAnswer});
+    constexpr int kTextLines = 300;
+    ProgramSendFixture::sendProgramFile(kZrb, kTextLines);
+    if (HasFatalFailure()) return;
+    const QString unanswered = platform::LoadResString(transfer::IDS_PROGRAM_SEND_UNANSWERED);
+    ASSERT_TRUE(testsupport::waitFor([&] { return shown(unanswered) == 1; }, 60s)) << dialogs.lastMessage().toStdString();
+
+    const QString wait = platform::LoadResString(comlink::text::kTextAnswerWait);
+    const QString waitStart = wait.left(wait.indexOf(QStringLiteral("%1")));
+    const auto pane = [&] { return frame->m_wndStatusBar->GetPaneText(shell::STATUS_PANE_MESSAGE); };
+    ASSERT_TRUE(testsupport::waitFor([&] { return pane().startsWith(waitStart); }, 5s)) << pane().toStdString();
+    const qint64 seconds = pane().mid(waitStart.size()).section(QLatin1Char(' '), 0, 0).toLongLong();
+    // The text at a sixteenth of the line's rate (115200 baud), and two
+    // time-outs.
+    const qint64 listenS = (qint64(kTextLines) * 32 * 16 / 11520) + 2 * worker().State().m_nTimeoutMs / 1000 + 1;
+    EXPECT_GT(seconds, 10);
+    EXPECT_LE(seconds, listenS);
+
+    fake.clearRecords();
+    QTest::mouseClick(jog, Qt::LeftButton);
+    const QString held = platform::LoadResString(comlink::text::kMoveHeldForTextAnswer);
+    const QString heldStart = held.left(held.indexOf(QStringLiteral("%1")));
+    ASSERT_TRUE(testsupport::waitFor([&] {
+      return std::any_of(dialogs.messages().begin(), dialogs.messages().end(),
+                         [&](const testsupport::AskedMessage& m) { return m.text.startsWith(heldStart); });
+    }, 5s)) << dialogs.lastMessage().toStdString();
+
+    QElapsedTimer clock;
+    clock.start();
+    ProgramSendFixture::sendProgramFile(kZrb, kTextLines);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("IFR"); }, 30s));
+    // A settle of the time-out and a poll queued before it, with room for
+    // a loaded machine; the wait would have lasted the seconds shown.
+    EXPECT_LT(clock.elapsed(), 1000 * (seconds - 8)) << clock.elapsed() << " ms of " << seconds << " s";
+    const QString sent = platform::LoadResString(transfer::IDS_ALL_PROGRAMS_SENT);
+    ASSERT_TRUE(testsupport::waitFor([&] { return shown(sent) == 1; }, 60s)) << dialogs.lastMessage().toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !pane().startsWith(waitStart); }, 5s)) << pane().toStdString();
+    settle();
+    EXPECT_FALSE(fake.commands().contains("1P3R")) << fake.commands().join(' ').left(300).toStdString();
+    EXPECT_EQ(shown(unanswered), 1);
+    EXPECT_EQ(shown(platform::LoadResString(comlink::text::kInterfaceTimeout)), 0);
+    EXPECT_TRUE(violations().isEmpty()) << violations().join(' ').toStdString();
+  }
+};
+
+TEST_F(ListeningForATextsAnswer, ShowsRefusesAMoveAndEndsWhenSentAgainInEnglish) {
+  listenThenSendAgain(platform::LANG_ENGLISH);
+}
+
+TEST_F(ListeningForATextsAnswer, ShowsRefusesAMoveAndEndsWhenSentAgainInGerman) {
+  listenThenSendAgain(platform::LANG_GERMAN);
+  EXPECT_TRUE(platform::LoadResString(comlink::text::kTextAnswerWait).startsWith(QStringLiteral("Warte auf")));
 }
 
 // STOP pressed while the write's announcement waits for the controller's

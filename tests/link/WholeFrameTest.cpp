@@ -483,6 +483,104 @@ INSTANTIATE_TEST_SUITE_P(Polls, WholeFrameAnsweredLate,
                          testing::Values(LateCase{"PollAfterTheAnswer", false}, LateCase{"PollRightAfterTheReport", true}),
                          [](const testing::TestParamInfo<LateCase>& info) { return std::string(info.param.name); });
 
+// The text of some 19 KB is taken by the device at once and read whole by
+// the controller, which answers it late (5.5 s after it came), in order
+// with what follows; a stop posted inside the text: the text is reported
+// unanswered once the stop has waited two time-outs for its answer, and
+// the stop goes out behind it. The first frame the stop's exchange reads
+// is the text's answer: told as the text's, never taken as a stop's. A
+// controller that answers the stops has them confirmed by their own
+// answers; one that does not leaves them unconfirmed.
+struct StopAfterTextCase {
+  const char* name;
+  bool stopsAnswered;
+};
+void PrintTo(const StopAfterTextCase& c, std::ostream* os) { *os << c.name; }
+
+class WholeFrameStoppedUnanswered : public WholeFrame, public testing::WithParamInterface<StopAfterTextCase> {};
+
+TEST_P(WholeFrameStoppedUnanswered, TheTextsAnswerReadByTheStopIsTheTexts) {
+  constexpr int kLines19K = 600;
+  fake.faultOnCommandStarting(QByteArray("\x06\x17HOLD"), {FakeFault::Late, 5500, {}, 0, true});
+  if (!GetParam().stopsAnswered)
+    fake.addCommand("[12]S", [](const QRegularExpressionMatch&, FakeDevice&) { return std::optional<FakeAnswer>(); });
+  QList<unsigned char> late;
+  QObject::connect(&thread, &CComThread::unansweredTextAnswered, &window,
+                   [&late](unsigned char status) { late.append(status); });
+  sendProgram(kLines19K);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(waitFor([&] { return textBegun(); }, 10s));
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
+  const auto stopReply = [&]() -> std::optional<JobResult> {
+    for (const JobResult& result : window.jobs)
+      if (result.reply.value(0) == "STOP") return result;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(waitFor([&] { return stopReply().has_value(); }, 30s));
+  ASSERT_TRUE(textReply().has_value());
+  EXPECT_EQ(textReply()->reply.m_answerCut, AnswerCut::FrameUnanswered);
+  ASSERT_TRUE(waitFor([&] { return !late.isEmpty(); }, 10s)) << "the text's answer was not told";
+  EXPECT_EQ(late, QList<unsigned char>({JOB_STATUS_ACK}));
+  const QList<QByteArray> wire = fake.commands();
+  const qsizetype stopAt = wire.indexOf("1S");
+  ASSERT_GE(stopAt, 1);
+  EXPECT_TRUE(wire.at(stopAt - 1).startsWith("\x06\x17HOLD"));
+  EXPECT_EQ(wire.mid(stopAt, 2), QList<QByteArray>({"1S", "2S"}));
+  if (GetParam().stopsAnswered) {
+    EXPECT_EQ(stopReply()->status, JOB_STATUS_ACK);
+    EXPECT_FALSE(thread.HasUnconfirmedStops());
+  } else {
+    EXPECT_NE(stopReply()->status, JOB_STATUS_ACK);
+    EXPECT_TRUE(thread.HasUnconfirmedStops());
+  }
+  expectNoFrameJoined();
+  EXPECT_EQ(device().programs.value("HOLD"), storedLines(kLines19K));
+  settledState();
+  EXPECT_EQ(late.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, WholeFrameStoppedUnanswered,
+                         testing::Values(StopAfterTextCase{"StopsAnswered", true},
+                                         StopAfterTextCase{"StopsUnanswered", false}),
+                         [](const testing::TestParamInfo<StopAfterTextCase>& info) { return std::string(info.param.name); });
+
+// A text of some 19 KB the controller never answers: once it is reported
+// unanswered the link says that it listens for its answer, and until when
+// (the text at the slowest pace a line is taken to go, and two time-outs).
+// The user's sending again ends that: the poll posted then goes out after a
+// settle, not when the listening would have ended, and gets its own answer.
+TEST_F(WholeFrame, TheListeningForATextsAnswerShowsAndEndsWhenTheUserSendsAgain) {
+  constexpr int kLines19K = 600;
+  fake.faultOnCommandStarting(QByteArray("\x06\x17HOLD"), {FakeFault::NoAnswer});
+  fake.addCommand("3P20R", [](const QRegularExpressionMatch&, FakeDevice&) { return FakeAnswer{kFakeAck, "4711"}; });
+  sendProgram(kLines19K);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(waitFor([&] { return textReply().has_value(); }, 30s));
+  ASSERT_EQ(textReply()->reply.m_answerCut, AnswerCut::FrameUnanswered);
+  // 115200 baud, 10 bits a character: 11520 bytes a second, a sixteenth
+  // of it at the slowest.
+  const qint64 listenMs = programText(kLines19K).size() * 1000 * 16 / 11520 + 2 * kTimeoutMs;
+  const qint64 leftMs = thread.State().m_textAnswerListenUntil.remainingTime();
+  EXPECT_GT(leftMs, listenMs - 5000);
+  EXPECT_LE(leftMs, listenMs + 100);
+
+  QElapsedTimer clock;
+  clock.start();
+  thread.EndTextAnswerListening();
+  EXPECT_LE(thread.State().m_textAnswerListenUntil.remainingTime(), qint64(kTimeoutMs));
+  const JobResult poll = runJob("POLL", {"3P20R"}, 10s);
+  EXPECT_EQ(poll.status, JOB_STATUS_ACK);
+  EXPECT_EQ(poll.reply.value(1), "4711");
+  // A settle of the time-out and the poll's answer, with room for a loaded
+  // machine; far below the listening's end.
+  EXPECT_LT(clock.elapsed(), 4 * qint64(kTimeoutMs) + 2000);
+  EXPECT_TRUE(thread.State().m_textAnswerListenUntil.hasExpired());
+  const QList<QByteArray> wire = fake.commands();
+  ASSERT_GE(wire.size(), 2);
+  EXPECT_TRUE(wire.at(wire.size() - 2).startsWith("\x06\x17HOLD"));
+  EXPECT_EQ(wire.last(), "3P20R");
+}
+
 // A text given up while the reader pauses, a stop waiting for it: nothing
 // the device holds of the text is dropped, the text's end mark follows it
 // once the reader reads on, and the stops follow that, in order, each a

@@ -25,6 +25,12 @@ namespace {
 
 using shell::TransferOp;
 
+// How often a stop that waits for the ZRB/YKD text looks at the wait, and
+// how far past twice the seconds told it may go before the user is told
+// again.
+constexpr int kStopWaitWatchMs = 250;
+constexpr qint64 kStopWaitGraceS = 3;
+
 // The operations the QTV and ZRB/YKD engines share.
 template <class Engine>
 void runFamilyCall(Engine& engine, TransferOp op) {
@@ -88,7 +94,9 @@ void RunTransferCall(const shell::TransferCall& call, CQtv& qtv, CZrb& zrb, CWxp
   }
 }
 
-EngineHooks::EngineHooks() = default;
+EngineHooks::EngineHooks() {
+  QObject::connect(&m_stopWaitWatch, &QTimer::timeout, [this] { CheckStopWait(); });
+}
 
 EngineHooks::~EngineHooks() {
   QObject::disconnect(m_lateTextAnswer);
@@ -123,7 +131,9 @@ void EngineHooks::AttachEnginesToFrame(platform::MdiFrame& frame) {
 // right after it. Either way the user learns at once what the stop does.
 void EngineHooks::EndWriteForStop() {
   if (m_zrb.m_family.JobInFlight()) {
-    TellLater(platform::LoadResString(IDS_STOP_WAITS_FOR_FRAME).arg(SecondsLeftOfZrbText()));
+    const qint64 said = SecondsLeftOfZrbText();
+    TellLater(platform::LoadResString(IDS_STOP_WAITS_FOR_FRAME).arg(said));
+    WatchStopWait(said);
     return;
   }
   const QString program = m_qtv.m_family.JobInFlight() ? m_qtv.ProgramInWrite() : m_wxp.ProgramInWrite();
@@ -135,16 +145,45 @@ void EngineHooks::EndWriteForStop() {
 // the pace the line has taken it so far; the line's nominal rate only
 // until a pace is known (a slow controller, or a line held back by flow
 // control, takes far less than the rate).
-qint64 EngineHooks::SecondsLeftOfZrbText() const {
+qint64 EngineHooks::SecondsLeftOfZrbText() const { return std::max<qint64>(1, (MsLeftOfZrbText() + 999) / 1000); }
+
+qint64 EngineHooks::MsLeftOfZrbText() const {
   const comlink::FramePace pace = m_worker->BlockSendPace();
   const qint64 left = std::max<qint64>(0, m_zrb.SendTextBytes() - pace.takenBytes);
-  qint64 milliseconds = 0;
-  if (pace.bytesPerSecond > 0) {
-    milliseconds = left * 1000 / pace.bytesPerSecond;
-  } else if (const std::optional<comlink::SerialMode> mode = comlink::ParseSerialMode(m_worker->State().m_strSettings)) {
-    milliseconds = comlink::LineTimeMs(left, *mode);
+  if (pace.bytesPerSecond > 0) return left * 1000 / pace.bytesPerSecond;
+  if (const std::optional<comlink::SerialMode> mode = comlink::ParseSerialMode(m_worker->State().m_strSettings))
+    return comlink::LineTimeMs(left, *mode);
+  return 0;
+}
+
+// A stop pressed again while one is watched keeps the first word's time:
+// that is what the user was told first.
+void EngineHooks::WatchStopWait(qint64 said) {
+  if (m_stopWaitWatch.isActive()) return;
+  m_nStopWaitSaid = said;
+  m_stopWaitSince.start();
+  m_stopWaitTextTaken.invalidate();
+  m_stopWaitWatch.start(kStopWaitWatchMs);
+}
+
+// The text's job ends when the stop goes. Well past what was said (twice
+// it and a few seconds more) the user learns the new estimate: the rest of
+// the text at the pace the line takes it now, and what is left of the
+// answer wait a waiting stop lets the text have once the line has it all
+// (its time-out, then two more at most).
+void EngineHooks::CheckStopWait() {
+  if (!m_worker || !m_zrb.m_family.JobInFlight()) {
+    m_stopWaitWatch.stop();
+    return;
   }
-  return std::max<qint64>(1, (milliseconds + 999) / 1000);
+  const qint64 textLeftMs = MsLeftOfZrbText();
+  if (textLeftMs == 0 && !m_stopWaitTextTaken.isValid()) m_stopWaitTextTaken.start();
+  if (m_stopWaitSince.elapsed() < 1000 * (2 * m_nStopWaitSaid + kStopWaitGraceS)) return;
+  m_stopWaitWatch.stop();
+  const qint64 answerWaitMs = 3 * qint64(m_worker->State().m_nTimeoutMs) -
+                              (m_stopWaitTextTaken.isValid() ? m_stopWaitTextTaken.elapsed() : 0);
+  const qint64 leftMs = textLeftMs + std::max<qint64>(0, answerWaitMs);
+  TellLater(platform::LoadResString(IDS_STOP_WAITS_LONGER).arg(std::max<qint64>(1, (leftMs + 999) / 1000)));
 }
 
 // Told from the event loop: the stop that asked is posted first, and no box

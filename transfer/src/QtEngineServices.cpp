@@ -82,6 +82,10 @@ void FrameJobPoster::SetProgramWriteOpen(bool open) {
   if (m_worker) m_worker->SetProgramWriteOpen(open);
 }
 
+void FrameJobPoster::EndTextAnswerListening() {
+  if (m_worker) m_worker->EndTextAnswerListening();
+}
+
 void FrameStatusDisplay::BeginProgress(unsigned textId, int steps) {
   if (!m_frame) return;
   m_frame->SetPaneText(shell::STATUS_PANE_MESSAGE, platform::LoadResString(textId));

@@ -65,6 +65,9 @@ void CZrb::SendPrograms() {
   m_strAnnouncement = QStringLiteral("QP%1 S%2").arg(*name).arg(source->rows.size());
   m_question.Announced();
   m_bAnnouncedAlone = false;
+  // Sent again as the report of an unanswered text asked: its old answer
+  // no longer holds this send back.
+  services->jobs.EndTextAnswerListening();
   m_family.PostJob(QStringLiteral("PROG_SEND_1"), {QStringLiteral("IFR"), m_strAnnouncement});
 }
 

@@ -66,7 +66,8 @@ struct LinkEvents {
   std::function<void(unsigned stringId)> message;          // a plain message box
   // The answer (its status byte) of a program text whose transaction
   // failed unanswered (AnswerCut::FrameUnanswered) came afterwards, while
-  // the line was idle or settled and before anything else went out.
+  // the line was idle or settled and before anything else went out, or as
+  // the first frame a stop's exchange read behind the text.
   std::function<void(unsigned char status)> unansweredTextAnswered;
 };
 
@@ -144,6 +145,14 @@ class CComPort {
   qint32 SerialBaudRate() const;
   // The frame being written in pieces (any thread).
   FramePace FramePaceNow() const { return {m_nFrameTakenBytes.load(), m_nFrameBytesPerSecond.load()}; }
+  // Until when the answer of a program text reported unanswered is
+  // listened for (LinkEvents::unansweredTextAnswered); expired when it is
+  // not. A command posted meanwhile waits for that answer before it goes
+  // out behind the text, at most until then.
+  QDeadlineTimer TextAnswerListenUntil() const;
+  // The user sends the program again: the command waiting for the old
+  // text's answer waits no longer than a settle (any thread).
+  void EndTextAnswerListening() { m_bEndTextListening.store(true); }
 
   // ---- Fields (the worker thread only) ----
   std::unique_ptr<detail::SerialTransport> m_hPort;
@@ -285,12 +294,15 @@ class CComPort {
     size_t read = 0;
     // A frame came before its command could have been answered.
     bool early = false;
+    // The first frame is the answer a program text still owes.
+    bool textAnswerFirst = false;
   };
   StopExchange m_stopExchange;
   bool FailWrite();
   bool SendInBlocks(const QByteArray& frame);
   // How long a text reported unanswered is listened for (TextAnswerListenMs).
   qint64 m_nTextListenMs = 0;
+  std::atomic<bool> m_bEndTextListening{false};
   qint64 TextAnswerListenMs(const detail::LinePace& pace) const;
   // Where the device took the whole text without pushing back, the answer
   // wait allows for a controller that reads it at this share of the

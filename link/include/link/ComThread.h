@@ -107,6 +107,10 @@ struct LinkState {
   qint64 m_nStrayInputBytes = 0;
   qint64 m_nLateInputBytes = 0;
   qint64 m_nTrailingInputBytes = 0;
+  // A ZRB/YKD program text was reported unanswered and the link listens
+  // for its late answer until then (expired: it does not). A command
+  // posted meanwhile goes out only after that answer, or then.
+  QDeadlineTimer m_textAnswerListenUntil;
 
   // A command can go out: the serial port is open or the link is TCP.
   // Callers show "Interface is not open" (string 10005) otherwise.
@@ -187,6 +191,11 @@ class CComThread : public QThread {
   // Stops that waited meanwhile go out then, before the transfer's next
   // request. UI thread.
   void SetProgramWriteOpen(bool open);
+  // The user sends the program again: the link stops listening for the
+  // answer of the text reported unanswered before; the next command waits
+  // no longer than a settle for it (an answer that comes meanwhile is still
+  // told as the text's). Any thread.
+  void EndTextAnswerListening();
   // UM_COMTHREAD_QUIT: cancels pending port I/O and ends the thread.
   void PostQuit();
   // UM_COMTHREAD_AXIS_INFO: replies OnAxisInfoReply.
@@ -325,7 +334,8 @@ class CComThread : public QThread {
   // A ZRB/YKD program text whose job failed unanswered
   // (AnswerCut::FrameUnanswered) has been answered since, with this status
   // byte (ACK taken, NAK refused); the link recognised the answer as the
-  // text's own (nothing had gone out after the text).
+  // text's own (nothing had gone out after the text, or it was the first
+  // frame a stop sent behind the text read).
   void unansweredTextAnswered(unsigned char status);
   // UM_SERVER_BLOCK_ACK and UM_SERVER_SEND_TEXT for the relay window.
   void serverBlockAck();

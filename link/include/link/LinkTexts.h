@@ -44,6 +44,10 @@ inline constexpr unsigned kLockFileUnreadable = 61048;  // "... lock file %1 ...
 inline constexpr unsigned kLongAnswerStopped = 61049;   // "The receive was ended so that the stop ..."
 inline constexpr unsigned kSearchStopped = 61050;       // "The search was ended so that the stop ..."
 inline constexpr unsigned kJobEndedForStop = 61250;     // "... was ended so that the stop ... not sent."
+// The link listens for the late answer of a program text reported
+// unanswered, at most %1 s more: the status bar's word, and a move's refusal.
+inline constexpr unsigned kTextAnswerWait = 61260;       // "Waiting for the controller's answer to the program ..."
+inline constexpr unsigned kMoveHeldForTextAnswer = 61261;  // "The axis was not moved: the link is still waiting ..."
 inline constexpr unsigned kStopNotConfirmed = 61054;     // "... has not confirmed the stop: %1 may still ..."
 inline constexpr unsigned kStopsNotConfirmed = 61055;    // "... has not confirmed the stops: %1 may still ..."
 inline constexpr unsigned kStopAxisSubject = 61056;      // "Axis %1"

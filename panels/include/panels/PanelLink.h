@@ -81,6 +81,13 @@ std::function<void(const comlink::JobReply&)> ResumePolling(PollTimer& poll, QSt
 // A request of the job name and the commands.
 std::unique_ptr<comlink::JobRequest> MakeRequest(const QString& job, const QStringList& commands);
 
+// A move the user clicks while the link listens for the late answer of a
+// program text would go out only after that answer, many seconds later:
+// it is not sent. True after telling the user why and for how long at
+// most (from the event loop, not inside the click); false when the link
+// does not listen.
+bool RefuseMoveWhileTextAnswerAwaited();
+
 class PanelLink {
  public:
   // close: closes the frame or cancels the dialog (not used for StayOpen).

@@ -159,6 +159,11 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   // The status text when no item's prompt shows: "Ready", or the search's
   // text while a search runs.
   void showIdleMessage();
+  // While the link listens for the late answer of a program text, the
+  // message pane says so, with the seconds left at most; it gives the pane
+  // back when the wait is over. Only a pane showing the idle text or this
+  // one is written: a tip or a transfer's text stays.
+  void showTextAnswerWait();
   void postFrameJob(const QStringList& job);
   void moveChildTo(platform::MdiChildFrame* child, int slot);
   void updateToolBarStates();
@@ -195,4 +200,6 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   // The bus address as the address bar shows it ("" or "0".."F").
   QString m_strBusAddress;
   QPointer<QPushButton> m_wndCancel;
+  // The text showTextAnswerWait put in the message pane last (empty: none).
+  QString m_strTextAnswerWait;
 };

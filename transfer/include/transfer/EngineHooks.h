@@ -12,7 +12,9 @@
 #include "transfer/Wxp.h"
 #include "transfer/Zrb.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <memory>
 
@@ -49,7 +51,13 @@ class EngineHooks : public shell::MainHooks {
  private:
   void EndWriteForStop();
   qint64 SecondsLeftOfZrbText() const;
+  qint64 MsLeftOfZrbText() const;
   static void TellLater(const QString& text);
+  // The stop waits for the ZRB/YKD text after the user was told it goes in
+  // about `said` seconds: watched until the text's job is through, and told
+  // again, once, when the wait has grown well past that.
+  void WatchStopWait(qint64 said);
+  void CheckStopWait();
 
   std::unique_ptr<QtEngineServices> m_services;
   std::unique_ptr<QtWxpSources> m_wxpSources;
@@ -58,6 +66,12 @@ class EngineHooks : public shell::MainHooks {
   // The transfer the user ended is a ZRB/YKD program send: its text's
   // answer tells what it left.
   bool m_bEndingZrbProgramSend = false;
+  // The watch of a stop waiting for the ZRB/YKD text (WatchStopWait).
+  QTimer m_stopWaitWatch;
+  QElapsedTimer m_stopWaitSince;
+  // Since the line was first seen to have the whole text (invalid: not yet).
+  QElapsedTimer m_stopWaitTextTaken;
+  qint64 m_nStopWaitSaid = 0;
 };
 
 // Hands the services to the engines (nullptr: detached).

@@ -67,6 +67,9 @@ class JobPoster {
   // goes out once the write is closed (false), instead of landing in the
   // program. Called from the reply handler that opens or closes it.
   virtual void SetProgramWriteOpen(bool open) = 0;
+  // The program is sent again: the link no longer holds the next command
+  // back for the late answer of a text it reported unanswered.
+  virtual void EndTextAnswerListening() {}
 };
 
 // Pane 0 of the status bar and the progress bar over pane 1.

@@ -35,6 +35,7 @@ class FrameJobPoster final : public JobPoster {
   void SetBlockSend(bool on) override;
   void SetReadUntilLf(bool on, qsizetype expectedBytes) override;
   void SetProgramWriteOpen(bool open) override;
+  void EndTextAnswerListening() override;
 
  private:
   QPointer<CMainFrame> m_frame;

@@ -52,6 +52,9 @@ inline constexpr unsigned IDS_STOP_UNCONFIRMED_NO_FIRMWARE = 19982;
 inline constexpr unsigned IDS_STOP_UNCONFIRMED_WHERE = 19998;
 inline constexpr unsigned IDS_STOP_ENDED_WRITE = 19991;
 inline constexpr unsigned IDS_STOP_WAITS_FOR_FRAME = 19992;
+// The stop has waited well past the seconds that text named: the new
+// estimate (%1 s), told once.
+inline constexpr unsigned IDS_STOP_WAITS_LONGER = 19967;
 // The ZRB/YKD program frame was given up: the line took nothing of it for
 // a whole time-out.
 inline constexpr unsigned IDS_PROGRAM_SEND_GIVEN_UP = 19994;
