@@ -130,6 +130,10 @@ QString StopsIgnoredText(const QStringList& subjects, const QString& address, co
       .arg(subjects.join(QStringLiteral(", ")), ControllerWhere(address, link), EmergencyStopText());
 }
 
+QString LineUnquietText(const QString& link) {
+  return platform::LoadResString(kLineUnquiet).arg(link, EmergencyStopText());
+}
+
 QString StopsLeftAtQuitText(const QStringList& items, bool outOfTime) {
   return platform::LoadResString(outOfTime ? kStopsLeftAtQuitOutOfTime : kStopsLeftAtQuit)
       .arg(items.join(QStringLiteral(", ")), EmergencyStopText());

@@ -77,6 +77,7 @@ inline constexpr unsigned kStopConfirmedWhere = 61184;   // "The controller %2 h
 inline constexpr unsigned kStopsConfirmedWhere = 61185;
 inline constexpr unsigned kStopOnOtherType = 61186;      // "The stop of %1 went to a %3 controller on %2 ..."
 inline constexpr unsigned kStopsOnOtherType = 61187;
+inline constexpr unsigned kLineUnquiet = 61240;          // "The line %1 carries answers no command asked for ..."
 inline constexpr unsigned kSearchCancelled = 61059;     // "The search on %1 was cancelled; ..."
 inline constexpr unsigned kIndexerDeleted = 10601;    // "deleted"
 inline constexpr unsigned kFirmwareOk = 10602;        // "Ok!"
@@ -131,6 +132,9 @@ QString StopsHoldCommandsText(const QStringList& subjects, const QString& addres
 // The controller at `address` answers other stops but never these: they
 // are given up.
 QString StopsIgnoredText(const QStringList& subjects, const QString& address, const QString& link);
+// The line `link` did not fall quiet before a stop was sent again: it
+// carries frames nobody asked for, and no answer on it confirms a stop.
+QString LineUnquietText(const QString& link);
 // What the quit could not stop: one item per stop (StopLeftAtQuitItemText).
 // outOfTime: the quit's bound ran out before it knew whether they went out
 // (CComThread::QuitRanOutOfTime, or a worker that has not ended).
