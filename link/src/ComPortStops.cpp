@@ -34,8 +34,10 @@ std::optional<size_t> CComPort::BeginStopExchange(bool settle, bool& mayGo) {
   if (!mayGo) return 0;
   if (settle) {
     // A settle that gives way to a newer stop ends the exchange before it
-    // begins: the newer stop goes first.
-    mayGo = link.Drain(SettleMs(), m_bAbort) && !link.OutOfStep();
+    // begins: the newer stop goes first. A line that did not fall quiet
+    // stays out of step: the stop goes all the same, and nothing that
+    // comes can confirm it.
+    mayGo = link.Drain(SettleMs(), m_bAbort);
   } else if (!link.OutOfStep()) {
     // In step, what waits is noise; out of step it may be the answer still
     // owed, which the exchange counts.
@@ -96,6 +98,11 @@ void CComPort::CollectAnswerFrames(std::vector<AnswerFrame>& frames, size_t want
     if (got == detail::ReadEnd::Overflow) m_stopInput.clear();
     if (got != detail::ReadEnd::Complete || until.hasExpired()) return;
   }
+}
+
+bool CComPort::LineUnquiet() {
+  detail::LinkTransport& link = ActiveTransport();
+  return LinkUp() && link.IsOpen() && link.Unquiet();
 }
 
 bool CComPort::EndStopExchange(bool foreign) {

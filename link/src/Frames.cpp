@@ -71,6 +71,10 @@ QList<QByteArray> TakeAnswerFrames(QByteArray& input, FrameEnd end) {
   }
 }
 
+bool AnswerFrameBegun(const QByteArray& fromStx) {
+  return fromStx.size() >= 2 && fromStx[0] == STX && (fromStx[1] == ACK || fromStx[1] == NAK);
+}
+
 unsigned char AnswerStatus(const QByteArray& frame) {
   return frame.size() > 1 ? static_cast<unsigned char>(frame[1]) : 0;
 }

@@ -174,6 +174,10 @@ QString StopsSilentQuestionText(const QStringList& subjects, const QString& addr
            EmergencyStopText());
 }
 
+QString LineUnquietText(const QString& link) {
+  return platform::LoadResString(kLineUnquiet).arg(link, EmergencyStopText());
+}
+
 QString StopsLeftAtQuitText(const QStringList& items, bool outOfTime) {
   return platform::LoadResString(outOfTime ? kStopsLeftAtQuitOutOfTime : kStopsLeftAtQuit)
       .arg(items.join(QStringLiteral(", ")), EmergencyStopText());

@@ -358,10 +358,16 @@ ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
 
 // The answer did not come whole: it may still come, after the next command
 // has gone out.
-// A frame whose STX has come can no longer arrive whole: what is left of
-// it is noise to whatever reads frames next, so it owes no answer frame.
+// A frame that has begun can no longer arrive whole: what is left of it is
+// noise to whatever reads frames next, so it owes no answer frame. An STX
+// alone does not show that: it may be a stray byte before an answer still
+// to come whole, or the first byte of one cut off, so what is owed is not
+// known, and no answer counts until the line is in step again.
 ReadEnd LinkTransport::EndWithoutAnswer(ReadEnd end, const QByteArray& received) {
-  MarkOutOfStep(received.contains('\x02'));
+  const qsizetype stx = received.indexOf(STX);
+  if (stx < 0) MarkOutOfStep();
+  else if (AnswerFrameBegun(received.mid(stx))) MarkOutOfStep(true);
+  else MarkOutOfStepUncounted();
   return end;
 }
 
@@ -461,8 +467,10 @@ bool LinkTransport::Drain(int settleMs, const std::atomic<bool>& abort) {
   return DropWaiting(kDrainByteLimit, QDeadlineTimer(kDrainTimeMs));
 }
 
-// A peer that never falls quiet (a flood) holds the command back twice the
-// settle time at most; the command then goes out and meets the flood.
+// A peer that never falls quiet (a flood, or one that sends frames nobody
+// asked for) holds the command back twice the settle time at most; the
+// command then goes out and meets it. The line stays out of step: what
+// comes then may be anything's answer, not known to be the command's.
 //
 // While the answer of a frame is owed and awaited, the line is not quiet
 // but busy with that frame (a controller still reading a long text says
@@ -491,6 +499,11 @@ bool LinkTransport::Settle(int quietMs, const std::atomic<bool>& abort) {
       return false;
     }
     if (readiness != Readiness::Nothing && !DropOneChunk(readiness)) return false;
+  }
+  if (!GivesUp(abort) && m_quietFor.elapsed() < quietMs) {
+    m_owed = Owed::Unknown;
+    m_bUnquiet = true;
+    return Descriptor() >= 0;
   }
   ForgetOutOfStep();
   return Descriptor() >= 0;

@@ -195,16 +195,18 @@ class LinkTransport {
   // line is out of step and settleMs is not 0, first waits until nothing
   // has come for settleMs (counted from the failure or the last arrival,
   // whichever is later), at most twice settleMs, then the command goes out
-  // whatever the peer does; with settleMs 0 (a stop that must go out at
-  // once) the line stays out of step for the command after.
+  // whatever the peer does; a line that did not fall quiet by then stays
+  // out of step, owing what is not known (Unquiet). With settleMs 0 (a
+  // stop that must go out at once) the line stays out of step for the
+  // command after.
   // False when the device cannot be used.
   bool Drain(int settleMs, const std::atomic<bool>& abort);
   // The transaction did not end at its answer's end mark: the next drain
   // lets the line settle. Reads that end without their answer mark it
   // themselves.
-  // On a line in step that is one answer frame owed (none when its STX had
-  // come: the rest of it can never read as a frame); on a line out of step
-  // already, how many is no longer known.
+  // On a line in step that is one answer frame owed (none when the answer
+  // had begun, AnswerFrameBegun: the rest of it can never read as a
+  // frame); on a line out of step already, how many is no longer known.
   void MarkOutOfStep(bool answerBegun = false);
   // More may be owed than one command's answer (an exchange of several
   // frames that did not get all of them, two answers in one read).
@@ -216,7 +218,12 @@ class LinkTransport {
     m_bOutOfStep = false;
     m_owed = Owed::Unknown;
     m_owedAnswer.reset();
+    m_bUnquiet = false;
   }
+  // The last settle ended at its bound while the peer still sent: the line
+  // carries frames nobody asked for, and stays out of step until a settle
+  // finds it quiet (or nothing of the old line counts any more).
+  bool Unquiet() const { return m_bUnquiet; }
   // The line owes the answer of the frame that put it out of step, and
   // nothing has gone out after that frame: until `until`, the first whole
   // answer frame (ending as `end` says) that comes while the line is idle
@@ -240,7 +247,8 @@ class LinkTransport {
   bool OutOfStep() const { return m_bOutOfStep; }
   // How many answer frames may still come before the next command's: 0 in
   // step, or after one command whose answer had begun; 1 after one command
-  // whose answer had not; none when not known.
+  // of whose answer no STX had come; none when not known (a stray STX, a
+  // line that did not fall quiet, more than one command).
   std::optional<size_t> OwedAnswers() const;
   // Keeps the answer frame at the start of `received` (frameLength bytes)
   // and drops, counted, what came after it in the same read.
@@ -364,7 +372,8 @@ class LinkTransport {
   static void RestartDeadline(QDeadlineTimer& deadline, const ReadRules& rules);
   ReadEnd EndWithoutAnswer(ReadEnd end, const QByteArray& received);
   // Waits until the out-of-step line has been quiet for quietMs (at most
-  // twice that), dropping what comes. False when the device has gone.
+  // twice that), dropping what comes; only a line found quiet is in step
+  // afterwards. False when the device has gone.
   bool Settle(int quietMs, const std::atomic<bool>& abort);
   // Reads and drops one chunk that poll reported; false when the device
   // has gone.
@@ -373,6 +382,7 @@ class LinkTransport {
   qsizetype DropStray(QByteArray& received, qsizetype fresh);
 
   bool m_bOutOfStep = false;
+  bool m_bUnquiet = false;
   // What the command that put the line out of step still owes.
   enum class Owed { NoFrame, OneFrame, Unknown };
   Owed m_owed = Owed::Unknown;

@@ -21,9 +21,7 @@ class PortStopWire final : public StopWire {
   bool LinkUp() const override { return m_port.LinkUp(); }
   QByteArray Address() const override { return m_port.m_strAddress; }
   unsigned TimeoutMs() const override { return m_port.m_nTimeoutMs; }
-  std::optional<size_t> BeginExchange(bool settle, bool& mayGo) override {
-    return m_port.BeginStopExchange(settle, mayGo);
-  }
+  std::optional<size_t> BeginExchange(bool settle, bool& mayGo) override;
   bool WriteStop(const QByteArray& command, const QByteArray& address, int stallMs) override {
     return m_port.WriteStopFrame(command, address, stallMs);
   }
@@ -38,6 +36,9 @@ class PortStopWire final : public StopWire {
   CComPort& m_port;
   std::function<void(const QString&)> m_tell;
   AskFunction m_ask;
+  // The user has been told that the line does not fall quiet, and it has
+  // not been quiet since.
+  bool m_bUnquietTold = false;
 };
 
 }  // namespace comlink::detail

@@ -132,3 +132,28 @@ TEST(AnswerText, StopsAtTheFirstZeroByte) {
 }
 
 }  // namespace
+
+namespace {
+
+// An answer cut short has begun only where its STX is followed by a status
+// byte an answer carries: a lone STX, or one followed by anything else, may
+// be line noise.
+TEST(AnswerStart, OnlyAnStxWithItsStatusShowsABegunAnswer) {
+  const struct {
+    const char* name;
+    QByteArray fromStx;
+    bool begun;
+  } cases[] = {
+      {"STX ACK", "\x02\x06", true},
+      {"STX NAK and data", "\x02\x15" "12", true},
+      {"STX alone", "\x02", false},
+      {"STX and no status", "\x02\x7f\x7f", false},
+      {"STX STX", "\x02\x02\x06", false},
+      {"STX and a zero byte", QByteArray("\x02\x00", 2), false},
+      {"no STX", "\x06\x03", false},
+      {"nothing", "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AnswerFrameBegun(c.fromStx), c.begun) << c.name;
+}
+
+}  // namespace

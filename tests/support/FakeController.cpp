@@ -60,6 +60,7 @@ struct Outgoing {
   QByteArray bytes;
   bool closeAfter = false;
   bool trickle = false;  // given up when the next frame comes
+  bool babble = false;   // sent unasked (FakeController::babble)
   // The terminal's rate when it was queued (0: no terminal): sent after the
   // port has changed its rate, it arrives garbled, as on a real line.
   qint32 rate = 0;
@@ -165,6 +166,11 @@ struct FakeController::Impl {
   // peer has room.
   std::map<int, qint64> floods;
   QByteArray floodChunk;
+  // Bytes sent unasked on every connection, one piece every babbleEveryMs,
+  // the next at nextBabble (empty: none).
+  QByteArray babbleBytes;
+  int babbleEveryMs = 0;
+  Clock::time_point nextBabble{};
   int ptySlave = -1;
   // The terminal is not read (stallTerminal); loopTurns counts the loop's
   // rounds, so a stall is known to be in force.
@@ -230,10 +236,12 @@ struct FakeController::Impl {
     std::lock_guard lock(mutex);
     if (terminalReadRate > 0 && Clock::now() < nextTerminalRead) return static_cast<int>(kReadSliceMs);
     if (Clock::now() < pausedUntil) return static_cast<int>(kReadSliceMs);
-    if (outgoing.empty()) return -1;
-    const auto next = std::min_element(outgoing.begin(), outgoing.end(), [](auto& a, auto& b) {
-      return a.due < b.due;
-    })->due;
+    if (outgoing.empty() && babbleBytes.isEmpty()) return -1;
+    auto next = babbleBytes.isEmpty() ? Clock::time_point::max() : nextBabble;
+    if (!outgoing.empty())
+      next = std::min(next, std::min_element(outgoing.begin(), outgoing.end(), [](auto& a, auto& b) {
+                              return a.due < b.due;
+                            })->due);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
     // Bytes past due wait for a peer that took no more: looked at again
     // each millisecond.
@@ -576,9 +584,25 @@ struct FakeController::Impl {
     }
   }
 
+  // Under the lock. The next piece of babble on each connection, unless
+  // the last one still waits for a peer that takes nothing: it never piles
+  // up. The pace holds to the clock, not to when the loop came round.
+  void queueBabble(Clock::time_point now) {
+    if (babbleBytes.isEmpty() || now < nextBabble) return;
+    for (const Connection& c : connections) {
+      const bool waiting = std::any_of(outgoing.begin(), outgoing.end(),
+                                       [&c](const Outgoing& out) { return out.fd == c.fd && out.babble; });
+      if (!waiting) outgoing.push_back({now, c.fd, babbleBytes, false, false, true});
+    }
+    const auto every = std::chrono::milliseconds(std::max(babbleEveryMs, 1));
+    nextBabble += every;
+    if (nextBabble <= now) nextBabble = now + every;
+  }
+
   void sendDue() {
     std::lock_guard lock(mutex);
     const auto now = Clock::now();
+    queueBabble(now);
     std::stable_sort(outgoing.begin(), outgoing.end(),
                      [](auto& a, auto& b) { return a.due < b.due; });
     std::vector<Outgoing> pending;
@@ -908,6 +932,17 @@ void FakeController::expectBiosDownload(qsizetype biosSize) {
 QByteArray FakeController::biosReceived() const {
   std::lock_guard lock(m->mutex);
   return m->bios;
+}
+
+void FakeController::babble(const QByteArray& bytes, int everyMs) {
+  {
+    std::lock_guard lock(m->mutex);
+    m->babbleBytes = bytes;
+    m->babbleEveryMs = everyMs;
+    m->nextBabble = Clock::now() + std::chrono::milliseconds(std::max(everyMs, 1));
+    if (bytes.isEmpty()) std::erase_if(m->outgoing, [](const Outgoing& out) { return out.babble; });
+  }
+  m->poke();
 }
 
 void FakeController::flood(qint64 size, const QByteArray& pattern) {

@@ -6,7 +6,8 @@
 // injects faults: no answer, a late answer, garbage, NAK, an answer split in
 // two, a peer that closes, line noise before an answer, the tail of an
 // answer after a delay, a trickle, bytes after an answer's end, an answer
-// paced slower than the line, a terminal read slowly or with a pause.
+// paced slower than the line, a terminal read slowly or with a pause, a
+// line that babbles frames nobody asked for.
 //
 // Subsystems extend it with their commands:
 //   fake.addCommand("R(\\d+)R", [](const QRegularExpressionMatch& m, FakeDevice& d) {
@@ -267,6 +268,10 @@ class FakeController {
   // runs or not. floodRemaining() is what is still to go out.
   void flood(qint64 size, const QByteArray& pattern = "Z");
   qint64 floodRemaining() const;
+  // A line that carries frames nobody asked for: from everyMs from now on,
+  // these bytes go out on every connection every everyMs milliseconds,
+  // beside the answers, whatever comes; empty bytes end it.
+  void babble(const QByteArray& bytes, int everyMs);
   // The pseudo-terminal goes away while the port is open, as a pulled
   // adapter does (startPty makes a new one).
   void closePty();

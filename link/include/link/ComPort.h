@@ -231,8 +231,10 @@ class CComPort {
     size_t writtenBefore = 0;
   };
   // Begins an exchange. settle: a line out of step first falls quiet, as
-  // before any command (a stop sent again); without it the frames go at
-  // once (a new stop) and what an earlier command still owes is counted.
+  // before any command (a stop sent again; one that does not fall quiet
+  // stays out of step, and the stop goes all the same); without it the
+  // frames go at once (a new stop) and what an earlier command still owes
+  // is counted.
   // Returns how many answers an earlier command may still send first (0 on
   // a line in step; none when that is not known), or false in
   // `mayGo` when nothing may go (the settle gave way, the device is gone).
@@ -247,6 +249,10 @@ class CComPort {
   // came, none before its command could have been answered, and none was
   // foreign (the caller saw a frame that is no stop's answer). Returns that.
   bool EndStopExchange(bool foreign);
+  // The last settle on the link in use ended while the peer still sent:
+  // the line carries frames nobody asked for, and no answer confirms a
+  // stop until it has been quiet (LinkTransport::Unquiet).
+  bool LineUnquiet();
   // The serial port is open, or the controller connected.
   bool LinkUp() const;
   // Whether commands on this link carry a checksum.

@@ -53,6 +53,12 @@ qsizetype AnswerFrameLength(const QByteArray& received, FrameEnd end);
 // is dropped, an unfinished frame stays in `input`.
 QList<QByteArray> TakeAnswerFrames(QByteArray& input, FrameEnd end);
 
+// Whether the bytes of an answer cut short, from its STX on, show that a
+// frame really began: the STX is followed by a status byte an answer
+// carries (ACK or NAK). A lone STX, or one followed by any other byte, is
+// as likely line noise: one stray byte in 256 is an STX.
+bool AnswerFrameBegun(const QByteArray& fromStx);
+
 // The status byte of an answer frame as received from its STX (byte 1), 0
 // for a frame shorter than two bytes.
 unsigned char AnswerStatus(const QByteArray& frame);

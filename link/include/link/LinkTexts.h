@@ -92,6 +92,7 @@ inline constexpr unsigned kStopsNotConfirmedWhere = 61242;
 inline constexpr unsigned kStopRefusedWhere = 61243;       // "The controller %2 refused the stop: ..."
 inline constexpr unsigned kStopsRefusedWhere = 61244;
 inline constexpr unsigned kStopSubjectsAtAddress = 61245;  // "%1 (address %2)"
+inline constexpr unsigned kLineUnquiet = 61240;          // "The line %1 carries answers no command asked for ..."
 inline constexpr unsigned kSearchCancelled = 61059;     // "The search on %1 was cancelled; ..."
 inline constexpr unsigned kIndexerDeleted = 10601;    // "deleted"
 inline constexpr unsigned kFirmwareOk = 10602;        // "Ok!"
@@ -172,6 +173,9 @@ QString StopsGivenUpText(const QStringList& subjects, const QString& address, co
 // Nothing at `address` answered in `tries` tries of these stops: whether
 // commands go there anyway (yes gives the stops up).
 QString StopsSilentQuestionText(const QStringList& subjects, const QString& address, const QString& link, int tries);
+// The line `link` did not fall quiet before a stop was sent again: it
+// carries frames nobody asked for, and no answer on it confirms a stop.
+QString LineUnquietText(const QString& link);
 // What the quit could not stop: one item per stop (StopLeftAtQuitItemText).
 // outOfTime: the quit's bound ran out before it knew whether they went out
 // (CComThread::QuitRanOutOfTime, or a worker that has not ended).

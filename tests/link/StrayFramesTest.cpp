@@ -1,0 +1,166 @@
+// What a line carries beside the answers never confirms a stop. A command
+// cut before its answer came owes no frame only where its answer had
+// shown that it began (an STX and a status byte); a stray STX shows
+// nothing, and the command's late answer is then never counted as the
+// stop's. A line that never falls quiet, sending frames nobody asked for,
+// stays out of step: a stop sent again there is not confirmed by them,
+// the user learns why once, and once the line is quiet the stop is
+// confirmed by its own answer. The real worker against the fake
+// controller on each link, the wire read.
+
+#include "LinkTestSupport.h"
+
+#include "link/LinkTexts.h"
+#include "platform/StringTable.h"
+#include "support/ScriptedDialogs.h"
+
+namespace linktest {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::optional<FakeAnswer> ack(const QRegularExpressionMatch&, FakeDevice&) { return FakeAnswer{kFakeAck, {}}; }
+std::optional<FakeAnswer> silent(const QRegularExpressionMatch&, FakeDevice&) { return std::nullopt; }
+
+std::string linkName(const LinkCase& link) { return link.name; }
+
+class StrayFrames : public LinkFixture {
+ protected:
+  void SetUp() override {
+    LinkFixture::SetUp();
+    platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+    fake.addCommand("1P20R", [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
+      return FakeAnswer{kFakeAck, "12345"};
+    });
+    fake.addCommand("1A[0-9]+", ack);
+  }
+
+  qsizetype boxesSaying(const QString& text) const {
+    return std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
+                         [&text](const AskedMessage& message) { return message.text.contains(text); });
+  }
+  qsizetype onWire(const QByteArray& command) const { return fake.commands().count(command); }
+  QString where(const LinkCase& link) const {
+    return link.road == Road::Pty ? thread.State().m_strPortName : "127.0.0.1:" + thread.State().m_strControllerPort;
+  }
+  // The move goes, and the stop is pressed while it waits for its answer.
+  JobResult stopDuringTheMove() {
+    thread.PostJob(target(), MakeJobRequest("MOVE", {"1A5000"}));
+    EXPECT_TRUE(waitFor([&] { return onWire("1A5000") == 1; }, 5s));
+    thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+    EXPECT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 20s));
+    return window.jobs.size() == 2 ? window.jobs[1] : JobResult{};
+  }
+
+  ScriptedDialogs dialogs;
+};
+
+// ---- A stray STX ----
+
+// The line noise before the move's answer, which comes after the stop has
+// gone out: an STX alone, an STX with bytes no answer begins with, and
+// (the control) a byte that is no STX.
+struct Noise {
+  const char* name;
+  QByteArray bytes;
+};
+
+void PrintTo(const Noise& noise, std::ostream* out) { *out << noise.name; }
+
+const Noise kNoises[] = {{"Stx", "\x02"}, {"StxAndNoStatus", "\x02\x7f\x7f"}, {"NoStx", "\x7f"}};
+
+constexpr unsigned kMoveTimeoutMs = 600;
+// Later than the move's wait (cut by the stop, or timed out), within the
+// stop's wait for its answer.
+constexpr int kMoveAnswerMs = 900;
+
+class StrayStx : public StrayFrames, public testing::WithParamInterface<std::tuple<LinkCase, Noise>> {};
+
+// The controller never answers the stop: the move's late ACK is not its
+// answer. The user is told it is not confirmed, it is sent again, and the
+// quit names it.
+TEST_P(StrayStx, TheCutCommandsLateAnswerNeverConfirmsTheStop) {
+  const auto& [link, noise] = GetParam();
+  startLink(link, QStringLiteral("115200, n, 8, 1"), kMoveTimeoutMs);
+  fake.addCommand("[0-9]S", silent);
+  fake.faultOnCommand("1A5000", {FakeFault::Prefix, kMoveAnswerMs, noise.bytes});
+  const JobResult stop = stopDuringTheMove();
+  EXPECT_EQ(window.jobs[0].status, JOB_STATUS_LINK_ERROR);
+  ASSERT_EQ(stop.status, JOB_STATUS_LINK_ERROR);
+  EXPECT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stop: Axis 1") == 1; }, 5s));
+  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 2; }, 15s));
+  settledState();
+  EXPECT_EQ(boxesSaying("now confirmed"), 0) << dialogs.lastMessage().toStdString();
+  EXPECT_TRUE(thread.HasUnconfirmedStops());
+  EXPECT_TRUE(thread.StopsOwedAtQuit().join(' ').contains("Axis 1")) << thread.StopsOwedAtQuit().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, StrayStx, testing::Combine(testing::ValuesIn(kLinks), testing::ValuesIn(kNoises)),
+                         [](const testing::TestParamInfo<std::tuple<LinkCase, Noise>>& info) {
+                           return linkName(std::get<0>(info.param)) + std::get<1>(info.param).name;
+                         });
+
+class BegunAnswer : public StrayFrames, public testing::WithParamInterface<LinkCase> {};
+
+// The move's answer had begun (its STX and status) when its wait ended:
+// the rest of it is no frame, and the stop's own ACK confirms it in its
+// round.
+TEST_P(BegunAnswer, AnAnswerCutAfterItsStatusOwesNoFrame) {
+  const LinkCase& link = GetParam();
+  startLink(link, QStringLiteral("115200, n, 8, 1"), kMoveTimeoutMs);
+  fake.addCommand("[0-9]S", ack);
+  // Everything after the status byte comes late.
+  fake.faultOnCommand("1A5000", {FakeFault::LateTail, kMoveAnswerMs, {}, frameEnd(link).size()});
+  EXPECT_EQ(stopDuringTheMove().status, JOB_STATUS_ACK);
+  EXPECT_EQ(onWire("1S"), 1);
+  EXPECT_FALSE(thread.HasUnconfirmedStops());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, BegunAnswer, testing::ValuesIn(kLinks),
+                         [](const testing::TestParamInfo<LinkCase>& info) { return linkName(info.param); });
+
+// ---- A line that babbles ----
+
+// Below the link's time-out, so the line never falls quiet for one.
+constexpr unsigned kBabbleTimeoutMs = 500;
+const int kPaces[] = {1, 100, 300};
+
+class Babble : public StrayFrames, public testing::WithParamInterface<std::tuple<LinkCase, int>> {};
+
+// The controller answers the poll and then leaves the stop unanswered;
+// stray ACK frames come at a steady pace while the stop is sent again.
+// None of them confirms it; the user learns once that the line carries
+// frames nobody asked for. Once the line is quiet and the controller
+// answers, the stop is confirmed.
+TEST_P(Babble, StrayAcksNeverConfirmAStopSentAgain) {
+  const auto& [link, paceMs] = GetParam();
+  startLink(link, QStringLiteral("115200, n, 8, 1"), kBabbleTimeoutMs);
+  fake.addCommand("[0-9]S", silent);
+  ASSERT_EQ(runJob("POLL", {"1P20R"}).reply.value(1), "12345");
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stop: Axis 1") == 1; }, 10s));
+  const QString unquiet = text::LineUnquietText(where(link));
+
+  fake.babble(fakeAnswerFrame(link.family, link.road == Road::Pty, {kFakeAck, {}}, false), paceMs);
+  // Sent again twice, each after a settle the line never fell quiet in.
+  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 3 || boxesSaying("now confirmed") > 0; }, 20s));
+  settledState();
+  EXPECT_EQ(boxesSaying("now confirmed"), 0) << dialogs.lastMessage().toStdString();
+  EXPECT_TRUE(thread.HasUnconfirmedStops());
+  EXPECT_EQ(boxesSaying(unquiet), 1) << dialogs.lastMessage().toStdString();
+
+  fake.babble({}, 0);
+  fake.addCommand("[0-9]S", ack);
+  ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, 20s));
+  EXPECT_TRUE(waitFor([&] { return boxesSaying("now confirmed the stop sent again: Axis 1") == 1; }));
+  EXPECT_EQ(boxesSaying(unquiet), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, Babble, testing::Combine(testing::ValuesIn(kLinks), testing::ValuesIn(kPaces)),
+                         [](const testing::TestParamInfo<std::tuple<LinkCase, int>>& info) {
+                           return linkName(std::get<0>(info.param)) + "Every" +
+                                  std::to_string(std::get<1>(info.param)) + "Ms";
+                         });
+
+}  // namespace
+}  // namespace linktest
