@@ -160,7 +160,7 @@ TEST_P(DirectModeTest, ALineAStopWentBeforeIsLoggedAsSentOrNot) {
   ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("1S"); }, 20s));
 
   settle();
-  fake.setAnswerDelay(2000);
+  fake.setAnswerDelay(3000);
   const QString afterFirst = log->toPlainText();
   type("2P20R");
   press(Qt::Key_Return);
