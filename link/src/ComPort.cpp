@@ -298,6 +298,7 @@ bool CComPort::GaveWayToStop(ReadEnd end) const { return end == ReadEnd::Aborted
 
 bool CComPort::FailGaveWayToStop() {
   m_answerCut = AnswerCut::GaveWayToStop;
+  m_bCutCommandUnsent = false;
   m_nStatus = kFailedStatus;
   return false;
 }
@@ -306,7 +307,10 @@ bool CComPort::FailGaveWayToStop() {
 // short while: the command did not go out, the stop goes first. Any other
 // reason (the device went away, the program ends) fails as before.
 bool CComPort::FailUnsent() {
-  if (!m_bAbort.load() && ActiveTransport().IsOpen() && StopCutsAnswerWait()) return FailGaveWayToStop();
+  if (!m_bAbort.load() && ActiveTransport().IsOpen() && StopCutsAnswerWait()) {
+    FailGaveWayToStop();
+    m_bCutCommandUnsent = true;
+  }
   return false;
 }
 

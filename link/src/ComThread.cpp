@@ -713,6 +713,7 @@ void CComThread::PublishState() {
   now.m_bReadUntilLf = m_port.m_bReadUntilLf;
   now.m_bTimedOut = m_port.m_bTimedOut;
   now.m_answerCut = m_port.m_answerCut;
+  now.m_bCutCommandUnsent = m_port.m_bCutCommandUnsent;
   now.m_bConnected = m_port.m_bConnected;
   now.m_bLinkLost = m_port.m_bLost;
   now.m_nLinkLosses = m_port.m_nLosses;

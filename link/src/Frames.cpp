@@ -91,4 +91,29 @@ QByteArray UpToFirstZero(const QByteArray& bytes) {
   return zero < 0 ? bytes : bytes.left(zero);
 }
 
+namespace {
+
+// The names of the control characters 0x00 to 0x1F.
+constexpr const char* kControlNames[] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL",
+                                         "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+                                         "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB",
+                                         "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+
+}  // namespace
+
+QString StatusByteText(QChar status) {
+  const char16_t code = status.unicode();
+  if (code < 0x20) return QStringLiteral("<%1>").arg(QLatin1String(kControlNames[code]));
+  if (code == 0x7F) return QStringLiteral("<DEL>");
+  if (status.isPrint()) return QString(status);
+  return QStringLiteral("<0x%1>").arg(QString::number(uint(code), 16).toUpper().rightJustified(code > 0xFF ? 4 : 2, u'0'));
+}
+
+QString ReadableAnswerText(const QString& answer) {
+  QString readable;
+  readable.reserve(answer.size());
+  for (const QChar c : answer) readable += StatusByteText(c);
+  return readable;
+}
+
 }  // namespace comlink

@@ -205,6 +205,11 @@ QString RateNotTakenText(qint32 asked, qint32 set) {
   return platform::LoadResString(kRateNotTaken).arg(asked).arg(set);
 }
 
+QString PortStillClosingText(std::optional<qint64> seconds) {
+  if (!seconds) return platform::LoadResString(kPortStillClosingNoBound);
+  return platform::LoadResString(kPortStillClosing).arg(*seconds);
+}
+
 QString StopBitsNotCarriedText(const QString& stopBits, int dataBits) {
   return platform::LoadResString(kStopBitsNotCarried).arg(stopBits).arg(dataBits);
 }

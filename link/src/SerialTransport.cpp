@@ -10,12 +10,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -90,9 +96,134 @@ void closeExclusiveDevice(int fd) {
   ::close(fd);
 }
 
+std::mutex g_driverMutex;
+SerialDriverCalls g_driverCalls;
+
+SerialDriverCalls driverCalls() {
+  std::lock_guard lock(g_driverMutex);
+  return g_driverCalls;
+}
+
+int driverQueuedOutputBytes(int fd) {
+  const SerialDriverCalls calls = driverCalls();
+  return calls.queuedOutputBytes ? calls.queuedOutputBytes(fd) : QueuedOutputBytes(fd);
+}
+
+void driverReleaseDevice(int fd) {
+  const SerialDriverCalls calls = driverCalls();
+  if (calls.releaseDevice) calls.releaseDevice(fd);
+  else closeExclusiveDevice(fd);
+}
+
+// ---- Closes still under way ----
+// The driver's close of a device that holds output waits under the
+// terminal's lock until the output has gone, up to its closing wait; an
+// open of the same device takes that lock and would wait as long. Each
+// such close is listed from the moment it is let go until it has ended,
+// by the device's number (whatever name led to it).
+
+using Clock = std::chrono::steady_clock;
+
+// What a driver that does not say waits at its close.
+constexpr std::chrono::seconds kUsualClosingWait{30};
+
+struct ClosingDevice {
+  quint64 id = 0;
+  dev_t device = 0;
+  // The driver's closing wait ends then; none: it waits until all is sent.
+  std::optional<Clock::time_point> endsBy;
+};
+
+struct ClosingDevices {
+  std::mutex mutex;
+  std::vector<ClosingDevice> list;
+  quint64 lastId = 0;
+};
+
+// Shared with every close thread, which may end after the program's own
+// statics are gone.
+const std::shared_ptr<ClosingDevices>& closingDevices() {
+  static const auto devices = std::make_shared<ClosingDevices>();
+  return devices;
+}
+
+// How long the driver's close waits at most for the output (its closing
+// wait, in hundredths of a second); nullopt when it waits until all is
+// sent.
+std::optional<std::chrono::milliseconds> closingWait(int fd) {
+  serial_struct serial{};
+  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return kUsualClosingWait;
+  if (serial.closing_wait == ASYNC_CLOSING_WAIT_INF) return std::nullopt;
+  if (serial.closing_wait == ASYNC_CLOSING_WAIT_NONE) return std::chrono::milliseconds(0);
+  return std::chrono::milliseconds(qint64(serial.closing_wait) * 10);
+}
+
+std::optional<dev_t> deviceOfPath(const QByteArray& path) {
+  struct stat info {};
+  if (::stat(path.constData(), &info) != 0 || !S_ISCHR(info.st_mode)) return std::nullopt;
+  return info.st_rdev;
+}
+
+// Lists the close of the descriptor about to be let go; its id, 0 when the
+// descriptor names no device.
+quint64 beginClose(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return 0;
+  const std::optional<std::chrono::milliseconds> wait = closingWait(fd);
+  ClosingDevices& devices = *closingDevices();
+  std::lock_guard lock(devices.mutex);
+  ClosingDevice entry{++devices.lastId, info.st_rdev, std::nullopt};
+  if (wait) entry.endsBy = Clock::now() + *wait;
+  devices.list.push_back(entry);
+  return entry.id;
+}
+
+void endClose(ClosingDevices& devices, quint64 id) {
+  std::lock_guard lock(devices.mutex);
+  std::erase_if(devices.list, [id](const ClosingDevice& entry) { return entry.id == id; });
+}
+
+// Why the device cannot be opened now, when a close of it still runs: with
+// the seconds that close may still take, or without when its driver waits
+// until all is sent (or longer than it said).
+std::optional<QString> stillClosingText(const QByteArray& path) {
+  const std::optional<dev_t> device = deviceOfPath(path);
+  if (!device) return std::nullopt;
+  ClosingDevices& devices = *closingDevices();
+  std::lock_guard lock(devices.mutex);
+  bool found = false;
+  bool bounded = true;
+  Clock::time_point latest = Clock::time_point::min();
+  for (const ClosingDevice& entry : devices.list) {
+    if (entry.device != *device) continue;
+    found = true;
+    bounded = bounded && entry.endsBy.has_value();
+    if (entry.endsBy) latest = std::max(latest, *entry.endsBy);
+  }
+  if (!found) return std::nullopt;
+  const Clock::time_point now = Clock::now();
+  if (!bounded || latest <= now) return text::PortStillClosingText(std::nullopt);
+  return text::PortStillClosingText(std::chrono::ceil<std::chrono::seconds>(latest - now).count());
+}
+
 }  // namespace
 
-SerialTransport::SerialTransport() : releaseDevice(closeExclusiveDevice) {}
+void SetSerialDriverCalls(SerialDriverCalls calls) {
+  std::lock_guard lock(g_driverMutex);
+  g_driverCalls = std::move(calls);
+}
+
+bool DeviceCloseRuns(const QString& portName) {
+  const std::optional<dev_t> device = deviceOfPath(devicePath(portName));
+  if (!device) return false;
+  ClosingDevices& devices = *closingDevices();
+  std::lock_guard lock(devices.mutex);
+  return std::any_of(devices.list.begin(), devices.list.end(),
+                     [&](const ClosingDevice& entry) { return entry.device == *device; });
+}
+
+SerialTransport::SerialTransport()
+    : queuedOutputBytes(driverQueuedOutputBytes), releaseDevice(driverReleaseDevice) {}
 
 SerialTransport::~SerialTransport() {
   m_watcher.reset();
@@ -112,6 +243,12 @@ bool SerialTransport::Open(const QString& portName, const QString& settings) {
     return false;
   }
   const QByteArray path = devicePath(portName);
+  // Before anything that opens the device: that open would wait for the
+  // close still under way, and the worker with it.
+  if (std::optional<QString> closing = stillClosingText(path)) {
+    m_strOpenError = std::move(*closing);
+    return false;
+  }
   if (const std::optional<PortHolder> holder = LiveLockHolder(SerialLockFolder(), path)) {
     m_strOpenError = holder->unreadableLockFile.isEmpty() ? text::PortHeldText(holder->pid, holder->name)
                                                           : text::LockFileUnreadableText(holder->unreadableLockFile);
@@ -173,8 +310,16 @@ bool SerialTransport::CloseBy(QDeadlineTimer until) {
                           queuedOutputBytes};
   const bool sent = RestoreLineSettings(m_fd, m_savedLine, drain);
   const int fd = std::exchange(m_fd, -1);
-  if (sent) releaseDevice(fd);
-  else std::thread([release = releaseDevice, fd] { release(fd); }).detach();
+  if (sent) {
+    releaseDevice(fd);
+    return true;
+  }
+  // Listed before the thread begins, so that no open can come between.
+  const quint64 closeId = beginClose(fd);
+  std::thread([release = releaseDevice, fd, devices = closingDevices(), closeId] {
+    release(fd);
+    endClose(*devices, closeId);
+  }).detach();
   return sent;
 }
 

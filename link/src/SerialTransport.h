@@ -14,6 +14,22 @@
 
 namespace comlink::detail {
 
+// The driver's side of a port's last close, for every port not given its
+// own (SerialTransport::queuedOutputBytes, releaseDevice): how the output
+// still queued is counted and how the descriptor is let go. Empty members:
+// the system's. A pseudo-terminal neither counts what it holds nor waits at
+// its close; tests put a driver's in for a port the worker holds.
+struct SerialDriverCalls {
+  std::function<int(int fd)> queuedOutputBytes;
+  std::function<void(int fd)> releaseDevice;
+};
+void SetSerialDriverCalls(SerialDriverCalls calls);
+
+// Whether a close of the device the port name leads to still runs beside
+// the worker: one that let its descriptor go with output still queued
+// (SerialTransport::CloseBy). Until it has ended the device is not opened.
+bool DeviceCloseRuns(const QString& portName);
+
 class SerialTransport final : public LinkTransport {
  public:
   SerialTransport();
@@ -24,7 +40,10 @@ class SerialTransport final : public LinkTransport {
   // device cannot be opened, is held by another program (its lock file in
   // the lock folder names a live process, it is in exclusive mode or
   // locked), is no terminal, does not take the rate or cannot carry the
-  // stop bits; OpenError() then says why where the user can act on it.
+  // stop bits, or while a close of the same device still runs beside the
+  // worker (DeviceCloseRuns: an open would wait for that close, half a
+  // minute or more); OpenError() then says why where the user can act on
+  // it, and for a close under way when to try again.
   bool Open(const QString& portName, const QString& settings);
   // Why the last open failed, for the user; empty when it worked or the
   // system's reason (no such device, no permission) is all there is.
@@ -36,7 +55,8 @@ class SerialTransport final : public LinkTransport {
   // left as it is: the descriptor is then let go on a thread of its own,
   // since closing a serial device that still holds output waits until the
   // output has gone (a driver waits up to its closing time, half a minute
-  // unless set otherwise), and the worker must not wait with it.
+  // unless set otherwise), and the worker must not wait with it. Until that
+  // close has ended, the device is not opened again (Open).
   bool CloseBy(QDeadlineTimer until) override;
   int Descriptor() const override { return m_fd; }
   // Drops pending input (quit and time-outs); queued output stays.
@@ -51,9 +71,10 @@ class SerialTransport final : public LinkTransport {
   // (LineRate). Replaceable, since a pseudo-terminal takes every rate.
   std::function<qint32(int fd)> readLineRate = LineRate;
   // How the driver's count of queued output is read, and how the
-  // descriptor is let go. Replaceable: a pseudo-terminal neither counts
-  // what it holds nor waits at its close.
-  std::function<int(int fd)> queuedOutputBytes = QueuedOutputBytes;
+  // descriptor is let go (SetSerialDriverCalls unless replaced here).
+  // Replaceable: a pseudo-terminal neither counts what it holds nor waits
+  // at its close.
+  std::function<int(int fd)> queuedOutputBytes;
   std::function<void(int fd)> releaseDevice;
 
  protected:

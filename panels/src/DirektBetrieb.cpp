@@ -159,10 +159,11 @@ void CDirektBetrieb::setAwaitingReply(bool awaiting) {
 void CDirektBetrieb::OnSingleCommandReply(unsigned char status, const QString& answer) {
   setAwaitingReply(false);
   // A stop went out first: not a time-out. The log says so beside the line,
-  // once, where its answer would have been.
+  // once, where its answer would have been, and whether the line went out.
   if (status == comlink::JOB_STATUS_LINK_ERROR && PanelLink::LastAnswerGaveWayToStop()) {
+    const unsigned note = PanelLink::LastCommandGaveWayUnsent() ? IDS_COMMAND_GAVE_WAY_TO_STOP : IDS_ANSWER_GAVE_WAY_TO_STOP;
     appendLog(m_strLastLine + QStringLiteral("\n"), QColor(0, 192, 255));
-    appendLog(platform::LoadResString(IDS_ANSWER_GAVE_WAY_TO_STOP) + QStringLiteral("\n"), QColor(255, 0, 0));
+    appendLog(platform::LoadResString(note) + QStringLiteral("\n"), QColor(255, 0, 0));
     return;
   }
   if (status == comlink::JOB_STATUS_LINK_ERROR && PanelLink::LastCommandHeldForStop()) {

@@ -153,6 +153,11 @@ bool PanelLink::LastAnswerGaveWayToStop() {
   return linkState().m_answerCut == comlink::AnswerCut::GaveWayToStop;
 }
 
+bool PanelLink::LastCommandGaveWayUnsent() {
+  const comlink::LinkState link = linkState();
+  return link.m_answerCut == comlink::AnswerCut::GaveWayToStop && link.m_bCutCommandUnsent;
+}
+
 bool PanelLink::LastCommandHeldForStop() { return linkState().m_answerCut == comlink::AnswerCut::HeldForStop; }
 
 bool PanelLink::tellsLinkLoss() const {

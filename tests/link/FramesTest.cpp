@@ -131,6 +131,47 @@ TEST(AnswerText, StopsAtTheFirstZeroByte) {
   EXPECT_EQ(UpToFirstZero("abc"), "abc");
 }
 
+// A status byte or an answer in a user text: what prints stays as it is,
+// a control character reads as its name, anything else that does not
+// print as its number; no raw control character is left.
+TEST(StatusByteText, NamesWhatDoesNotPrint) {
+  const struct {
+    const char* what;
+    QString answer;
+    QString shown;
+  } cases[] = {
+      {"a letter", QStringLiteral("E"), QStringLiteral("E")},
+      {"letters and digits", QStringLiteral("F7"), QStringLiteral("F7")},
+      {"a blank", QStringLiteral(" "), QStringLiteral(" ")},
+      {"nothing", QString(), QString()},
+      {"EOT", QStringLiteral("\x04"), QStringLiteral("<EOT>")},
+      {"ACK", QStringLiteral("\x06"), QStringLiteral("<ACK>")},
+      {"NAK", QStringLiteral("\x15"), QStringLiteral("<NAK>")},
+      {"NUL", QString(QChar(0)), QStringLiteral("<NUL>")},
+      {"STX ETX", QStringLiteral("\x02\x03"), QStringLiteral("<STX><ETX>")},
+      {"US", QStringLiteral("\x1f"), QStringLiteral("<US>")},
+      {"DEL", QStringLiteral("\x7f"), QStringLiteral("<DEL>")},
+      {"CR LF after a letter", QStringLiteral("O\r\n"), QStringLiteral("O<CR><LF>")},
+      {"a byte no code page names", QString(QChar(0x81)), QStringLiteral("<0x81>")},
+      {"a C1 control", QString(QChar(0x9B)), QStringLiteral("<0x9B>")},
+      {"a letter beyond ASCII", QStringLiteral("\u00e4"), QStringLiteral("\u00e4")},
+      {"a sign a code page gives", QStringLiteral("\u20ac"), QStringLiteral("\u20ac")},
+      {"a character that is no character", QString(QChar(0xFFFF)), QStringLiteral("<0xFFFF>")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReadableAnswerText(c.answer), c.shown);
+    if (c.answer.size() == 1) {
+      EXPECT_EQ(StatusByteText(c.answer.front()), c.shown);
+    }
+  }
+  // Every byte: what comes out prints, whole.
+  for (int byte = 0; byte < 0x100; ++byte) {
+    const QString shown = StatusByteText(QChar(byte));
+    for (const QChar c : shown) EXPECT_TRUE(c.isPrint()) << byte;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -8,6 +8,7 @@
 #include "LinkTestSupport.h"
 
 #include "PortOpenError.h"
+#include "SerialTransport.h"
 #include "link/LinkTexts.h"
 #include "platform/StringTable.h"
 
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -266,6 +269,113 @@ TEST_F(PortOpenFailure, ADeviceTheUserMayNotOpenSaysWhatToDo) {
   EXPECT_TRUE(answer.second.contains("log in again"));
   // The superuser itself opens it.
   EXPECT_TRUE(askForPort(ptyPath).first);
+}
+
+// A driver whose close of a device that still holds output waits for it:
+// while the test holds it, every port counts output queued, and a
+// descriptor let go clears its exclusive flag and waits before it is
+// closed, as a driver's close waits under the terminal's lock (a
+// pseudo-terminal neither counts its queue nor waits at its close).
+class SlowDriverClose {
+ public:
+  SlowDriverClose() {
+    comlink::detail::SetSerialDriverCalls({[this](int) { return Holding() ? 1200 : 0; },
+                                           [this](int fd) { Release(fd); }});
+  }
+  ~SlowDriverClose() {
+    LetGo();
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_waiting == 0; });
+    comlink::detail::SetSerialDriverCalls({});
+  }
+  SlowDriverClose(const SlowDriverClose&) = delete;
+  SlowDriverClose& operator=(const SlowDriverClose&) = delete;
+
+  bool Holding() const {
+    std::lock_guard lock(m_mutex);
+    return m_holding;
+  }
+  // A close waits now.
+  bool CloseWaits() const {
+    std::lock_guard lock(m_mutex);
+    return m_waiting > 0;
+  }
+  // The output has gone: the close ends, and no port counts output from now.
+  void LetGo() {
+    std::lock_guard lock(m_mutex);
+    m_holding = false;
+    m_changed.notify_all();
+  }
+
+ private:
+  void Release(int fd) {
+    ::ioctl(fd, TIOCNXCL);
+    std::unique_lock lock(m_mutex);
+    ++m_waiting;
+    m_changed.wait(lock, [this] { return !m_holding; });
+    ::close(fd);
+    --m_waiting;
+    m_changed.notify_all();
+  }
+
+  mutable std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_holding = true;
+  int m_waiting = 0;
+};
+
+// The user closes the port while its device still holds output: the close
+// goes on beside the worker. Opened again meanwhile, by its name or by a
+// link to it, the port is refused there and then, while that close still
+// waits, with why and when to try again; the worker stays free. Once the
+// close has ended the port opens and carries commands. In English and in
+// German.
+TEST_F(PortOpenFailure, APortIsNotOpenedWhileItsLastCloseStillRuns) {
+  const QString link = files.filePath("ttyLink");
+  ASSERT_TRUE(QFile::link(ptyPath, link));
+  fake.withDevice([](FakeDevice& d) { d.parameters["1P3"] = "4000"; });
+  const struct {
+    int language;
+    const char* begins;
+  } languages[] = {{platform::LANG_ENGLISH, "The port is still being closed: "},
+                   {platform::LANG_GERMAN, "Die Schnittstelle wird noch geschlossen: "}};
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.begins);
+    platform::StringTable::instance().setLanguage(language.language);
+    ASSERT_TRUE(askForPort(ptyPath).first);
+    SlowDriverClose driver;
+    // The worker's toggle closes the open port.
+    const auto [closed, closeError] = askForPort(ptyPath);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(thread.State().m_bOpen);
+    ASSERT_TRUE(waitFor([&] { return driver.CloseWaits(); }));
+    EXPECT_TRUE(detail::DeviceCloseRuns(ptyPath));
+    EXPECT_TRUE(detail::DeviceCloseRuns(link));
+
+    for (const QString& name : {ptyPath, link}) {
+      const auto [opened, why] = askForPort(name);
+      EXPECT_FALSE(opened) << name.toStdString();
+      EXPECT_FALSE(thread.State().m_bOpen);
+      EXPECT_TRUE(why.startsWith(QString::fromUtf8(language.begins))) << why.toStdString();
+      // When to try again: the driver's closing wait, half a minute when it
+      // does not say, is what is left at most.
+      bool named = false;
+      for (qint64 seconds = 1; seconds <= 30; ++seconds) named = named || why == text::PortStillClosingText(seconds);
+      EXPECT_TRUE(named) << why.toStdString();
+    }
+    // Refused while the close still waits: the open never waited for it.
+    EXPECT_TRUE(driver.CloseWaits());
+    EXPECT_FALSE(settledState().m_bOpen);
+
+    driver.LetGo();
+    ASSERT_TRUE(waitFor([&] { return !detail::DeviceCloseRuns(ptyPath); }));
+    const auto [opened, why] = askForPort(link);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    EXPECT_EQ(runJob("READ", {"1P3R"}).reply, JobReply({"READ", "4000"}));
+    EXPECT_TRUE(askForPort(ptyPath).first);  // closed again
+    EXPECT_FALSE(thread.State().m_bOpen);
+  }
 }
 
 }  // namespace

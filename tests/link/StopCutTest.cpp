@@ -86,6 +86,8 @@ TEST_P(StopCut, ASingleCommandCutByAStopIsNotATimeOut) {
   EXPECT_EQ(window.jobs[0].status, JOB_STATUS_ACK);
   const LinkState state = thread.State();
   EXPECT_EQ(state.m_answerCut, AnswerCut::GaveWayToStop);
+  // It went out: only its answer was not waited for.
+  EXPECT_FALSE(state.m_bCutCommandUnsent);
   EXPECT_FALSE(state.m_bTimedOut);
   EXPECT_EQ(runJob("NEXT", {"2P3R"}, 20s).reply, JobReply({"NEXT", "777"}));
 }
@@ -119,6 +121,10 @@ TEST_P(StopCut, ACommandHeldBySettlingGivesWayToTheStop) {
   EXPECT_EQ(window.jobs[1].reply.m_answerCut, AnswerCut::GaveWayToStop);
   EXPECT_FALSE(fake.commands().contains("2P3R"));
   EXPECT_EQ(window.jobs[2].reply.value(0), "STOP");
+  // The link says it never went out.
+  const LinkState state = thread.State();
+  EXPECT_EQ(state.m_answerCut, AnswerCut::GaveWayToStop);
+  EXPECT_TRUE(state.m_bCutCommandUnsent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, StopCut, testing::ValuesIn(kLinks),

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,10 @@ struct LanguageCase {
   const char* name;
   int language;
   const char* timeoutText;
+  // A line a stop went before: not sent at all, or sent and its answer
+  // not waited for.
+  const char* notSentNote;
+  const char* sentNote;
 };
 void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
 
@@ -128,6 +133,48 @@ TEST_P(DirectModeTest, AnAnswerOutOfStepIsToldAsSuch) {
   expectLineSelected("IVR");
 }
 
+// A stop goes before a line: the log says beside the line whether it went
+// out. After a line that timed out the next one waits for the line to fall
+// quiet (the time-out); a stop then goes first and the line is not sent. A
+// line whose answer the controller is slow with is on the wire when the
+// stop comes: it was sent, its answer is not waited for. No box for
+// either; the stop is the operation panel's as the worker takes it.
+TEST_P(DirectModeTest, ALineAStopWentBeforeIsLoggedAsSentOrNot) {
+  auto* log = view->findChild<QTextEdit*>(QStringLiteral("1027"));
+  ASSERT_NE(log, nullptr);
+  const auto postStop = [&] {
+    worker()->PostStopJob(comlink::ReplyTarget(), std::make_unique<comlink::JobRequest>(QStringList{"STOP", "1S"}));
+  };
+  fake.faultOnCommand("IVR", testsupport::FakeFault{testsupport::FakeFault::NoAnswer});
+  worker()->SetTimeoutMs(3000);
+  send("IVR");
+  ASSERT_EQ(dialogs.messages().size(), 1);
+  dialogs.clear();
+  const QString before = log->toPlainText();
+
+  type("1P20R");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(view->AwaitingReply());
+  // The worker has taken the line: it waits for the line to fall quiet.
+  ASSERT_TRUE(testsupport::waitFor([&] { return worker()->CurrentRequest() == comlink::UM_COMTHREAD_SINGLE_CMD; }));
+  postStop();
+  ASSERT_TRUE(testsupport::waitFor([&] { return !view->AwaitingReply(); }, 20s));
+  EXPECT_FALSE(fake.commands().contains("1P20R")) << fake.commands().join(' ').toStdString();
+  EXPECT_EQ(log->toPlainText(), before + QStringLiteral("1P20R\n") + QString::fromUtf8(GetParam().notSentNote) + "\n");
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("1S"); }, 20s));
+
+  settle();
+  fake.setAnswerDelay(3000);
+  const QString afterFirst = log->toPlainText();
+  type("2P20R");
+  press(Qt::Key_Return);
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("2P20R"); }, 20s));
+  postStop();
+  ASSERT_TRUE(testsupport::waitFor([&] { return !view->AwaitingReply(); }, 20s));
+  EXPECT_EQ(log->toPlainText(), afterFirst + QStringLiteral("2P20R\n") + QString::fromUtf8(GetParam().sentNote) + "\n");
+  for (const auto& message : dialogs.messages()) EXPECT_NE(message.text, QString::fromUtf8(GetParam().timeoutText));
+}
+
 // The hide and show events a window gets, and whether the window system
 // sent them.
 class ShowHideRecorder : public QObject {
@@ -176,8 +223,12 @@ TEST_P(DirectModeTest, MinimisingAndRestoringLeavesAHalfTypedLineAsTyped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, DirectModeTest,
-    testing::Values(LanguageCase{"German", platform::LANG_GERMAN, "Schnittstelle Übertragungsfehler!"},
-                    LanguageCase{"English", platform::LANG_ENGLISH, "Interface TIMEOUT!"}),
+    testing::Values(LanguageCase{"German", platform::LANG_GERMAN, "Schnittstelle Übertragungsfehler!",
+                                 "Nicht gesendet: ein Stoppbefehl ging vor.",
+                                 "Gesendet; auf die Antwort wurde nicht gewartet: ein Stoppbefehl ging vor."},
+                    LanguageCase{"English", platform::LANG_ENGLISH, "Interface TIMEOUT!",
+                                 "Not sent: a stop command went out first.",
+                                 "Sent; the answer was not waited for: a stop command went out first."}),
     [](const testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

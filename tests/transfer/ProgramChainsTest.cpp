@@ -329,6 +329,9 @@ TEST_F(QtvPrograms, RefusalsAreToldAndNeverReportedAsSuccess) {
   };
   const Case cases[] = {
       {"announcement refused", 1, false, "X", text(IDS_PROGRAM_NOT_TRANSMITTED) + "X", false},
+      // A control character is named, never shown raw.
+      {"announcement answered EOT", 1, false, "\x04", text(IDS_PROGRAM_NOT_TRANSMITTED) + "<EOT>", false},
+      {"block refused with a control character", 2, true, "\x15", text(IDS_PROGRAM_NOT_TRANSMITTED) + "<NAK>", true},
       {"IFR refused", 0, true, "", text(IDS_COMMAND_REFUSED).arg("IFR"), true},
       {"first block refused", 2, true, "F7", text(IDS_PROGRAM_NOT_TRANSMITTED) + "F7", true},
       {"last block refused", 4, true, "", text(IDS_PROGRAM_NOT_TRANSMITTED), true},
@@ -778,6 +781,8 @@ TEST_F(ZrbPrograms, TheAnnouncementAnswerDecides) {
        {}},
       {"no memory", {"O", "K"}, 0, {"ZRB_PROG_SEND_X"}, {text(IDS_NO_FREE_PROGRAM_MEMORY)}, {}},
       {"unknown answer", {"O", "Z"}, 0, {"ZRB_PROG_SEND_X"}, {text(IDS_PROGRAM_NOT_TRANSMITTED) + "Z"}, {}},
+      // An EOT out of turn is named, never shown raw.
+      {"EOT for an answer", {"O", "\x04"}, 0, {"ZRB_PROG_SEND_X"}, {text(IDS_PROGRAM_NOT_TRANSMITTED) + "<EOT>"}, {}},
       {"no answer to the announcement", {"O"}, 0, {"ZRB_PROG_SEND_X"}, {text(IDS_PROGRAM_NOT_TRANSMITTED)}, {}},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include "ProgramChains.h"
 
+#include "link/Frames.h"
 #include "platform/FileDialogs.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
@@ -50,9 +51,14 @@ void InformUser(unsigned stringId) {
   platform::AfxMessageBox(stringId, platform::MB_OK | platform::MB_ICONINFORMATION | platform::MB_REPORT);
 }
 
+// The controller's answer may be a bare control character (an EOT sent out
+// of turn): shown raw it would read as nothing.
+QString NotTransmittedText(const QString& answer) {
+  return platform::LoadResString(IDS_PROGRAM_NOT_TRANSMITTED) + comlink::ReadableAnswerText(answer);
+}
+
 void ShowNotTransmitted(const QString& answer) {
-  platform::AfxMessageBox(platform::LoadResString(IDS_PROGRAM_NOT_TRANSMITTED) + answer,
-                          platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
+  platform::AfxMessageBox(NotTransmittedText(answer), platform::MB_OK | platform::MB_ICONERROR | platform::MB_REPORT);
 }
 
 }  // namespace transfer

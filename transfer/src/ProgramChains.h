@@ -32,7 +32,9 @@ struct ProgramSource {
 std::optional<ProgramSource> ProgramSendSource(EngineServices& services);
 
 void InformUser(unsigned stringId);
-// "Program can't be transmitted! Status = " and the answer.
+// "Program can't be transmitted! Status = " and the answer, its control
+// characters by their names ("<EOT>"), in the current language; shown.
+QString NotTransmittedText(const QString& answer);
 void ShowNotTransmitted(const QString& answer);
 
 }  // namespace transfer

@@ -196,7 +196,7 @@ void CQtv::OnProgramSendReply(const JobReply& reply, unsigned char status) {
     onKeepListing(reply, status);
   } else if (is(reply, "QTV_PROG_SEND_3")) {
     if (!m_family.RefusedCommand(reply).isEmpty() || status == JOB_STATUS_NAK) {
-      failPrograms(platform::LoadResString(IDS_PROGRAM_NOT_TRANSMITTED) + reply.value(1), true);
+      failPrograms(NotTransmittedText(reply.value(1)), true);
       return;
     }
     const QtvQueuedProgram& program = m_astrSendList.at(m_nSendIndex);
@@ -236,7 +236,7 @@ void CQtv::onAnnouncementAnswer(const JobReply& reply) {
   // After "QDP*.*" nothing can be on the controller: any other answer is
   // a failure, and the queue is rescued.
   if (answer != QLatin1String("E") || m_bAllDeleted) {
-    failPrograms(platform::LoadResString(IDS_PROGRAM_NOT_TRANSMITTED) + answer, m_bAllDeleted);
+    failPrograms(NotTransmittedText(answer), m_bAllDeleted);
     return;
   }
   if (platform::AfxMessageBox(IDS_PROGRAM_EXISTS_OVERWRITE, platform::MB_YESNO | platform::MB_ICONQUESTION) !=

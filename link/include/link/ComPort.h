@@ -259,6 +259,10 @@ class CComPort {
   bool CommandChecksum() const;
   // Why the last failed transaction's answer was cut off or not taken.
   AnswerCut m_answerCut = AnswerCut::None;
+  // With AnswerCut::GaveWayToStop: the command never went out (the line
+  // was still settling before it when the stop had waited its short
+  // while); false when it went and only its answer was not waited for.
+  bool m_bCutCommandUnsent = false;
   // Set by the worker around a job that must not reach the line (a stop
   // at its address is not confirmed): every transaction fails unsent.
   bool m_bHeldForStop = false;

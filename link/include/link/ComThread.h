@@ -73,6 +73,8 @@ struct LinkState {
   // Why the last transaction failed, where it tells (an answer out of step,
   // cut at its deadline or for a stop); None otherwise.
   AnswerCut m_answerCut = AnswerCut::None;
+  // Cut for a stop (AnswerCut::GaveWayToStop) before the command went out.
+  bool m_bCutCommandUnsent = false;
   bool m_bConnected = false;
   // The controller the TCP link was last connected to (address and port).
   QString m_strControllerAddress;

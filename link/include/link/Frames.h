@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 namespace comlink {
 
@@ -70,5 +71,14 @@ QByteArray AnswerData(const QByteArray& frame, bool checksum, FrameEnd end);
 
 // The bytes before the first zero byte (answers are zero-terminated texts).
 QByteArray UpToFirstZero(const QByteArray& bytes);
+
+// A status byte, or a character of an answer, as the user reads it in a
+// text: a printable character as it is ("E"), a control character by its
+// name in angle brackets ("<EOT>", "<NAK>", "<DEL>"), any other character
+// that does not print by its number ("<0x81>"). Never the raw character,
+// which shows as nothing or as a box.
+QString StatusByteText(QChar status);
+// An answer's text with each of its characters so (StatusByteText).
+QString ReadableAnswerText(const QString& answer);
 
 }  // namespace comlink

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace comlink::text {
 
@@ -41,6 +42,9 @@ inline constexpr unsigned kPortNotATerminal = 61045;   // "This name does not le
 inline constexpr unsigned kPortLineRefused = 61046;    // "The port's driver does not accept %1."
 inline constexpr unsigned kPortOpenRefused = 61047;    // "The system refused ...: %1 (error %2)."
 inline constexpr unsigned kLockFileUnreadable = 61048;  // "... lock file %1 ... may not read ..."
+// The port's last close still waits for its output to go out.
+inline constexpr unsigned kPortStillClosing = 61640;        // "... at the latest in %1 s. ..."
+inline constexpr unsigned kPortStillClosingNoBound = 61641;  // "... Its driver waits until ..."
 inline constexpr unsigned kLongAnswerStopped = 61049;   // "The receive was ended so that the stop ..."
 inline constexpr unsigned kSearchStopped = 61050;       // "The search was ended so that the stop ..."
 inline constexpr unsigned kJobEndedForStop = 61250;     // "... was ended so that the stop ... not sent."
@@ -113,6 +117,10 @@ QString PortHeldText(qint64 pid, const QString& processName);
 QString LockFileUnreadableText(const QString& lockFile);
 // The rate a port was asked for and the one its driver set instead.
 QString RateNotTakenText(qint32 asked, qint32 set);
+// The port is not opened while its last close still runs: that close
+// ends at the latest in `seconds`, or, without a bound, when the driver has
+// sent all it holds.
+QString PortStillClosingText(std::optional<qint64> seconds);
 // Stop bits ("1.5", "2") a line of that many data bits cannot carry.
 QString StopBitsNotCarriedText(const QString& stopBits, int dataBits);
 // Who a stop was for, as the stop texts name it: an axis by its number,

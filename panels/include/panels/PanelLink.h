@@ -126,6 +126,8 @@ class PanelLink {
   // The last single command's answer gave way to a stop (replies without
   // a reason of their own: the link's last transaction tells).
   static bool LastAnswerGaveWayToStop();
+  // ... and the command had not gone out yet: the stop went first.
+  static bool LastCommandGaveWayUnsent();
   // The last single command was not sent: a stop at its address waits for
   // its confirmation.
   static bool LastCommandHeldForStop();

@@ -16,10 +16,12 @@ inline constexpr unsigned IDS_CURRENT_SETTING = 19333;
 inline constexpr unsigned IDS_STAGE_WRITE_FAILED = 19334;
 // "A program name may not contain blanks or control characters."
 inline constexpr unsigned IDS_PROGRAM_NAME_CHARACTERS = 19335;
-// Direct mode: the line's answer was not waited for because a stop went
-// out first ("The answer was not waited for: a stop command went out
-// first.").
+// Direct mode: the line went out, but its answer was not waited for
+// because a stop went out first ("Sent; the answer was not waited for: a
+// stop command went out first."); the line did not go out at all, the stop
+// going first ("Not sent: a stop command went out first.").
 inline constexpr unsigned IDS_ANSWER_GAVE_WAY_TO_STOP = 19336;
+inline constexpr unsigned IDS_COMMAND_GAVE_WAY_TO_STOP = 19386;
 inline constexpr unsigned IDS_COMMAND_HELD_FOR_STOP = 19337;
 
 }  // namespace panels
