@@ -1,6 +1,7 @@
 #include "shell/ReplyRouting.h"
 
 #include "link/LinkTexts.h"
+#include "shell/ShellIds.h"
 
 #include <array>
 
@@ -46,6 +47,13 @@ unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlin
   // answer may be lost in it; it tells the user itself.
   if (cut == comlink::AnswerCut::FrameGivenUp || cut == comlink::AnswerCut::FrameUnanswered) return 0;
   return jobName != QLatin1String("QTV_FW_SYSRESET") ? comlink::text::kInterfaceTimeout : 0;
+}
+
+unsigned HeldForStopMessage(const QString& jobName) {
+  if (jobName.contains(QLatin1String("PAR_RCV"))) return IDS_HELD_PARAMETERS_NOT_RECEIVED;
+  if (jobName.contains(QLatin1String("REG_RCV"))) return IDS_HELD_REGISTERS_NOT_RECEIVED;
+  if (jobName == QLatin1String("MAIN_GETVER")) return IDS_HELD_VERSION_NOT_READ;
+  return IDS_HELD_NOT_SENT;
 }
 
 std::vector<Engine> EnginesFor(const QString& jobName) {

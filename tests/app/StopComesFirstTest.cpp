@@ -774,10 +774,10 @@ INSTANTIATE_TEST_SUITE_P(Languages, QuitOutOfTime,
                          });
 
 // ---------------------------------------------------------------------------
-// A Direct-mode line typed while the panel's stops are not confirmed is not
-// sent: the stops go out again first, the line fails unsent, the user is
-// told once in a box and each time in the log. Once the controller answers
-// again the stops go first and the line after them; no old stop follows it.
+// A Direct-mode line typed while the panel's stops are not confirmed is
+// refused at once and never sent later: the user is told once in a box and
+// each time in the log. Once the controller answers again the stops go out
+// again within about a second, the line after them; no old stop follows it.
 
 class CommandHeldForAStop : public StopComesFirstInALanguage {
  protected:
@@ -851,13 +851,14 @@ TEST_P(CommandHeldForAStop, IsNotSentUntilTheStopsAreConfirmedAndNeverFollowedBy
   settle();
   EXPECT_FALSE(fake.commands().contains("1A5000")) << fake.commands().join(' ').toStdString();
 
-  // The controller answers again; the line is entered once more at once.
+  // The controller answers again: the retry has the stops confirmed
+  // within about a second, and the line entered once more goes.
   const qsizetype atAnswer = fake.commands().size();
   fake.setStandingFault({});
   ASSERT_FALSE(directAlive.isNull());
+  EXPECT_TRUE(testsupport::waitFor([&] { return shownForBothAxes(comlink::text::StopsConfirmedText) == 1; }, 20s)) << shownTexts().join('|').toStdString();
   ASSERT_TRUE(typeLine(*direct, QStringLiteral("1A5000")));
   EXPECT_TRUE(log->toPlainText().endsWith(QStringLiteral("<ACK> 1A5000\n"))) << log->toPlainText().toStdString();
-  EXPECT_TRUE(testsupport::waitFor([&] { return shownForBothAxes(comlink::text::StopsConfirmedText) == 1; }, 20s)) << shownTexts().join('|').toStdString();
   // A later line, answered: whatever the worker still had to send has gone.
   settle();
   ASSERT_TRUE(typeLine(*direct, QStringLiteral("2A100")));

@@ -56,6 +56,9 @@ TEST_P(StopStep, ALateStopAnswerIsNeverTheNextCommands) {
   start(1000);
   fake.faultOnCommand("1S", {FakeFault::Late, 2500});
   EXPECT_EQ(stop({"1S"}).status, JOB_STATUS_LINK_ERROR);
+  // Sent again without a settle (all the line owes is its own answer), it
+  // is confirmed by whichever of its answers comes.
+  ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, 10s));
   const JobResult poll = runJob("POLL", {"1P20R"});
   EXPECT_EQ(poll.status, JOB_STATUS_ACK);
   EXPECT_EQ(poll.reply.value(1), "12345");
@@ -111,8 +114,7 @@ TEST_P(StopStep, OnlyAnAckConfirms) {
     EXPECT_TRUE(thread.HasUnconfirmedStops());
     // Answered again: confirmed before the next case.
     fake.setStandingFault({});
-    runJob("POLL", {"1P20R"});
-    ASSERT_FALSE(thread.HasUnconfirmedStops());
+    ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, 10s));
   }
 }
 
@@ -165,15 +167,19 @@ TEST_P(StopStep, AStopTheControllerIgnoresHoldsNothingForGood) {
   start(500);
   fake.addCommand("3S", silent);
   stop({"1S", "2S", "3S"});
-  int answered = 0;
-  for (int poll = 0; poll < 10; ++poll) answered += runJob("POLL", {"1P20R"}).status == JOB_STATUS_ACK ? 1 : 0;
-  EXPECT_GE(answered, 7);
-  EXPECT_LE(onWire("3S"), 4);
   const QString address = QString::fromLatin1(settledState().m_strAddress);
   const QString where = GetParam().road == Road::Pty ? thread.State().m_strPortName
                                                       : "127.0.0.1:" + thread.State().m_strControllerPort;
-  EXPECT_EQ(boxesSaying(text::StopsIgnoredText({"Axis 3"}, address, where)), 1) << dialogs.lastMessage().toStdString();
+  // The retry plan tries it about once a second; the polls meanwhile are
+  // held at once.
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(text::StopsIgnoredText({"Axis 3"}, address, where)) == 1; }, 15s))
+      << dialogs.lastMessage().toStdString();
   EXPECT_FALSE(thread.HasUnconfirmedStops());
+  int answered = 0;
+  for (int poll = 0; poll < 10; ++poll) answered += runJob("POLL", {"1P20R"}).status == JOB_STATUS_ACK ? 1 : 0;
+  EXPECT_EQ(answered, 10);
+  EXPECT_LE(onWire("3S"), 4);
+  EXPECT_EQ(boxesSaying(text::StopsIgnoredText({"Axis 3"}, address, where)), 1);
   // The last polls had no stop between them.
   const QList<QByteArray> commands = fake.commands();
   EXPECT_EQ(commands.mid(commands.size() - 3), QList<QByteArray>(3, "1P20R"));
