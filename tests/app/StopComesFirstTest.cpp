@@ -884,6 +884,48 @@ INSTANTIATE_TEST_SUITE_P(Languages, CommandHeldForAStop,
                          });
 
 // ---------------------------------------------------------------------------
+// The operation panel opened again while the jog's stop is not confirmed:
+// its axes cannot be read (the query is held back), yet what the user
+// clicks there is not ignored: Axis 1's M0P+ sends nothing, and the status
+// bar says why, in the user's language.
+
+class PanelDuringAHold : public StopComesFirstInALanguage {};
+
+TEST_P(PanelDuringAHold, AMoveClickedThereIsToldNotIgnored) {
+  jogIntoAnUnconfirmedStop(openPanelOnAShortTimeout());
+  if (HasFatalFailure()) return;
+  if (panels::CFahrBetrieb* old = apptest::openPanel<panels::CFahrBetrieb>(*frame)) {
+    if (QWidget* window = old->GetParentFrame()) window->close();
+  }
+  ASSERT_TRUE(testsupport::waitFor([&] { return apptest::openPanel<panels::CFahrBetrieb>(*frame) == nullptr; }, 10s));
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_OPERATION));
+  QPointer<QPushButton> m0p;
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    panels::CFahrBetrieb* panel = apptest::openPanel<panels::CFahrBetrieb>(*frame);
+    m0p = panel ? panel->findChild<QPushButton*>(QStringLiteral("1040")) : nullptr;
+    // The axis query has been answered, held back: the counters wait to ask again.
+    return !m0p.isNull() && panel->TimerSet(panels::ID_TIMER_OP_COUNTERS) && m0p->isEnabled();
+  }, 30s)) << fake.commands().join(' ').toStdString();
+  ASSERT_TRUE(worker().HasUnconfirmedStops());
+  const qsizetype before = fake.commands().size();
+  QTest::mouseClick(m0p, Qt::LeftButton);
+  const QString held = platform::LoadResString(panels::IDS_COMMAND_HELD_FOR_STOP);
+  EXPECT_TRUE(held.contains(GetParam() == platform::LANG_GERMAN ? QStringLiteral("nicht bestätigt")
+                                                                 : QStringLiteral("not confirmed")));
+  EXPECT_TRUE(testsupport::waitFor(
+      [&] { return frame->m_wndStatusBar->GetPaneText(shell::STATUS_PANE_MESSAGE) == held; }, 10s))
+      << frame->m_wndStatusBar->GetPaneText(shell::STATUS_PANE_MESSAGE).toStdString();
+  settle();
+  for (const QByteArray& command : fake.commands().mid(before))
+    EXPECT_FALSE(command.contains("0+")) << fake.commands().mid(before).join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PanelDuringAHold, testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
+                         });
+
+// ---------------------------------------------------------------------------
 // "! STOP !" pressed twice quickly; the controller answers the first "2S"
 // late, after the link has given up its wait, and never answers "1S". That
 // late answer, or the answers to the other stops, never confirm Axis 1's
