@@ -50,6 +50,7 @@ std::optional<size_t> CComPort::BeginStopExchange(bool settle, bool& mayGo) {
   // the line was idle begins the exchange's input.
   m_stopExchange.textAnswerFirst = link.AwaitsOwedAnswer();
   if (m_stopExchange.textAnswerFirst) m_stopInput = link.OwedAnswerSoFar();
+  m_stopExchange.owedFrameBefore = link.OwedFrame();
   return m_stopExchange.owedBefore;
 }
 
@@ -60,12 +61,23 @@ bool CComPort::WriteStopFrame(const QByteArray& command, const QByteArray& addre
   const QByteArray frame = BuildCommandFrame(address, command, CommandChecksum(), end);
   if (frame.size() > kSendBufferSize) return false;
   if (!WriteFrame(link, frame, FrameEndMark(end), stallMs)) return false;
+  if (m_stopExchange.written == 0) m_stopExchange.frame = frame;
+  m_stopExchange.oneFrame = m_stopExchange.oneFrame && frame == m_stopExchange.frame;
   ++m_stopExchange.written;
   return true;
 }
 
+bool CComPort::OwesOnlyAnswersOf(const QByteArray& command, const QByteArray& address) const {
+  const detail::LinkTransport& link = m_nLinkKind == LINK_SERIAL ? static_cast<const detail::LinkTransport&>(*m_hPort)
+                                                                  : *m_sockController;
+  const QByteArray& owed = link.OwedFrame();
+  return link.OutOfStep() && !owed.isEmpty() &&
+         owed == BuildCommandFrame(address, command, CommandChecksum(), AnswerEnd());
+}
+
 // The whole answer frames that came, in order (see TakeAnswerFrames).
-void CComPort::CollectAnswerFrames(std::vector<AnswerFrame>& frames, size_t wanted, QDeadlineTimer until) {
+void CComPort::CollectAnswerFrames(std::vector<AnswerFrame>& frames, size_t wanted, QDeadlineTimer until,
+                                   const std::function<bool()>& givesWay) {
   detail::LinkTransport& link = ActiveTransport();
   const FrameEnd end = AnswerEnd();
   const auto take = [&] {
@@ -93,6 +105,7 @@ void CComPort::CollectAnswerFrames(std::vector<AnswerFrame>& frames, size_t want
       return stx >= 0 && AnswerFrameLength(input.mid(stx), end) > 0;
     };
     rules.takeWhatHasCome = true;
+    rules.cancel = givesWay;
     const detail::ReadEnd got = link.ReadUntil(m_stopInput, until, rules, m_bAbort);
     take();
     if (got == detail::ReadEnd::Overflow) m_stopInput.clear();
@@ -110,8 +123,15 @@ bool CComPort::EndStopExchange(bool foreign) {
   const StopExchange& exchange = m_stopExchange;
   const bool inStep = exchange.owedBefore && !foreign && !exchange.early && m_stopInput.isEmpty() &&
                       exchange.read == *exchange.owedBefore + exchange.written;
+  // Every frame read was an answer of the one frame written, and the line
+  // owed nothing else before: it owes what of that frame's answers is left.
+  const bool ownAnswersOnly =
+      exchange.owedBefore && exchange.written > 0 && exchange.oneFrame && !foreign && !exchange.early &&
+      m_stopInput.isEmpty() && (*exchange.owedBefore == 0 || exchange.owedFrameBefore == exchange.frame) &&
+      exchange.read < *exchange.owedBefore + exchange.written;
   m_stopInput.clear();
   if (inStep) link.ForgetOutOfStep();
+  else if (ownAnswersOnly) link.MarkOwedByFrame(exchange.frame, *exchange.owedBefore + exchange.written - exchange.read);
   else if (exchange.written > 0 || exchange.read > 0) link.MarkOutOfStepUncounted();
   return inStep;
 }

@@ -398,6 +398,9 @@ void CComThread::RetryUnconfirmedStops() {
   if (!m_bStopRetryScheduled || m_stopRetryAt.remainingTime() > kStopRetryLeastMs / 2) return;
   m_bStopRetryScheduled = false;
   if (LinkUp() && StopsMayGoOut()) m_stops->Retry(*m_stopWire);
+  // A stop posted during the try ended it: it goes next, before whatever
+  // was posted ahead of it.
+  if (StopQueued() && !IsClosing()) RunQueuedStops();
   PublishState();
   ScheduleStopRetry();
 }

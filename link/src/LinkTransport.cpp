@@ -374,17 +374,30 @@ ReadEnd LinkTransport::EndWithoutAnswer(ReadEnd end, const QByteArray& received)
 void LinkTransport::MarkOutOfStep(bool answerBegun) {
   m_owed = !m_bOutOfStep ? (answerBegun ? Owed::NoFrame : Owed::OneFrame) : Owed::Unknown;
   m_bOutOfStep = true;
+  m_owedFrame.clear();
   m_quietFor.start();
 }
 
 void LinkTransport::MarkOutOfStepUncounted() {
   m_bOutOfStep = true;
   m_owed = Owed::Unknown;
+  m_owedFrame.clear();
+  m_quietFor.start();
+}
+
+void LinkTransport::MarkOwedByFrame(const QByteArray& frame, size_t count) {
+  m_bOutOfStep = true;
+  m_owed = count == 1 ? Owed::OneFrame : Owed::Unknown;
+  m_owedFrame = frame;
+  m_owedFrameCount = count;
+  // An answer awaited for another frame is no longer the first to come.
+  m_owedAnswer.reset();
   m_quietFor.start();
 }
 
 std::optional<size_t> LinkTransport::OwedAnswers() const {
   if (!m_bOutOfStep) return 0;
+  if (!m_owedFrame.isEmpty()) return m_owedFrameCount;
   switch (m_owed) {
     case Owed::NoFrame: return 0;
     case Owed::OneFrame: return 1;

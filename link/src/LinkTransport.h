@@ -219,11 +219,19 @@ class LinkTransport {
     m_owed = Owed::Unknown;
     m_owedAnswer.reset();
     m_bUnquiet = false;
+    m_owedFrame.clear();
   }
   // The last settle ended at its bound while the peer still sent: the line
   // carries frames nobody asked for, and stays out of step until a settle
   // finds it quiet (or nothing of the old line counts any more).
   bool Unquiet() const { return m_bUnquiet; }
+  // What the line owes is answers of this one frame alone, at most `count`
+  // of them (it went out that many times and was not answered each time):
+  // whatever answer comes is that frame's, from whichever time it went.
+  void MarkOwedByFrame(const QByteArray& frame, size_t count);
+  // The frame whose answers alone the line owes (empty: nothing owed, or
+  // not only one frame's answers).
+  const QByteArray& OwedFrame() const { return m_owedFrame; }
   // The line owes the answer of the frame that put it out of step, and
   // nothing has gone out after that frame: until `until`, the first whole
   // answer frame (ending as `end` says) that comes while the line is idle
@@ -247,8 +255,9 @@ class LinkTransport {
   bool OutOfStep() const { return m_bOutOfStep; }
   // How many answer frames may still come before the next command's: 0 in
   // step, or after one command whose answer had begun; 1 after one command
-  // of whose answer no STX had come; none when not known (a stray STX, a
-  // line that did not fall quiet, more than one command).
+  // of whose answer no STX had come; at most that many where only one
+  // frame's answers are owed (MarkOwedByFrame); none when not known (a
+  // stray STX, a line that did not fall quiet, more than one command).
   std::optional<size_t> OwedAnswers() const;
   // Keeps the answer frame at the start of `received` (frameLength bytes)
   // and drops, counted, what came after it in the same read.
@@ -386,6 +395,9 @@ class LinkTransport {
   // What the command that put the line out of step still owes.
   enum class Owed { NoFrame, OneFrame, Unknown };
   Owed m_owed = Owed::Unknown;
+  // MarkOwedByFrame: the frame, and how many of its answers may still come.
+  QByteArray m_owedFrame;
+  size_t m_owedFrameCount = 0;
   // The owed answer awaited (AwaitOwedAnswer), and what has come of it.
   struct OwedAnswer {
     FrameEnd end;

@@ -25,8 +25,12 @@ class PortStopWire final : public StopWire {
   bool WriteStop(const QByteArray& command, const QByteArray& address, int stallMs) override {
     return m_port.WriteStopFrame(command, address, stallMs);
   }
-  void CollectAnswers(std::vector<StopAnswer>& answers, size_t wanted, QDeadlineTimer until) override {
-    m_port.CollectAnswerFrames(answers, wanted, until);
+  bool OwesOnlyAnswersOf(const QByteArray& command, const QByteArray& address) const override {
+    return m_port.OwesOnlyAnswersOf(command, address);
+  }
+  void CollectAnswers(std::vector<StopAnswer>& answers, size_t wanted, QDeadlineTimer until, bool givesWay) override {
+    if (!givesWay || !m_port.m_waitBreaks.answerWait) return m_port.CollectAnswerFrames(answers, wanted, until);
+    m_port.CollectAnswerFrames(answers, wanted, until, m_port.m_waitBreaks.answerWait);
   }
   bool EndExchange(bool foreign) override { return m_port.EndStopExchange(foreign); }
   void Tell(const QString& text) override { m_tell(text); }

@@ -152,7 +152,14 @@ void StopLine::MarkWritten(quint64 id, qsizetype index) {
 //     command's, until one frame is not, or is no stop's answer;
 //   - anything else places nothing: those commands are unsure when
 //     frames came that may be theirs.
-StopLine::Exchanged StopLine::Exchange(StopWire& wire, const std::vector<UnconfirmedStop>& stops, bool settle) {
+//
+// Sent again (`again`), a stop gives way to a new one: a line out of step
+// settles first, unless all it owes is that same stop frame's answers
+// (sent before and not answered: the link says so). Then no settle is
+// needed, and the first answer that comes is the stop's, whichever of its
+// frames it answers: that controller took that stop.
+StopLine::Exchanged StopLine::Exchange(StopWire& wire, const std::vector<UnconfirmedStop>& stops, bool again,
+                                       unsigned answerWaitMs) {
   Exchanged got;
   const size_t count = stops.size();
   got.answers.resize(count);
@@ -162,7 +169,9 @@ StopLine::Exchanged StopLine::Exchange(StopWire& wire, const std::vector<Unconfi
   // (Record ends this).
   m_bInExchange = true;
   bool mayGo = false;
-  const std::optional<size_t> owedBefore = wire.BeginExchange(settle, mayGo);
+  const bool resend = again && count == 1 && wire.OwesOnlyAnswersOf(stops[0].command, stops[0].address);
+  const std::optional<size_t> owedBefore = wire.BeginExchange(again && !resend, mayGo);
+  m_bLeftOutOfStep = true;
   if (!mayGo) return got;
   const unsigned shortWait = std::min(kStopAnswerWaitMs, wire.TimeoutMs());
   std::vector<StopAnswer> came;
@@ -173,16 +182,16 @@ StopLine::Exchanged StopLine::Exchange(StopWire& wire, const std::vector<Unconfi
       break;
     got.written[k] = true;
     ++sent;
-    lastAnswerDue = QDeadlineTimer(wire.TimeoutMs());
-    if (k + 1 < count) wire.CollectAnswers(came, sent, QDeadlineTimer(shortWait));
+    lastAnswerDue = QDeadlineTimer(answerWaitMs);
+    if (k + 1 < count) wire.CollectAnswers(came, sent, QDeadlineTimer(shortWait), again);
   }
   const size_t owed = owedBefore.value_or(1) + sent;
-  if (sent > 0) wire.CollectAnswers(came, owed, lastAnswerDue);
+  if (sent > 0) wire.CollectAnswers(came, resend ? 1 : owed, lastAnswerDue, again);
 
   const bool axisStops = AllAxisStops(stops);
   const size_t earlier = owedBefore.value_or(0);
   bool foreign = false;
-  for (size_t j = earlier; j < came.size(); ++j) foreign = foreign || !StopLike(came[j], axisStops);
+  for (size_t j = resend ? 0 : earlier; j < came.size(); ++j) foreign = foreign || !StopLike(came[j], axisStops);
   bool early = came.size() > owed;
   for (size_t j = 0; j < came.size(); ++j) early = early || came[j].writtenBefore + owedBefore.value_or(1) < j + 1;
   got.somethingElse = foreign || early;
@@ -190,6 +199,7 @@ StopLine::Exchanged StopLine::Exchange(StopWire& wire, const std::vector<Unconfi
   const size_t own = static_cast<size_t>(
       std::count_if(came.begin(), came.end(), [&stops](const StopAnswer& frame) { return !EchoOfAny(frame, stops); }));
   got.controllerShown = owedBefore && own > *owedBefore;
+  m_bLeftOutOfStep = !inStep;
 
   size_t placed = 0;
   // Frames known not to be a stop's: the earlier command's.
@@ -198,6 +208,8 @@ StopLine::Exchanged StopLine::Exchange(StopWire& wire, const std::vector<Unconfi
     for (size_t k = 0; k < sent; ++k) got.answers[k] = came[earlier + k];
     placed = sent;
     notStops = earlier;
+  } else if (resend) {
+    if (sent > 0 && !came.empty() && StopLike(came[0], axisStops)) got.answers[placed++] = came[0];
   } else {
     // The earlier command's answer shows by its data.
     const bool earlierKnown = owedBefore == 1 && !came.empty() && axisStops && !came[0].data.isEmpty();
@@ -236,7 +248,7 @@ StopRound StopLine::Run(StopWire& wire, const StopRequest& stop) {
     stops.push_back({platform::toCp1252(commands.at(i)), address, link});
     index.push_back(i);
   }
-  const Exchanged got = Exchange(wire, stops, false);
+  const Exchanged got = Exchange(wire, stops, false, wire.TimeoutMs());
   round.outOfStep = got.somethingElse;
   const bool axisStops = AllAxisStops(stops);
   std::vector<Result> results;
@@ -260,11 +272,13 @@ StopRound StopLine::Run(StopWire& wire, const StopRequest& stop) {
   Record(wire, results);
   for (size_t k = 0; k < stops.size(); ++k) round.answers[index[k]] = results[k].answer;
   if (!unsure) return round;
-  // Each goes once more, whatever the one before got: its answer likely came.
+  // Each goes once more: its answer likely came. The first left unanswered
+  // ends the resend (the line gives no answer now), and the retry plan
+  // takes the rest.
   std::vector<UnconfirmedStop> again;
   for (size_t k = 0; k < stops.size(); ++k)
     if (got.unsure[k]) again.push_back(stops[k]);
-  for (const Result& result : Try(wire, again, false)) {
+  for (const Result& result : Try(wire, again, true)) {
     for (size_t k = 0; k < stops.size(); ++k)
       if (got.unsure[k] && stops[k] == result.stop && result.answer) round.answers[index[k]] = result.answer;
   }
@@ -480,8 +494,11 @@ std::vector<StopLine::Result> StopLine::Try(StopWire& wire, const std::vector<Un
   std::vector<Result> results;
   if (!wire.LinkUp()) return results;
   bool answeredInTry = false;
+  // A new stop cuts the try's waits at once: it never waits behind it.
+  m_bTrying = true;
   for (const UnconfirmedStop& stop : stops) {
-    const Exchanged got = Exchange(wire, {stop}, true);
+    if (Queued()) break;
+    const Exchanged got = Exchange(wire, {stop}, true, AnswerWaitMs(wire, stop.address));
     Result result{stop, Outcome::Unconfirmed, got.written[0], false, std::nullopt};
     const bool axisStop = !StoppedAxis(stop.command).isEmpty();
     answeredInTry = answeredInTry || got.controllerShown;
@@ -495,6 +512,7 @@ std::vector<StopLine::Result> StopLine::Try(StopWire& wire, const std::vector<Un
     if (result.outcome == Outcome::Unconfirmed && (endAtFirstUnanswered || !got.written[0])) break;
   }
   LookForController(wire, stops, results, answeredInTry);
+  m_bTrying = false;
   // Whether the controller showed itself counts for this try only.
   for (Result& result : results) result.controllerShown = result.outcome == Outcome::Unconfirmed && answeredInTry;
   Record(wire, results);
@@ -512,7 +530,7 @@ void StopLine::LookForController(StopWire& wire, const std::vector<UnconfirmedSt
   if (!shown && Undecided(unanswered->stop)) shown = Probe(wire, unanswered->stop.address);
   if (!shown || results.size() >= stops.size() || !results.back().written) return;
   const std::vector<UnconfirmedStop> rest(stops.begin() + static_cast<std::ptrdiff_t>(results.size()), stops.end());
-  const Exchanged got = Exchange(wire, rest, true);
+  const Exchanged got = Exchange(wire, rest, true, AnswerWaitMs(wire, rest.front().address));
   shown = shown || got.controllerShown;
   const bool axisStops = AllAxisStops(rest);
   for (size_t k = 0; k < rest.size(); ++k) {
@@ -549,27 +567,37 @@ bool StopLine::Probe(StopWire& wire, const QByteArray& address) {
 StopLine::RetryPlan& StopLine::PlanFor(const StopLink& link, const QByteArray& address) {
   for (RetryPlan& plan : m_retries)
     if (plan.link == link && plan.address == address) return plan;
-  m_retries.push_back({link, address, QDeadlineTimer(0), kStopRetryFirstMs, false});
+  m_retries.push_back({link, address, QDeadlineTimer(0), QDeadlineTimer(0), kStopRetryFirstMs, false});
   return m_retries.back();
 }
 
+// The address in use waits for its stop: it is tried often and waits the
+// short stop wait (a slow controller's late answer is taken by the next
+// try, which goes without a settle). Any other address waits its whole
+// time-out: it is tried rarely.
+unsigned StopLine::AnswerWaitMs(const StopWire& wire, const QByteArray& address) {
+  return address == wire.Address() ? std::min(kStopAnswerWaitMs, wire.TimeoutMs()) : wire.TimeoutMs();
+}
+
+// A job never tries a stop itself: it goes, or it is held at once, and the
+// retry plan alone sends the stop again (the address in use about every
+// second), so that the job's place in the queue costs the line nothing.
 bool StopLine::BeforeJob(StopWire& wire) {
   const QByteArray address = wire.Address();
   const StopLink link = wire.Link();
   // The user is asked whether the old stops go there: the question says
   // that commands wait for the answer.
   if (AsksFirst(link, address)) return false;
-  if (WaitingAt(link, address).empty()) return true;
-  TryAddress(wire, address);
   std::vector<UnconfirmedStop> left;
   for (const Waiting& waiting : WaitingInOrder())
-    if (waiting.stop.link == link && waiting.stop.address == address) left.push_back(waiting.stop);
-  RetryPlan& plan = PlanFor(link, address);
-  plan.due = QDeadlineTimer(kStopRetryInUseMs);
+    if (waiting.stop.link == link && waiting.stop.address == address && !waiting.askFirst)
+      left.push_back(waiting.stop);
   if (left.empty()) {
-    plan.heldTold = false;
+    for (RetryPlan& plan : m_retries)
+      if (plan.link == link && plan.address == address) plan.heldTold = false;
     return true;
   }
+  RetryPlan& plan = PlanFor(link, address);
   if (!std::exchange(plan.heldTold, true))
     wire.Tell(text::StopsHoldCommandsText(Subjects(left), QString::fromLatin1(address), StopLinkName(link)));
   return false;
@@ -672,21 +700,30 @@ void StopLine::UserAnswered(StopWire& wire, quint64 question, bool yes, bool may
   }
 }
 
-// Each address of the link whose time has come, as one try; an address
-// that still does not answer is tried more and more rarely, so that it
-// costs the others a bounded share of the line (the one in use keeps the
-// first interval: its commands wait for it anyway).
+// Each address of the link whose time has come, as one try. The address
+// in use is tried about every second: its commands wait for it. Any other
+// is tried more and more rarely while it does not answer, and never
+// sooner after a try than kStopRetryShare times what that try cost the
+// line (its own time, and the settle it leaves to whatever goes next), so
+// that it costs the address in use a bounded share of the line.
 void StopLine::Retry(StopWire& wire) {
   const StopLink link = wire.Link();
   const QByteArray inUse = wire.Address();
   for (const std::vector<UnconfirmedStop>& group : ByAddress(Sendable())) {
+    // A new stop goes first.
+    if (Queued()) break;
     if (!(group.front().link == link)) continue;
     const QByteArray address = group.front().address;
-    if (!PlanFor(link, address).due.hasExpired()) continue;
-    TryAddress(wire, address);
     RetryPlan& plan = PlanFor(link, address);
-    plan.intervalMs = address == inUse ? kStopRetryInUseMs : std::min(2 * plan.intervalMs, kStopRetryLongestMs);
-    plan.due = QDeadlineTimer(plan.intervalMs);
+    if (!(address == inUse ? plan.dueInUse : plan.due).hasExpired()) continue;
+    plan.dueInUse = QDeadlineTimer(kStopRetryInUseMs);
+    QElapsedTimer took;
+    took.start();
+    TryAddress(wire, address);
+    const qint64 cost = took.elapsed() + (m_bLeftOutOfStep ? qint64(wire.TimeoutMs()) : 0);
+    RetryPlan& after = PlanFor(link, address);
+    after.intervalMs = std::min(2 * after.intervalMs, kStopRetryLongestMs);
+    after.due = QDeadlineTimer(std::max(after.intervalMs, kStopRetryShare * cost));
   }
   // Plans of addresses with nothing left to send are done with.
   const std::vector<UnconfirmedStop> left = Unconfirmed();
@@ -701,10 +738,11 @@ std::optional<qint64> StopLine::NextRetryInMs(const StopLink& link, const QByteA
   std::optional<qint64> next;
   for (const std::vector<UnconfirmedStop>& group : ByAddress(Sendable())) {
     if (!(group.front().link == link)) continue;
-    qint64 in = kStopRetryFirstMs;
+    const bool inUse = group.front().address == addressInUse;
+    qint64 in = inUse ? 0 : kStopRetryFirstMs;
     for (const RetryPlan& plan : m_retries)
-      if (plan.link == link && plan.address == group.front().address) in = plan.due.remainingTime();
-    if (group.front().address == addressInUse) in = std::min(in, kStopRetryInUseMs);
+      if (plan.link == link && plan.address == group.front().address)
+        in = (inUse ? plan.dueInUse : plan.due).remainingTime();
     next = std::min(next.value_or(in), std::max<qint64>(0, in));
   }
   return next;
@@ -868,7 +906,7 @@ QStringList StopLine::SendAtEnd(StopWire& wire, QDeadlineTimer bound) {
       continue;
     }
     std::vector<StopAnswer> came;
-    wire.CollectAnswers(came, 1, QDeadlineTimer(within(kStopAnswerWaitMs)));
+    wire.CollectAnswers(came, 1, QDeadlineTimer(within(kStopAnswerWaitMs)), false);
     // An answer, even one that may be an earlier command's late one, is
     // all the end can wait for; none means the stop may not have arrived.
     if (came.empty()) left.push_back(stop);
@@ -890,7 +928,7 @@ bool StopLine::CutsLongAnswer() const {
 bool StopLine::CutsAnswerWait() const {
   std::lock_guard lock(m_mutex);
   if (m_queued.empty()) return false;
-  if (m_bSearching) return true;
+  if (m_bSearching || m_bTrying.load()) return true;
   if (m_bTransferRequest || (m_pWriteOpen && m_pWriteOpen->load())) return false;
   return m_oldestQueued.hasExpired(kStopAnswerWaitMs);
 }

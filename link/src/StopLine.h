@@ -21,15 +21,17 @@
 //     in step, and the exchange leaves the line out of step.
 //   - What a round leaves unconfirmed is told when the round ends. Stops
 //     whose answers may have come but could not be placed go once more at
-//     once, together, after the line has settled.
+//     once, one by one, after the line has settled; the first left
+//     unanswered ends that, and the retry plan takes the rest.
 //   - A stop not confirmed belongs to its link (serial port or TCP host,
 //     and the controller type) and bus address, and goes out again there
-//     only: before any job to that address (the job's commands are not
-//     sent while it stays unconfirmed, and the user is told once), when
-//     its link opens or connects again, and on the idle retry, which tries
-//     each address of the link in turn, more and more rarely while it does
-//     not answer. Never between the commands of a job, never on another
-//     link.
+//     only: when its link opens or connects again, and on the idle retry,
+//     which tries the address in use about every second and any other
+//     more and more rarely while it does not answer, at a bounded share of
+//     the line. A job to that address is held at once (its commands are
+//     not sent, and the user is told once), never sent later, and never
+//     tries the stop itself. Never between the commands of a job, never on
+//     another link. A try gives way to a new stop at once.
 //   - A hold ends. Each try of a stop either shows the controller there
 //     (something at that address answered in that try: another stop, its
 //     identification asked after the stop, any frame but the line's own
@@ -78,9 +80,13 @@ namespace comlink::detail {
 // behind it.
 inline constexpr unsigned kStopAnswerWaitMs = 1000;
 // The idle retry at an address that does not answer: first after this,
-// then each time after twice the last wait, at most the longest. The
-// address in use is tried every kStopRetryInUseMs: its commands wait for
-// the stop anyway, and it goes within a second of the line answering again.
+// then each time after twice the last wait, at most the longest, and never
+// sooner after a try than kStopRetryShare times what it cost the line (its
+// own time and the settle it left): the tries of a silent address take at
+// most 1/(kStopRetryShare + 1) of the line. The address in use is tried
+// every kStopRetryInUseMs, from one try's start to the next, each waiting
+// the short stop wait: its commands wait for the stop anyway, and it goes
+// within about a second of the line answering again.
 inline constexpr qint64 kStopRetryInUseMs = 1000;
 inline constexpr qint64 kStopRetryFirstMs = 2000;
 inline constexpr qint64 kStopRetryLongestMs = 16000;
@@ -90,6 +96,7 @@ inline constexpr qint64 kStopRetryLongestMs = 16000;
 // fifth try of its stop at the latest (the round counts as the first).
 inline constexpr int kStopTriesShown = 3;
 inline constexpr int kStopTriesSilent = 3;
+inline constexpr qint64 kStopRetryShare = 4;
 
 // Which controller link a stop went out on.
 struct StopLink {
@@ -125,9 +132,14 @@ class StopWire {
   virtual std::optional<size_t> BeginExchange(bool settle, bool& mayGo) = 0;
   // Hands one stop frame to the line; false when it did not take it.
   virtual bool WriteStop(const QByteArray& command, const QByteArray& address, int stallMs) = 0;
+  // Whether all the line owes is answers of this very stop frame, sent
+  // before and not answered (the link's to say: CComPort::OwesOnlyAnswersOf).
+  virtual bool OwesOnlyAnswersOf(const QByteArray& command, const QByteArray& address) const = 0;
   // Adds the answer frames that come, in order, until `answers` holds
-  // `wanted` or the deadline passes.
-  virtual void CollectAnswers(std::vector<StopAnswer>& answers, size_t wanted, QDeadlineTimer until) = 0;
+  // `wanted` or the deadline passes; givesWay: also when a new stop waits
+  // (CutsAnswerWait says so).
+  virtual void CollectAnswers(std::vector<StopAnswer>& answers, size_t wanted, QDeadlineTimer until,
+                              bool givesWay) = 0;
   // The exchange is over; foreign: a frame came that is no stop's answer.
   // Returns whether the link judges the line in step.
   virtual bool EndExchange(bool foreign) = 0;
@@ -184,9 +196,9 @@ class StopLine {
   // Sends a stop job's commands and tells the user what was not
   // confirmed (the rules above).
   StopRound Run(StopWire& wire, const StopRequest& stop);
-  // Before the first command of a job to the wire's address: the stops
-  // not confirmed there go out first. False when one of them is still
-  // not confirmed: the job's commands must not go (the user is told once).
+  // Before the first command of a job to the wire's address: false when a
+  // stop there is not confirmed: the job's commands must not go (the user
+  // is told once). Sends nothing.
   bool BeforeJob(StopWire& wire);
   // The link has just come up (opened, connected, another port or type):
   // the user learns which stops wait for another link, and this link's go
@@ -285,13 +297,18 @@ class StopLine {
   struct RetryPlan {
     StopLink link;
     QByteArray address;
+    // When it is due while another address is in use, and while it is.
     QDeadlineTimer due;
+    QDeadlineTimer dueInUse;
     qint64 intervalMs = kStopRetryFirstMs;
     // The user was told that commands there are held back.
     bool heldTold = false;
   };
 
-  Exchanged Exchange(StopWire& wire, const std::vector<UnconfirmedStop>& stops, bool settle);
+  // again: the stops are sent again (a try); the last one's answer is
+  // waited for answerWaitMs.
+  Exchanged Exchange(StopWire& wire, const std::vector<UnconfirmedStop>& stops, bool again, unsigned answerWaitMs);
+  static unsigned AnswerWaitMs(const StopWire& wire, const QByteArray& address);
   // Tries the stops not confirmed at this address of the wire's link, one
   // by one, each after the line has settled; the first that gets no
   // answer ends the try and goes last next time.
@@ -369,6 +386,10 @@ class StopLine {
   bool m_bLostInExchange = false;
   bool m_bInExchange = false;
   std::vector<RetryPlan> m_retries;  // worker thread only
+  // A try is under way: a new stop cuts its waits at once.
+  std::atomic<bool> m_bTrying{false};
+  // The last exchange left the line out of step (worker thread only).
+  bool m_bLeftOutOfStep = false;
   bool m_bSearching = false;
   bool m_bTransferRequest = false;
   const std::atomic<bool>* m_pWriteOpen = nullptr;

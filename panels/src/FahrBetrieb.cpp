@@ -3,10 +3,12 @@
 #include "PanelControls.h"
 #include "panels/AnswerDecoders.h"
 #include "panels/PanelTexts.h"
+#include "panels/PanelTextsStatus.h"
 #include "panels/SpeedSlider.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "platform/docview/MdiChildFrame.h"
+#include "shell/ShellIds.h"
 #include "shell/TavriloCommApp.h"
 
 #include <QGridLayout>
@@ -216,6 +218,7 @@ void CFahrBetrieb::initCutShort() {
 
 void CFahrBetrieb::onInitAx1(const comlink::JobReply& reply) {
   m_bInitPending = false;
+  m_bInitHeld = false;
   const int reported = quint8(DecimalInt(AnswerAt(reply, 1)));
   const AxisCount count = ClampAxes(reported, kOperationAxes);
   m_nAxes = count.shown;
@@ -297,17 +300,28 @@ void CFahrBetrieb::enableAxisControls() {
   const int movable = OperationMovableSlots(m_nAxes);
   for (int id = 1036; id <= 1047; ++id) {
     const int slot = id <= 1041 ? 0 : 1;
-    control<QWidget>(this, id)->setEnabled(idle && slot < movable);
+    control<QWidget>(this, id)->setEnabled(idle && (slot < movable || (slot == 0 && m_bInitHeld)));
   }
 }
 
 bool CFahrBetrieb::canMove(int slot) const { return slot < OperationMovableSlots(m_nAxes); }
 
+bool CFahrBetrieb::mayMove(int slot) {
+  if (canMove(slot)) return true;
+  if (m_bInitHeld) tellHeldForStop();
+  return false;
+}
+
+void CFahrBetrieb::tellHeldForStop() {
+  if (CTavriloCommApp* app = CTavriloCommApp::instance())
+    app->hooks().SetStatusPaneText(shell::STATUS_PANE_MESSAGE, platform::LoadResString(IDS_COMMAND_HELD_FOR_STOP));
+}
+
 // ---------------------------------------------------------------------------
 // Moves
 
 void CFahrBetrieb::start(int slot) {
-  if (!canMove(slot) || RefuseMoveWhileTextAnswerAwaited()) return;
+  if (!mayMove(slot) || RefuseMoveWhileTextAnswerAwaited()) return;
   settleSpeeds();
   QLineEdit* field = control<QLineEdit>(this, slot == 0 ? kTarget1 : kTarget2);
   if (field->text().trimmed().isEmpty()) return;
@@ -324,7 +338,7 @@ void CFahrBetrieb::start(int slot) {
 }
 
 void CFahrBetrieb::referenceRun(int id) {
-  if (!canMove(id == kM0P1Minus || id == kM0P1Plus ? 0 : 1) || RefuseMoveWhileTextAnswerAwaited()) return;
+  if (!mayMove(id == kM0P1Minus || id == kM0P1Plus ? 0 : 1) || RefuseMoveWhileTextAnswerAwaited()) return;
   const QString& axis = id == kM0P1Minus || id == kM0P1Plus ? m_strAxis1 : m_strAxis2;
   const QString part = id == kM0P1Minus || id == kM0P2Minus ? QStringLiteral("0-") : QStringLiteral("0+");
   settleSpeeds();
@@ -377,7 +391,7 @@ void CFahrBetrieb::settleSpeeds() {
 void CFahrBetrieb::pressJog(QAbstractButton* button) {
   const int id = button->objectName().toInt();
   m_nJogDirection = id == kJog1Plus ? 0 : id == kJog1Minus ? 1 : id == kJog2Plus ? 2 : 3;
-  if (!canMove(m_nJogDirection / 2) || RefuseMoveWhileTextAnswerAwaited()) return;
+  if (!mayMove(m_nJogDirection / 2) || RefuseMoveWhileTextAnswerAwaited()) return;
   const QString& axis = m_nJogDirection < 2 ? m_strAxis1 : m_strAxis2;
   settleSpeeds();
   m_heldButton = button;
@@ -464,11 +478,20 @@ void CFahrBetrieb::paintEvent(QPaintEvent* event) {
 // keeps watching (the axes' state is not known yet). A jog whose steps were
 // not read moves nothing, and one whose step line was cut does not go on to
 // the free run: the stop came after it. A speed whose write was cut is read
-// back, since the controller may or may not have taken it.
+// back, since the controller may or may not have taken it. A move held
+// back for a stop not confirmed at this address did not go: the user is
+// told so, as when the axes could not be read for it.
 void CFahrBetrieb::resumeAfterStop(const comlink::JobReply& reply) {
   const QString job = reply.value(0);
+  const bool held = reply.m_answerCut == comlink::AnswerCut::HeldForStop;
   if (job == QStringLiteral("INIT-AX1") || job == QStringLiteral("INIT-AX2")) {
+    m_bInitHeld = held;
     initCutShort();
+    enableAxisControls();
+  } else if (held && (job == QStringLiteral("M0P") || job == QStringLiteral("BTN_START") ||
+                      job == QStringLiteral("BTN_GO"))) {
+    tellHeldForStop();
+    if (job == QStringLiteral("BTN_GO")) m_jog.StepsKnown({});
   } else if (job == QStringLiteral("COUNT")) {
     m_counters.OnReply();
   } else if (job == QStringLiteral("CHKRUN")) {

@@ -382,6 +382,10 @@ void CMainFrame::OnComReply(unsigned char status, const comlink::JobReply& reply
   if (const unsigned message =
           reply.m_bCancelled ? 0 : LinkFailureMessage(job, status, reply.m_linkLoss, reply.m_answerCut))
     platform::AfxMessageBox(LinkFailureText(message, reply), platform::MB_OK | platform::MB_REPORT);
+  // Held back for a stop not confirmed: the link's box told the hold once;
+  // what was not done is said beside it, every time.
+  if (status == kLinkError && reply.m_answerCut == comlink::AnswerCut::HeldForStop)
+    SetPaneText(STATUS_PANE_MESSAGE, platform::LoadResString(HeldForStopMessage(job)));
   if (!handleOwnJob(OwnJobOf(job), status)) {
     for (const Engine engine : EnginesFor(job)) m_theApp.hooks().PassJobResult(engine, reply, status);
   }

@@ -2,6 +2,7 @@
 
 #include "link/LinkTexts.h"
 #include "platform/StringTable.h"
+#include "shell/ShellIds.h"
 
 #include <array>
 
@@ -57,6 +58,13 @@ unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlin
 QString LinkFailureText(unsigned message, const comlink::JobReply& reply) {
   if (message == comlink::text::kAnswerOutOfStep) return comlink::text::AnswerOutOfStepText(reply.m_failedCommand);
   return platform::LoadResString(message);
+}
+
+unsigned HeldForStopMessage(const QString& jobName) {
+  if (jobName.contains(QLatin1String("PAR_RCV"))) return IDS_HELD_PARAMETERS_NOT_RECEIVED;
+  if (jobName.contains(QLatin1String("REG_RCV"))) return IDS_HELD_REGISTERS_NOT_RECEIVED;
+  if (jobName == QLatin1String("MAIN_GETVER")) return IDS_HELD_VERSION_NOT_READ;
+  return IDS_HELD_NOT_SENT;
 }
 
 std::vector<Engine> EnginesFor(const QString& jobName) {

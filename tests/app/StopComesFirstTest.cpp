@@ -835,10 +835,10 @@ INSTANTIATE_TEST_SUITE_P(Languages, QuitOutOfTime,
                          });
 
 // ---------------------------------------------------------------------------
-// A Direct-mode line typed while the panel's stops are not confirmed is not
-// sent: the stops go out again first, the line fails unsent, the user is
-// told once in a box and each time in the log. Once the controller answers
-// again the stops go first and the line after them; no old stop follows it.
+// A Direct-mode line typed while the panel's stops are not confirmed is
+// refused at once and never sent later: the user is told once in a box and
+// each time in the log. Once the controller answers again the stops go out
+// again within about a second, the line after them; no old stop follows it.
 
 class CommandHeldForAStop : public StopComesFirstInALanguage {
  protected:
@@ -915,13 +915,14 @@ TEST_P(CommandHeldForAStop, IsNotSentUntilTheStopsAreConfirmedAndNeverFollowedBy
   settle();
   EXPECT_FALSE(fake.commands().contains("1A5000")) << fake.commands().join(' ').toStdString();
 
-  // The controller answers again; the line is entered once more at once.
+  // The controller answers again: the retry has the stops confirmed
+  // within about a second, and the line entered once more goes.
   const qsizetype atAnswer = fake.commands().size();
   fake.setStandingFault({});
   ASSERT_FALSE(directAlive.isNull());
+  EXPECT_TRUE(testsupport::waitFor([&] { return shownForBothAxes(comlink::text::StopsConfirmedText) == 1; }, 20s)) << shownTexts().join('|').toStdString();
   ASSERT_TRUE(typeLine(*direct, QStringLiteral("1A5000")));
   EXPECT_TRUE(log->toPlainText().endsWith(QStringLiteral("<ACK> 1A5000\n"))) << log->toPlainText().toStdString();
-  EXPECT_TRUE(testsupport::waitFor([&] { return shownForBothAxes(comlink::text::StopsConfirmedText) == 1; }, 20s)) << shownTexts().join('|').toStdString();
   // A later line, answered: whatever the worker still had to send has gone.
   settle();
   ASSERT_TRUE(typeLine(*direct, QStringLiteral("2A100")));
@@ -984,6 +985,48 @@ TEST_P(JobHeldForAStop, AParameterReceiveHeldForTheStopsIsNotATimeOut) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, JobHeldForAStop,
                          testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
+                         });
+
+// ---------------------------------------------------------------------------
+// The operation panel opened again while the jog's stop is not confirmed:
+// its axes cannot be read (the query is held back), yet what the user
+// clicks there is not ignored: Axis 1's M0P+ sends nothing, and the status
+// bar says why, in the user's language.
+
+class PanelDuringAHold : public StopComesFirstInALanguage {};
+
+TEST_P(PanelDuringAHold, AMoveClickedThereIsToldNotIgnored) {
+  jogIntoAnUnconfirmedStop(openPanelOnAShortTimeout());
+  if (HasFatalFailure()) return;
+  if (panels::CFahrBetrieb* old = apptest::openPanel<panels::CFahrBetrieb>(*frame)) {
+    if (QWidget* window = old->GetParentFrame()) window->close();
+  }
+  ASSERT_TRUE(testsupport::waitFor([&] { return apptest::openPanel<panels::CFahrBetrieb>(*frame) == nullptr; }, 10s));
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_OPERATION));
+  QPointer<QPushButton> m0p;
+  ASSERT_TRUE(testsupport::waitFor([&] {
+    panels::CFahrBetrieb* panel = apptest::openPanel<panels::CFahrBetrieb>(*frame);
+    m0p = panel ? panel->findChild<QPushButton*>(QStringLiteral("1040")) : nullptr;
+    // The axis query has been answered, held back: the counters wait to ask again.
+    return !m0p.isNull() && panel->TimerSet(panels::ID_TIMER_OP_COUNTERS) && m0p->isEnabled();
+  }, 30s)) << fake.commands().join(' ').toStdString();
+  ASSERT_TRUE(worker().HasUnconfirmedStops());
+  const qsizetype before = fake.commands().size();
+  QTest::mouseClick(m0p, Qt::LeftButton);
+  const QString held = platform::LoadResString(panels::IDS_COMMAND_HELD_FOR_STOP);
+  EXPECT_TRUE(held.contains(GetParam() == platform::LANG_GERMAN ? QStringLiteral("nicht bestätigt")
+                                                                 : QStringLiteral("not confirmed")));
+  EXPECT_TRUE(testsupport::waitFor(
+      [&] { return frame->m_wndStatusBar->GetPaneText(shell::STATUS_PANE_MESSAGE) == held; }, 10s))
+      << frame->m_wndStatusBar->GetPaneText(shell::STATUS_PANE_MESSAGE).toStdString();
+  settle();
+  for (const QByteArray& command : fake.commands().mid(before))
+    EXPECT_FALSE(command.contains("0+")) << fake.commands().mid(before).join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PanelDuringAHold, testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
                          [](const testing::TestParamInfo<int>& info) {
                            return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
                          });

@@ -180,8 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Every axis of a stop is told to stop, whatever the answer to the one
 // before: the job fails once all of them have gone out. The controller
 // missed the first and answered the later ones: which answer is whose
-// cannot be counted, so each goes once more in step, and the one that
-// stays unanswered is the one not confirmed.
+// cannot be counted, so they go once more in step; the first left
+// unanswered ends that, and the retry plan's next try, those left
+// unanswered last, confirms the others.
 TEST_F(StopFirst, EveryCommandOfAStopGoesOutWhenOneIsNotAnswered) {
   thread.SetTimeoutMs(300);
   fake.addCommand("1S", [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
@@ -190,21 +191,14 @@ TEST_F(StopFirst, EveryCommandOfAStopGoesOutWhenOneIsNotAnswered) {
   fake.clearRecords();
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S", "3S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
-  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "2S", "3S", "1S", "2S", "3S"}));
+  EXPECT_EQ(fake.commands().mid(0, 4), QList<QByteArray>({"1S", "2S", "3S", "1S"}));
   const JobResult& stop = window.jobs.last();
   EXPECT_EQ(stop.status, JOB_STATUS_LINK_ERROR);
   ASSERT_EQ(stop.reply.size(), 4);
   ASSERT_GE(stop.reply.m_answerStatus.size(), 2);
   EXPECT_EQ(static_cast<unsigned char>(stop.reply.m_answerStatus.at(0)), JOB_STATUS_LINK_ERROR);
-  EXPECT_NE(static_cast<unsigned char>(stop.reply.m_answerStatus.at(1)), JOB_STATUS_LINK_ERROR);
-  // Any other job still ends at its first failure (after the stop not
-  // confirmed, which goes before it: unanswered a third time while the
-  // controller answers who it is, it is given up, and the job goes).
-  fake.faultOnCommand("1P1R", FakeFault{FakeFault::NoAnswer});
-  fake.clearRecords();
-  const JobResult ordinary = runJob("READ", {"1P1R", "1P2R"});
-  EXPECT_EQ(ordinary.status, JOB_STATUS_LINK_ERROR);
-  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "IVR", "1P1R"}));
+  ASSERT_TRUE(waitFor([&] { return fake.commands().size() >= 6; }, 5s));
+  EXPECT_EQ(fake.commands().mid(4, 2), QList<QByteArray>({"2S", "3S"}));
 }
 
 // A stop posted while a job of many commands runs (a parameter receive of

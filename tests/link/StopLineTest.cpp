@@ -50,17 +50,24 @@ class ScriptedWire : public detail::StopWire {
     read = 0;
     early = false;
     pending.clear();
-    owedBefore = outOfStep ? owedWhenOutOfStep : std::optional<size_t>(0);
+    if (!outOfStep) owedOnly.clear();
+    owedOnlyBefore = owedOnly;
+    owedBefore = !outOfStep ? std::optional<size_t>(0) : !owedOnly.isEmpty() ? owedOnlyCount : owedWhenOutOfStep;
     return owedBefore;
   }
   bool WriteStop(const QByteArray& command, const QByteArray& to, int) override {
     if (takesNoMore) return false;
     wire << to + ':' + command;
+    if (written == 0) frame = wire.last();
+    oneFrame = written == 0 || (oneFrame && frame == wire.last());
     ++written;
     pending << command;
     return true;
   }
-  void CollectAnswers(std::vector<detail::StopAnswer>& answers, size_t, QDeadlineTimer) override {
+  bool OwesOnlyAnswersOf(const QByteArray& command, const QByteArray& to) const override {
+    return outOfStep && owedOnly == to + ':' + command;
+  }
+  void CollectAnswers(std::vector<detail::StopAnswer>& answers, size_t, QDeadlineTimer, bool) override {
     if (controller) {
       for (const QByteArray& command : std::exchange(pending, {})) {
         std::optional<detail::StopAnswer> answer = controller(command);
@@ -82,7 +89,11 @@ class ScriptedWire : public detail::StopWire {
   }
   bool EndExchange(bool foreign) override {
     const bool inStep = owedBefore && !foreign && !early && read == *owedBefore + written;
+    const bool ownOnly = owedBefore && written > 0 && oneFrame && !foreign && !early &&
+                         (*owedBefore == 0 || owedOnlyBefore == frame) && read < *owedBefore + written;
     outOfStep = !inStep;
+    owedOnly = !inStep && ownOnly ? frame : QByteArray();
+    owedOnlyCount = ownOnly ? *owedBefore + written - read : 0;
     owedWhenOutOfStep = std::nullopt;
     return inStep;
   }
@@ -117,6 +128,12 @@ class ScriptedWire : public detail::StopWire {
   bool early = false;
   std::optional<size_t> owedBefore;
   QList<QByteArray> pending;
+  // As the link keeps it: the one frame whose answers alone are owed.
+  QByteArray frame;
+  bool oneFrame = true;
+  QByteArray owedOnly;
+  QByteArray owedOnlyBefore;
+  size_t owedOnlyCount = 0;
 };
 
 // A posted stop as the worker hands it over (to the address in use).
@@ -186,11 +203,11 @@ INSTANTIATE_TEST_SUITE_P(
         RoundCase{"AxisOneInItsWaitAxisTwoNever", false, {{kAck}, {}}, {true, false}, {},
                   {"has not confirmed the stop: Axis 2 may"}, false},
         // The controller missed axis 1's stop and answered axis 2's: that
-        // answer is never taken for axis 1's. Each whose answer may have
-        // come goes once more, whatever the one before got.
-        // Neither answers then: the controller is asked who it is.
+        // answer is never taken for axis 1's. Those whose answer may have
+        // come go once more; the first left unanswered ends that, and the
+        // retry plan takes the rest.
         RoundCase{"AxisOneMissedAxisTwoAnswered", false, {{}, {kAck}, {}, {}}, {false, false},
-                  {"settle", "0:1S", "settle", "0:2S", "0:IVR"},
+                  {"settle", "0:1S", "0:IVR"},
                   {"has not confirmed the stops: Axis 1, Axis 2 may"}, false},
         RoundCase{"NothingAnswers", false, {{}, {}}, {false, false}, {},
                   {"has not confirmed the stops: Axis 1, Axis 2 may"}, false},
@@ -209,13 +226,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"has not confirmed the stop: Axis 2"}, false},
         // A poll's answer repeated on a line in step is no stop's answer.
         RoundCase{"AnAnswerWithDataConfirmsNoStop", false, {{kPollAnswer}, {}, {}}, {false, false},
-                  {"settle", "0:1S", "settle", "0:2S", "0:IVR"}, {"has not confirmed the stops: Axis 1, Axis 2"}, true},
+                  {"settle", "0:1S", "0:IVR"}, {"has not confirmed the stops: Axis 1, Axis 2"}, true},
         // An echo or a status that is neither ACK nor NAK confirms nothing.
         RoundCase{"AnEchoConfirmsNothing", false, {{kEcho}, {kEcho}, {kEcho}}, {false, false},
-                  {"settle", "0:1S", "settle", "0:2S", "0:IVR"},
+                  {"settle", "0:1S", "0:IVR"},
                   {"has not confirmed the stops: Axis 1, Axis 2"}, true},
         RoundCase{"StatusZeroConfirmsNothing", false, {{kStatusZero}, {kStatusZero}, {}}, {false, false},
-                  {"settle", "0:1S", "settle", "0:2S", "0:IVR"}, {"has not confirmed the stops: Axis 1, Axis 2"}, true},
+                  {"settle", "0:1S", "0:IVR"}, {"has not confirmed the stops: Axis 1, Axis 2"}, true},
         // A refusal and a confirmation of one round are told in one text.
         RoundCase{"ARefusal", false, {{kNak}, {kAck}}, {true, true}, {}, {"refused the stop: Axis 1"}, false},
         // Two answers to the first command: which is whose cannot be
@@ -263,7 +280,8 @@ TEST(StopLineRules, AStopBelongsToItsLink) {
   wire.told.clear();
   wire.arrivals = {{kAck}};
   line.LinkCameUp(wire);
-  EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "0:1S"}));
+  // Nothing went out since its frame: all the line owes is its answer.
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"0:1S"}));
   EXPECT_FALSE(line.HasUnconfirmed());
   ASSERT_EQ(wire.told.size(), 1);
   EXPECT_TRUE(wire.told[0].contains("now confirmed the stop sent again: Axis 1"));
@@ -292,7 +310,7 @@ TEST(StopLineRules, AStopWaitsForItsControllerTypeOnTheSamePort) {
   wire.told.clear();
   wire.arrivals = {{kAck}};
   line.LinkCameUp(wire);
-  EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "0:1S"}));
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"0:1S"}));
   EXPECT_FALSE(line.HasUnconfirmed());
   ASSERT_EQ(wire.told.size(), 1);
   EXPECT_TRUE(wire.told[0].contains("now confirmed the stop sent again: Axis 1"));
@@ -383,7 +401,7 @@ TEST(StopLineRules, AYesInsideAWriteWaitsForTheRetry) {
   EXPECT_EQ(line.NextRetryInMs(wire.link, wire.address), 0);
   wire.arrivals = {{kAck}};
   line.Retry(wire);
-  EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "0:1S"}));
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"0:1S"}));
   EXPECT_FALSE(line.HasUnconfirmed());
 }
 
@@ -409,7 +427,7 @@ TEST(StopLineRules, AnAnswerFromBeforeTheNextLossDoesNotHold) {
   EXPECT_FALSE(line.BeforeJob(wire));
   wire.arrivals = {{kAck}};
   wire.answer(1, true);
-  EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "0:1S"}));
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"0:1S"}));
   EXPECT_FALSE(line.HasUnconfirmed());
 
   // Lost with the question open, the program ends before an answer.
@@ -424,10 +442,12 @@ TEST(StopLineRules, AnAnswerFromBeforeTheNextLossDoesNotHold) {
   EXPECT_EQ(left, QStringList({text::StopLeftAtQuitItemText("Axis 2", "0", "/dev/ttyA")}));
 }
 
-// A job to an address whose stop is not confirmed: the stop goes first;
-// while it stays unconfirmed the job must not go, and the user is told
-// once; once confirmed, the job goes.
-TEST(StopLineRules, AJobWaitsForTheStopAtItsAddress) {
+// A job to an address whose stop is not confirmed is held at once: it
+// sends nothing, not even the stop, and the user is told once. The retry
+// plan alone sends the stop again: unanswered before and nothing gone out
+// since, it goes without a settle, and the first answer that comes
+// confirms it. Then the job goes.
+TEST(StopLineRules, AJobIsHeldAtOnceAndOnlyTheRetrySendsTheStop) {
   platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
   StopLine line;
   ScriptedWire wire;
@@ -436,20 +456,33 @@ TEST(StopLineRules, AJobWaitsForTheStopAtItsAddress) {
   wire.told.clear();
   EXPECT_FALSE(line.BeforeJob(wire));
   EXPECT_FALSE(line.BeforeJob(wire));
-  // Each try asks the silent controller who it is, after the stop.
-  EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "0:1S", "0:IVR", "settle", "0:1S", "0:IVR"}));
+  EXPECT_TRUE(wire.wire.isEmpty());
   ASSERT_EQ(wire.told.size(), 1);
   EXPECT_EQ(wire.told[0], text::StopsHoldCommandsText({"Axis 1"}, "0", "/dev/ttyA"));
-  // Its third try that showed nothing: the user is asked.
-  EXPECT_EQ(wire.asked.size(), 1);
+  EXPECT_EQ(line.NextRetryInMs(wire.link, wire.address), 0);
+  line.Retry(wire);
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"0:1S"}));
+  // The next try at the address in use comes about a second after this one.
+  const std::optional<qint64> next = line.NextRetryInMs(wire.link, wire.address);
+  ASSERT_TRUE(next);
+  EXPECT_GT(*next, 0);
+  EXPECT_LE(*next, detail::kStopRetryInUseMs);
   wire.arrivals = {{kAck}};
+  ASSERT_TRUE(waitFor([&] {
+    line.Retry(wire);
+    return !line.HasUnconfirmed();
+  }, 5s));
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"0:1S", "0:1S"}));
   EXPECT_TRUE(line.BeforeJob(wire));
-  EXPECT_FALSE(line.HasUnconfirmed());
   ASSERT_EQ(wire.told.size(), 2);
   EXPECT_TRUE(wire.told[1].contains("now confirmed the stop sent again: Axis 1"));
 }
 
 // ---- A hold ends ----
+
+// One more try of the stops not confirmed, as the retry plan or a link
+// that comes up makes it (a job no longer tries a stop itself).
+void tryAgain(StopLine& line, detail::StopWire& wire) { line.LinkCameUp(wire); }
 
 // A controller that answers at once, in order: each command's answer as
 // the table gives it; IVR (its identification) answered NAK, as a
@@ -499,10 +532,12 @@ TEST_P(AHoldEnds, AtTheTryItsEvidenceDecides) {
   const QString givenUp = text::StopsGivenUpText(c.ended, "1", "/dev/ttyA", detail::kStopTriesShown);
   const QString question = text::StopsSilentQuestionText(c.ended, "1", "/dev/ttyA", detail::kStopTriesSilent);
   for (int job = 1; job < c.decidedAt; ++job) {
-    EXPECT_FALSE(line.BeforeJob(wire)) << "job " << job;
+    tryAgain(line, wire);
+    EXPECT_FALSE(line.BeforeJob(wire)) << "try " << job;
     ASSERT_EQ(wire.told.filter(givenUp).size(), 0) << "given up at job " << job;
     ASSERT_EQ(wire.asked.size(), 0) << "asked at job " << job;
   }
+  tryAgain(line, wire);
   const bool goes = line.BeforeJob(wire);
   if (c.givenUp) {
     EXPECT_TRUE(goes);
@@ -637,10 +672,20 @@ TEST(StopLineRules, AResendGoesToItsAddressAndANakIsARefusal) {
   const std::optional<qint64> next = line.NextRetryInMs(wire.link, wire.address);
   ASSERT_TRUE(next);
   EXPECT_GT(*next, detail::kStopRetryFirstMs);
+  // In use, it is tried about a second after the last try began.
   wire.address = "2";
-  EXPECT_EQ(line.NextRetryInMs(wire.link, wire.address), detail::kStopRetryInUseMs);
+  const std::optional<qint64> inUse = line.NextRetryInMs(wire.link, wire.address);
+  ASSERT_TRUE(inUse);
+  EXPECT_LE(*inUse, detail::kStopRetryInUseMs);
   wire.wire.clear();
   wire.arrivals = {{kNak}, {kAck}};
+  EXPECT_FALSE(line.BeforeJob(wire));
+  EXPECT_TRUE(wire.wire.isEmpty());
+  wire.told.clear();
+  ASSERT_TRUE(waitFor([&] {
+    line.Retry(wire);
+    return !line.HasUnconfirmed();
+  }, 5s));
   EXPECT_TRUE(line.BeforeJob(wire));
   EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "2:2S", "2:1S"}));
   EXPECT_FALSE(line.HasUnconfirmed());
@@ -1097,10 +1142,12 @@ TEST_F(StopOnTcp, AStopUnansweredGoesOutAgainOnceTheLinkAnswers) {
 
   fake.setStandingFault({});
   fake.clearRecords();
-  thread.PostJob(ReplyTarget(&window), MakeJobRequest("POLL", {"1P20R"}));
+  // The retry plan sends them again; the poll after it goes.
   ASSERT_TRUE(waitFor([&] { return dialogs.messages().size() == 2; }, 15s));
   EXPECT_TRUE(dialogs.lastMessage().contains("jetzt bestätigt: Achse 1, Achse 2")) << dialogs.lastMessage().toStdString();
+  thread.PostJob(ReplyTarget(&window), MakeJobRequest("POLL", {"1P20R"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 10s));
+  EXPECT_EQ(window.jobs[1].status, JOB_STATUS_ACK);
   EXPECT_TRUE(thread.Shutdown());
   EXPECT_EQ(fake.commands().count("1S"), 1);
   EXPECT_EQ(fake.commands().count("2S"), 1);
@@ -1305,9 +1352,11 @@ TEST_F(StopOnTheLine, ARefusedResendIsToldAsARefusal) {
   EXPECT_EQ(countOnWire("1S"), 2);
 }
 
-// The link answers again and the user at once gives a command: the stop
-// that was not confirmed goes out first, the user's command after it.
-TEST_F(StopOnTheLine, AnOldStopGoesBeforeTheUsersNextCommand) {
+// The link answers again: the stop that was not confirmed goes within
+// about a second, on the retry plan. A command given before that is
+// refused at once and never sent; the next one, once the stop is
+// confirmed, goes.
+TEST_F(StopOnTheLine, ACommandBeforeTheOldStopIsConfirmedIsRefusedNeverSentLater) {
   thread.SetTimeoutMs(1000);
   fake.addCommand("10\\+", [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
     return FakeAnswer{kFakeAck, {}};
@@ -1317,13 +1366,16 @@ TEST_F(StopOnTheLine, AnOldStopGoesBeforeTheUsersNextCommand) {
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
   fake.setStandingFault({});
   fake.clearRecords();
-  runJob("DIRECT", {"10+"}, 10s);
-  EXPECT_EQ(fake.commands().mid(0, 2), QList<QByteArray>({"1S", "10+"}));
+  const JobResult refused = runJob("DIRECT", {"10+"}, 2s);
+  EXPECT_EQ(refused.reply.m_answerCut, AnswerCut::HeldForStop);
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }, 5s));
+  EXPECT_EQ(runJob("DIRECT", {"10+"}).status, JOB_STATUS_ACK);
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "10+"}));
 }
 
-// The controller answers again, but not the stop: the poll is not sent
-// (an old stop must never follow it), the user is told, and the stop goes
-// again before the next one.
+// The controller answers again, but not the stop: the poll is held at
+// once, nothing of it sent, and the user is told once; the retry sends the
+// stop again, and once it is confirmed the next poll goes.
 TEST_F(StopOnTheLine, ACommandIsNotSentWhileTheStopAtItsAddressIsUnconfirmed) {
   thread.SetTimeoutMs(1000);
   fake.setStandingFault({FakeFault::NoAnswer});
@@ -1335,13 +1387,13 @@ TEST_F(StopOnTheLine, ACommandIsNotSentWhileTheStopAtItsAddressIsUnconfirmed) {
   const JobResult held = runJob("POLL", {"1P20R"});
   EXPECT_EQ(held.status, JOB_STATUS_LINK_ERROR);
   EXPECT_EQ(held.reply.m_answerCut, AnswerCut::HeldForStop);
-  // The stop's wait passed with nothing: the controller is asked who it is.
-  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "IVR"}));
+  EXPECT_FALSE(fake.commands().contains("1P20R"));
   ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "Not sent: the controller") == 1; }));
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }, 5s));
   EXPECT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_ACK);
   EXPECT_EQ(fake.commands().mid(0, 3), QList<QByteArray>({"1S", "IVR", "1S"}));
   EXPECT_EQ(fake.commands().last(), "1P20R");
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }));
+  EXPECT_EQ(fake.commands().count("1P20R"), 1);
 }
 
 // ---- A hold ends, at the worker ----
@@ -1537,6 +1589,9 @@ TEST_P(StopBesideAJob, NeverGoesBetweenTheJobsCommands) {
   fake.setAnswerDelay(300);
   thread.SetAddress("1");
   fake.clearRecords();
+  // At its own address a job is held until the retry has the stop
+  // confirmed.
+  if (QByteArray(c.stopAddress) == "1") ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, 10s));
   for (int round = 0; round < kJobs; ++round) EXPECT_EQ(runJob("READ", commands).status, JOB_STATUS_ACK) << round;
   const QStringList sent = addressedCommands(fake);
   // Every job's commands follow one another; whatever else went out is a

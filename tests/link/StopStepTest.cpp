@@ -66,6 +66,9 @@ TEST_P(StopStep, ALateStopAnswerIsNeverTheNextCommands) {
   fake.faultOnCommand("1S", {FakeFault::Late, 3000});
   fake.faultOnCommand("1P20R", {FakeFault::Late, 1600});
   EXPECT_EQ(stop({"1S"}).status, JOB_STATUS_LINK_ERROR);
+  // Sent again without a settle (all the line owes is its own answer), it
+  // is confirmed by whichever of its answers comes.
+  ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, 10s));
   const JobResult poll = runJob("POLL", {"1P20R"});
   EXPECT_EQ(poll.status, JOB_STATUS_ACK);
   EXPECT_EQ(poll.reply.value(1), "12345");
@@ -125,8 +128,7 @@ TEST_P(StopStep, OnlyAnAckConfirms) {
     EXPECT_FALSE(thread.HasUnconfirmedStops());
     // Answered again: confirmed before the next case.
     fake.setStandingFault({});
-    runJob("POLL", {"1P20R"});
-    ASSERT_FALSE(thread.HasUnconfirmedStops());
+    ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, 10s));
   }
 }
 
@@ -179,16 +181,21 @@ TEST_P(StopStep, AStopTheControllerIgnoresHoldsNothingForGood) {
   start(500);
   fake.addCommand("3S", silent);
   stop({"1S", "2S", "3S"});
-  int answered = 0;
-  for (int poll = 0; poll < 10; ++poll) answered += runJob("POLL", {"1P20R"}).status == JOB_STATUS_ACK ? 1 : 0;
-  EXPECT_GE(answered, 7);
-  EXPECT_LE(onWire("3S"), 4);
   const QString address = QString::fromLatin1(settledState().m_strAddress);
   const QString where = GetParam().road == Road::Pty ? thread.State().m_strPortName
                                                       : "127.0.0.1:" + thread.State().m_strControllerPort;
-  EXPECT_EQ(boxesSaying(text::StopsGivenUpText({"Axis 3"}, address, where, detail::kStopTriesShown)), 1)
+  // The retry plan tries it about once a second; the polls meanwhile are
+  // held at once.
+  ASSERT_TRUE(waitFor([&] {
+    return boxesSaying(text::StopsGivenUpText({"Axis 3"}, address, where, detail::kStopTriesShown)) == 1;
+  }, 15s))
       << dialogs.lastMessage().toStdString();
   EXPECT_FALSE(thread.HasUnconfirmedStops());
+  int answered = 0;
+  for (int poll = 0; poll < 10; ++poll) answered += runJob("POLL", {"1P20R"}).status == JOB_STATUS_ACK ? 1 : 0;
+  EXPECT_EQ(answered, 10);
+  EXPECT_LE(onWire("3S"), 4);
+  EXPECT_EQ(boxesSaying(text::StopsGivenUpText({"Axis 3"}, address, where, detail::kStopTriesShown)), 1);
   // The last polls had no stop between them.
   const QList<QByteArray> commands = fake.commands();
   EXPECT_EQ(commands.mid(commands.size() - 3), QList<QByteArray>(3, "1P20R"));

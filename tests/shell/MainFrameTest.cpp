@@ -190,6 +190,37 @@ TEST_F(MainFrameTest, DeleteRegisterReplyReportsTheDeletion) {
   EXPECT_EQ(dialogs.lastMessage(), CTavriloCommApp::LoadResString(shell::IDS_REGISTERS_DELETED));
 }
 
+// A job of the frame or of an engine held back for a stop not confirmed at
+// its address: no box (the link shows the hold's one), and the status bar
+// names what was not done, in the language set.
+TEST_F(MainFrameTest, AJobHeldForAStopIsToldInTheStatusBarWithoutABox) {
+  struct Row {
+    const char* job;
+    unsigned message;
+  };
+  const Row rows[] = {{"QTV_PAR_RCV_1", shell::IDS_HELD_PARAMETERS_NOT_RECEIVED},
+                      {"WXP_REG_RCV", shell::IDS_HELD_REGISTERS_NOT_RECEIVED},
+                      {"MAIN_GETVER", shell::IDS_HELD_VERSION_NOT_READ},
+                      {"FW_INFO", shell::IDS_HELD_NOT_SENT}};
+  for (const int language : {platform::LANG_GERMAN, platform::LANG_ENGLISH}) {
+    platform::writeInt(platform::settings::Language, language == platform::LANG_ENGLISH ? 1 : 0);
+    CMainFrame* frame = start();
+    ASSERT_NE(frame, nullptr);
+    for (const Row& row : rows) {
+      dialogs.clear();
+      comlink::JobReply reply{row.job};
+      reply.m_answerCut = comlink::AnswerCut::HeldForStop;
+      frame->OnComReply(255, reply);
+      EXPECT_TRUE(dialogs.messages().isEmpty()) << row.job;
+      const QString said = frame->m_wndStatusBar->GetPaneText(shell::STATUS_PANE_MESSAGE);
+      EXPECT_EQ(said, CTavriloCommApp::LoadResString(row.message)) << row.job;
+      EXPECT_TRUE(said.contains(language == platform::LANG_GERMAN ? "nicht bestätigt" : "not confirmed"))
+          << said.toStdString();
+    }
+    app.reset();
+  }
+}
+
 TEST_F(MainFrameTest, LongJobRepliesGoOnlyToTheZrbEngine) {
   CMainFrame* frame = start();
   ASSERT_NE(frame, nullptr);

@@ -242,12 +242,19 @@ class CComPort {
   // Hands the stop's frame to the line; false when the line did not take
   // it within stallMs.
   bool WriteStopFrame(const QByteArray& command, const QByteArray& address, int stallMs);
+  // Whether all the line owes is answers of this stop's own frame (it went
+  // out unanswered, and nothing else went after it): sent again, it needs
+  // no settle, and any of its answers that comes is that frame's.
+  bool OwesOnlyAnswersOf(const QByteArray& command, const QByteArray& address) const;
   // Adds the answer frames that come, in order, until `frames` holds
-  // `wanted` or the deadline passes.
-  void CollectAnswerFrames(std::vector<AnswerFrame>& frames, size_t wanted, QDeadlineTimer until);
+  // `wanted`, the deadline passes or `givesWay` says so.
+  void CollectAnswerFrames(std::vector<AnswerFrame>& frames, size_t wanted, QDeadlineTimer until,
+                           const std::function<bool()>& givesWay = {});
   // The exchange is over: the line is in step only when every answer owed
   // came, none before its command could have been answered, and none was
   // foreign (the caller saw a frame that is no stop's answer). Returns that.
+  // Short of answers, where only one frame went out (once or more) and the
+  // line owed nothing else, what it owes is that frame's answers alone.
   bool EndStopExchange(bool foreign);
   // The last settle on the link in use ended while the peer still sent:
   // the line carries frames nobody asked for, and no answer confirms a
@@ -300,6 +307,11 @@ class CComPort {
   QByteArray m_stopInput;
   struct StopExchange {
     std::optional<size_t> owedBefore;
+    // The frame whose answers alone the line owed before (empty: none).
+    QByteArray owedFrameBefore;
+    // The frame written, while every frame written was this one.
+    QByteArray frame;
+    bool oneFrame = true;
     size_t written = 0;
     size_t read = 0;
     // A frame came before its command could have been answered.

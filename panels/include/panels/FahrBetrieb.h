@@ -64,6 +64,11 @@ class CFahrBetrieb : public platform::View, public comlink::JobReplyReceiver, pr
   void postRunCheck();
   void enableAxisControls();
   bool canMove(int slot) const;
+  // A move the user asked for went nowhere: a stop at this address is not
+  // confirmed. Said in the status bar: the hold's one box comes from the link.
+  void tellHeldForStop();
+  // False, with a word when a hold is why: the slot cannot move.
+  bool mayMove(int slot);
   void chooseAxis(int axis);
   void cycleGroup(int axis);
   void start(int slot);
@@ -88,6 +93,9 @@ class CFahrBetrieb : public platform::View, public comlink::JobReplyReceiver, pr
   bool m_bDefaultAxesSet = false;
   // The axis initialisation is to be asked again (the line refused it).
   bool m_bInitPending = false;
+  // ... because a stop at this address is not confirmed: slot 1's
+  // controls stay enabled, and what the user asks there gets a word.
+  bool m_bInitHeld = false;
   bool m_bClampWarned = false;
   std::array<std::unique_ptr<SpeedSlider>, 2> m_speeds;  // the speed sliders of the slots
   int m_nJogDirection = 0;

@@ -36,6 +36,12 @@ unsigned LinkFailureMessage(const QString& jobName, unsigned char status, comlin
 // command it was for (the one after the last answer).
 QString LinkFailureText(unsigned message, const comlink::JobReply& reply);
 
+// What the frame says in its status bar when a job of its own or of an
+// engine was held back for a stop not confirmed at its address (a string
+// id naming what was not done): the link shows the hold's one box, so this
+// is a word beside it, never a second box.
+unsigned HeldForStopMessage(const QString& jobName);
+
 // The engines a reply goes to, in the order QTV, WXP, ZRB; each marker
 // ("QTV_", "WXP_", "ZRB_") is tested on its own.
 std::vector<Engine> EnginesFor(const QString& jobName);

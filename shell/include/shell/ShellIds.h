@@ -163,6 +163,11 @@ inline constexpr unsigned IDS_QUIT_DURING_TRANSFER = 19060;
 inline constexpr unsigned IDS_ENDING_TRANSFER = 19061;
 inline constexpr unsigned IDS_A_TRANSFER = 19062;
 inline constexpr unsigned IDS_TRANSFER_ENDED = 19063;
+// A job held back for a stop not confirmed at its address: what was not done.
+inline constexpr unsigned IDS_HELD_PARAMETERS_NOT_RECEIVED = 19070;
+inline constexpr unsigned IDS_HELD_REGISTERS_NOT_RECEIVED = 19071;
+inline constexpr unsigned IDS_HELD_VERSION_NOT_READ = 19072;
+inline constexpr unsigned IDS_HELD_NOT_SENT = 19073;
 
 
 // Commands of the Controller and Options menus handled by the main frame.
