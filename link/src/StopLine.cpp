@@ -556,7 +556,7 @@ bool StopLine::Probe(StopWire& wire, const QByteArray& address) {
   bool shown = false;
   if (wire.WriteStop(identify, address, static_cast<int>(kStopAnswerWaitMs))) {
     std::vector<StopAnswer> came;
-    wire.CollectAnswers(came, 1, QDeadlineTimer(std::min(kStopAnswerWaitMs, wire.TimeoutMs())));
+    wire.CollectAnswers(came, 1, QDeadlineTimer(std::min(kStopAnswerWaitMs, wire.TimeoutMs())), m_bTrying);
     shown = std::any_of(came.begin(), came.end(),
                         [&](const StopAnswer& frame) { return !Echo(frame, identify, address); });
   }
