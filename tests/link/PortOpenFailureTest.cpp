@@ -9,6 +9,7 @@
 
 #include "PortOpenError.h"
 #include "SerialTransport.h"
+#include "support/SlowDriverClose.h"
 #include "link/LinkTexts.h"
 #include "platform/StringTable.h"
 
@@ -16,8 +17,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -271,59 +270,6 @@ TEST_F(PortOpenFailure, ADeviceTheUserMayNotOpenSaysWhatToDo) {
   EXPECT_TRUE(askForPort(ptyPath).first);
 }
 
-// A driver whose close of a device that still holds output waits for it:
-// while the test holds it, every port counts output queued, and a
-// descriptor let go clears its exclusive flag and waits before it is
-// closed, as a driver's close waits under the terminal's lock (a
-// pseudo-terminal neither counts its queue nor waits at its close).
-class SlowDriverClose {
- public:
-  SlowDriverClose() {
-    comlink::detail::SetSerialDriverCalls({[this](int) { return Holding() ? 1200 : 0; },
-                                           [this](int fd) { Release(fd); }});
-  }
-  ~SlowDriverClose() {
-    LetGo();
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_waiting == 0; });
-    comlink::detail::SetSerialDriverCalls({});
-  }
-  SlowDriverClose(const SlowDriverClose&) = delete;
-  SlowDriverClose& operator=(const SlowDriverClose&) = delete;
-
-  bool Holding() const {
-    std::lock_guard lock(m_mutex);
-    return m_holding;
-  }
-  // A close waits now.
-  bool CloseWaits() const {
-    std::lock_guard lock(m_mutex);
-    return m_waiting > 0;
-  }
-  // The output has gone: the close ends, and no port counts output from now.
-  void LetGo() {
-    std::lock_guard lock(m_mutex);
-    m_holding = false;
-    m_changed.notify_all();
-  }
-
- private:
-  void Release(int fd) {
-    ::ioctl(fd, TIOCNXCL);
-    std::unique_lock lock(m_mutex);
-    ++m_waiting;
-    m_changed.wait(lock, [this] { return !m_holding; });
-    ::close(fd);
-    --m_waiting;
-    m_changed.notify_all();
-  }
-
-  mutable std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_holding = true;
-  int m_waiting = 0;
-};
-
 // The user closes the port while its device still holds output: the close
 // goes on beside the worker. Opened again meanwhile, by its name or by a
 // link to it, the port is refused there and then, while that close still
@@ -343,7 +289,7 @@ TEST_F(PortOpenFailure, APortIsNotOpenedWhileItsLastCloseStillRuns) {
     SCOPED_TRACE(language.begins);
     platform::StringTable::instance().setLanguage(language.language);
     ASSERT_TRUE(askForPort(ptyPath).first);
-    SlowDriverClose driver;
+    testsupport::SlowDriverClose driver;
     // The worker's toggle closes the open port.
     const auto [closed, closeError] = askForPort(ptyPath);
     EXPECT_TRUE(closed);
