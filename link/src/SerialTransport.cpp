@@ -124,9 +124,6 @@ void driverReleaseDevice(int fd) {
 
 using Clock = std::chrono::steady_clock;
 
-// What a driver that does not say waits at its close.
-constexpr std::chrono::seconds kUsualClosingWait{30};
-
 struct ClosingDevice {
   quint64 id = 0;
   dev_t device = 0;
@@ -147,15 +144,10 @@ const std::shared_ptr<ClosingDevices>& closingDevices() {
   return devices;
 }
 
-// How long the driver's close waits at most for the output (its closing
-// wait, in hundredths of a second); nullopt when it waits until all is
-// sent.
 std::optional<std::chrono::milliseconds> closingWait(int fd) {
   serial_struct serial{};
-  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return kUsualClosingWait;
-  if (serial.closing_wait == ASYNC_CLOSING_WAIT_INF) return std::nullopt;
-  if (serial.closing_wait == ASYNC_CLOSING_WAIT_NONE) return std::chrono::milliseconds(0);
-  return std::chrono::milliseconds(qint64(serial.closing_wait) * 10);
+  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return ClosingWaitOfDriver(std::nullopt);
+  return ClosingWaitOfDriver(serial.closing_wait);
 }
 
 std::optional<dev_t> deviceOfPath(const QByteArray& path) {
@@ -185,7 +177,7 @@ void endClose(ClosingDevices& devices, quint64 id) {
 
 // Why the device cannot be opened now, when a close of it still runs: with
 // the seconds that close may still take, or without when its driver waits
-// until all is sent (or longer than it said).
+// until all is sent.
 std::optional<QString> stillClosingText(const QByteArray& path) {
   const std::optional<dev_t> device = deviceOfPath(path);
   if (!device) return std::nullopt;
@@ -201,12 +193,22 @@ std::optional<QString> stillClosingText(const QByteArray& path) {
     if (entry.endsBy) latest = std::max(latest, *entry.endsBy);
   }
   if (!found) return std::nullopt;
-  const Clock::time_point now = Clock::now();
-  if (!bounded || latest <= now) return text::PortStillClosingText(std::nullopt);
-  return text::PortStillClosingText(std::chrono::ceil<std::chrono::seconds>(latest - now).count());
+  if (!bounded) return text::PortStillClosingText(std::nullopt);
+  // The driver gives up waiting at its bound and then ends the close: one
+  // past it is at its very end.
+  const qint64 left = std::chrono::ceil<std::chrono::seconds>(latest - Clock::now()).count();
+  return text::PortStillClosingText(std::max<qint64>(1, left));
 }
 
 }  // namespace
+
+std::optional<std::chrono::milliseconds> ClosingWaitOfDriver(std::optional<unsigned> hundredths) {
+  // What a driver that does not say waits (the kernel's default).
+  if (!hundredths) return std::chrono::seconds(30);
+  if (*hundredths == ASYNC_CLOSING_WAIT_INF) return std::nullopt;
+  if (*hundredths == ASYNC_CLOSING_WAIT_NONE) return std::chrono::milliseconds(0);
+  return std::chrono::milliseconds(qint64(*hundredths) * 10);
+}
 
 void SetSerialDriverCalls(SerialDriverCalls calls) {
   std::lock_guard lock(g_driverMutex);

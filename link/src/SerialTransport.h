@@ -9,8 +9,10 @@
 #include <QSocketNotifier>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace comlink::detail {
 
@@ -24,6 +26,12 @@ struct SerialDriverCalls {
   std::function<void(int fd)> releaseDevice;
 };
 void SetSerialDriverCalls(SerialDriverCalls calls);
+
+// How long a driver's close waits at most for the output still queued, by
+// the closing wait it reports (hundredths of a second, with its marks for
+// "until all is sent" and "not at all"); nullopt: until all is sent. A
+// driver that reports none waits half a minute.
+std::optional<std::chrono::milliseconds> ClosingWaitOfDriver(std::optional<unsigned> hundredths);
 
 // Whether a close of the device the port name leads to still runs beside
 // the worker: one that let its descriptor go with output still queued

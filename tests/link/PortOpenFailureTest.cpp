@@ -270,6 +270,35 @@ TEST_F(PortOpenFailure, ADeviceTheUserMayNotOpenSaysWhatToDo) {
   EXPECT_TRUE(askForPort(ptyPath).first);
 }
 
+// How long a close may still run, by the closing wait the driver reports;
+// and the text that tells the user when to try again, with a bound and
+// without one.
+TEST(PortStillClosing, TheDriversClosingWaitBoundsIt) {
+  using namespace std::chrono_literals;
+  const struct {
+    const char* what;
+    std::optional<unsigned> reported;
+    std::optional<std::chrono::milliseconds> wait;
+  } cases[] = {
+      {"a driver that does not say", std::nullopt, 30000ms},
+      {"the usual half minute", 3000u, 30000ms},
+      {"five seconds", 500u, 5000ms},
+      {"until all is sent", 0u, std::nullopt},
+      {"not at all", 65535u, 0ms},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(detail::ClosingWaitOfDriver(c.reported), c.wait);
+  }
+  const LanguageKept language;
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  EXPECT_TRUE(text::PortStillClosingText(12).endsWith("at the latest in 12 s. Please try again then."));
+  EXPECT_TRUE(text::PortStillClosingText(std::nullopt).endsWith("Please try again later."));
+  platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
+  EXPECT_TRUE(text::PortStillClosingText(12).endsWith("spätestens in 12 s. Bitte versuchen Sie es dann noch einmal."));
+  EXPECT_TRUE(text::PortStillClosingText(std::nullopt).endsWith("Bitte versuchen Sie es später noch einmal."));
+}
+
 // The user closes the port while its device still holds output: the close
 // goes on beside the worker. Opened again meanwhile, by its name or by a
 // link to it, the port is refused there and then, while that close still
