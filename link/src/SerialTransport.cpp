@@ -104,17 +104,6 @@ SerialDriverCalls driverCalls() {
   return g_driverCalls;
 }
 
-int driverQueuedOutputBytes(int fd) {
-  const SerialDriverCalls calls = driverCalls();
-  return calls.queuedOutputBytes ? calls.queuedOutputBytes(fd) : QueuedOutputBytes(fd);
-}
-
-void driverReleaseDevice(int fd) {
-  const SerialDriverCalls calls = driverCalls();
-  if (calls.releaseDevice) calls.releaseDevice(fd);
-  else closeExclusiveDevice(fd);
-}
-
 // ---- Closes still under way ----
 // The driver's close of a device that holds output waits under the
 // terminal's lock until the output has gone, up to its closing wait; an
@@ -224,8 +213,7 @@ bool DeviceCloseRuns(const QString& portName) {
                      [&](const ClosingDevice& entry) { return entry.device == *device; });
 }
 
-SerialTransport::SerialTransport()
-    : queuedOutputBytes(driverQueuedOutputBytes), releaseDevice(driverReleaseDevice) {}
+SerialTransport::SerialTransport() = default;
 
 SerialTransport::~SerialTransport() {
   m_watcher.reset();
@@ -308,21 +296,33 @@ bool SerialTransport::CloseBy(QDeadlineTimer until) {
   // What the device holds may not reach the line once it is closed (a
   // pseudo-terminal drops it): an end mark not sent yet is owed again.
   OutputDropped();
+  const SerialDriverCalls driver = DriverCalls();
   const OutputDrain drain{m_mode, std::chrono::milliseconds(std::max<qint64>(0, until.remainingTime())),
-                          queuedOutputBytes};
+                          driver.queuedOutputBytes};
   const bool sent = RestoreLineSettings(m_fd, m_savedLine, drain);
   const int fd = std::exchange(m_fd, -1);
   if (sent) {
-    releaseDevice(fd);
+    driver.releaseDevice(fd);
     return true;
   }
-  // Listed before the thread begins, so that no open can come between.
+  // Listed before the thread begins, so that no open can come between. The
+  // thread touches nothing but what it is handed: it may outlast the
+  // program's own statics.
   const quint64 closeId = beginClose(fd);
-  std::thread([release = releaseDevice, fd, devices = closingDevices(), closeId] {
+  std::thread([release = driver.releaseDevice, fd, devices = closingDevices(), closeId] {
     release(fd);
     endClose(*devices, closeId);
   }).detach();
-  return sent;
+  return false;
+}
+
+SerialDriverCalls SerialTransport::DriverCalls() const {
+  SerialDriverCalls calls = driverCalls();
+  if (queuedOutputBytes) calls.queuedOutputBytes = queuedOutputBytes;
+  if (releaseDevice) calls.releaseDevice = releaseDevice;
+  if (!calls.queuedOutputBytes) calls.queuedOutputBytes = QueuedOutputBytes;
+  if (!calls.releaseDevice) calls.releaseDevice = closeExclusiveDevice;
+  return calls;
 }
 
 // Output is never dropped here: a frame still queued would be cut, and

@@ -79,9 +79,9 @@ class SerialTransport final : public LinkTransport {
   // (LineRate). Replaceable, since a pseudo-terminal takes every rate.
   std::function<qint32(int fd)> readLineRate = LineRate;
   // How the driver's count of queued output is read, and how the
-  // descriptor is let go (SetSerialDriverCalls unless replaced here).
-  // Replaceable: a pseudo-terminal neither counts what it holds nor waits
-  // at its close.
+  // descriptor is let go; empty: SetSerialDriverCalls's, else the
+  // system's. Replaceable: a pseudo-terminal neither counts what it holds
+  // nor waits at its close.
   std::function<int(int fd)> queuedOutputBytes;
   std::function<void(int fd)> releaseDevice;
 
@@ -95,6 +95,9 @@ class SerialTransport final : public LinkTransport {
   // Between transactions: reads and drops at most kIdleHoldLimit bytes per
   // wake-up; a hang-up or a device gone closes the port.
   void DropArrived();
+
+  // This port's driver calls: its own, the program's, the system's.
+  SerialDriverCalls DriverCalls() const;
 
   // How long an ordinary close waits for the output to go out.
   static constexpr qint64 kCloseDrainMs = 1000;

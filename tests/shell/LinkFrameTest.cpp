@@ -260,8 +260,8 @@ TEST_F(LinkFrameTest, AReopenWhileThePortsLastCloseRunsSaysWhenToTryAgain) {
       testsupport::SlowDriverClose driver;
       runInterfaceSheet([](comlink::CInterfaceSheet& sheet) { sheet.accept(); });
       ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }, 10s));
-      // Told while that close still waits: the reopen did not wait for it.
-      EXPECT_TRUE(driver.CloseWaits());
+      // Told while that close still runs: the reopen did not wait for it.
+      EXPECT_TRUE(comlink::detail::DeviceCloseRuns(port));
       const QString shown = dialogs.lastMessage();
       EXPECT_TRUE(shown.startsWith(QString::fromUtf8(language.box))) << shown.toStdString();
       EXPECT_TRUE(shown.contains(QString::fromUtf8(language.closing))) << shown.toStdString();
