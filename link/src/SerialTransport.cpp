@@ -104,17 +104,6 @@ SerialDriverCalls driverCalls() {
   return g_driverCalls;
 }
 
-int driverQueuedOutputBytes(int fd) {
-  const SerialDriverCalls calls = driverCalls();
-  return calls.queuedOutputBytes ? calls.queuedOutputBytes(fd) : QueuedOutputBytes(fd);
-}
-
-void driverReleaseDevice(int fd) {
-  const SerialDriverCalls calls = driverCalls();
-  if (calls.releaseDevice) calls.releaseDevice(fd);
-  else closeExclusiveDevice(fd);
-}
-
 // ---- Closes still under way ----
 // The driver's close of a device that holds output waits under the
 // terminal's lock until the output has gone, up to its closing wait; an
@@ -123,9 +112,6 @@ void driverReleaseDevice(int fd) {
 // by the device's number (whatever name led to it).
 
 using Clock = std::chrono::steady_clock;
-
-// What a driver that does not say waits at its close.
-constexpr std::chrono::seconds kUsualClosingWait{30};
 
 struct ClosingDevice {
   quint64 id = 0;
@@ -147,15 +133,10 @@ const std::shared_ptr<ClosingDevices>& closingDevices() {
   return devices;
 }
 
-// How long the driver's close waits at most for the output (its closing
-// wait, in hundredths of a second); nullopt when it waits until all is
-// sent.
 std::optional<std::chrono::milliseconds> closingWait(int fd) {
   serial_struct serial{};
-  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return kUsualClosingWait;
-  if (serial.closing_wait == ASYNC_CLOSING_WAIT_INF) return std::nullopt;
-  if (serial.closing_wait == ASYNC_CLOSING_WAIT_NONE) return std::chrono::milliseconds(0);
-  return std::chrono::milliseconds(qint64(serial.closing_wait) * 10);
+  if (::ioctl(fd, TIOCGSERIAL, &serial) != 0) return ClosingWaitOfDriver(std::nullopt);
+  return ClosingWaitOfDriver(serial.closing_wait);
 }
 
 std::optional<dev_t> deviceOfPath(const QByteArray& path) {
@@ -185,7 +166,7 @@ void endClose(ClosingDevices& devices, quint64 id) {
 
 // Why the device cannot be opened now, when a close of it still runs: with
 // the seconds that close may still take, or without when its driver waits
-// until all is sent (or longer than it said).
+// until all is sent.
 std::optional<QString> stillClosingText(const QByteArray& path) {
   const std::optional<dev_t> device = deviceOfPath(path);
   if (!device) return std::nullopt;
@@ -201,12 +182,22 @@ std::optional<QString> stillClosingText(const QByteArray& path) {
     if (entry.endsBy) latest = std::max(latest, *entry.endsBy);
   }
   if (!found) return std::nullopt;
-  const Clock::time_point now = Clock::now();
-  if (!bounded || latest <= now) return text::PortStillClosingText(std::nullopt);
-  return text::PortStillClosingText(std::chrono::ceil<std::chrono::seconds>(latest - now).count());
+  if (!bounded) return text::PortStillClosingText(std::nullopt);
+  // The driver gives up waiting at its bound and then ends the close: one
+  // past it is at its very end.
+  const qint64 left = std::chrono::ceil<std::chrono::seconds>(latest - Clock::now()).count();
+  return text::PortStillClosingText(std::max<qint64>(1, left));
 }
 
 }  // namespace
+
+std::optional<std::chrono::milliseconds> ClosingWaitOfDriver(std::optional<unsigned> hundredths) {
+  // What a driver that does not say waits (the kernel's default).
+  if (!hundredths) return std::chrono::seconds(30);
+  if (*hundredths == ASYNC_CLOSING_WAIT_INF) return std::nullopt;
+  if (*hundredths == ASYNC_CLOSING_WAIT_NONE) return std::chrono::milliseconds(0);
+  return std::chrono::milliseconds(qint64(*hundredths) * 10);
+}
 
 void SetSerialDriverCalls(SerialDriverCalls calls) {
   std::lock_guard lock(g_driverMutex);
@@ -222,8 +213,7 @@ bool DeviceCloseRuns(const QString& portName) {
                      [&](const ClosingDevice& entry) { return entry.device == *device; });
 }
 
-SerialTransport::SerialTransport()
-    : queuedOutputBytes(driverQueuedOutputBytes), releaseDevice(driverReleaseDevice) {}
+SerialTransport::SerialTransport() = default;
 
 SerialTransport::~SerialTransport() {
   m_watcher.reset();
@@ -306,21 +296,33 @@ bool SerialTransport::CloseBy(QDeadlineTimer until) {
   // What the device holds may not reach the line once it is closed (a
   // pseudo-terminal drops it): an end mark not sent yet is owed again.
   OutputDropped();
+  const SerialDriverCalls driver = DriverCalls();
   const OutputDrain drain{m_mode, std::chrono::milliseconds(std::max<qint64>(0, until.remainingTime())),
-                          queuedOutputBytes};
+                          driver.queuedOutputBytes};
   const bool sent = RestoreLineSettings(m_fd, m_savedLine, drain);
   const int fd = std::exchange(m_fd, -1);
   if (sent) {
-    releaseDevice(fd);
+    driver.releaseDevice(fd);
     return true;
   }
-  // Listed before the thread begins, so that no open can come between.
+  // Listed before the thread begins, so that no open can come between. The
+  // thread touches nothing but what it is handed: it may outlast the
+  // program's own statics.
   const quint64 closeId = beginClose(fd);
-  std::thread([release = releaseDevice, fd, devices = closingDevices(), closeId] {
+  std::thread([release = driver.releaseDevice, fd, devices = closingDevices(), closeId] {
     release(fd);
     endClose(*devices, closeId);
   }).detach();
-  return sent;
+  return false;
+}
+
+SerialDriverCalls SerialTransport::DriverCalls() const {
+  SerialDriverCalls calls = driverCalls();
+  if (queuedOutputBytes) calls.queuedOutputBytes = queuedOutputBytes;
+  if (releaseDevice) calls.releaseDevice = releaseDevice;
+  if (!calls.queuedOutputBytes) calls.queuedOutputBytes = QueuedOutputBytes;
+  if (!calls.releaseDevice) calls.releaseDevice = closeExclusiveDevice;
+  return calls;
 }
 
 // Output is never dropped here: a frame still queued would be cut, and

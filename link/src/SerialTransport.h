@@ -9,8 +9,10 @@
 #include <QSocketNotifier>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace comlink::detail {
 
@@ -24,6 +26,12 @@ struct SerialDriverCalls {
   std::function<void(int fd)> releaseDevice;
 };
 void SetSerialDriverCalls(SerialDriverCalls calls);
+
+// How long a driver's close waits at most for the output still queued, by
+// the closing wait it reports (hundredths of a second, with its marks for
+// "until all is sent" and "not at all"); nullopt: until all is sent. A
+// driver that reports none waits half a minute.
+std::optional<std::chrono::milliseconds> ClosingWaitOfDriver(std::optional<unsigned> hundredths);
 
 // Whether a close of the device the port name leads to still runs beside
 // the worker: one that let its descriptor go with output still queued
@@ -71,9 +79,9 @@ class SerialTransport final : public LinkTransport {
   // (LineRate). Replaceable, since a pseudo-terminal takes every rate.
   std::function<qint32(int fd)> readLineRate = LineRate;
   // How the driver's count of queued output is read, and how the
-  // descriptor is let go (SetSerialDriverCalls unless replaced here).
-  // Replaceable: a pseudo-terminal neither counts what it holds nor waits
-  // at its close.
+  // descriptor is let go; empty: SetSerialDriverCalls's, else the
+  // system's. Replaceable: a pseudo-terminal neither counts what it holds
+  // nor waits at its close.
   std::function<int(int fd)> queuedOutputBytes;
   std::function<void(int fd)> releaseDevice;
 
@@ -87,6 +95,9 @@ class SerialTransport final : public LinkTransport {
   // Between transactions: reads and drops at most kIdleHoldLimit bytes per
   // wake-up; a hang-up or a device gone closes the port.
   void DropArrived();
+
+  // This port's driver calls: its own, the program's, the system's.
+  SerialDriverCalls DriverCalls() const;
 
   // How long an ordinary close waits for the output to go out.
   static constexpr qint64 kCloseDrainMs = 1000;

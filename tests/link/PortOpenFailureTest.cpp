@@ -9,6 +9,7 @@
 
 #include "PortOpenError.h"
 #include "SerialTransport.h"
+#include "support/SlowDriverClose.h"
 #include "link/LinkTexts.h"
 #include "platform/StringTable.h"
 
@@ -16,8 +17,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -271,58 +270,34 @@ TEST_F(PortOpenFailure, ADeviceTheUserMayNotOpenSaysWhatToDo) {
   EXPECT_TRUE(askForPort(ptyPath).first);
 }
 
-// A driver whose close of a device that still holds output waits for it:
-// while the test holds it, every port counts output queued, and a
-// descriptor let go clears its exclusive flag and waits before it is
-// closed, as a driver's close waits under the terminal's lock (a
-// pseudo-terminal neither counts its queue nor waits at its close).
-class SlowDriverClose {
- public:
-  SlowDriverClose() {
-    comlink::detail::SetSerialDriverCalls({[this](int) { return Holding() ? 1200 : 0; },
-                                           [this](int fd) { Release(fd); }});
+// How long a close may still run, by the closing wait the driver reports;
+// and the text that tells the user when to try again, with a bound and
+// without one.
+TEST(PortStillClosing, TheDriversClosingWaitBoundsIt) {
+  using namespace std::chrono_literals;
+  const struct {
+    const char* what;
+    std::optional<unsigned> reported;
+    std::optional<std::chrono::milliseconds> wait;
+  } cases[] = {
+      {"a driver that does not say", std::nullopt, 30000ms},
+      {"the usual half minute", 3000u, 30000ms},
+      {"five seconds", 500u, 5000ms},
+      {"until all is sent", 0u, std::nullopt},
+      {"not at all", 65535u, 0ms},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(detail::ClosingWaitOfDriver(c.reported), c.wait);
   }
-  ~SlowDriverClose() {
-    LetGo();
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_waiting == 0; });
-    comlink::detail::SetSerialDriverCalls({});
-  }
-  SlowDriverClose(const SlowDriverClose&) = delete;
-  SlowDriverClose& operator=(const SlowDriverClose&) = delete;
-
-  bool Holding() const {
-    std::lock_guard lock(m_mutex);
-    return m_holding;
-  }
-  // A close waits now.
-  bool CloseWaits() const {
-    std::lock_guard lock(m_mutex);
-    return m_waiting > 0;
-  }
-  // The output has gone: the close ends, and no port counts output from now.
-  void LetGo() {
-    std::lock_guard lock(m_mutex);
-    m_holding = false;
-    m_changed.notify_all();
-  }
-
- private:
-  void Release(int fd) {
-    ::ioctl(fd, TIOCNXCL);
-    std::unique_lock lock(m_mutex);
-    ++m_waiting;
-    m_changed.wait(lock, [this] { return !m_holding; });
-    ::close(fd);
-    --m_waiting;
-    m_changed.notify_all();
-  }
-
-  mutable std::mutex m_mutex;
-  std::condition_variable m_changed;
-  bool m_holding = true;
-  int m_waiting = 0;
-};
+  const LanguageKept language;
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  EXPECT_TRUE(text::PortStillClosingText(12).endsWith("at the latest in 12 s. Please try again then."));
+  EXPECT_TRUE(text::PortStillClosingText(std::nullopt).endsWith("Please try again later."));
+  platform::StringTable::instance().setLanguage(platform::LANG_GERMAN);
+  EXPECT_TRUE(text::PortStillClosingText(12).endsWith("spätestens in 12 s. Bitte versuchen Sie es dann noch einmal."));
+  EXPECT_TRUE(text::PortStillClosingText(std::nullopt).endsWith("Bitte versuchen Sie es später noch einmal."));
+}
 
 // The user closes the port while its device still holds output: the close
 // goes on beside the worker. Opened again meanwhile, by its name or by a
@@ -343,7 +318,7 @@ TEST_F(PortOpenFailure, APortIsNotOpenedWhileItsLastCloseStillRuns) {
     SCOPED_TRACE(language.begins);
     platform::StringTable::instance().setLanguage(language.language);
     ASSERT_TRUE(askForPort(ptyPath).first);
-    SlowDriverClose driver;
+    testsupport::SlowDriverClose driver;
     // The worker's toggle closes the open port.
     const auto [closed, closeError] = askForPort(ptyPath);
     EXPECT_TRUE(closed);

@@ -6,10 +6,12 @@
 #include "ProgramHooks.h"
 
 #include "link/ComThread.h"
+#include "link/LinkTexts.h"
 #include "link/TransferLine.h"
 #include "platform/docview/Menus.h"
 #include "shell/MainHooks.h"
 #include "support/FakeController.h"
+#include "support/SlowDriverClose.h"
 #include "support/WaitFor.h"
 
 #include "link/DlgInterface.h"
@@ -226,6 +228,56 @@ TEST_F(LinkFrameTest, PortAnotherProgramHoldsSaysWhyItDidNotOpen) {
                 port + QStringLiteral("\nDie Schnittstelle stellen Sie unter Optionen > Schnittstellenparameter ein."));
   EXPECT_FALSE(app->hooks().IsLinkUsable());
   ::close(holder);
+}
+
+// The user applies the interface sheet while the port's device still holds
+// output: the port closes beside the worker and its reopen is refused at
+// once; the box says the port is still being closed and when to try again,
+// the pane shows it closed. Once that close has ended, the sheet opens the
+// port again. In German and in English.
+TEST_F(LinkFrameTest, AReopenWhileThePortsLastCloseRunsSaysWhenToTryAgain) {
+  const QString port = fake.startPty();
+  ASSERT_FALSE(port.isEmpty());
+  platform::writeString(settings::ActiveCom, port);
+  start(shell::CONTROLLER_QTV);
+  ASSERT_TRUE(paneBecomes(port + " <Open> 115200, n, 8, 1"));
+  const struct {
+    int language;
+    const char* box;
+    const char* closing;
+    const char* where;
+  } languages[] = {
+      {platform::LANG_GERMAN, "Port kann nicht geöffnet werden!\n\n", "Die Schnittstelle wird noch geschlossen: ",
+       "\n\nPort: "},
+      {platform::LANG_ENGLISH, "Port kann nicht geöffnet werden!\n\n", "The port is still being closed: ",
+       "\n\nPort: "},
+  };
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.closing);
+    platform::StringTable::instance().setLanguage(language.language);
+    dialogs.clear();
+    {
+      testsupport::SlowDriverClose driver;
+      runInterfaceSheet([](comlink::CInterfaceSheet& sheet) { sheet.accept(); });
+      ASSERT_TRUE(testsupport::waitFor([&] { return !dialogs.messages().isEmpty(); }, 10s));
+      // Told while that close still runs: the reopen did not wait for it.
+      EXPECT_TRUE(comlink::detail::DeviceCloseRuns(port));
+      const QString shown = dialogs.lastMessage();
+      EXPECT_TRUE(shown.startsWith(QString::fromUtf8(language.box))) << shown.toStdString();
+      EXPECT_TRUE(shown.contains(QString::fromUtf8(language.closing))) << shown.toStdString();
+      bool named = false;
+      for (qint64 seconds = 1; seconds <= 30; ++seconds)
+        named = named || shown.contains(comlink::text::PortStillClosingText(seconds) + QString::fromUtf8(language.where) + port);
+      EXPECT_TRUE(named) << shown.toStdString();
+      EXPECT_TRUE(paneBecomes(port + " <!CLOSED!> 115200, n, 8, 1"));
+      EXPECT_FALSE(app->hooks().IsLinkUsable());
+    }
+    ASSERT_TRUE(testsupport::waitFor([&] { return !comlink::detail::DeviceCloseRuns(port); }));
+    dialogs.clear();
+    runInterfaceSheetPortClosed([](comlink::CInterfaceSheet& sheet) { sheet.accept(); });
+    EXPECT_TRUE(paneBecomes(port + " <Open> 115200, n, 8, 1"));
+    EXPECT_TRUE(app->hooks().IsLinkUsable());
+  }
 }
 
 TEST_F(LinkFrameTest, ControllerEthernetShowsOnlineWithAddressAndPort) {
