@@ -261,7 +261,12 @@ TEST_P(Texts, MayStillMoveTextsEndWithTheEmergencyStopAndNameTheWayBack) {
         text::StopsAfterPortLossQuestionText(one, "3", "/dev/ttyS0"),
         text::StopsAfterPortLossQuestionText(two, "3", "/dev/ttyS0"),
         text::StopsOnOtherTypeText(one, "/dev/ttyS0", "QTV", "QTV"),
-        text::StopsOnOtherTypeText(two, "/dev/ttyS0", "QTV", "QTV")}) {
+        text::StopsOnOtherTypeText(two, "/dev/ttyS0", "QTV", "QTV"),
+        text::StopNewsText(text::StopNews::NotConfirmed, one, "3", "/dev/ttyS0", true),
+        text::StopNewsText(text::StopNews::NotConfirmed, two, "3", "/dev/ttyS0", true),
+        text::StopNewsText(text::StopNews::Refused, one, "3", "/dev/ttyS0", true),
+        text::StopNewsText(text::StopNews::Refused, two, "3", "/dev/ttyS0", true),
+        text::StopNewsText(text::StopNews::GivenUp, two, "3", "/dev/ttyS0", false)}) {
     EXPECT_TRUE(said.endsWith(emergencyStop)) << said.toStdString();
     EXPECT_EQ(said.count(emergencyStop), 1) << said.toStdString();
   }
