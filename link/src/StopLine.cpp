@@ -408,16 +408,17 @@ void StopLine::AskToGoOn(StopWire& wire) {
     StopLink link;
     QByteArray address;
     std::vector<Waiting> stops;
+    int silentTries = kStopTriesSilent;
   };
   std::vector<Question> questions;
   {
     std::lock_guard lock(m_mutex);
     for (const Waiting& w : m_unconfirmed) {
-      if (w.askFirst || w.goOnAskedIn != 0 || w.silentTries < kStopTriesSilent) continue;
+      if (w.askFirst || w.goOnAskedIn != 0 || w.silentTries < w.silentAskAt) continue;
       const bool listed = std::any_of(questions.begin(), questions.end(), [&w](const Question& q) {
         return q.link == w.stop.link && q.address == w.stop.address;
       });
-      if (!listed) questions.push_back({++m_nQuestions, w.stop.link, w.stop.address, {}});
+      if (!listed) questions.push_back({++m_nQuestions, w.stop.link, w.stop.address, {}, w.silentTries});
     }
     for (Question& q : questions) {
       for (Waiting& w : m_unconfirmed) {
@@ -432,7 +433,7 @@ void StopLine::AskToGoOn(StopWire& wire) {
     std::vector<UnconfirmedStop> stops;
     for (const Waiting& w : q.stops) stops.push_back(w.stop);
     wire.Ask(text::StopsSilentQuestionText(Subjects(stops), QString::fromLatin1(q.address), StopLinkName(q.link),
-                                           kStopTriesSilent),
+                                           q.silentTries),
              [this, id = q.id](StopWire&, bool yes, bool) { UserWentOn(id, yes); });
   }
 }
@@ -449,6 +450,7 @@ void StopLine::UserWentOn(quint64 question, bool yes) {
     if (w.goOnAskedIn != question) continue;
     w.goOnAskedIn = 0;
     w.tries = w.shownTries = w.silentTries = 0;
+    w.silentAskAt = std::min(2 * w.silentAskAt, kStopTriesSilentLongest);
   }
 }
 
@@ -527,7 +529,12 @@ void StopLine::LookForController(StopWire& wire, const std::vector<UnconfirmedSt
   if (unanswered == results.end() || !wire.LinkUp()) return;
   // Once the user is asked about it, the question decides; no more asking
   // the controller.
-  if (!shown && Undecided(unanswered->stop)) shown = Probe(wire, unanswered->stop.address);
+  const QByteArray& address = unanswered->stop.address;
+  if (!shown && Undecided(unanswered->stop) && !PlanFor(wire.Link(), address).probeUnanswered) {
+    shown = Probe(wire, address);
+    PlanFor(wire.Link(), address).probeUnanswered = !shown;
+  }
+  if (shown) PlanFor(wire.Link(), address).probeUnanswered = false;
   if (!shown || results.size() >= stops.size() || !results.back().written) return;
   const std::vector<UnconfirmedStop> rest(stops.begin() + static_cast<std::ptrdiff_t>(results.size()), stops.end());
   const Exchanged got = Exchange(wire, rest, true, AnswerWaitMs(wire, rest.front().address));
@@ -567,7 +574,7 @@ bool StopLine::Probe(StopWire& wire, const QByteArray& address) {
 StopLine::RetryPlan& StopLine::PlanFor(const StopLink& link, const QByteArray& address) {
   for (RetryPlan& plan : m_retries)
     if (plan.link == link && plan.address == address) return plan;
-  m_retries.push_back({link, address, QDeadlineTimer(0), QDeadlineTimer(0), kStopRetryFirstMs, false});
+  m_retries.push_back({link, address, QDeadlineTimer(0), QDeadlineTimer(0), kStopRetryFirstMs, false, false});
   return m_retries.back();
 }
 

@@ -96,6 +96,9 @@ inline constexpr qint64 kStopRetryLongestMs = 16000;
 // fifth try of its stop at the latest (the round counts as the first).
 inline constexpr int kStopTriesShown = 3;
 inline constexpr int kStopTriesSilent = 3;
+// After each No the user is asked again only after twice as many silent
+// tries as before, at most this many.
+inline constexpr int kStopTriesSilentLongest = 48;
 inline constexpr qint64 kStopRetryShare = 4;
 
 // Which controller link a stop went out on.
@@ -288,8 +291,11 @@ class StopLine {
     bool afterLoss = false;
     // The question the user is being asked about it (0: none).
     quint64 askedIn = 0;
-    // The question whether commands go to its controller anyway (0: none).
+    // The question whether commands go to its controller anyway (0: none),
+    // and after how many silent tries it is asked: each No doubles it, so
+    // that a user who keeps the hold is not asked again every few seconds.
     quint64 goOnAskedIn = 0;
+    int silentAskAt = kStopTriesSilent;
   };
   // The stops not confirmed in the order they went unconfirmed.
   std::vector<Waiting> WaitingInOrder() const;
@@ -303,6 +309,13 @@ class StopLine {
     qint64 intervalMs = kStopRetryFirstMs;
     // The user was told that commands there are held back.
     bool heldTold = false;
+    // The last identification asked there went unanswered: it is not
+    // asked again until something there answers. Each unanswered question
+    // leaves the line owing more than the stop's own answer, and the next
+    // try would have to let it settle: on a silent controller that would
+    // cost every try a time-out, and the stop its second after the
+    // controller answers again.
+    bool probeUnanswered = false;
   };
 
   // again: the stops are sent again (a try); the last one's answer is

@@ -460,19 +460,23 @@ TEST(StopLineRules, AJobIsHeldAtOnceAndOnlyTheRetrySendsTheStop) {
   ASSERT_EQ(wire.told.size(), 1);
   EXPECT_EQ(wire.told[0], text::StopsHoldCommandsText({"Axis 1"}, "0", "/dev/ttyA"));
   EXPECT_EQ(line.NextRetryInMs(wire.link, wire.address), 0);
+  // The first try asks the silent controller who it is, once.
   line.Retry(wire);
-  EXPECT_EQ(wire.wire, QList<QByteArray>({"0:1S"}));
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"0:1S", "0:IVR"}));
   // The next try at the address in use comes about a second after this one.
   const std::optional<qint64> next = line.NextRetryInMs(wire.link, wire.address);
   ASSERT_TRUE(next);
   EXPECT_GT(*next, 0);
   EXPECT_LE(*next, detail::kStopRetryInUseMs);
-  wire.arrivals = {{kAck}};
+  // It lets the line settle after the unanswered question and sends the
+  // stop alone; the one after it goes without a settle (all the line owes
+  // is the stop's own answer), and the first answer confirms it.
+  wire.arrivals = {{}, {kAck}};
   ASSERT_TRUE(waitFor([&] {
     line.Retry(wire);
     return !line.HasUnconfirmed();
   }, 5s));
-  EXPECT_EQ(wire.wire, QList<QByteArray>({"0:1S", "0:1S"}));
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"0:1S", "0:IVR", "settle", "0:1S", "0:1S"}));
   EXPECT_TRUE(line.BeforeJob(wire));
   ASSERT_EQ(wire.told.size(), 2);
   EXPECT_TRUE(wire.told[1].contains("now confirmed the stop sent again: Axis 1"));
@@ -617,18 +621,25 @@ TEST(StopLineRules, ANoKeepsTheHoldAndTheTriesCountAfresh) {
     return std::nullopt;
   };
   line.Run(wire, stopOf({"1S"}));
-  EXPECT_FALSE(line.BeforeJob(wire));
-  EXPECT_FALSE(line.BeforeJob(wire));
+  tryAgain(line, wire);
+  tryAgain(line, wire);
   ASSERT_EQ(wire.asked.size(), 1);
-  wire.wire.clear();
+  EXPECT_EQ(wire.asked[0], text::StopsSilentQuestionText({"Axis 1"}, "0", "/dev/ttyA", detail::kStopTriesSilent));
   EXPECT_FALSE(line.BeforeJob(wire));
-  EXPECT_EQ(wire.wire, QList<QByteArray>({"settle", "0:1S"})) << "asked who it is while the user decides";
+  wire.wire.clear();
+  tryAgain(line, wire);
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"0:1S"})) << "asked who it is while the user decides";
   wire.answer(0, false);
-  for (int job = 0; job < detail::kStopTriesSilent - 1; ++job) EXPECT_FALSE(line.BeforeJob(wire));
+  // After a No, twice as many silent tries before the user is asked again.
+  const int again = 2 * detail::kStopTriesSilent;
+  for (int job = 0; job < again - 1; ++job) tryAgain(line, wire);
   EXPECT_EQ(wire.asked.size(), 1);
   EXPECT_FALSE(line.BeforeJob(wire));
+  tryAgain(line, wire);
   ASSERT_EQ(wire.asked.size(), 2);
+  EXPECT_EQ(wire.asked[1], text::StopsSilentQuestionText({"Axis 1"}, "0", "/dev/ttyA", again));
   answers = true;
+  tryAgain(line, wire);
   EXPECT_TRUE(line.BeforeJob(wire));
   EXPECT_FALSE(line.HasUnconfirmed());
   wire.answer(1, true);
@@ -643,6 +654,7 @@ TEST(StopLineRules, AStopGivenUpAndConfirmedLaterIsNotNamedAtTheQuit) {
   ScriptedWire wire;
   wire.controller = controllerOf({{{"1S", kAckWithData}}});
   line.Run(wire, stopOf({"1S"}));
+  tryAgain(line, wire);
   EXPECT_TRUE(line.BeforeJob(wire));
   ASSERT_EQ(line.ItemsOwedAtEnd(wire.link, wire.address).size(), 1);
   wire.controller = controllerOf({{{"1S", kAck}}});
