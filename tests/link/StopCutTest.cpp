@@ -107,7 +107,9 @@ TEST_P(StopCut, AnUnansweredCommandStillTimesOut) {
 // waited its short while: it does not go out, and its reply says it gave
 // way to the stop.
 TEST_P(StopCut, ACommandHeldBySettlingGivesWayToTheStop) {
-  thread.SetTimeoutMs(4000);
+  // The settle lasts up to twice the time-out: far longer than the stop's
+  // short wait.
+  thread.SetTimeoutMs(2000);
   fake.setAnswerDelay(0);
   fake.faultOnCommand("1P3R", {FakeFault::NoAnswer});
   thread.PostJob(target(), MakeJobRequest("POLL", {"1P3R"}));

@@ -832,8 +832,9 @@ class StopOnTheLine : public SerialFixture {
     platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
     openPort(CONTROLLER_QTV, FakeFamily::Qtv);
     answerMotion(fake);
-    // The link's usual time-out: a stop must not cost it per axis.
-    thread.SetTimeoutMs(5000);
+    // A time-out well above the stop's short wait: a stop must not cost it
+    // per axis. (Each line left out of step waits for it twice over.)
+    thread.SetTimeoutMs(3000);
     fake.watchFrames([this](const QByteArray&, const QByteArray& command, FakeDevice&) {
       std::lock_guard lock(timesMutex);
       frameTimes.append({command, clock.elapsed()});
@@ -864,7 +865,7 @@ class StopOnTheLine : public SerialFixture {
 
 // Nothing answers (the controller is busy, or the line is dead at its far
 // end): each axis's stop follows the one before within about a second, not
-// the link's five; the user learns that none was confirmed.
+// the link's three; the user learns that none was confirmed.
 TEST_F(StopOnTheLine, OnASilentLineEveryAxisStopFollowsWithinTheShortWait) {
   fake.setStandingFault({FakeFault::NoAnswer});
   QStringList axes;
@@ -886,7 +887,10 @@ TEST_F(StopOnTheLine, OnASilentLineEveryAxisStopFollowsWithinTheShortWait) {
   EXPECT_TRUE(dialogs.lastMessage().contains("has not confirmed the stops: Axis 1, Axis 2, Axis 3"))
       << dialogs.lastMessage().toStdString();
   // The link's own time-out is what it was.
-  EXPECT_EQ(settledState().m_nTimeoutMs, 5000u);
+  EXPECT_EQ(settledState().m_nTimeoutMs, 3000u);
+  // The controller answers again, so that the quit's stops are confirmed at
+  // once instead of each waiting on a silent line.
+  fake.setStandingFault({});
 }
 
 // A command of another job whose answer does not come keeps a stop posted
@@ -912,7 +916,8 @@ TEST_F(StopOnTheLine, AnUnansweredCommandKeepsAStopAtMostTheShortWait) {
 // answered keeps a stop posted meanwhile at most the short stop wait: it
 // does not go out, the stop does.
 TEST_F(StopOnTheLine, ASettleStartedBeforeTheStopKeepsItAtMostTheShortWait) {
-  thread.SetTimeoutMs(4000);
+  // The settle after an unanswered command lasts up to twice this.
+  thread.SetTimeoutMs(2000);
   fake.faultOnCommand("1P20R", {FakeFault::NoAnswer});
   thread.PostJob(target(), MakeJobRequest("POLL", {"1P20R"}));
   thread.PostJob(target(), MakeJobRequest("POLL", {"1P20R"}));
@@ -1195,6 +1200,7 @@ TEST_F(StopOnTcp, AStopOnALostConnectionSaysHowToConnectAndGoesOutOnConnect) {
 // reason is that first failure (an answer out of step), not the time-out of
 // a later command.
 TEST_F(StopOnTheLine, AStopJobTellsItsFirstFailure) {
+  thread.SetTimeoutMs(1000);
   fake.faultOnCommand("1S", {FakeFault::Trailer, 0, QByteArray("\x02\x06\x03")});
   neverAnswer("2S");
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
@@ -1239,7 +1245,7 @@ TEST_F(StopOnTheLine, AStopDuringASearchGoesOutAtOnceWhereverItComes) {
     ASSERT_TRUE(waitFor([&] { return window.jobs.size() == jobs + replies && window.searches.size() > searches; }, 20s));
     ASSERT_GE(timeOf("2S"), 0);
     // The short stop wait at most, and room for a loaded machine; the
-    // link's time-out is five seconds.
+    // link's time-out is three seconds.
     EXPECT_LT(timeOf("1S") - postedAt, 2500);
   }
 }
@@ -1316,6 +1322,7 @@ TEST_F(StopOnTheLine, ALateAnswerOfAnotherCommandConfirmsNoStop) {
 // Axis 1's stop is answered late, during axis 2's wait; axis 2's never:
 // axis 1 counts as confirmed by its own answer, axis 2 is the one named.
 TEST_F(StopOnTheLine, ALateAnswerOfTheAxisBeforeIsNotTheNextAxisAnswer) {
+  thread.SetTimeoutMs(2000);
   fake.faultOnCommand("1S", {FakeFault::Late, 1300});
   neverAnswer("2S");
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));

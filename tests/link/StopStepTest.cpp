@@ -135,14 +135,16 @@ TEST_P(StopStep, OnlyAnAckConfirms) {
 // A poll answered late, the stops never: the user learns which stops were
 // not confirmed when the round ends, before any of them goes again.
 TEST_P(StopStep, TheWarningComesBeforeAnyResend) {
-  start(2000);
-  fake.faultOnCommand("1P20R", {FakeFault::Late, 2600});
+  start(1000);
+  fake.faultOnCommand("1P20R", {FakeFault::Late, 1600});
   fake.addCommand("[12]S", silent);
   EXPECT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_LINK_ERROR);
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
   ASSERT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stops: Axis 1, Axis 2") == 1; }, 30s));
   EXPECT_EQ(onWire("1S"), 1);
   EXPECT_EQ(onWire("2S"), 1);
+  // Answered from now on: the quit's stops do not each wait out a silence.
+  fake.addCommand("[12]S", ack);
 }
 
 // While the stop at its address is not confirmed, the user's command is

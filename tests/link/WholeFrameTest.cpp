@@ -374,9 +374,9 @@ TEST_F(WholeFrame, ATimeOutDropsNothingTheDeviceHoldsOfTheText) {
   // the device nearly whole, and a pause that outlasts the reader's pace,
   // the time-out and the late answer's wait.
   constexpr int kHeldLines = 560;
-  constexpr int kReadRate = 2000;
+  constexpr int kReadRate = 4000;
   fake.setTerminalReadRate(kReadRate);
-  fake.pauseTerminalReading(2000, 10000);
+  fake.pauseTerminalReading(kReadRate, 10000);
   QList<unsigned char> late;
   QObject::connect(&thread, &CComThread::unansweredTextAnswered, &window,
                    [&late](unsigned char status) { late.append(status); });
