@@ -195,4 +195,8 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   // The bus address as the address bar shows it ("" or "0".."F").
   QString m_strBusAddress;
   QPointer<QPushButton> m_wndCancel;
+  // What the last job held back for an unconfirmed stop did not do: the
+  // idle message while a stop is unconfirmed, so that moving the mouse
+  // does not wipe it.
+  QString m_strHeldMessage;
 };
