@@ -1327,7 +1327,9 @@ TEST_P(StopBesideAJob, NeverGoesBetweenTheJobsCommands) {
   fake.clearRecords();
   // At its own address a job is held until the retry has the stop
   // confirmed.
-  if (QByteArray(c.stopAddress) == "1") ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, 10s));
+  if (QByteArray(c.stopAddress) == "1") {
+    ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, 10s));
+  }
   for (int round = 0; round < kJobs; ++round) EXPECT_EQ(runJob("READ", commands).status, JOB_STATUS_ACK) << round;
   const QStringList sent = addressedCommands(fake);
   // Every job's commands follow one another; whatever else went out is a
