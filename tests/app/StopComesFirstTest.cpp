@@ -593,10 +593,13 @@ TEST_P(StopAfterTheTypeChanged, WaitsForItsTypeAndGoesOnceItIsSetBack) {
   const QString port = worker().State().m_strPortName;
   const QString typePath = comlink::text::ControllerTypeMenuPath(comlink::CONTROLLER_QTV, QStringLiteral("QTV"));
   const QString waits = comlink::text::StopsOnOtherTypeText(axis1, port, QStringLiteral("QTV"), typePath);
-  fake.clearRecords();
   ASSERT_TRUE(frame->ExecuteCommand(shell::ID_CONTROLLER_ZRB_YKD));
   ASSERT_TRUE(testsupport::waitFor([&] { return shown(waits) == 1; }, 10s)) << shownTexts().join('|').toStdString();
   EXPECT_TRUE(typePath.endsWith(QStringLiteral("> QTV"))) << typePath.toStdString();
+  // From here on the other type is set: a try at the address in use may
+  // have gone just before it.
+  settle();
+  fake.clearRecords();
   fake.setStandingFault({});
   settle();
   EXPECT_EQ(shown(waits), 1) << shownTexts().join('|').toStdString();
