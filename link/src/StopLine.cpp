@@ -710,9 +710,9 @@ void StopLine::UserAnswered(StopWire& wire, quint64 question, bool yes, bool may
 // Each address of the link whose time has come, as one try. The address
 // in use is tried about every second: its commands wait for it. Any other
 // is tried more and more rarely while it does not answer, and never
-// sooner after a try than kStopRetryShare times what that try cost the
-// line (its own time, and the settle it leaves to whatever goes next), so
-// that it costs the address in use a bounded share of the line.
+// sooner than kStopRetryShare + 1 times what a try cost the line (its own
+// time, and the settle it leaves to whatever goes next) after that try
+// began, so that it costs the address in use a bounded share of the line.
 void StopLine::Retry(StopWire& wire) {
   const StopLink link = wire.Link();
   const QByteArray inUse = wire.Address();
@@ -730,7 +730,9 @@ void StopLine::Retry(StopWire& wire) {
     const qint64 cost = took.elapsed() + (m_bLeftOutOfStep ? qint64(wire.TimeoutMs()) : 0);
     RetryPlan& after = PlanFor(link, address);
     after.intervalMs = std::min(2 * after.intervalMs, kStopRetryLongestMs);
-    after.due = QDeadlineTimer(std::max(after.intervalMs, kStopRetryShare * cost));
+    // Counted from the try's start: its cost, then kStopRetryShare times as
+    // much for the others.
+    after.due = QDeadlineTimer(std::max(after.intervalMs, (kStopRetryShare + 1) * cost - took.elapsed()));
   }
   // Plans of addresses with nothing left to send are done with.
   const std::vector<UnconfirmedStop> left = Unconfirmed();

@@ -81,9 +81,9 @@ namespace comlink::detail {
 inline constexpr unsigned kStopAnswerWaitMs = 1000;
 // The idle retry at an address that does not answer: first after this,
 // then each time after twice the last wait, at most the longest, and never
-// sooner after a try than kStopRetryShare times what it cost the line (its
-// own time and the settle it left): the tries of a silent address take at
-// most 1/(kStopRetryShare + 1) of the line. The address in use is tried
+// sooner than kStopRetryShare + 1 times what a try cost the line (its own
+// time and the settle it left) after that try began: the tries of a silent
+// address take at most 1/(kStopRetryShare + 1) of the line. The address in use is tried
 // every kStopRetryInUseMs, from one try's start to the next, each waiting
 // the short stop wait: its commands wait for the stop anyway, and it goes
 // within about a second of the line answering again.

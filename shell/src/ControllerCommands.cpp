@@ -300,7 +300,9 @@ void CMainFrame::OnSearchController() {
 
 // While a search runs its text stands where the idle message would.
 void CMainFrame::showIdleMessage() {
+  if (!m_strHeldMessage.isEmpty() && !(m_pComThread && m_pComThread->HasUnconfirmedStops())) m_strHeldMessage.clear();
   if (m_wndCancel) SetPaneText(STATUS_PANE_MESSAGE, platform::LoadResString(IDS_SEARCHING));
+  else if (!m_strHeldMessage.isEmpty()) SetPaneText(STATUS_PANE_MESSAGE, m_strHeldMessage);
   else m_wndStatusBar->ShowIdleMessage();
 }
 

@@ -384,8 +384,10 @@ void CMainFrame::OnComReply(unsigned char status, const comlink::JobReply& reply
     platform::AfxMessageBox(LinkFailureText(message, reply), platform::MB_OK | platform::MB_REPORT);
   // Held back for a stop not confirmed: the link's box told the hold once;
   // what was not done is said beside it, every time.
-  if (status == kLinkError && reply.m_answerCut == comlink::AnswerCut::HeldForStop)
-    SetPaneText(STATUS_PANE_MESSAGE, platform::LoadResString(HeldForStopMessage(job)));
+  if (status == kLinkError && reply.m_answerCut == comlink::AnswerCut::HeldForStop) {
+    m_strHeldMessage = platform::LoadResString(HeldForStopMessage(job));
+    SetPaneText(STATUS_PANE_MESSAGE, m_strHeldMessage);
+  }
   if (!handleOwnJob(OwnJobOf(job), status)) {
     for (const Engine engine : EnginesFor(job)) m_theApp.hooks().PassJobResult(engine, reply, status);
   }

@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -601,10 +602,13 @@ TEST_P(StopAfterTheTypeChanged, WaitsForItsTypeAndGoesOnceItIsSetBack) {
   const QString port = worker().State().m_strPortName;
   const QString typePath = comlink::text::ControllerTypeMenuPath(comlink::CONTROLLER_QTV, QStringLiteral("QTV"));
   const QString waits = comlink::text::StopsOnOtherTypeText(axis1, port, QStringLiteral("QTV"), typePath);
-  fake.clearRecords();
   ASSERT_TRUE(frame->ExecuteCommand(shell::ID_CONTROLLER_ZRB_YKD));
   ASSERT_TRUE(testsupport::waitFor([&] { return shown(waits) == 1; }, 10s)) << shownTexts().join('|').toStdString();
   EXPECT_TRUE(typePath.endsWith(QStringLiteral("> QTV"))) << typePath.toStdString();
+  // From here on the other type is set: a try at the address in use may
+  // have gone just before it.
+  settle();
+  fake.clearRecords();
   fake.setStandingFault({});
   settle();
   EXPECT_EQ(shown(waits), 1) << shownTexts().join('|').toStdString();
@@ -1027,6 +1031,42 @@ TEST_P(PanelDuringAHold, AMoveClickedThereIsToldNotIgnored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PanelDuringAHold, testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
+                         });
+
+// ---------------------------------------------------------------------------
+// Transmission > Receive > Parameters while the jog's stop is not
+// confirmed: nothing of the receive goes out, no box beyond the hold's
+// one, and the status bar says that the parameters were not received and
+// why, in the user's language, also once the mouse has moved on.
+
+class ReceiveDuringAHold : public StopComesFirstInALanguage {};
+
+TEST_P(ReceiveDuringAHold, IsToldBesideTheHoldsOneBox) {
+  jogIntoAnUnconfirmedStop(openPanelOnAShortTimeout());
+  if (HasFatalFailure()) return;
+  const QString address = QString::fromLatin1(worker().State().m_strAddress);
+  const QString holdBox = comlink::text::StopsHoldCommandsText({comlink::text::StopAxisSubjectText("1")}, address,
+                                                               worker().State().m_strPortName);
+  const qsizetype before = fake.commands().size();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_RECEIVE_PARAMETER));
+  const QString notReceived = platform::LoadResString(shell::IDS_HELD_PARAMETERS_NOT_RECEIVED);
+  EXPECT_TRUE(notReceived.contains(GetParam() == platform::LANG_GERMAN ? QStringLiteral("nicht empfangen")
+                                                                        : QStringLiteral("not received")));
+  const auto said = [&] { return frame->m_wndStatusBar->GetPaneText(shell::STATUS_PANE_MESSAGE); };
+  ASSERT_TRUE(testsupport::waitFor([&] { return said() == notReceived; }, 10s)) << said().toStdString();
+  settle();
+  // The mouse moves on: the word stays while the stop is not confirmed.
+  QStatusTipEvent idle{QString()};
+  QApplication::sendEvent(frame, &idle);
+  EXPECT_EQ(said(), notReceived);
+  EXPECT_LE(shown(holdBox), 1) << shownTexts().join('|').toStdString();
+  for (const QByteArray& command : fake.commands().mid(before))
+    EXPECT_EQ(command.trimmed(), QByteArray("1S")) << fake.commands().mid(before).join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ReceiveDuringAHold, testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
                          [](const testing::TestParamInfo<int>& info) {
                            return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
                          });

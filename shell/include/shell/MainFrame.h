@@ -202,4 +202,8 @@ class CMainFrame : public platform::MdiFrame, public comlink::JobReplyReceiver {
   QPointer<QPushButton> m_wndCancel;
   // The text showTextAnswerWait put in the message pane last (empty: none).
   QString m_strTextAnswerWait;
+  // What the last job held back for an unconfirmed stop did not do: the
+  // idle message while a stop is unconfirmed, so that moving the mouse
+  // does not wipe it.
+  QString m_strHeldMessage;
 };
