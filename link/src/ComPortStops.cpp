@@ -8,6 +8,8 @@
 #include "TcpTransport.h"
 #include "platform/Codec.h"
 
+#include <sys/ioctl.h>
+
 namespace comlink {
 
 detail::LinkTransport& CComPort::ActiveTransport() {
@@ -71,8 +73,17 @@ bool CComPort::OwesOnlyAnswersOf(const QByteArray& command, const QByteArray& ad
   const detail::LinkTransport& link = m_nLinkKind == LINK_SERIAL ? static_cast<const detail::LinkTransport&>(*m_hPort)
                                                                   : *m_sockController;
   const QByteArray& owed = link.OwedFrame();
-  return link.OutOfStep() && !owed.isEmpty() &&
+  return link.OutOfStep() && !owed.isEmpty() && !InputWaiting(link) &&
          owed == BuildCommandFrame(address, command, CommandChecksum(), AnswerEnd());
+}
+
+// Bytes that came since the last exchange and wait unread: the frame's
+// late answer or frames nobody asked for, which cannot be told apart, so
+// the line no longer owes that frame's answers alone.
+bool CComPort::InputWaiting(const detail::LinkTransport& link) {
+  const int fd = link.Descriptor();
+  int waiting = 0;
+  return fd >= 0 && ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
 // The whole answer frames that came, in order (see TakeAnswerFrames).

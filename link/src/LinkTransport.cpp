@@ -433,6 +433,15 @@ void LinkTransport::CountDropped(const char* data, qint64 bytes) {
   if (!m_bOutOfStep) return;
   m_counters.lateBytes += bytes;
   m_quietFor.start();
+  // Bytes that came between two sends of one stop frame, dropped unread:
+  // they may be that frame's late answer or frames nobody asked for (a
+  // line that babbles). Which cannot be told, so the line no longer owes
+  // that frame's answers alone: the next send lets it settle first, and a
+  // settle that never falls quiet finds the babble.
+  if (!m_owedFrame.isEmpty()) {
+    m_owedFrame.clear();
+    m_owed = Owed::Unknown;
+  }
   TakeOwedAnswer(data, bytes);
 }
 

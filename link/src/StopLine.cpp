@@ -182,11 +182,17 @@ StopLine::Exchanged StopLine::Exchange(StopWire& wire, const std::vector<Unconfi
       break;
     got.written[k] = true;
     ++sent;
-    lastAnswerDue = QDeadlineTimer(answerWaitMs);
+    // A resend without a settle listens at least the stop's short wait
+    // whatever the time-out: long enough for frames nobody asked for to
+    // outnumber what the line can owe.
+    lastAnswerDue = QDeadlineTimer(resend ? std::max(answerWaitMs, kStopAnswerWaitMs) : answerWaitMs);
     if (k + 1 < count) wire.CollectAnswers(came, sent, QDeadlineTimer(shortWait), again);
   }
   const size_t owed = owedBefore.value_or(1) + sent;
-  if (sent > 0) wire.CollectAnswers(came, resend ? 1 : owed, lastAnswerDue, again);
+  // A resend without a settle listens out its wait: more frames than the
+  // line can owe (the frame's earlier sends and this one) show frames
+  // nobody asked for, and then none of them confirms it.
+  if (sent > 0) wire.CollectAnswers(came, resend ? owed + 1 : owed, lastAnswerDue, again);
 
   const bool axisStops = AllAxisStops(stops);
   const size_t earlier = owedBefore.value_or(0);
@@ -209,7 +215,8 @@ StopLine::Exchanged StopLine::Exchange(StopWire& wire, const std::vector<Unconfi
     placed = sent;
     notStops = earlier;
   } else if (resend) {
-    if (sent > 0 && !came.empty() && StopLike(came[0], axisStops)) got.answers[placed++] = came[0];
+    if (sent > 0 && !came.empty() && came.size() <= owed && StopLike(came[0], axisStops))
+      got.answers[placed++] = came[0];
   } else {
     // The earlier command's answer shows by its data.
     const bool earlierKnown = owedBefore == 1 && !came.empty() && axisStops && !came[0].data.isEmpty();

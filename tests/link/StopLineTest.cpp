@@ -1437,11 +1437,11 @@ TEST_P(AStopNeverConfirmed, IsGivenUpWhereTheControllerShowsItselfInEachTry) {
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
   const QString address = QString::fromLatin1(thread.State().m_strAddress);
   const QString givenUp = text::StopsGivenUpText({"Axis 1"}, address, ptyPath, detail::kStopTriesShown);
-  // A panel polls on: its polls are held until the stop is given up.
-  JobResult poll;
-  for (int tries = 0; tries < 10 && poll.status != JOB_STATUS_ACK; ++tries) poll = runJob("POLL", {"1P20R"}, 20s);
-  EXPECT_EQ(poll.status, JOB_STATUS_ACK);
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, givenUp) == 1; })) << dialogs.lastMessage().toStdString();
+  // A panel polls on: its polls are held at once until the retries have
+  // the stop given up.
+  EXPECT_EQ(runJob("POLL", {"1P20R"}).reply.m_answerCut, AnswerCut::HeldForStop);
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, givenUp) == 1; }, 20s)) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_ACK);
   EXPECT_EQ(boxesSaying(dialogs, "Send them anyway?"), 0);
   // The round, and the fifth try at the latest.
   const qsizetype sent = countOnWire("1S");

@@ -31,6 +31,8 @@ class StopShare : public SerialFixture {
     SerialFixture::SetUp();
     platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
     openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+    // A user who keeps the hold when asked whether commands go anyway.
+    dialogs.answerQuestionsWith(platform::IDNO);
     fake.setAddress("1");
     thread.SetAddress("1");
     const auto ack = [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
@@ -118,10 +120,11 @@ TEST_F(StopShare, PollsAtTheAddressInUseKeepThreeQuartersOfTheirPace) {
                                           << " ms beside the silent address, " << baseline.size()
                                           << " in " << 5000 << " ms alone";
   // No poll waited for a try: each went to address 1, and address 2 got
-  // nothing but its stop.
+  // nothing but its stop and, once, the question who answers there.
   QStringList addresses;
   for (const auto& [frame, at] : m_frames)
-    if (!frame.startsWith("1:1P20R") && frame != "2:1S") addresses << QString::fromLatin1(frame);
+    if (!frame.startsWith("1:1P20R") && frame != "2:1S" && frame != "2:IVR") addresses << QString::fromLatin1(frame);
+  EXPECT_LE(timesOf("2:IVR").size(), 1);
   EXPECT_TRUE(addresses.isEmpty()) << addresses.join(' ').toStdString();
 }
 

@@ -246,6 +246,7 @@ class CComPort {
   // out unanswered, and nothing else went after it): sent again, it needs
   // no settle, and any of its answers that comes is that frame's.
   bool OwesOnlyAnswersOf(const QByteArray& command, const QByteArray& address) const;
+  static bool InputWaiting(const detail::LinkTransport& link);
   // Adds the answer frames that come, in order, until `frames` holds
   // `wanted`, the deadline passes or `givesWay` says so.
   void CollectAnswerFrames(std::vector<AnswerFrame>& frames, size_t wanted, QDeadlineTimer until,
