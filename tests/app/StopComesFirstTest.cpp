@@ -1062,8 +1062,9 @@ TEST_P(ReceiveDuringAHold, IsToldBesideTheHoldsOneBox) {
   QApplication::sendEvent(frame, &idle);
   EXPECT_EQ(said(), notReceived);
   EXPECT_LE(shown(holdBox), 1) << shownTexts().join('|').toStdString();
+  // Only the retry's stop, and the question who answers there.
   for (const QByteArray& command : fake.commands().mid(before))
-    EXPECT_EQ(command.trimmed(), QByteArray("1S")) << fake.commands().mid(before).join(' ').toStdString();
+    EXPECT_TRUE(command.trimmed() == "1S" || command == "IVR") << fake.commands().mid(before).join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ReceiveDuringAHold, testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
