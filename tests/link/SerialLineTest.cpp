@@ -440,10 +440,14 @@ TEST_P(LastClose, WaitsForTheOutputUntilItsBoundAndNoLonger) {
   changed.notify_all();
   ASSERT_TRUE(changed.wait_for(lock, 5s, [&] { return closed; }));
   lock.unlock();
-  // Let go: the device may be opened again.
-  detail::SerialTransport again;
-  EXPECT_TRUE(again.Open(QString::fromLatin1(name), "9600, n, 8, 1"));
-  again.Close();
+  // Let go: the device may be opened again once the close has ended (it
+  // is refused while that close still runs).
+  EXPECT_TRUE(testsupport::waitFor([&] {
+    detail::SerialTransport again;
+    const bool opened = again.Open(QString::fromLatin1(name), "9600, n, 8, 1");
+    if (opened) again.Close();
+    return opened;
+  }, 5s));
   ::close(slave);
   ::close(master);
 }

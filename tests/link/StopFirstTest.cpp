@@ -197,8 +197,10 @@ TEST_F(StopFirst, EveryCommandOfAStopGoesOutWhenOneIsNotAnswered) {
   ASSERT_EQ(stop.reply.size(), 4);
   ASSERT_GE(stop.reply.m_answerStatus.size(), 2);
   EXPECT_EQ(static_cast<unsigned char>(stop.reply.m_answerStatus.at(0)), JOB_STATUS_LINK_ERROR);
-  ASSERT_TRUE(waitFor([&] { return fake.commands().size() >= 6; }, 5s));
-  EXPECT_EQ(fake.commands().mid(4, 2), QList<QByteArray>({"2S", "3S"}));
+  // The controller is asked who it is: it answers, so the stops the resend
+  // did not reach go in the same try.
+  ASSERT_TRUE(waitFor([&] { return fake.commands().size() >= 7; }, 5s));
+  EXPECT_EQ(fake.commands().mid(4, 3), QList<QByteArray>({"IVR", "2S", "3S"}));
 }
 
 // A stop posted while a job of many commands runs (a parameter receive of
