@@ -443,6 +443,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A QTV controller in the language of the row, the link's answer wait
 // short, the Operation panel open (null when any step failed).
+// Rows that run in English and in German, named by their language.
+const auto kBothLanguages = testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN);
+std::string LanguageName(const testing::TestParamInfo<int>& info) {
+  return info.param == platform::LANG_GERMAN ? "German" : "English";
+}
+
 class StopComesFirstInALanguage : public StopComesFirstTest, public testing::WithParamInterface<int> {
  protected:
   panels::CFahrBetrieb* openPanelOnAShortTimeout() {
@@ -489,11 +495,7 @@ TEST_P(StopAfterTheLinkIsLost, TheJogsStopGoesOutAgainOnceTheLinkAnswers) {
   EXPECT_EQ(shown(notConfirmed), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, StopAfterTheLinkIsLost,
-                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, StopAfterTheLinkIsLost, kBothLanguages, LanguageName);
 
 // ---------------------------------------------------------------------------
 // The port is reached under a stable name, as a USB adapter is. Axis 1's
@@ -625,11 +627,7 @@ TEST_P(StopAfterTheTypeChanged, WaitsForItsTypeAndGoesOnceItIsSetBack) {
   EXPECT_EQ(shown(waits), 1) << shownTexts().join('|').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, StopAfterTheTypeChanged,
-                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, StopAfterTheTypeChanged, kBothLanguages, LanguageName);
 
 // ---------------------------------------------------------------------------
 // Quitting during a long program receive: "Yes: end it now" ends it within
@@ -664,11 +662,7 @@ TEST_P(QuitDuringALongReceive, EndsWithinAFewSecondsAndSaysWhatIsLeft) {
   app.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, QuitDuringALongReceive,
-                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, QuitDuringALongReceive, kBothLanguages, LanguageName);
 
 // ---------------------------------------------------------------------------
 // "! STOP !" to a controller that answers every poll and ignores the stop
@@ -716,11 +710,7 @@ TEST_P(PanelAfterAnUnconfirmedStop, StaysWithItsStopAndPollsOn) {
   EXPECT_EQ(shown(platform::LoadResString(comlink::text::kInterfaceTimeout)), 0) << shownTexts().join('|').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, PanelAfterAnUnconfirmedStop,
-                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, PanelAfterAnUnconfirmedStop, kBothLanguages, LanguageName);
 
 // ---------------------------------------------------------------------------
 // The program is closed while a stop is not confirmed: the stop goes out
@@ -760,11 +750,7 @@ TEST_P(QuitWithAStopNotConfirmed, TheNoticeNamesWhatDidNotArrive) {
   EXPECT_EQ(shown(notice), 1) << shownTexts().join('|').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, QuitWithAStopNotConfirmed,
-                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, QuitWithAStopNotConfirmed, kBothLanguages, LanguageName);
 
 // ---------------------------------------------------------------------------
 // The program is closed while the stops of eight axes go unanswered: each
@@ -832,11 +818,7 @@ TEST_P(QuitOutOfTime, TheNoticeSaysSoAndNamesEveryStop) {
   }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, QuitOutOfTime,
-                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, QuitOutOfTime, kBothLanguages, LanguageName);
 
 // ---------------------------------------------------------------------------
 // A Direct-mode line typed while the panel's stops are not confirmed is
@@ -945,11 +927,7 @@ TEST_P(CommandHeldForAStop, IsNotSentUntilTheStopsAreConfirmedAndNeverFollowedBy
   EXPECT_EQ(shown(notConfirmed), 1) << shownTexts().join('|').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, CommandHeldForAStop,
-                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, CommandHeldForAStop, kBothLanguages, LanguageName);
 
 // ---------------------------------------------------------------------------
 // Transmission > Receive > Parameters while the panel's stops are not
@@ -987,11 +965,7 @@ TEST_P(JobHeldForAStop, AParameterReceiveHeldForTheStopsIsNotATimeOut) {
       << since.join('|').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, JobHeldForAStop,
-                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, JobHeldForAStop, kBothLanguages, LanguageName);
 
 // ---------------------------------------------------------------------------
 // The operation panel opened again while the jog's stop is not confirmed:
@@ -1030,10 +1004,7 @@ TEST_P(PanelDuringAHold, AMoveClickedThereIsToldNotIgnored) {
     EXPECT_FALSE(command.contains("0+")) << fake.commands().mid(before).join(' ').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, PanelDuringAHold, testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, PanelDuringAHold, kBothLanguages, LanguageName);
 
 // ---------------------------------------------------------------------------
 // Transmission > Receive > Parameters while the jog's stop is not
@@ -1067,10 +1038,7 @@ TEST_P(ReceiveDuringAHold, IsToldBesideTheHoldsOneBox) {
     EXPECT_TRUE(command.trimmed() == "1S" || command == "IVR") << fake.commands().mid(before).join(' ').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ReceiveDuringAHold, testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, ReceiveDuringAHold, kBothLanguages, LanguageName);
 
 // ---------------------------------------------------------------------------
 // "! STOP !" pressed twice quickly; the controller answers the first "2S"
@@ -1111,11 +1079,7 @@ TEST_P(StopPressedTwice, ALateAnswerToAnotherStopNeverConfirmsAxis1) {
                                << " | shown: " << shownTexts().join('|').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, StopPressedTwice,
-                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, StopPressedTwice, kBothLanguages, LanguageName);
 
 // ---------------------------------------------------------------------------
 // "! STOP !" pressed before the Operation panel knows its axes stops every
@@ -1168,10 +1132,6 @@ TEST_P(EightAxisStopToATwoAxisController, TheSixItIgnoresAreGivenUpInOneText) {
   EXPECT_EQ(shown(givenUp), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, EightAxisStopToATwoAxisController,
-                         testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return std::string(info.param == platform::LANG_GERMAN ? "German" : "English");
-                         });
+INSTANTIATE_TEST_SUITE_P(Languages, EightAxisStopToATwoAxisController, kBothLanguages, LanguageName);
 
 }  // namespace
