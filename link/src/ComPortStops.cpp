@@ -1,9 +1,11 @@
 // The link object's side of a stop exchange: frames written one after the
-// other, their answers counted in the order they come, and the line's step
-// decided afterwards by the count, as for any transaction.
+// other, their answers kept in the order they come, and afterwards placed on
+// the frames written, and the line's step judged, by the link's one rule
+// (AnswerPlacement.h).
 
 #include "link/ComPort.h"
 
+#include "AnswerPlacement.h"
 #include "SerialTransport.h"
 #include "TcpTransport.h"
 #include "platform/Codec.h"
@@ -94,17 +96,13 @@ void CComPort::CollectAnswerFrames(std::vector<AnswerFrame>& frames, size_t want
   const auto take = [&] {
     for (const QByteArray& whole : TakeAnswerFrames(m_stopInput, end)) {
       const QByteArray frame = UpToFirstZero(whole);
-      const bool textsAnswer = m_stopExchange.textAnswerFirst && m_stopExchange.read == 0;
+      const bool textsAnswer = m_stopExchange.textAnswerFirst && m_stopExchange.read.empty();
       frames.push_back({AnswerStatus(frame), platform::fromCp1252(AnswerData(frame, m_bChecksum, end)),
                         m_stopExchange.written});
-      ++m_stopExchange.read;
+      m_stopExchange.read.push_back(frames.back());
       // Counted as the earlier command's (owedBefore), it confirms no stop;
       // its requester learns what the controller said of the text.
       if (textsAnswer && m_events.unansweredTextAnswered) m_events.unansweredTextAnswered(AnswerStatus(frame));
-      // More frames than the commands written so far (and what an earlier
-      // one owes) can have answered: something else answered too.
-      if (m_stopExchange.read > m_stopExchange.written + m_stopExchange.owedBefore.value_or(0))
-        m_stopExchange.early = true;
     }
   };
   take();
@@ -129,22 +127,31 @@ bool CComPort::LineUnquiet() {
   return LinkUp() && link.IsOpen() && link.Unquiet();
 }
 
-bool CComPort::EndStopExchange(bool foreign) {
+detail::AnswerPlacement CComPort::EndStopExchange(const AnswerKinds& kinds) {
   detail::LinkTransport& link = ActiveTransport();
   const StopExchange& exchange = m_stopExchange;
-  const bool inStep = exchange.owedBefore && !foreign && !exchange.early && m_stopInput.isEmpty() &&
-                      exchange.read == *exchange.owedBefore + exchange.written;
-  // Every frame read was an answer of the one frame written, and the line
-  // owed nothing else before: it owes what of that frame's answers is left.
-  const bool ownAnswersOnly =
-      exchange.owedBefore && exchange.written > 0 && exchange.oneFrame && !foreign && !exchange.early &&
-      m_stopInput.isEmpty() && (*exchange.owedBefore == 0 || exchange.owedFrameBefore == exchange.frame) &&
-      exchange.read < *exchange.owedBefore + exchange.written;
+  detail::ExchangeSeen seen;
+  seen.owedBefore = exchange.owedBefore;
+  seen.written = exchange.written;
+  for (const AnswerFrame& frame : exchange.read)
+    seen.frames.push_back({frame.writtenBefore, !kinds.couldBeAnswer || kinds.couldBeAnswer(frame),
+                           !frame.data.isEmpty()});
+  seen.sameFrameEachTime = exchange.written > 0 && exchange.oneFrame;
+  seen.owedWereThatFrames = !exchange.owedFrameBefore.isEmpty() && exchange.owedFrameBefore == exchange.frame;
+  seen.resendOfOwedFrame = kinds.resend;
+  seen.answersCarryNoData = kinds.carryNoData;
+  seen.bytesLeft = !m_stopInput.isEmpty();
+  const detail::AnswerPlacement placement = detail::PlaceAnswers(seen);
   m_stopInput.clear();
-  if (inStep) link.ForgetOutOfStep();
-  else if (ownAnswersOnly) link.MarkOwedByFrame(exchange.frame, *exchange.owedBefore + exchange.written - exchange.read);
-  else if (exchange.written > 0 || exchange.read > 0) link.MarkOutOfStepUncounted();
-  return inStep;
+  switch (placement.owes) {
+    case detail::AnswerPlacement::Owes::Nothing: link.ForgetOutOfStep(); break;
+    case detail::AnswerPlacement::Owes::FrameAnswers:
+      link.MarkOwedByFrame(exchange.frame, placement.owedFrameAnswers);
+      break;
+    case detail::AnswerPlacement::Owes::NotKnown: link.MarkOutOfStepUncounted(); break;
+    case detail::AnswerPlacement::Owes::AsBefore: break;
+  }
+  return placement;
 }
 
 }  // namespace comlink

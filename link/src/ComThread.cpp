@@ -82,10 +82,8 @@ class ReplyTicket {
 
 // The link a stop belongs to, as the mirror shows the link in use.
 detail::StopLink StopLinkOf(const LinkState& state) {
-  const QString where = state.m_nLinkKind == LINK_SERIAL
-                            ? state.m_strPortName
-                            : state.m_strControllerAddress + QLatin1Char(':') + state.m_strControllerPort;
-  return {state.m_nLinkKind, where, state.m_nControllerType};
+  return detail::StopLinkOf(state.m_nLinkKind, state.m_strPortName, state.m_strControllerAddress,
+                            state.m_strControllerPort, state.m_nControllerType);
 }
 
 }  // namespace

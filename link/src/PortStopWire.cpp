@@ -5,10 +5,8 @@
 namespace comlink::detail {
 
 StopLink PortStopWire::Link() const {
-  const QString where = m_port.m_nLinkKind == LINK_SERIAL
-                            ? m_port.m_strPortName
-                            : m_port.m_strControllerAddress + QLatin1Char(':') + m_port.m_strControllerPort;
-  return {m_port.m_nLinkKind, where, m_port.m_nControllerType};
+  return StopLinkOf(m_port.m_nLinkKind, m_port.m_strPortName, m_port.m_strControllerAddress,
+                    m_port.m_strControllerPort, m_port.m_nControllerType);
 }
 
 // A line that carries frames nobody asked for confirms no stop, and each

@@ -32,7 +32,7 @@ class PortStopWire final : public StopWire {
     if (!givesWay || !m_port.m_waitBreaks.answerWait) return m_port.CollectAnswerFrames(answers, wanted, until);
     m_port.CollectAnswerFrames(answers, wanted, until, m_port.m_waitBreaks.answerWait);
   }
-  bool EndExchange(bool foreign) override { return m_port.EndStopExchange(foreign); }
+  AnswerPlacement EndExchange(const AnswerKinds& kinds) override { return m_port.EndStopExchange(kinds); }
   void Tell(const QString& text) override { m_tell(text); }
   void Ask(const QString& question, Answered answered) override { m_ask(question, std::move(answered)); }
 

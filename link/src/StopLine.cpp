@@ -143,15 +143,9 @@ void StopLine::MarkWritten(quint64 id, qsizetype index) {
 // The frames go out one after the other; between two, the wait ends as
 // soon as as many frames came as were written (it only paces the
 // commands), and the last one's answer is waited for the link's whole
-// time-out. Then the link judges the line's step, and the frames are
-// placed:
-//   - the line in step: each command was answered once, in order;
-//   - otherwise, on a line in step before the exchange (or out of step by
-//     one command whose answer carries data, which no axis stop's does),
-//     a frame read while one command alone waited for it is that
-//     command's, until one frame is not, or is no stop's answer;
-//   - anything else places nothing: those commands are unsure when
-//     frames came that may be theirs.
+// time-out. Which frame is whose, and whether the line is in step, the
+// link says (PlaceAnswers); this says only which frames could be a stop's
+// answer. A stop left unplaced is unsure when frames came that may be its.
 //
 // Sent again (`again`), a stop gives way to a new one: a line out of step
 // settles first, unless all it owes is that same stop frame's answers
@@ -188,48 +182,21 @@ StopLine::Exchanged StopLine::Exchange(StopWire& wire, const std::vector<Unconfi
     lastAnswerDue = QDeadlineTimer(resend ? std::max(answerWaitMs, kStopAnswerWaitMs) : answerWaitMs);
     if (k + 1 < count) wire.CollectAnswers(came, sent, QDeadlineTimer(shortWait), again);
   }
-  const size_t owed = owedBefore.value_or(1) + sent;
-  // A resend without a settle listens out its wait: more frames than the
-  // line can owe (the frame's earlier sends and this one) show frames
-  // nobody asked for, and then none of them confirms it.
-  if (sent > 0) wire.CollectAnswers(came, resend ? owed + 1 : owed, lastAnswerDue, again);
+  if (sent > 0) wire.CollectAnswers(came, AnswersToAwait(owedBefore, sent, resend), lastAnswerDue, again);
 
   const bool axisStops = AllAxisStops(stops);
-  const size_t earlier = owedBefore.value_or(0);
-  bool foreign = false;
-  for (size_t j = resend ? 0 : earlier; j < came.size(); ++j) foreign = foreign || !StopLike(came[j], axisStops);
-  bool early = came.size() > owed;
-  for (size_t j = 0; j < came.size(); ++j) early = early || came[j].writtenBefore + owedBefore.value_or(1) < j + 1;
-  got.somethingElse = foreign || early;
-  const bool inStep = wire.EndExchange(foreign);
+  const AnswerPlacement placed =
+      wire.EndExchange({[axisStops](const StopAnswer& frame) { return StopLike(frame, axisStops); }, axisStops, resend});
+  got.somethingElse = placed.SomethingElse();
+  m_bLeftOutOfStep = !placed.inStep;
   const size_t own = static_cast<size_t>(
       std::count_if(came.begin(), came.end(), [&stops](const StopAnswer& frame) { return !EchoOfAny(frame, stops); }));
   got.controllerShown = owedBefore && own > *owedBefore;
-  m_bLeftOutOfStep = !inStep;
-
-  size_t placed = 0;
-  // Frames known not to be a stop's: the earlier command's.
-  size_t notStops = 0;
-  if (inStep) {
-    for (size_t k = 0; k < sent; ++k) got.answers[k] = came[earlier + k];
-    placed = sent;
-    notStops = earlier;
-  } else if (resend) {
-    if (sent > 0 && !came.empty() && came.size() <= owed && StopLike(came[0], axisStops))
-      got.answers[placed++] = came[0];
-  } else {
-    // The earlier command's answer shows by its data.
-    const bool earlierKnown = owedBefore == 1 && !came.empty() && axisStops && !came[0].data.isEmpty();
-    if (owedBefore == 0 || earlierKnown) {
-      notStops = earlierKnown ? 1 : 0;
-      for (size_t j = notStops; j < came.size() && placed < sent; ++j) {
-        if (came[j].writtenBefore != placed + 1 || !StopLike(came[j], axisStops)) break;
-        got.answers[placed++] = came[j];
-      }
-    }
+  for (size_t k = 0; k < std::min(sent, placed.answerOf.size()); ++k) {
+    const std::optional<size_t> frame = placed.answerOf[k];
+    if (frame && *frame < came.size()) got.answers[k] = came[*frame];
+    else got.unsure[k] = placed.framesLeft;
   }
-  const bool framesLeft = came.size() > placed + notStops;
-  for (size_t k = placed; k < sent; ++k) got.unsure[k] = framesLeft;
   return got;
 }
 
@@ -574,7 +541,7 @@ bool StopLine::Probe(StopWire& wire, const QByteArray& address) {
     shown = std::any_of(came.begin(), came.end(),
                         [&](const StopAnswer& frame) { return !Echo(frame, identify, address); });
   }
-  wire.EndExchange(false);
+  wire.EndExchange({});
   return shown;
 }
 
@@ -927,7 +894,7 @@ QStringList StopLine::SendAtEnd(StopWire& wire, QDeadlineTimer bound) {
     // all the end can wait for; none means the stop may not have arrived.
     if (came.empty()) left.push_back(stop);
   }
-  if (!unique.empty()) wire.EndExchange(false);
+  if (!unique.empty()) wire.EndExchange({});
   left.insert(left.end(), owed.elsewhere.begin(), owed.elsewhere.end());
   for (const UnconfirmedStop& stop : givenUp)
     if (!Contains(unique, stop) && !Contains(left, stop)) left.push_back(stop);
@@ -963,6 +930,11 @@ QString StoppedAxis(const QByteArray& command) {
   static const QRegularExpression axisStop(QStringLiteral("^([0-9]+(?:\\.[0-9]+)?)S *$"));
   const QRegularExpressionMatch match = axisStop.match(QString::fromLatin1(command));
   return match.hasMatch() ? match.captured(1) : QString();
+}
+
+StopLink StopLinkOf(int kind, const QString& portName, const QString& host, const QString& port,
+                    int controllerType) {
+  return {kind, kind == LINK_SERIAL ? portName : host + QLatin1Char(':') + port, controllerType};
 }
 
 QString StopLinkName(const StopLink& link) { return link.where; }

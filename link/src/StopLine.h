@@ -55,6 +55,7 @@
 // Posting happens on the UI thread, everything else on the worker; the
 // link asks from inside its waits. One mutex guards the state.
 
+#include "AnswerPlacement.h"
 #include "link/ComPort.h"
 #include "link/JobProtocol.h"
 #include "link/JobReplyReceiver.h"
@@ -109,6 +110,9 @@ struct StopLink {
   int controllerType = CONTROLLER_WXP;
   bool operator==(const StopLink&) const = default;
 };
+// The link of the link object, or of the worker's mirror of it.
+StopLink StopLinkOf(int kind, const QString& portName, const QString& host, const QString& port,
+                    int controllerType);
 
 // A stop command, the bus address it went to and the link it went out on.
 struct UnconfirmedStop {
@@ -120,6 +124,7 @@ struct UnconfirmedStop {
 
 // One answer frame: its status byte and its data.
 using StopAnswer = CComPort::AnswerFrame;
+using AnswerKinds = CComPort::AnswerKinds;
 
 // The wire as a stop sees it (implemented by the worker over its link).
 class StopWire {
@@ -143,9 +148,10 @@ class StopWire {
   // (CutsAnswerWait says so).
   virtual void CollectAnswers(std::vector<StopAnswer>& answers, size_t wanted, QDeadlineTimer until,
                               bool givesWay) = 0;
-  // The exchange is over; foreign: a frame came that is no stop's answer.
-  // Returns whether the link judges the line in step.
-  virtual bool EndExchange(bool foreign) = 0;
+  // The exchange is over: the link places the frames that came on the
+  // stops written and judges the line's step (PlaceAnswers); `kinds` says
+  // which frames could be a stop's answer.
+  virtual AnswerPlacement EndExchange(const AnswerKinds& kinds) = 0;
   // Shows the user a text (never while the program closes).
   virtual void Tell(const QString& text) = 0;
   // Asks the user a yes/no question without waiting for the answer; the

@@ -31,9 +31,10 @@ using detail::UnconfirmedStop;
 
 // A wire whose answers are scripted: each wait for answers takes the next
 // batch of frames that "came" meanwhile, read with as many frames written
-// as at that moment. It judges the line's step as the link does: in step
-// only when exactly the answers owed came, none early and none foreign.
-// What went out is recorded as "<address>:<command>", a settle as "settle".
+// as at that moment. It places them and judges the line's step by the
+// link's own rule (PlaceAnswers), and keeps what the line owes afterwards
+// as the link does. What went out is recorded as "<address>:<command>", a
+// settle as "settle".
 class ScriptedWire : public detail::StopWire {
  public:
   detail::StopLink Link() const override { return link; }
@@ -47,8 +48,7 @@ class ScriptedWire : public detail::StopWire {
       outOfStep = false;
     }
     written = 0;
-    read = 0;
-    early = false;
+    read.clear();
     pending.clear();
     if (!outOfStep) owedOnly.clear();
     owedOnlyBefore = owedOnly;
@@ -68,34 +68,40 @@ class ScriptedWire : public detail::StopWire {
     return outOfStep && owedOnly == to + ':' + command;
   }
   void CollectAnswers(std::vector<detail::StopAnswer>& answers, size_t, QDeadlineTimer, bool) override {
+    std::vector<detail::StopAnswer> batch;
     if (controller) {
-      for (const QByteArray& command : std::exchange(pending, {})) {
-        std::optional<detail::StopAnswer> answer = controller(command);
-        if (!answer) continue;
-        answer->writtenBefore = written;
-        answers.push_back(*answer);
-        ++read;
-      }
-      return;
+      for (const QByteArray& command : std::exchange(pending, {}))
+        if (std::optional<detail::StopAnswer> answer = controller(command)) batch.push_back(*answer);
+    } else if (!arrivals.empty()) {
+      batch = arrivals.front();
+      arrivals.pop_front();
     }
-    if (arrivals.empty()) return;
-    for (detail::StopAnswer answer : arrivals.front()) {
+    for (detail::StopAnswer answer : batch) {
       answer.writtenBefore = written;
       answers.push_back(answer);
-      ++read;
-      early = early || read > written + owedBefore.value_or(0);
+      read.push_back(answer);
     }
-    arrivals.pop_front();
   }
-  bool EndExchange(bool foreign) override {
-    const bool inStep = owedBefore && !foreign && !early && read == *owedBefore + written;
-    const bool ownOnly = owedBefore && written > 0 && oneFrame && !foreign && !early &&
-                         (*owedBefore == 0 || owedOnlyBefore == frame) && read < *owedBefore + written;
-    outOfStep = !inStep;
-    owedOnly = !inStep && ownOnly ? frame : QByteArray();
-    owedOnlyCount = ownOnly ? *owedBefore + written - read : 0;
-    owedWhenOutOfStep = std::nullopt;
-    return inStep;
+  detail::AnswerPlacement EndExchange(const detail::AnswerKinds& kinds) override {
+    detail::ExchangeSeen seen;
+    seen.owedBefore = owedBefore;
+    seen.written = written;
+    for (const detail::StopAnswer& answer : read)
+      seen.frames.push_back(
+          {answer.writtenBefore, !kinds.couldBeAnswer || kinds.couldBeAnswer(answer), !answer.data.isEmpty()});
+    seen.sameFrameEachTime = written > 0 && oneFrame;
+    seen.owedWereThatFrames = !owedOnlyBefore.isEmpty() && owedOnlyBefore == frame;
+    seen.resendOfOwedFrame = kinds.resend;
+    seen.answersCarryNoData = kinds.carryNoData;
+    const detail::AnswerPlacement placement = detail::PlaceAnswers(seen);
+    using Owes = detail::AnswerPlacement::Owes;
+    if (placement.owes != Owes::AsBefore) {
+      outOfStep = placement.owes != Owes::Nothing;
+      owedOnly = placement.owes == Owes::FrameAnswers ? frame : QByteArray();
+      owedOnlyCount = placement.owedFrameAnswers;
+      owedWhenOutOfStep = std::nullopt;
+    }
+    return placement;
   }
   void Tell(const QString& text) override { told << text; }
   void Ask(const QString& question, Answered answered) override {
@@ -124,8 +130,7 @@ class ScriptedWire : public detail::StopWire {
 
  private:
   size_t written = 0;
-  size_t read = 0;
-  bool early = false;
+  std::vector<detail::StopAnswer> read;
   std::optional<size_t> owedBefore;
   QList<QByteArray> pending;
   // As the link keeps it: the one frame whose answers alone are owed.

@@ -51,6 +51,7 @@ class LinkTransport;
 class SerialTransport;
 class TcpTransport;
 class StopLine;
+struct AnswerPlacement;
 }
 
 // What the link tells its surroundings while a transaction runs. The worker
@@ -251,12 +252,21 @@ class CComPort {
   // `wanted`, the deadline passes or `givesWay` says so.
   void CollectAnswerFrames(std::vector<AnswerFrame>& frames, size_t wanted, QDeadlineTimer until,
                            const std::function<bool()>& givesWay = {});
-  // The exchange is over: the line is in step only when every answer owed
-  // came, none before its command could have been answered, and none was
-  // foreign (the caller saw a frame that is no stop's answer). Returns that.
-  // Short of answers, where only one frame went out (once or more) and the
-  // line owed nothing else, what it owes is that frame's answers alone.
-  bool EndStopExchange(bool foreign);
+  // What the caller knows of the answers of the frames it wrote.
+  struct AnswerKinds {
+    // Whether a frame could answer one of them (unset: any frame could).
+    std::function<bool(const AnswerFrame&)> couldBeAnswer;
+    // None of their answers carries data.
+    bool carryNoData = false;
+    // The one frame whose answers alone the line owed went again without a
+    // settle (OwesOnlyAnswersOf said so before it went).
+    bool resend = false;
+  };
+  // The exchange is over: the frames read are placed on the frames written
+  // and the line's step is judged by the one rule for it
+  // (detail::PlaceAnswers, src/AnswerPlacement.h), and the line is left
+  // owing what that says. Returns the placement.
+  detail::AnswerPlacement EndStopExchange(const AnswerKinds& kinds);
   // The last settle on the link in use ended while the peer still sent:
   // the line carries frames nobody asked for, and no answer confirms a
   // stop until it has been quiet (LinkTransport::Unquiet).
@@ -314,9 +324,8 @@ class CComPort {
     QByteArray frame;
     bool oneFrame = true;
     size_t written = 0;
-    size_t read = 0;
-    // A frame came before its command could have been answered.
-    bool early = false;
+    // The answer frames read, in order.
+    std::vector<AnswerFrame> read;
     // The first frame is the answer a program text still owes.
     bool textAnswerFirst = false;
   };
