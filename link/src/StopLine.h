@@ -15,10 +15,9 @@
 //     axis may still move; it is told and not sent again); any other
 //     frame (an echo, an empty frame, another status, data where an axis
 //     stop's answer has none) confirms nothing and shows that something
-//     else answered too. Answers are counted in the order they come: when
-//     exactly the answers owed came, the count places them; otherwise a
-//     frame is placed only where one command alone waited for it on a line
-//     in step, and the exchange leaves the line out of step.
+//     else answered too. Answers are counted in the order they come, and
+//     the link alone says whose each is (PlaceAnswers): this says only
+//     which frames could be a stop's answer.
 //   - What a round leaves unconfirmed is told when the round ends. Stops
 //     whose answers may have come but could not be placed go once more at
 //     once, one by one, after the line has settled; the first left
