@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ struct PlacementCase {
   Owes owes;
   size_t owedFrameAnswers;
 };
+
+// Named in a failure's report by its name alone.
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
 class AnswerPlacementCases : public ::testing::TestWithParam<PlacementCase> {};
 
@@ -122,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         // answer is that frame's, whichever send it answers; one more of
         // its answers may still come.
         PlacementCase{"ResendOfTheOwedFrame", Resend(1, {Ack(1)}), {0}, false, false, false, Owes::FrameAnswers, 1},
+        // Unanswered again: either send's answer may still come.
+        PlacementCase{"ResendUnanswered", Resend(1, {}), {std::nullopt}, false, false, false, Owes::FrameAnswers, 2},
         PlacementCase{"ResendBothAnswersCame", Resend(1, {Ack(0), Ack(1)}), {1}, true, false, false, Owes::Nothing, 0},
         // More frames than the frame's sends can have got: frames nobody
         // asked for, none placed.
