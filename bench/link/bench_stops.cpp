@@ -214,7 +214,7 @@ void BM_StopsAfterARoundOfSeveral(benchmark::State& state) {
     for (const int moment : moments) {
       Bus bus(timeoutMs);
       bus.fake.setStandingFault({FakeFault::NoAnswer});
-      bus.run(MakeJobRequest("STOP", stops), true);
+      bus.run(std::make_unique<JobRequest>(QStringList{"STOP"} + stops), true);
       const qint64 roundEnd = bus.clock.elapsed();
       const auto stopFrames = [&bus, &stops](qint64 from) {
         QList<qint64> times;
