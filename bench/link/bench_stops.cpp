@@ -11,6 +11,11 @@
 //     address in use is silent, its stop not confirmed; it answers again
 //     at several moments into a try. Counters: the longest and the mean
 //     time from its answering again to the stop on the wire.
+//   - BM_StopsAfterARoundOfSeveral/<time-out ms>/<stops>: the same after a
+//     round of several stops (`1S`, `2S`; the Operation panel's `1S`..`8S`)
+//     on the silent line, answering again at moments after the round's
+//     reply and into a later try. Counters: the longest and the mean time
+//     from its answering again to the first of the stops on the wire.
 
 #include "link/ComThread.h"
 #include "platform/UserDialogs.h"
@@ -194,5 +199,62 @@ void BM_StopAfterTheLineAnswers(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StopAfterTheLineAnswers)->Arg(5000)->Arg(1000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+void BM_StopsAfterARoundOfSeveral(benchmark::State& state) {
+  const auto timeoutMs = static_cast<unsigned>(state.range(0));
+  const auto count = static_cast<int>(state.range(1));
+  QStringList stops;
+  for (int axis = 1; axis <= count; ++axis) stops << QStringLiteral("%1S").arg(axis);
+  // Moments after the round's reply (positive), and into a later try
+  // (negative: that many ms after the fifth stop frame since the round).
+  const int moments[] = {100, 700, -500};
+  for (auto _ : state) {
+    qint64 longest = 0;
+    qint64 sum = 0;
+    for (const int moment : moments) {
+      Bus bus(timeoutMs);
+      bus.fake.setStandingFault({FakeFault::NoAnswer});
+      bus.run(std::make_unique<JobRequest>(QStringList{"STOP"} + stops), true);
+      const qint64 roundEnd = bus.clock.elapsed();
+      const auto stopFrames = [&bus, &stops](qint64 from) {
+        QList<qint64> times;
+        for (const QString& stop : stops)
+          for (const qint64 at : bus.timesOf("1:" + stop.toLatin1()))
+            if (at >= from) times << at;
+        std::sort(times.begin(), times.end());
+        return times;
+      };
+      qint64 answerAt = roundEnd + moment;
+      if (moment < 0) {
+        while (stopFrames(roundEnd).size() < 5 && bus.clock.elapsed() < roundEnd + 60000) spin(10);
+        answerAt = stopFrames(roundEnd).value(4, roundEnd) - moment;
+      }
+      spin(answerAt - bus.clock.elapsed());
+      const qint64 answersAt = bus.clock.elapsed();
+      bus.fake.setStandingFault({});
+      while (stopFrames(answersAt).isEmpty() && bus.clock.elapsed() < answersAt + 30000) spin(10);
+      const QList<qint64> after = stopFrames(answersAt);
+      const qint64 took = after.isEmpty() ? 30000 : after.first() - answersAt;
+      if (moment >= 0)
+        std::printf("time-out %u ms, %d stops: answering again %d ms after the round, the first stop went %lld ms later\n",
+                    timeoutMs, count, moment, static_cast<long long>(took));
+      else
+        std::printf("time-out %u ms, %d stops: answering again %d ms into a later try, the first stop went %lld ms later\n",
+                    timeoutMs, count, -moment, static_cast<long long>(took));
+      longest = std::max(longest, took);
+      sum += took;
+    }
+    state.counters["longest_ms"] = double(longest);
+    state.counters["mean_ms"] = double(sum) / double(std::size(moments));
+  }
+}
+BENCHMARK(BM_StopsAfterARoundOfSeveral)
+    ->Args({5000, 2})
+    ->Args({5000, 8})
+    ->Args({1000, 2})
+    ->Args({1000, 8})
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace

@@ -133,6 +133,18 @@ bool CComPort::SetEventChar(char eventChar) {
 // cannot tell from the next command's.
 int CComPort::SettleMs() const { return static_cast<int>(m_nTimeoutMs); }
 
+// The whole wait passed with nothing, and the settle's second part (the
+// time a controller slower than its time-out may still answer in) is
+// shortened to a stop's short wait: a silent line lets a stop go again a
+// second after its round, not a whole time-out.
+bool CComPort::SettleStopLineIfQuiet() {
+  constexpr int kQuietAfterWaitMs = 1000;
+  if (!LinkUp()) return false;
+  detail::LinkTransport& link = ActiveTransport();
+  const int settle = SettleMs();
+  return link.IsOpen() && link.SettleIfQuiet(settle + std::min(settle, kQuietAfterWaitMs), m_bAbort);
+}
+
 bool CComPort::StopCutsAnswerWait() const { return m_waitBreaks.answerWait && m_waitBreaks.answerWait(); }
 bool CComPort::StopCutsLongAnswer() const { return m_waitBreaks.longAnswer && m_waitBreaks.longAnswer(); }
 

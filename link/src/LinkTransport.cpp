@@ -61,6 +61,7 @@ bool LinkTransport::Write(const QByteArray& bytes, QDeadlineTimer deadline,
     const long written = WriteSome(bytes.constData() + done, bytes.size() - done);
     if (written > 0) {
       done += written;
+      m_lastOut.start();
       continue;
     }
     if (written < 0 && interrupted()) continue;
@@ -187,6 +188,7 @@ WriteEnd LinkTransport::WriteTaken(const QByteArray& bytes, int stallMs, const s
     const long written = WriteSome(bytes.constData() + done, bytes.size() - done);
     if (written > 0) {
       done += written;
+      m_lastOut.start();
       if (handed) *handed += written;
       if (pace) pace->Handed(written, QueuedOutput());
       idle.restart();
@@ -331,6 +333,7 @@ ReadEnd LinkTransport::ReadUntil(QByteArray& received, QDeadlineTimer deadline,
     received.resize(before + std::max(0L, got));
     if (got > 0) {
       m_counters.receivedBytes += got;
+      m_lastIn.start();
       taken += got;
       if (taken > rules.limit) return EndWithoutAnswer(ReadEnd::Overflow, received);
       // Bytes are dropped only before the frame has begun: then what is
@@ -429,6 +432,7 @@ void LinkTransport::DropAfterFrame(QByteArray& received, qsizetype frameLength) 
 
 void LinkTransport::CountDropped(const char* data, qint64 bytes) {
   m_counters.receivedBytes += bytes;
+  m_lastIn.start();
   m_counters.droppedBytes += bytes;
   if (!m_bOutOfStep) return;
   m_counters.lateBytes += bytes;
@@ -479,6 +483,23 @@ void LinkTransport::TakeOwedAnswer(const char* data, qint64 bytes) {
   if (more) MarkOutOfStepUncounted();
   else ForgetOutOfStep();
   if (onOwedAnswer) onOwedAnswer(frame);
+}
+
+// The settle counts its silence from the failure: a command's whole wait
+// went before it. Where nothing has come since the last frame went out,
+// that wait was silence already, and the silence counts from the frame:
+// the line is in step once it has lasted quietMs, which may have passed.
+// Bytes held or waiting unread have come, and an answer still awaited for
+// a text is owed whatever the silence.
+bool LinkTransport::SettleIfQuiet(int quietMs, const std::atomic<bool>& abort) {
+  if (!m_bOutOfStep) return true;
+  if (m_bUnquiet || OwedAnswerAwaited() || !m_lastOut.isValid()) return false;
+  if (m_lastIn.isValid() && !(m_lastIn < m_lastOut)) return false;
+  if (Descriptor() < 0 || HeldInputBytes() > 0 || QueuedOutput() > 0) return false;
+  int waiting = 0;
+  if (::ioctl(Descriptor(), FIONREAD, &waiting) != 0 || waiting > 0) return false;
+  m_quietFor = m_lastOut;
+  return Settle(quietMs, abort) && !m_bOutOfStep;
 }
 
 bool LinkTransport::Drain(int settleMs, const std::atomic<bool>& abort) {

@@ -264,6 +264,13 @@ class LinkTransport {
   void DropAfterFrame(QByteArray& received, qsizetype frameLength);
   // The descriptor transactions read and write (-1 when closed).
   virtual int Descriptor() const = 0;
+  // A line out of step where nothing has come since its last frame went
+  // out (nothing held or waiting unread either, no text's answer awaited)
+  // settles counting its silence from that frame: once quietMs have passed
+  // since it (at once where they have), it is in step. Otherwise, or where
+  // something comes meanwhile, it settles as Drain does (a stop cuts it:
+  // settleGivesWay). Returns whether the line is in step.
+  bool SettleIfQuiet(int quietMs, const std::atomic<bool>& abort);
 
   // Hands all bytes to the device, at most until the deadline. False when
   // not everything went out.
@@ -347,6 +354,8 @@ class LinkTransport {
   virtual bool ZeroReadIsEnd() const = 0;
   // Drops what the watcher has read and holds between transactions.
   virtual void DropHeldInput() = 0;
+  // What the watcher has read and holds now, not yet dropped.
+  virtual qint64 HeldInputBytes() const { return 0; }
   // The device is closed and what it held of its output dropped: an end
   // mark it had not sent yet is owed again, to the same line reopened.
   void OutputDropped();
@@ -416,6 +425,10 @@ class LinkTransport {
   LinePace m_owedEndPace;
   // Since the failure or the last byte that came after it.
   QElapsedTimer m_quietFor;
+  // Since bytes last went to the peer, and last came from it (invalid:
+  // never).
+  QElapsedTimer m_lastOut;
+  QElapsedTimer m_lastIn;
   QDeadlineTimer m_endBy{QDeadlineTimer::Forever};
 };
 

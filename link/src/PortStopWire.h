@@ -28,6 +28,7 @@ class PortStopWire final : public StopWire {
   bool OwesOnlyAnswersOf(const QByteArray& command, const QByteArray& address) const override {
     return m_port.OwesOnlyAnswersOf(command, address);
   }
+  bool SettleIfQuiet() override { return m_port.SettleStopLineIfQuiet(); }
   void CollectAnswers(std::vector<StopAnswer>& answers, size_t wanted, QDeadlineTimer until, bool givesWay) override {
     if (!givesWay || !m_port.m_waitBreaks.answerWait) return m_port.CollectAnswerFrames(answers, wanted, until);
     m_port.CollectAnswerFrames(answers, wanted, until, m_port.m_waitBreaks.answerWait);

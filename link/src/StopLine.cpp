@@ -222,6 +222,10 @@ StopRound StopLine::Run(StopWire& wire, const StopRequest& stop) {
     stops.push_back({platform::toCp1252(commands.at(i)), address, link});
     index.push_back(i);
   }
+  // A try this stop cut short left its frame's answer owed: an answer that
+  // comes now may be that one's as well as this stop's.
+  const std::optional<UnconfirmedStop> cut = std::exchange(m_cutTry, std::nullopt);
+  const bool afterCutTry = cut && wire.OwesOnlyAnswersOf(cut->command, cut->address);
   const Exchanged got = Exchange(wire, stops, false, wire.TimeoutMs());
   round.outOfStep = got.somethingElse;
   const bool axisStops = AllAxisStops(stops);
@@ -237,14 +241,20 @@ StopRound StopLine::Run(StopWire& wire, const StopRequest& stop) {
     results.push_back(result);
   }
   bool unsure = false;
+  bool allUnsure = true;
   for (size_t k = 0; k < stops.size(); ++k) {
     Result& result = results[k];
     if (result.outcome != Outcome::Unconfirmed || !result.written) continue;
     result.controllerShown = got.controllerShown;
     unsure = unsure || got.unsure[k];
+    allUnsure = allUnsure && got.unsure[k];
+  }
+  for (size_t k = 0; k < stops.size(); ++k) round.answers[index[k]] = results[k].answer;
+  if (unsure && allUnsure && afterCutTry) {
+    ResendAfterCutTry(wire, stops, index, got, results, round);
+    return round;
   }
   Record(wire, results);
-  for (size_t k = 0; k < stops.size(); ++k) round.answers[index[k]] = results[k].answer;
   if (!unsure) return round;
   // Each goes once more: its answer likely came. The first left unanswered
   // ends the resend (the line gives no answer now), and the retry plan
@@ -257,6 +267,38 @@ StopRound StopLine::Run(StopWire& wire, const StopRequest& stop) {
       if (got.unsure[k] && stops[k] == result.stop && result.answer) round.answers[index[k]] = result.answer;
   }
   return round;
+}
+
+// Every stop left unconfirmed got a frame that may be its answer, but the
+// try this round cut short owes one too, and nothing tells the two apart:
+// most likely each came, and the user would read "not confirmed" and then
+// "now confirmed" of a stop that was taken. So the round is decided by the
+// resend (on a line that has settled, each stop's own answer) before
+// anything is told: what it leaves unconfirmed is told then, in one text
+// with the rest of the round. Each stop goes once, also after one left
+// unanswered, so that one text tells all.
+void StopLine::ResendAfterCutTry(StopWire& wire, const std::vector<UnconfirmedStop>& stops,
+                                 const std::vector<qsizetype>& index, const Exchanged& got,
+                                 const std::vector<Result>& results, StopRound& round) {
+  std::vector<UnconfirmedStop> again;
+  std::vector<Result> decided;
+  for (size_t k = 0; k < stops.size(); ++k) {
+    if (results[k].outcome == Outcome::Unconfirmed && results[k].written) again.push_back(stops[k]);
+    else decided.push_back(results[k]);
+  }
+  if (!decided.empty()) Record(wire, decided);
+  const std::vector<Result> resent = Try(wire, again, false);
+  // A newer stop or a line that took no more ended the resend: what it did
+  // not reach is not confirmed, as the round left it.
+  std::vector<Result> left;
+  for (const UnconfirmedStop& stop : again) {
+    const bool tried = std::any_of(resent.begin(), resent.end(), [&stop](const Result& r) { return r.stop == stop; });
+    if (!tried) left.push_back({stop, Outcome::Unconfirmed, true, got.controllerShown, std::nullopt});
+  }
+  if (!left.empty()) Record(wire, left);
+  for (const Result& result : resent)
+    for (size_t k = 0; k < stops.size(); ++k)
+      if (stops[k] == result.stop && result.answer) round.answers[index[k]] = result.answer;
 }
 
 // The stops in play: those not confirmed, those posted and not yet on the
@@ -318,7 +360,7 @@ void StopLine::Record(StopWire& wire, const std::vector<Result>& results) {
       }
       Waiting w = *waiting;
       m_unconfirmed.erase(waiting);
-      if (result.written) {
+      if (result.written && (result.waitedOut || result.controllerShown)) {
         ++w.tries;
         ++(result.controllerShown ? w.shownTries : w.silentTries);
       }
@@ -465,17 +507,31 @@ std::vector<StopLine::Result> StopLine::TryAddress(StopWire& wire, const QByteAr
   return Try(wire, WaitingAt(wire.Link(), address), true);
 }
 
-std::vector<StopLine::Result> StopLine::Try(StopWire& wire, const std::vector<UnconfirmedStop>& stops,
+std::vector<StopLine::Result> StopLine::Try(StopWire& wire, const std::vector<UnconfirmedStop>& given,
                                             bool endAtFirstUnanswered) {
   std::vector<Result> results;
   if (!wire.LinkUp()) return results;
+  std::vector<UnconfirmedStop> stops = given;
+  const auto owedAlone = std::find_if(stops.begin(), stops.end(), [&wire](const UnconfirmedStop& stop) {
+    return wire.OwesOnlyAnswersOf(stop.command, stop.address);
+  });
+  if (owedAlone != stops.end()) std::rotate(stops.begin(), owedAlone, owedAlone + 1);
   bool answeredInTry = false;
   // A new stop cuts the try's waits at once: it never waits behind it.
   m_bTrying = true;
   for (const UnconfirmedStop& stop : stops) {
     if (Queued()) break;
+    // Sent again where the line owes only its answers, it needs no settle
+    // and counts them; otherwise a silence that has passed is settle enough.
+    if (!wire.OwesOnlyAnswersOf(stop.command, stop.address)) wire.SettleIfQuiet();
+    m_cutTry.reset();
+    m_bTryGaveWay = false;
     const Exchanged got = Exchange(wire, {stop}, true, AnswerWaitMs(wire, stop.address));
     Result result{stop, Outcome::Unconfirmed, got.written[0], false, std::nullopt};
+    // Cut short after its frame went out: the line owes that frame's
+    // answer, which the new stop's cannot be told from.
+    result.waitedOut = !m_bTryGaveWay.exchange(false);
+    if (!result.waitedOut && got.written[0] && !got.answers[0]) m_cutTry = stop;
     const bool axisStop = !StoppedAxis(stop.command).isEmpty();
     answeredInTry = answeredInTry || got.controllerShown;
     if (got.answers[0] && StopLike(*got.answers[0], axisStop)) {
@@ -500,13 +556,15 @@ void StopLine::LookForController(StopWire& wire, const std::vector<UnconfirmedSt
   const auto unanswered = std::find_if(results.begin(), results.end(), [](const Result& result) {
     return result.outcome == Outcome::Unconfirmed && result.written;
   });
-  if (unanswered == results.end() || !wire.LinkUp()) return;
+  // A new stop waits: nothing more goes before it.
+  if (unanswered == results.end() || !wire.LinkUp() || Queued()) return;
   // Once the user is asked about it, the question decides; no more asking
   // the controller.
   const QByteArray& address = unanswered->stop.address;
   if (!shown && Undecided(unanswered->stop) && !PlanFor(wire.Link(), address).probeUnanswered) {
     shown = Probe(wire, address);
-    PlanFor(wire.Link(), address).probeUnanswered = !shown;
+    // A question a new stop cut short was not left unanswered.
+    PlanFor(wire.Link(), address).probeUnanswered = !shown && !Queued();
   }
   if (shown) PlanFor(wire.Link(), address).probeUnanswered = false;
   if (!shown || results.size() >= stops.size() || !results.back().written) return;
@@ -911,6 +969,7 @@ bool StopLine::CutsLongAnswer() const {
 bool StopLine::CutsAnswerWait() const {
   std::lock_guard lock(m_mutex);
   if (m_queued.empty()) return false;
+  if (m_bTrying.load()) m_bTryGaveWay = true;
   if (m_bSearching || m_bTrying.load()) return true;
   if (m_bTransferRequest || (m_pWriteOpen && m_pWriteOpen->load())) return false;
   return m_oldestQueued.hasExpired(kStopAnswerWaitMs);

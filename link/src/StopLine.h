@@ -21,7 +21,11 @@
 //   - What a round leaves unconfirmed is told when the round ends. Stops
 //     whose answers may have come but could not be placed go once more at
 //     once, one by one, after the line has settled; the first left
-//     unanswered ends that, and the retry plan takes the rest.
+//     unanswered ends that, and the retry plan takes the rest. Where the
+//     only answer that cannot be told from theirs is owed by a try the
+//     round cut short, that resend decides first (each stop once), and
+//     the round tells what it leaves then: a stop that was taken is never
+//     told "not confirmed" and then "now confirmed".
 //   - A stop not confirmed belongs to its link (serial port or TCP host,
 //     and the controller type) and bus address, and goes out again there
 //     only: when its link opens or connects again, and on the idle retry,
@@ -30,11 +34,20 @@
 //     the line. A job to that address is held at once (its commands are
 //     not sent, and the user is told once), never sent later, and never
 //     tries the stop itself. Never between the commands of a job, never on
-//     another link. A try gives way to a new stop at once.
+//     another link. A try gives way to a new stop at once, and asks
+//     nothing more after it. A try settles the line first only where
+//     something came that a settle must wait out: where nothing has come
+//     since the last frame went out, the silence counts from that frame,
+//     a time-out and a second (a round of several stops on a silent line
+//     costs its first try a second, not a whole time-out), and the stop
+//     whose answers alone the line owes goes first, sent again without a
+//     settle.
 //   - A hold ends. Each try of a stop either shows the controller there
 //     (something at that address answered in that try: another stop, its
 //     identification asked after the stop, any frame but the line's own
-//     echo) or shows nothing. A stop left unconfirmed in kStopTriesShown
+//     echo) or shows nothing; a try a new stop cut short shows nothing
+//     and counts only where something there answered all the same. A stop
+//     left unconfirmed in kStopTriesShown
 //     tries that showed the controller is given up and told, all of one
 //     try at one address in one text. Where kStopTriesSilent tries showed
 //     nothing, the user is asked whether commands go there anyway; yes
@@ -142,6 +155,13 @@ class StopWire {
   // Whether all the line owes is answers of this very stop frame, sent
   // before and not answered (the link's to say: CComPort::OwesOnlyAnswersOf).
   virtual bool OwesOnlyAnswersOf(const QByteArray& command, const QByteArray& address) const = 0;
+  // Before a stop is sent again: where nothing has come since the line's
+  // last frame went out (no bytes waiting, no text's answer awaited), the
+  // link lets the line settle counting the silence from that frame (a
+  // time-out and a second), so that a wait that got nothing counts as
+  // silence; where something came, the exchange settles as ever. Returns whether the line is in step now (the link's to
+  // say: CComPort::SettleStopLineIfQuiet).
+  virtual bool SettleIfQuiet() = 0;
   // Adds the answer frames that come, in order, until `answers` holds
   // `wanted` or the deadline passes; givesWay: also when a new stop waits
   // (CutsAnswerWait says so).
@@ -278,6 +298,10 @@ class StopLine {
     // same try.
     bool controllerShown = false;
     std::optional<StopAnswer> answer;
+    // Its answer was waited for as long as a try waits: a try a new stop
+    // cut short shows nothing of a silent controller, and counts only
+    // where something there answered all the same.
+    bool waitedOut = true;
   };
   // A stop not confirmed, with what its tries showed.
   struct Waiting {
@@ -327,12 +351,20 @@ class StopLine {
   // waited for answerWaitMs.
   Exchanged Exchange(StopWire& wire, const std::vector<UnconfirmedStop>& stops, bool again, unsigned answerWaitMs);
   static unsigned AnswerWaitMs(const StopWire& wire, const QByteArray& address);
+  // The round's stops whose answers cannot be told from the answer a cut
+  // try owes go once more before the round tells anything of them.
+  void ResendAfterCutTry(StopWire& wire, const std::vector<UnconfirmedStop>& stops,
+                         const std::vector<qsizetype>& index, const Exchanged& got, const std::vector<Result>& results,
+                         StopRound& round);
   // Tries the stops not confirmed at this address of the wire's link, one
   // by one, each after the line has settled; the first that gets no
   // answer ends the try and goes last next time.
   std::vector<Result> TryAddress(StopWire& wire, const QByteArray& address);
-  // Tries these stops, one by one, each after the line has settled;
-  // endAtFirstUnanswered: the first that gets no answer ends the try.
+  // Tries these stops, one by one, each after the line has settled (where
+  // nothing came since its last frame a time-out ago, that has passed);
+  // endAtFirstUnanswered: the first that gets no answer ends the try. The
+  // stop whose answers alone the line owes goes first: sent again, it
+  // needs no settle.
   std::vector<Result> Try(StopWire& wire, const std::vector<UnconfirmedStop>& stops, bool endAtFirstUnanswered);
   // Brings the list of stops not confirmed up to date with these results
   // and tells the user what changed, in one text.
@@ -406,6 +438,12 @@ class StopLine {
   std::vector<RetryPlan> m_retries;  // worker thread only
   // A try is under way: a new stop cuts its waits at once.
   std::atomic<bool> m_bTrying{false};
+  // A wait of the try under way gave way to a new stop.
+  mutable std::atomic<bool> m_bTryGaveWay{false};
+  // The stop whose try a new stop cut after its frame went out (worker
+  // thread only): while the line owes only that frame's answers, the new
+  // stop's answer cannot be told from it.
+  std::optional<UnconfirmedStop> m_cutTry;
   // The last exchange left the line out of step (worker thread only).
   bool m_bLeftOutOfStep = false;
   bool m_bSearching = false;

@@ -34,6 +34,7 @@ class TcpTransport final : public LinkTransport {
   long WriteSome(const char* data, qsizetype size) override;
   bool ZeroReadIsEnd() const override { return true; }
   void DropHeldInput() override;
+  qint64 HeldInputBytes() const override { return m_socket ? m_socket->bytesAvailable() : 0; }
 
  private:
   std::unique_ptr<CMySocketStrg> m_socket;

@@ -194,12 +194,14 @@ class LinkFixture : public WorkerFixture {
     if (link.road == Road::Pty) {
       const QString path = fake.startPty();
       ASSERT_FALSE(path.isEmpty());
+      linkName = path;
       thread.PostOpenPort(target(), path, mode);
       ASSERT_TRUE(waitFor([&] { return !window.portOpened.isEmpty(); }));
       ASSERT_TRUE(window.portOpened.last());
     } else {
       const quint16 port = fake.startTcp();
       ASSERT_NE(port, 0);
+      linkName = QStringLiteral("127.0.0.1:") + QString::number(port);
       bool connected = false;
       QObject::connect(&thread, &CComThread::controllerConnected, &window,
                        [&connected](ConnectResult result) { connected = result.connected; });
@@ -208,6 +210,9 @@ class LinkFixture : public WorkerFixture {
       ASSERT_TRUE(waitFor([&] { return connected; }));
     }
   }
+
+  // The link as the user's texts name it: the port, or the host and port.
+  QString linkName;
 };
 
 // The worker on the controller TCP link to the fake controller's port.

@@ -67,7 +67,16 @@ class ScriptedWire : public detail::StopWire {
   bool OwesOnlyAnswersOf(const QByteArray& command, const QByteArray& to) const override {
     return outOfStep && owedOnly == to + ':' + command;
   }
+  // The line has been quiet since its last frame for a whole time-out
+  // when `quiet` is set: it is taken as in step ("quiet" on the wire).
+  bool SettleIfQuiet() override {
+    if (!outOfStep || !quiet) return !outOfStep;
+    wire << "quiet";
+    outOfStep = false;
+    return true;
+  }
   void CollectAnswers(std::vector<detail::StopAnswer>& answers, size_t, QDeadlineTimer, bool) override {
+    if (duringWait) std::exchange(duringWait, {})();
     std::vector<detail::StopAnswer> batch;
     if (controller) {
       for (const QByteArray& command : std::exchange(pending, {}))
@@ -117,6 +126,9 @@ class ScriptedWire : public detail::StopWire {
   bool up = true;
   QByteArray address = "0";
   bool outOfStep = false;
+  bool quiet = false;
+  // Runs once, inside the next wait for answers (a stop posted then).
+  std::function<void()> duringWait;
   std::optional<size_t> owedWhenOutOfStep = 1;
   bool takesNoMore = false;
   std::deque<std::vector<detail::StopAnswer>> arrivals;
@@ -492,6 +504,63 @@ TEST(StopLineRules, AJobIsHeldAtOnceAndOnlyTheRetrySendsTheStop) {
 // One more try of the stops not confirmed, as the retry plan or a link
 // that comes up makes it (a job no longer tries a stop itself).
 void tryAgain(StopLine& line, detail::StopWire& wire) { line.LinkCameUp(wire); }
+
+// A round of two stops that got no answer: the first try after it lets the
+// line settle only where something came since its last frame; a line quiet
+// for a whole time-out since is taken as in step at once.
+class FirstTryAfterARound : public testing::TestWithParam<bool> {};
+
+TEST_P(FirstTryAfterARound, SettlesOnlyWhereTheLineWasNotQuiet) {
+  const bool quiet = GetParam();
+  StopLine line;
+  ScriptedWire wire;
+  line.Run(wire, stopOf({"1S", "2S"}));
+  wire.quiet = quiet;
+  line.Retry(wire);
+  EXPECT_EQ(wire.wire.mid(2), QList<QByteArray>({quiet ? "quiet" : "settle", "0:1S", "0:IVR"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(StopLineRules, FirstTryAfterARound, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Quiet" : "NotQuiet"; });
+
+// The user's stop at address 0 cuts a try at the silent address 2: nothing
+// more goes at address 2, the cut try counts as no try there, and the
+// user's stop, whose answer cannot be told from the one the cut try owes,
+// goes once more in step before anything is told: confirmed, nothing is
+// said of it.
+TEST(StopLineRules, AStopThatCutsATryIsDecidedBeforeAWordAndTheTryCountsNot) {
+  platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
+  StopLine line;
+  ScriptedWire wire;
+  detail::StopRequest atTwo = stopOf({"1S"});
+  atTwo.address = "2";
+  atTwo.addressSet = true;
+  line.Run(wire, atTwo);
+  ASSERT_EQ(wire.told.size(), 1);
+  wire.wire.clear();
+  // The next try at address 2 is cut by the user's stop.
+  wire.duringWait = [&line] {
+    line.Queue({}, MakeJobRequest("STOP", {"1S"}), false);
+    EXPECT_TRUE(line.CutsAnswerWait());
+  };
+  tryAgain(line, wire);
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"2:1S"}));
+  std::optional<detail::StopRequest> usersStop = line.TakeNext();
+  ASSERT_TRUE(usersStop);
+  wire.arrivals = {{kAck}, {kAck}};
+  const detail::StopRound round = line.Run(wire, *usersStop);
+  ASSERT_EQ(round.answers.size(), 1u);
+  EXPECT_TRUE(round.answers[0] && round.answers[0]->status == JOB_STATUS_ACK);
+  EXPECT_EQ(wire.wire, QList<QByteArray>({"2:1S", "0:1S", "settle", "0:1S"}));
+  EXPECT_EQ(wire.told.size(), 1) << wire.told.join('|').toStdString();
+  // The round and two whole tries at address 2 showed nothing: the user is
+  // asked at the second whole try, not at the first.
+  tryAgain(line, wire);
+  EXPECT_TRUE(wire.asked.isEmpty());
+  tryAgain(line, wire);
+  EXPECT_EQ(wire.asked.size(), 1);
+  EXPECT_EQ(wire.told.size(), 1) << wire.told.join('|').toStdString();
+}
 
 // A controller that answers at once, in order: each command's answer as
 // the table gives it; IVR (its identification) answered NAK, as a

@@ -271,6 +271,13 @@ class CComPort {
   // the line carries frames nobody asked for, and no answer confirms a
   // stop until it has been quiet (LinkTransport::Unquiet).
   bool LineUnquiet();
+  // Before a stop is sent again: a line out of step on the link in use
+  // where nothing has come since its last frame went out is in step once
+  // it has been quiet from that frame on for a time-out and then a second
+  // (at most two time-outs): the settle's silence counted from the frame,
+  // not from the end of its wait (LinkTransport::SettleIfQuiet). Returns
+  // whether it is in step now.
+  bool SettleStopLineIfQuiet();
   // The serial port is open, or the controller connected.
   bool LinkUp() const;
   // Whether commands on this link carry a checksum.
