@@ -152,7 +152,7 @@ TEST_P(StopStep, TheWarningComesBeforeAnyResend) {
 // the stop goes first and the command after it, and the old stop never
 // follows the command.
 TEST_P(StopStep, ACommandWaitsForTheStopAndIsNeverFollowedByIt) {
-  start(1000);
+  start(300);
   fake.setStandingFault({FakeFault::NoAnswer});
   stop({"1S"});
   for (int press = 0; press < 2; ++press) {
