@@ -94,6 +94,9 @@ class LateAxisTwo : public StopStep {
     // never called confirmed.
     for (const QStringList& confirmed : {QStringList{"Axis 1"}, QStringList{"Axis 1", "Axis 2"}})
       EXPECT_EQ(boxesSaying(text::StopsConfirmedText(confirmed)), 0) << dialogs.lastMessage().toStdString();
+    // Answered from now on: a stop left for the quit does not wait out a
+    // silence.
+    fake.addCommand("1S", ack);
   }
 };
 
