@@ -1110,6 +1110,10 @@ TEST_P(EightAxisStopToATwoAxisController, TheSixItIgnoresAreGivenUpInOneText) {
   ASSERT_NE(stop, nullptr);
   const qsizetype atClick = fake.commands().size();
   QTest::mouseClick(stop, Qt::LeftButton);
+  // The round has gone out at the time-out the slow axis count needs; the
+  // tries after it, each waiting out the six silent axes, go at the
+  // shortest one.
+  ASSERT_TRUE(worker().SetTimeoutMs(300));
 
   QStringList ignored;
   for (int axis = 3; axis <= 8; ++axis) ignored << comlink::text::StopAxisSubjectText(QString::number(axis));

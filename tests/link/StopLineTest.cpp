@@ -1274,7 +1274,7 @@ TEST_F(StopOnTcp, AStopOnALostConnectionSaysHowToConnectAndGoesOutOnConnect) {
 // reason is that first failure (an answer out of step), not the time-out of
 // a later command.
 TEST_F(StopOnTheLine, AStopJobTellsItsFirstFailure) {
-  thread.SetTimeoutMs(1000);
+  thread.SetTimeoutMs(300);
   fake.faultOnCommand("1S", {FakeFault::Trailer, 0, QByteArray("\x02\x06\x03")});
   neverAnswer("2S");
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
@@ -1341,7 +1341,7 @@ QStringList addressedCommands(const FakeController& fake) {
 // controller answers. Nothing of the stop goes to B, the user learns it
 // waits for A, and it goes out (and is confirmed) once A is open again.
 TEST_F(StopOnTheLine, AStopNotConfirmedOnOnePortNeverGoesToAnother) {
-  thread.SetTimeoutMs(1000);
+  thread.SetTimeoutMs(300);
   fake.setStandingFault({FakeFault::NoAnswer});
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
@@ -1431,7 +1431,7 @@ TEST_F(StopOnTheLine, ASlowControllerThatAnswersIsNeverToldItDidNotConfirm) {
 // The resent stop is refused with NAK: the user learns the refusal (the
 // axis may still move), never a confirmation, and it is not sent again.
 TEST_F(StopOnTheLine, ARefusedResendIsToldAsARefusal) {
-  thread.SetTimeoutMs(1000);
+  thread.SetTimeoutMs(300);
   fake.setStandingFault({FakeFault::NoAnswer});
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
@@ -1450,7 +1450,7 @@ TEST_F(StopOnTheLine, ARefusedResendIsToldAsARefusal) {
 // refused at once and never sent; the next one, once the stop is
 // confirmed, goes.
 TEST_F(StopOnTheLine, ACommandBeforeTheOldStopIsConfirmedIsRefusedNeverSentLater) {
-  thread.SetTimeoutMs(1000);
+  thread.SetTimeoutMs(300);
   fake.addCommand("10\\+", [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
     return FakeAnswer{kFakeAck, {}};
   });
@@ -1470,7 +1470,7 @@ TEST_F(StopOnTheLine, ACommandBeforeTheOldStopIsConfirmedIsRefusedNeverSentLater
 // once, nothing of it sent, and the user is told once; the retry sends the
 // stop again, and once it is confirmed the next poll goes.
 TEST_F(StopOnTheLine, ACommandIsNotSentWhileTheStopAtItsAddressIsUnconfirmed) {
-  thread.SetTimeoutMs(1000);
+  thread.SetTimeoutMs(300);
   fake.setStandingFault({FakeFault::NoAnswer});
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
@@ -1504,7 +1504,7 @@ void PrintTo(const OddStopAnswerCase& c, std::ostream* os) { *os << c.name; }
 class AStopNeverConfirmed : public StopOnTheLine, public testing::WithParamInterface<OddStopAnswerCase> {};
 
 TEST_P(AStopNeverConfirmed, IsGivenUpWhereTheControllerShowsItselfInEachTry) {
-  thread.SetTimeoutMs(1000);
+  thread.SetTimeoutMs(300);
   const std::optional<FakeAnswer> answer = GetParam().answer;
   fake.addCommand("1S", [answer](const QRegularExpressionMatch&, FakeDevice&) { return answer; });
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
@@ -1540,7 +1540,7 @@ INSTANTIATE_TEST_SUITE_P(
 // two axes that ignores the stops of the others: those six are given up in
 // one text, and the polls go again.
 TEST_F(StopOnTheLine, EightStopsToATwoAxisControllerAreGivenUpInOneText) {
-  thread.SetTimeoutMs(1000);
+  thread.SetTimeoutMs(300);
   neverAnswer("[3-8]S");
   QStringList axes, missing;
   for (int axis = 1; axis <= 8; ++axis) {
@@ -1572,7 +1572,7 @@ class OneAnswerThenSilence : public StopOnTheLine, public testing::WithParamInte
 
 TEST_P(OneAnswerThenSilence, IsNotGivenUpTheUserIsAsked) {
   const int answer = GetParam();
-  thread.SetTimeoutMs(1000);
+  thread.SetTimeoutMs(300);
   neverAnswer("2S");
   dialogs.answerMessage(platform::IDOK);  // the round's "not confirmed"
   dialogs.answerMessage(answer);
@@ -1606,7 +1606,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, OneAnswerThenSilence, testing::Values(platform
 // the stop goes at once, and its first answer confirms it, though the
 // other family's command left the line out of step.
 TEST_F(StopOnTheLine, AStopWaitsForItsTypeAndGoesOnceItIsSetBack) {
-  thread.SetTimeoutMs(1000);
+  thread.SetTimeoutMs(300);
   fake.faultOnCommand("1S", {FakeFault::NoAnswer});
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
@@ -1633,7 +1633,7 @@ TEST_F(StopOnTheLine, AStopWaitsForItsTypeAndGoesOnceItIsSetBack) {
 // A stop not confirmed at a bus address that does not answer costs the
 // commands to the address in use nothing: none of them waits for a resend.
 TEST_F(StopOnTheLine, AStopAtASilentAddressCostsTheOtherAddressNothing) {
-  thread.SetTimeoutMs(1000);
+  thread.SetTimeoutMs(300);
   fake.setAddress("1");
   thread.SetAddress("2");
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
@@ -1723,7 +1723,7 @@ INSTANTIATE_TEST_SUITE_P(Addresses, StopBesideAJob,
 // confirmed to address 2, and a stop answered already not again; what did
 // not reach its controller is named for the quit's notice.
 TEST_F(StopOnTheLine, AtQuitEachStopGoesOnceToItsOwnAddress) {
-  thread.SetTimeoutMs(1000);
+  thread.SetTimeoutMs(300);
   fake.setAddress("1");
   thread.SetAddress("2");
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));

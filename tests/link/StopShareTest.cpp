@@ -179,7 +179,7 @@ TEST_F(StopShare, JobsForAnAddressWhoseStopIsUnconfirmedAreHeldAtOnce) {
 // refused at once and never sent later, even when the line answers again
 // right after it and the stop is then confirmed.
 TEST_F(StopShare, ACommandGivenDuringAHoldIsNeverSentLater) {
-  thread.SetTimeoutMs(1000);
+  thread.SetTimeoutMs(300);
   fake.setStandingFault({FakeFault::NoAnswer});
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
@@ -200,7 +200,7 @@ class AnsweringAgain : public StopShare, public testing::WithParamInterface<int>
 
 TEST_P(AnsweringAgain, TheStopGoesWithinAboutASecond) {
   const int intoTheTryMs = GetParam();
-  thread.SetTimeoutMs(1000);
+  thread.SetTimeoutMs(300);
   fake.setStandingFault({FakeFault::NoAnswer});
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));

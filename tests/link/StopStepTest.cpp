@@ -94,6 +94,9 @@ class LateAxisTwo : public StopStep {
     // never called confirmed.
     for (const QStringList& confirmed : {QStringList{"Axis 1"}, QStringList{"Axis 1", "Axis 2"}})
       EXPECT_EQ(boxesSaying(text::StopsConfirmedText(confirmed)), 0) << dialogs.lastMessage().toStdString();
+    // Answered from now on: a stop left for the quit does not wait out a
+    // silence.
+    fake.addCommand("1S", ack);
   }
 };
 
@@ -152,7 +155,7 @@ TEST_P(StopStep, TheWarningComesBeforeAnyResend) {
 // the stop goes first and the command after it, and the old stop never
 // follows the command.
 TEST_P(StopStep, ACommandWaitsForTheStopAndIsNeverFollowedByIt) {
-  start(1000);
+  start(300);
   fake.setStandingFault({FakeFault::NoAnswer});
   stop({"1S"});
   for (int press = 0; press < 2; ++press) {

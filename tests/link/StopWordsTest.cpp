@@ -222,7 +222,7 @@ class TwoControllersOnOneLine : public SerialFixture {
     answerStops(fake);
     answerStops(second);
     openPort(CONTROLLER_QTV, FakeFamily::Qtv);
-    thread.SetTimeoutMs(1000);
+    thread.SetTimeoutMs(300);
   }
   void TearDown() override {
     SerialFixture::TearDown();

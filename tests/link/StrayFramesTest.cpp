@@ -93,6 +93,8 @@ TEST_P(StrayStx, TheCutCommandsLateAnswerNeverConfirmsTheStop) {
   EXPECT_EQ(boxesSaying("now confirmed"), 0) << dialogs.lastMessage().toStdString();
   EXPECT_TRUE(thread.HasUnconfirmedStops());
   EXPECT_TRUE(thread.StopsOwedAtQuit().join(' ').contains("Axis 1")) << thread.StopsOwedAtQuit().join('|').toStdString();
+  // Answered from now on: the quit's stop does not wait out a silence.
+  fake.addCommand("[0-9]S", ack);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, StrayStx, testing::Combine(testing::ValuesIn(kLinks), testing::ValuesIn(kNoises)),
