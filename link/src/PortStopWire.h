@@ -33,6 +33,7 @@ class PortStopWire final : public StopWire {
     m_port.CollectAnswerFrames(answers, wanted, until, m_port.m_waitBreaks.answerWait);
   }
   bool EndExchange(bool foreign) override { return m_port.EndStopExchange(foreign); }
+  bool LineUnquiet() const override { return m_port.LineUnquiet(); }
   void Tell(const QString& text) override { m_tell(text); }
   void Ask(const QString& question, Answered answered) override { m_ask(question, std::move(answered)); }
 

@@ -18,7 +18,9 @@
 //     else answered too. Answers are counted in the order they come: when
 //     exactly the answers owed came, the count places them; otherwise a
 //     frame is placed only where one command alone waited for it on a line
-//     in step, and the exchange leaves the line out of step.
+//     in step and no more frames came than owed (the line must stay quiet
+//     a short wait after them), and the exchange leaves the line out of
+//     step.
 //   - What a round leaves unconfirmed is told when the round ends. Stops
 //     whose answers may have come but could not be placed go once more at
 //     once, one by one, after the line has settled; the first left
@@ -35,7 +37,8 @@
 //   - A hold ends. Each try of a stop either shows the controller there
 //     (something at that address answered in that try: another stop, its
 //     identification asked after the stop, any frame but the line's own
-//     echo) or shows nothing. A stop left unconfirmed in kStopTriesShown
+//     echo; none beyond what the line owed, nor any on a line that did
+//     not fall quiet) or shows nothing. A stop left unconfirmed in kStopTriesShown
 //     tries that showed the controller is given up and told, all of one
 //     try at one address in one text. Where kStopTriesSilent tries showed
 //     nothing, the user is asked whether commands go there anyway; yes
@@ -146,6 +149,9 @@ class StopWire {
   // The exchange is over; foreign: a frame came that is no stop's answer.
   // Returns whether the link judges the line in step.
   virtual bool EndExchange(bool foreign) = 0;
+  // The line did not fall quiet in its last settle: it carries frames
+  // nobody asked for (the link's to say: CComPort::LineUnquiet).
+  virtual bool LineUnquiet() const { return false; }
   // Shows the user a text (never while the program closes).
   virtual void Tell(const QString& text) = 0;
   // Asks the user a yes/no question without waiting for the answer; the
@@ -392,6 +398,15 @@ class StopLine {
   // The serial port that went away, while it is not open again: stops
   // posted meanwhile go there only on the user's word too.
   std::optional<StopLink> m_lostPort;
+  // What TellOtherLinks told last: the link that came up, and the stops
+  // that waited for others then. The same link up again with the same
+  // stops waiting (a port closed and opened again) is not told it twice.
+  struct OtherLinksTold {
+    StopLink now;
+    std::vector<UnconfirmedStop> stops;
+    bool operator==(const OtherLinksTold&) const = default;
+  };
+  std::optional<OtherLinksTold> m_otherLinksTold;  // worker thread only
   quint64 m_nQuestions = 0;
   // The port went away in the middle of an exchange: what waited for it is
   // told with what the exchange leaves, in one text (worker thread only).

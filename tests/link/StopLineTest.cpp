@@ -1556,6 +1556,54 @@ TEST_F(StopOnTheLine, AStopWaitsForItsTypeAndGoesOnceItIsSetBack) {
   EXPECT_EQ(boxesSaying(dialogs, "went to a QTV controller"), 1);
 }
 
+// The port closed while a stop is not confirmed, and opened again as
+// another controller type: the stop belongs to the link it went out on
+// (the port and the QTV type), so it does not go out in the other family's
+// frame. The user is told once, when the port opens, that it waits for its
+// own type; the close itself says nothing of it, nor does the same port
+// opened again as the same other type. Closed and opened again as QTV,
+// the stop goes out at once and its answer confirms it.
+TEST_F(StopOnTheLine, AStopStaysWithItsTypeWhenThePortIsOpenedAgainAsAnother) {
+  thread.SetTimeoutMs(1000);
+  fake.faultOnCommand("1S", {FakeFault::NoAnswer});
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "has not confirmed the stop: Axis 1") == 1; }));
+  const qsizetype boxesBefore = dialogs.messages().size();
+  const QString otherType = text::StopsOnOtherTypeText({"Axis 1"}, ptyPath, "QTV", "QTV");
+
+  thread.ClosePort();
+  settledState();
+  EXPECT_EQ(dialogs.messages().size(), boxesBefore) << dialogs.lastMessage().toStdString();
+  fake.clearRecords();
+  fake.setFamily(FakeFamily::ZrbYkd);
+  openPort(CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd);
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, otherType) == 1; })) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_ACK);
+  settledState();
+  EXPECT_FALSE(fake.commands().contains("1S")) << fake.commands().join(' ').toStdString();
+  EXPECT_EQ(boxesSaying(dialogs, "never confirmed"), 1) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(thread.StopsOwedAtQuit(),
+            QStringList({text::StopLeftAtQuitItemText("Axis 1", QString::fromLatin1(thread.State().m_strAddress), ptyPath)}));
+  // Closed and opened again as the same other type (the interface
+  // settings' OK does that): nothing new to tell.
+  thread.ClosePort();
+  openPort(CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd);
+  settledState();
+  EXPECT_EQ(boxesSaying(dialogs, "never confirmed"), 1) << dialogs.lastMessage().toStdString();
+  EXPECT_FALSE(fake.commands().contains("1S")) << fake.commands().join(' ').toStdString();
+
+  thread.ClosePort();
+  fake.setFamily(FakeFamily::Qtv);
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }, 10s))
+      << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(countOnWire("1S"), 1);
+  settledState();
+  EXPECT_EQ(boxesSaying(dialogs, "never confirmed"), 1) << dialogs.lastMessage().toStdString();
+  EXPECT_FALSE(thread.HasUnconfirmedStops());
+}
+
 // A stop not confirmed at a bus address that does not answer costs the
 // commands to the address in use nothing: none of them waits for a resend.
 TEST_F(StopOnTheLine, AStopAtASilentAddressCostsTheOtherAddressNothing) {
