@@ -210,8 +210,9 @@ class StopLine {
   // is told once). Sends nothing.
   bool BeforeJob(StopWire& wire);
   // The link has just come up (opened, connected, another port or type):
-  // the user learns which stops wait for another link, and this link's go
-  // out, the address in use first.
+  // the user learns which stops wait for another link (not again where
+  // the same link comes up with the same stops waiting), and this link's
+  // go out, the address in use first.
   void LinkCameUp(StopWire& wire);
   // The serial port of the wire went away: the stops waiting for it go
   // there again only on the user's word. Returns whether the user is told

@@ -31,7 +31,8 @@ using detail::UnconfirmedStop;
 
 // A wire whose answers are scripted: each wait for answers takes the next
 // batch of frames that "came" meanwhile, read with as many frames written
-// as at that moment. It judges the line's step as the link does: in step
+// as at that moment; a further wait with nothing written since (the
+// exchange listening for frames nobody asked for) finds the line quiet. It judges the line's step as the link does: in step
 // only when exactly the answers owed came, none early and none foreign.
 // What went out is recorded as "<address>:<command>", a settle as "settle".
 class ScriptedWire : public detail::StopWire {
@@ -49,6 +50,7 @@ class ScriptedWire : public detail::StopWire {
     written = 0;
     read = 0;
     early = false;
+    waitedSinceWrite = false;
     pending.clear();
     if (!outOfStep) owedOnly.clear();
     owedOnlyBefore = owedOnly;
@@ -61,6 +63,7 @@ class ScriptedWire : public detail::StopWire {
     if (written == 0) frame = wire.last();
     oneFrame = written == 0 || (oneFrame && frame == wire.last());
     ++written;
+    waitedSinceWrite = false;
     pending << command;
     return true;
   }
@@ -68,6 +71,7 @@ class ScriptedWire : public detail::StopWire {
     return outOfStep && owedOnly == to + ':' + command;
   }
   void CollectAnswers(std::vector<detail::StopAnswer>& answers, size_t, QDeadlineTimer, bool) override {
+    if (std::exchange(waitedSinceWrite, true)) return;
     if (controller) {
       for (const QByteArray& command : std::exchange(pending, {})) {
         std::optional<detail::StopAnswer> answer = controller(command);
@@ -126,6 +130,7 @@ class ScriptedWire : public detail::StopWire {
   size_t written = 0;
   size_t read = 0;
   bool early = false;
+  bool waitedSinceWrite = false;
   std::optional<size_t> owedBefore;
   QList<QByteArray> pending;
   // As the link keeps it: the one frame whose answers alone are owed.
