@@ -38,9 +38,9 @@
 //     (something at that address answered in that try: another stop, its
 //     identification asked after the stop, any frame but the line's own
 //     echo; none beyond what the line owed, nor any on a line that did
-//     not fall quiet) or shows nothing. A stop left unconfirmed in kStopTriesShown
-//     tries that showed the controller is given up and told, all of one
-//     try at one address in one text. Where kStopTriesSilent tries showed
+//     not fall quiet) or shows nothing. A stop left unconfirmed in
+//     kStopTriesShown tries that showed the controller is given up and
+//     told, all of one try at one address in one text. Where kStopTriesSilent tries showed
 //     nothing, the user is asked whether commands go there anyway; yes
 //     gives the stops there up. A stop given up is never sent again, and
 //     the quit's notice names it.

@@ -191,9 +191,12 @@ class BabbleInTheStopsWait : public StrayFrames,
 TEST_P(BabbleInTheStopsWait, AStrayAckNeverConfirmsTheStop) {
   const auto& [link, start] = GetParam();
   dialogs.answerQuestionsWith(platform::IDNO);
-  startLink(link, QStringLiteral("115200, n, 8, 1"), kBabbleTimeoutMs);
+  // The poll only shows the line in step: it may wait longer on a busy
+  // machine.
+  startLink(link, QStringLiteral("115200, n, 8, 1"), 2000);
   fake.addCommand("[0-9]S", silent);
   ASSERT_EQ(runJob("POLL", {"1P20R"}).reply.value(1), "12345");
+  thread.SetTimeoutMs(kBabbleTimeoutMs);
   fake.babbleAfterCommand("1S", fakeAnswerFrame(link.family, link.road == Road::Pty, {kFakeAck, {}}, false),
                           start.paceMs, start.firstAfterMs);
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
