@@ -13,7 +13,8 @@ void PlaceInStep(const ExchangeSeen& seen, size_t earlier, AnswerPlacement& plac
 // Out of step, a frame is placed only where one command alone can have
 // waited for it, on a line that owed nothing before (or one earlier answer
 // that shows itself by its data): it was read while that command was the
-// last one written and all before it were answered. The first frame that
+// last one written and all before it were answered, and no more frames
+// came than the line owed. The first frame that
 // is not so ends the placing. Returns how many frames are the earlier
 // command's.
 size_t PlaceOneByOne(const ExchangeSeen& seen, size_t& placed, AnswerPlacement& placement) {
@@ -21,6 +22,9 @@ size_t PlaceOneByOne(const ExchangeSeen& seen, size_t& placed, AnswerPlacement& 
   const bool earlierShows =
       seen.owedBefore == 1u && !frames.empty() && seen.answersCarryNoData && frames.front().hasData;
   if (seen.owedBefore != 0u && !earlierShows) return 0;
+  // More frames than the line owed: something answered that nobody asked,
+  // and which of them are the commands' own cannot be told.
+  if (frames.size() > *seen.owedBefore + seen.written) return 0;
   const size_t earlier = earlierShows ? 1 : 0;
   for (size_t j = earlier; j < frames.size() && placed < seen.written; ++j) {
     if (frames[j].writtenBefore != placed + 1 || !frames[j].couldBeAnswer) break;

@@ -48,10 +48,9 @@ struct CComThread::Sync {
 
 namespace {
 
-// How often an unconfirmed stop is tried again while nothing else asks
-// the link.
-// The idle retry never comes sooner than this after the last, whatever is
-// due: a link that is down or busy with a program write does not spin it.
+// The idle retry of unconfirmed stops never comes sooner than this after
+// the last, whatever is due: a link that is down or busy with a program
+// write does not spin it.
 constexpr qint64 kStopRetryLeastMs = 200;
 // From the moment the program closes, the stops that go out at its end
 // and the close of the port or socket after them have this long, so that
@@ -287,8 +286,8 @@ bool CComThread::PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request
 void CComThread::PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> request) {
   const bool writeOpen = m_hold->WriteOpen();
   // From now on a long answer being read (a program receive) ends, one
-  // queued before the stop does not begin, and any other wait on the wire
-  // ends within the short stop wait (StopLine).
+  // queued before the stop does not begin, and any other answer wait but a
+  // transfer request's ends within the short stop wait (StopLine).
   m_stops->Queue(std::move(target), std::move(request), writeOpen, m_postedAddress);
   // Run from the queue when the worker is idle, or between two commands of
   // the job on the wire, whichever comes first.

@@ -34,6 +34,7 @@ class PortStopWire final : public StopWire {
     m_port.CollectAnswerFrames(answers, wanted, until, m_port.m_waitBreaks.answerWait);
   }
   AnswerPlacement EndExchange(const AnswerKinds& kinds) override { return m_port.EndStopExchange(kinds); }
+  bool LineUnquiet() const override { return m_port.LineUnquiet(); }
   void Tell(const QString& text) override { m_tell(text); }
   void Ask(const QString& question, Answered answered) override { m_ask(question, std::move(answered)); }
 

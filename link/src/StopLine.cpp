@@ -143,9 +143,11 @@ void StopLine::MarkWritten(quint64 id, qsizetype index) {
 // The frames go out one after the other; between two, the wait ends as
 // soon as as many frames came as were written (it only paces the
 // commands), and the last one's answer is waited for the link's whole
-// time-out. Which frame is whose, and whether the line is in step, the
-// link says (PlaceAnswers); this says only which frames could be a stop's
-// answer. A stop left unplaced is unsure when frames came that may be its.
+// time-out; where frames came, the line must then stay quiet for the
+// stop's short wait after the last of them. Which frame is whose, and
+// whether the line is in step, the link says (PlaceAnswers); this says
+// only which frames could be a stop's answer. A stop left unplaced is
+// unsure when frames came that may be its.
 //
 // Sent again (`again`), a stop gives way to a new one: a line out of step
 // settles first, unless all it owes is that same stop frame's answers
@@ -182,7 +184,25 @@ StopLine::Exchanged StopLine::Exchange(StopWire& wire, const std::vector<Unconfi
     lastAnswerDue = QDeadlineTimer(resend ? std::max(answerWaitMs, kStopAnswerWaitMs) : answerWaitMs);
     if (k + 1 < count) wire.CollectAnswers(came, sent, QDeadlineTimer(shortWait), again);
   }
+  const size_t owed = AnswersToAwait(owedBefore, sent, false);
+  // A resend without a settle listens out its wait: more frames than the
+  // line can owe (the frame's earlier sends and this one) show frames
+  // nobody asked for, and then none of them confirms it.
   if (sent > 0) wire.CollectAnswers(came, AnswersToAwait(owedBefore, sent, resend), lastAnswerDue, again);
+  // Frames that may be placed confirm nothing until the line has stayed
+  // quiet for the stop's short wait after the last of them: a line that
+  // has begun to send frames nobody asked for (inside this very wait)
+  // shows it by more than it owes, and then the frames taken for answers
+  // may be such too. A new stop cuts the listen at once, as it cuts a
+  // try's waits.
+  if (sent > 0 && !came.empty() && came.size() <= owed && (resend || owedBefore)) {
+    const bool trying = m_bTrying.exchange(true);
+    for (size_t before = 0; before != came.size() && came.size() <= owed;) {
+      before = came.size();
+      wire.CollectAnswers(came, before + 1, QDeadlineTimer(shortWait), true);
+    }
+    m_bTrying = trying;
+  }
 
   const bool axisStops = AllAxisStops(stops);
   const AnswerPlacement placed =
@@ -191,7 +211,9 @@ StopLine::Exchanged StopLine::Exchange(StopWire& wire, const std::vector<Unconfi
   m_bLeftOutOfStep = !placed.inStep;
   const size_t own = static_cast<size_t>(
       std::count_if(came.begin(), came.end(), [&stops](const StopAnswer& frame) { return !EchoOfAny(frame, stops); }));
-  got.controllerShown = owedBefore && own > *owedBefore;
+  // Frames beyond what the line owed came unasked: they show nothing of
+  // the controller (a line that babbles would pass for it).
+  got.controllerShown = owedBefore && own > *owedBefore && own <= owed;
   for (size_t k = 0; k < std::min(sent, placed.answerOf.size()); ++k) {
     const std::optional<size_t> frame = placed.answerOf[k];
     if (frame && *frame < came.size()) got.answers[k] = came[*frame];
@@ -586,18 +608,20 @@ void StopLine::LookForController(StopWire& wire, const std::vector<UnconfirmedSt
 // whatever comes now, within a stop's short wait, comes from there: the try
 // began on a line that had settled, and only this address was addressed
 // since. An answer of any kind (a refusal too) shows the controller there;
-// the line's echo of the question does not.
+// the line's echo of the question does not. On a line that did not fall
+// quiet (it carries frames nobody asked for) no answer shows it.
 bool StopLine::Probe(StopWire& wire, const QByteArray& address) {
   bool mayGo = false;
   wire.BeginExchange(false, mayGo);
   if (!mayGo) return false;
+  const bool quiet = !wire.LineUnquiet();
   const QByteArray identify = IdentifyCommand(wire.Link().controllerType);
   bool shown = false;
   if (wire.WriteStop(identify, address, static_cast<int>(kStopAnswerWaitMs))) {
     std::vector<StopAnswer> came;
     wire.CollectAnswers(came, 1, QDeadlineTimer(std::min(kStopAnswerWaitMs, wire.TimeoutMs())), m_bTrying);
-    shown = std::any_of(came.begin(), came.end(),
-                        [&](const StopAnswer& frame) { return !Echo(frame, identify, address); });
+    shown = quiet && std::any_of(came.begin(), came.end(),
+                                 [&](const StopAnswer& frame) { return !Echo(frame, identify, address); });
   }
   wire.EndExchange({});
   return shown;
@@ -790,15 +814,22 @@ std::optional<qint64> StopLine::NextRetryInMs(const StopLink& link, const QByteA
 }
 
 // Each time a link opens: the stops that wait for another link are named,
-// with the link they wait for.
+// with the link they wait for; once, where that link comes up again with
+// the same stops waiting.
 void StopLine::TellOtherLinks(StopWire& wire) {
   const StopLink now = wire.Link();
   std::vector<StopLink> links;
   std::vector<UnconfirmedStop> stops;
-  for (const Waiting& waiting : WaitingInOrder()) stops.push_back(waiting.stop);
+  for (const Waiting& waiting : WaitingInOrder())
+    if (!(waiting.stop.link == now)) stops.push_back(waiting.stop);
+  const OtherLinksTold told{now, stops};
+  if (stops.empty() || m_otherLinksTold == told) {
+    if (stops.empty()) m_otherLinksTold.reset();
+    return;
+  }
+  m_otherLinksTold = told;
   for (const UnconfirmedStop& stop : stops)
-    if (!(stop.link == now) && std::find(links.begin(), links.end(), stop.link) == links.end())
-      links.push_back(stop.link);
+    if (std::find(links.begin(), links.end(), stop.link) == links.end()) links.push_back(stop.link);
   for (const StopLink& link : links) {
     std::vector<UnconfirmedStop> waiting;
     std::copy_if(stops.begin(), stops.end(), std::back_inserter(waiting),

@@ -17,7 +17,8 @@
 //     stop's answer has none) confirms nothing and shows that something
 //     else answered too. Answers are counted in the order they come, and
 //     the link alone says whose each is (PlaceAnswers): this says only
-//     which frames could be a stop's answer.
+//     which frames could be a stop's answer. Where frames came that may
+//     be placed, the line must stay quiet a short wait after them.
 //   - What a round leaves unconfirmed is told when the round ends. Stops
 //     whose answers may have come but could not be placed go once more at
 //     once, one by one, after the line has settled; the first left
@@ -45,11 +46,12 @@
 //   - A hold ends. Each try of a stop either shows the controller there
 //     (something at that address answered in that try: another stop, its
 //     identification asked after the stop, any frame but the line's own
-//     echo) or shows nothing; a try a new stop cut short shows nothing
-//     and counts only where something there answered all the same. A stop
-//     left unconfirmed in kStopTriesShown
-//     tries that showed the controller is given up and told, all of one
-//     try at one address in one text. Where kStopTriesSilent tries showed
+//     echo; none beyond what the line owed, nor any on a line that did
+//     not fall quiet) or shows nothing; a try a new stop cut short shows
+//     nothing and counts only where something there answered all the
+//     same. A stop left unconfirmed in kStopTriesShown tries that showed
+//     the controller is given up and told, all of one try at one address
+//     in one text. Where kStopTriesSilent tries showed
 //     nothing, the user is asked whether commands go there anyway; yes
 //     gives the stops there up. A stop given up is never sent again, and
 //     the quit's notice names it.
@@ -171,6 +173,9 @@ class StopWire {
   // stops written and judges the line's step (PlaceAnswers); `kinds` says
   // which frames could be a stop's answer.
   virtual AnswerPlacement EndExchange(const AnswerKinds& kinds) = 0;
+  // The line did not fall quiet in its last settle: it carries frames
+  // nobody asked for (the link's to say: CComPort::LineUnquiet).
+  virtual bool LineUnquiet() const { return false; }
   // Shows the user a text (never while the program closes).
   virtual void Tell(const QString& text) = 0;
   // Asks the user a yes/no question without waiting for the answer; the
@@ -229,8 +234,9 @@ class StopLine {
   // is told once). Sends nothing.
   bool BeforeJob(StopWire& wire);
   // The link has just come up (opened, connected, another port or type):
-  // the user learns which stops wait for another link, and this link's go
-  // out, the address in use first.
+  // the user learns which stops wait for another link (not again where
+  // the same link comes up with the same stops waiting), and this link's
+  // go out, the address in use first.
   void LinkCameUp(StopWire& wire);
   // The serial port of the wire went away: the stops waiting for it go
   // there again only on the user's word. Returns whether the user is told
@@ -429,6 +435,15 @@ class StopLine {
   // The serial port that went away, while it is not open again: stops
   // posted meanwhile go there only on the user's word too.
   std::optional<StopLink> m_lostPort;
+  // What TellOtherLinks told last: the link that came up, and the stops
+  // that waited for others then. The same link up again with the same
+  // stops waiting (a port closed and opened again) is not told it twice.
+  struct OtherLinksTold {
+    StopLink now;
+    std::vector<UnconfirmedStop> stops;
+    bool operator==(const OtherLinksTold&) const = default;
+  };
+  std::optional<OtherLinksTold> m_otherLinksTold;  // worker thread only
   quint64 m_nQuestions = 0;
   // The port went away in the middle of an exchange: what waited for it is
   // told with what the exchange leaves, in one text (worker thread only).

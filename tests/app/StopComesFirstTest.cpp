@@ -629,6 +629,50 @@ TEST_P(StopAfterTheTypeChanged, WaitsForItsTypeAndGoesOnceItIsSetBack) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, StopAfterTheTypeChanged, kBothLanguages, LanguageName);
 
+// The same, and then the port closed and opened again as the other type
+// from Options > Interface Parameters: the stop still waits for its own
+// type, and the box that says so is not shown a second time; nothing goes
+// in the other family's frame. Set back, the stop goes out and is
+// confirmed.
+TEST_P(StopAfterTheTypeChanged, IsToldOnceWhenThePortIsOpenedAgainAsTheOtherType) {
+  jogIntoAnUnconfirmedStop(openPanelOnAShortTimeout());
+  if (HasFatalFailure()) return;
+  const QStringList axis1 = {comlink::text::StopAxisSubjectText("1")};
+  const QString port = worker().State().m_strPortName;
+  const QString typePath = comlink::text::ControllerTypeMenuPath(comlink::CONTROLLER_QTV, QStringLiteral("QTV"));
+  const QString waits = comlink::text::StopsOnOtherTypeText(axis1, port, QStringLiteral("QTV"), typePath);
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_CONTROLLER_ZRB_YKD));
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(waits) == 1; }, 10s)) << shownTexts().join('|').toStdString();
+  settle();
+  fake.clearRecords();
+  fake.setStandingFault({});
+  fake.setFamily(testsupport::FakeFamily::ZrbYkd);
+
+  QTimer::singleShot(0, [this] {
+    auto* sheet = qobject_cast<comlink::CInterfaceSheet*>(QApplication::activeModalWidget());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(testsupport::waitFor([&] { return worker().CurrentRequest() == 0; }));
+    QCoreApplication::processEvents();
+    sheet->accept();
+  });
+  frame->ExecuteCommand(shell::ID_INTERFACE_SETTINGS);
+  ASSERT_TRUE(testsupport::waitFor([&] { return worker().State().m_bOpen; }, 10s));
+  settle();
+  EXPECT_EQ(shown(waits), 1) << shownTexts().join('|').toStdString();
+  EXPECT_FALSE(fake.commands().contains("1S ")) << fake.commands().join(' ').toStdString();
+  // It waits on its own link, not on this one; the quit would still name it.
+  EXPECT_FALSE(worker().HasUnconfirmedStops());
+  EXPECT_FALSE(worker().StopsOwedAtQuit().isEmpty());
+
+  fake.setFamily(testsupport::FakeFamily::Qtv);
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_CONTROLLER_QTV));
+  const QString confirmed = comlink::text::StopsConfirmedText(axis1);
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(confirmed) == 1; }, 20s)) << shownTexts().join('|').toStdString();
+  EXPECT_EQ(fake.commands().count("1S "), 1) << fake.commands().join(' ').toStdString();
+  settle();
+  EXPECT_EQ(shown(waits), 1) << shownTexts().join('|').toStdString();
+}
+
 // ---------------------------------------------------------------------------
 // Quitting during a long program receive: "Yes: end it now" ends it within
 // a few seconds, not after the whole answer, and the user is told what is

@@ -112,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         // command alone waited is that command's.
         PlacementCase{"ShortOfTheLastAnswer", Seen(0, 2, {Ack(1)}), {0, std::nullopt}, false, false, false,
                       Owes::NotKnown, 0},
+        PlacementCase{"MoreFramesThanOwedPlaceNothing", Seen(0, 1, {Ack(1), Ack(1)}), {std::nullopt}, false, true,
+                      true, Owes::NotKnown, 0},
         PlacementCase{"AnswerOfTheSecondWhileTheFirstWaited", Seen(0, 2, {Ack(2)}), {std::nullopt, std::nullopt},
                       false, false, true, Owes::NotKnown, 0},
         // What an earlier command owes is not known: no frame is placed,

@@ -31,10 +31,12 @@ using detail::UnconfirmedStop;
 
 // A wire whose answers are scripted: each wait for answers takes the next
 // batch of frames that "came" meanwhile, read with as many frames written
-// as at that moment. It places them and judges the line's step by the
-// link's own rule (PlaceAnswers), and keeps what the line owes afterwards
-// as the link does. What went out is recorded as "<address>:<command>", a
-// settle as "settle".
+// as at that moment; a further wait with nothing written since (the
+// exchange listening for frames nobody asked for) finds the line quiet. It
+// places them and judges the line's step by the link's own rule
+// (PlaceAnswers), and keeps what the line owes afterwards as the link
+// does. What went out is recorded as "<address>:<command>", a settle as
+// "settle".
 class ScriptedWire : public detail::StopWire {
  public:
   detail::StopLink Link() const override { return link; }
@@ -49,6 +51,7 @@ class ScriptedWire : public detail::StopWire {
     }
     written = 0;
     read.clear();
+    waitedSinceWrite = false;
     pending.clear();
     if (!outOfStep) owedOnly.clear();
     owedOnlyBefore = owedOnly;
@@ -61,6 +64,7 @@ class ScriptedWire : public detail::StopWire {
     if (written == 0) frame = wire.last();
     oneFrame = written == 0 || (oneFrame && frame == wire.last());
     ++written;
+    waitedSinceWrite = false;
     pending << command;
     return true;
   }
@@ -77,6 +81,7 @@ class ScriptedWire : public detail::StopWire {
   }
   void CollectAnswers(std::vector<detail::StopAnswer>& answers, size_t, QDeadlineTimer, bool) override {
     if (duringWait) std::exchange(duringWait, {})();
+    if (std::exchange(waitedSinceWrite, true)) return;
     std::vector<detail::StopAnswer> batch;
     if (controller) {
       for (const QByteArray& command : std::exchange(pending, {}))
@@ -143,6 +148,7 @@ class ScriptedWire : public detail::StopWire {
  private:
   size_t written = 0;
   std::vector<detail::StopAnswer> read;
+  bool waitedSinceWrite = false;
   std::optional<size_t> owedBefore;
   QList<QByteArray> pending;
   // As the link keeps it: the one frame whose answers alone are owed.
@@ -1628,6 +1634,54 @@ TEST_F(StopOnTheLine, AStopWaitsForItsTypeAndGoesOnceItIsSetBack) {
   settledState();
   EXPECT_EQ(boxesSaying(dialogs, otherType), 1);
   EXPECT_EQ(boxesSaying(dialogs, "went to a QTV controller"), 1);
+}
+
+// The port closed while a stop is not confirmed, and opened again as
+// another controller type: the stop belongs to the link it went out on
+// (the port and the QTV type), so it does not go out in the other family's
+// frame. The user is told once, when the port opens, that it waits for its
+// own type; the close itself says nothing of it, nor does the same port
+// opened again as the same other type. Closed and opened again as QTV,
+// the stop goes out at once and its answer confirms it.
+TEST_F(StopOnTheLine, AStopStaysWithItsTypeWhenThePortIsOpenedAgainAsAnother) {
+  thread.SetTimeoutMs(1000);
+  fake.faultOnCommand("1S", {FakeFault::NoAnswer});
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "has not confirmed the stop: Axis 1") == 1; }));
+  const qsizetype boxesBefore = dialogs.messages().size();
+  const QString otherType = text::StopsOnOtherTypeText({"Axis 1"}, ptyPath, "QTV", "QTV");
+
+  thread.ClosePort();
+  settledState();
+  EXPECT_EQ(dialogs.messages().size(), boxesBefore) << dialogs.lastMessage().toStdString();
+  fake.clearRecords();
+  fake.setFamily(FakeFamily::ZrbYkd);
+  openPort(CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd);
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, otherType) == 1; })) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_ACK);
+  settledState();
+  EXPECT_FALSE(fake.commands().contains("1S")) << fake.commands().join(' ').toStdString();
+  EXPECT_EQ(boxesSaying(dialogs, "never confirmed"), 1) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(thread.StopsOwedAtQuit(),
+            QStringList({text::StopLeftAtQuitItemText("Axis 1", QString::fromLatin1(thread.State().m_strAddress), ptyPath)}));
+  // Closed and opened again as the same other type (the interface
+  // settings' OK does that): nothing new to tell.
+  thread.ClosePort();
+  openPort(CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd);
+  settledState();
+  EXPECT_EQ(boxesSaying(dialogs, "never confirmed"), 1) << dialogs.lastMessage().toStdString();
+  EXPECT_FALSE(fake.commands().contains("1S")) << fake.commands().join(' ').toStdString();
+
+  thread.ClosePort();
+  fake.setFamily(FakeFamily::Qtv);
+  openPort(CONTROLLER_QTV, FakeFamily::Qtv);
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }, 10s))
+      << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(countOnWire("1S"), 1);
+  settledState();
+  EXPECT_EQ(boxesSaying(dialogs, "never confirmed"), 1) << dialogs.lastMessage().toStdString();
+  EXPECT_FALSE(thread.HasUnconfirmedStops());
 }
 
 // A stop not confirmed at a bus address that does not answer costs the

@@ -39,6 +39,11 @@ class StrayFrames : public LinkFixture {
     return std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
                          [&text](const AskedMessage& message) { return message.text.contains(text); });
   }
+  std::string allBoxes() const {
+    QStringList texts;
+    for (const AskedMessage& message : dialogs.messages()) texts << message.text;
+    return (texts.join(" | ") + " | wire: " + fake.commands().join(' ')).toStdString();
+  }
   qsizetype onWire(const QByteArray& command) const { return fake.commands().count(command); }
   QString where(const LinkCase& link) const {
     return link.road == Road::Pty ? thread.State().m_strPortName : "127.0.0.1:" + thread.State().m_strControllerPort;
@@ -136,6 +141,9 @@ class Babble : public StrayFrames, public testing::WithParamInterface<std::tuple
 // answers, the stop is confirmed.
 TEST_P(Babble, StrayAcksNeverConfirmAStopSentAgain) {
   const auto& [link, paceMs] = GetParam();
+  // Asked whether commands go there anyway (the stray frames never show
+  // the controller), the user keeps the hold.
+  dialogs.answerQuestionsWith(platform::IDNO);
   startLink(link, QStringLiteral("115200, n, 8, 1"), kBabbleTimeoutMs);
   fake.addCommand("[0-9]S", silent);
   ASSERT_EQ(runJob("POLL", {"1P20R"}).reply.value(1), "12345");
@@ -162,6 +170,60 @@ INSTANTIATE_TEST_SUITE_P(Links, Babble, testing::Combine(testing::ValuesIn(kLink
                          [](const testing::TestParamInfo<std::tuple<LinkCase, int>>& info) {
                            return linkName(std::get<0>(info.param)) + "Every" +
                                   std::to_string(std::get<1>(info.param)) + "Ms";
+                         });
+
+// The line begins to babble inside the first stop's own wait: stray ACK
+// frames, the first this long after the stop went out, then at a pace.
+struct BabbleStart {
+  int firstAfterMs;
+  int paceMs;
+};
+
+const BabbleStart kBabbleStarts[] = {{50, 1}, {50, 100}, {50, 300}, {300, 1}, {150, 100}, {300, 300}};
+
+class BabbleInTheStopsWait : public StrayFrames,
+                             public testing::WithParamInterface<std::tuple<LinkCase, BabbleStart>> {};
+
+// The first stray ACK comes where the stop's own answer would: it is not
+// taken for it while frames nobody asked for follow. The user reads that
+// the stop is not confirmed, learns once that the line carries frames
+// nobody asked for, and no later try is confirmed by them; nor do they
+// pass for the controller's answers (the stop is never given up on them:
+// the user is asked whether commands go there anyway, and keeps the hold).
+TEST_P(BabbleInTheStopsWait, AStrayAckNeverConfirmsTheStop) {
+  const auto& [link, start] = GetParam();
+  dialogs.answerQuestionsWith(platform::IDNO);
+  // The poll only shows the line in step: it may wait longer on a busy
+  // machine.
+  startLink(link, QStringLiteral("115200, n, 8, 1"), 2000);
+  fake.addCommand("[0-9]S", silent);
+  ASSERT_EQ(runJob("POLL", {"1P20R"}).reply.value(1), "12345");
+  thread.SetTimeoutMs(kBabbleTimeoutMs);
+  fake.babbleAfterCommand("1S", fakeAnswerFrame(link.family, link.road == Road::Pty, {kFakeAck, {}}, false),
+                          start.paceMs, start.firstAfterMs);
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 10s));
+  EXPECT_NE(window.jobs[1].status, JOB_STATUS_ACK);
+  EXPECT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stop: Axis 1") == 1; }, 5s))
+      << dialogs.lastMessage().toStdString();
+  const QString unquiet = text::LineUnquietText(where(link));
+  // Sent again four times while the line babbles, the user asked between.
+  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 5 || boxesSaying("now confirmed") > 0; }, 20s));
+  settledState();
+  EXPECT_EQ(boxesSaying("now confirmed"), 0) << allBoxes();
+  EXPECT_EQ(boxesSaying("has not confirmed the stop: Axis 1"), 1) << allBoxes();
+  EXPECT_EQ(boxesSaying("answers, but it has not confirmed"), 0) << allBoxes();
+  EXPECT_TRUE(thread.HasUnconfirmedStops()) << allBoxes();
+  EXPECT_EQ(boxesSaying(unquiet), 1) << allBoxes();
+  fake.babble({}, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, BabbleInTheStopsWait,
+                         testing::Combine(testing::ValuesIn(kLinks), testing::ValuesIn(kBabbleStarts)),
+                         [](const testing::TestParamInfo<std::tuple<LinkCase, BabbleStart>>& info) {
+                           const BabbleStart& start = std::get<1>(info.param);
+                           return linkName(std::get<0>(info.param)) + "After" + std::to_string(start.firstAfterMs) +
+                                  "MsEvery" + std::to_string(start.paceMs) + "Ms";
                          });
 
 }  // namespace

@@ -171,6 +171,14 @@ struct FakeController::Impl {
   QByteArray babbleBytes;
   int babbleEveryMs = 0;
   Clock::time_point nextBabble{};
+  // babbleAfterCommand: armed until its command comes.
+  struct BabbleArmed {
+    QByteArray command;
+    QByteArray bytes;
+    int everyMs = 0;
+    int firstAfterMs = 0;
+  };
+  std::optional<BabbleArmed> babbleArmed;
   int ptySlave = -1;
   // The terminal is not read (stallTerminal); loopTurns counts the loop's
   // rounds, so a stall is known to be in force.
@@ -464,7 +472,17 @@ struct FakeController::Impl {
         if (std::optional<Prepared> out = station->answerAsStation(frame, c.serial)) queueOut(c, out->fault, out->bytes);
       return;
     }
+    startArmedBabble(parsed.command);
     if (std::optional<Prepared> out = prepareFrameAnswer(parsed, c.serial)) queueOut(c, out->fault, out->bytes);
+  }
+
+  // Under the lock.
+  void startArmedBabble(const QByteArray& command) {
+    if (!babbleArmed || babbleArmed->command != command) return;
+    babbleBytes = babbleArmed->bytes;
+    babbleEveryMs = babbleArmed->everyMs;
+    nextBabble = Clock::now() + std::chrono::milliseconds(std::max(babbleArmed->firstAfterMs, 0));
+    babbleArmed.reset();
   }
 
   // Under the lock. The answer to a frame at this address, with the fault
@@ -937,12 +955,19 @@ QByteArray FakeController::biosReceived() const {
 void FakeController::babble(const QByteArray& bytes, int everyMs) {
   {
     std::lock_guard lock(m->mutex);
+    m->babbleArmed.reset();
     m->babbleBytes = bytes;
     m->babbleEveryMs = everyMs;
     m->nextBabble = Clock::now() + std::chrono::milliseconds(std::max(everyMs, 1));
     if (bytes.isEmpty()) std::erase_if(m->outgoing, [](const Outgoing& out) { return out.babble; });
   }
   m->poke();
+}
+
+void FakeController::babbleAfterCommand(const QByteArray& command, const QByteArray& bytes, int everyMs,
+                                        int firstAfterMs) {
+  std::lock_guard lock(m->mutex);
+  m->babbleArmed = Impl::BabbleArmed{command, bytes, everyMs, firstAfterMs};
 }
 
 void FakeController::flood(qint64 size, const QByteArray& pattern) {

@@ -272,6 +272,10 @@ class FakeController {
   // these bytes go out on every connection every everyMs milliseconds,
   // beside the answers, whatever comes; empty bytes end it.
   void babble(const QByteArray& bytes, int everyMs);
+  // The line begins to babble by itself: once the first frame carrying
+  // this command has come, these bytes go out every everyMs, the first
+  // firstAfterMs after that frame (as babble does from then on).
+  void babbleAfterCommand(const QByteArray& command, const QByteArray& bytes, int everyMs, int firstAfterMs);
   // The pseudo-terminal goes away while the port is open, as a pulled
   // adapter does (startPty makes a new one).
   void closePty();
