@@ -196,6 +196,33 @@ TEST_P(StopEndsChain, WhatTheChainDoesOnTheWordOrAfterItsOwnStopGoes) {
             1);
 }
 
+// A chain that waits between its jobs, and one whose next job is a long
+// job (a program receive's, on the serial line): the wait is no new
+// beginning, and the long job is refused as a job.
+TEST_P(StopEndsChain, AWaitOrALongJobDoesNotCarryTheChainPastTheStop) {
+  const bool longJob = GetParam().road == Road::Pty;
+  window.onJob = [this](const JobResult& result) {
+    if (result.reply.value(0) == "FIRST") TransferLine(thread).PostDelay(target(), 20);
+  };
+  window.onDelay = [this, longJob](unsigned) {
+    TransferLine(thread).PostJob(target(), MakeJobRequest("JOB", {"1P2R", "1A5000"}));
+    if (longJob) TransferLine(thread).PostLongJob(target(), MakeJobRequest("LONG", {"1P3R"}));
+  };
+  TransferLine(thread).PostJob(target(), MakeJobRequest("FIRST", {"1P1R"}));
+  ASSERT_TRUE(waitFor([&] { return onWire("1P1R"); }, 5s));
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor(
+      [&] { return replyTo("JOB") && (!longJob || !window.longJobs.isEmpty()) && !thread.TransferRuns(); }, 20s));
+  EXPECT_EQ(window.delays, QList<unsigned>({20}));
+  EXPECT_EQ(replyTo("JOB")->reply.m_answerCut, AnswerCut::EndedForStop);
+  if (longJob) {
+    EXPECT_EQ(window.longJobs.last().status, JOB_STATUS_LINK_ERROR);
+    EXPECT_EQ(window.longJobs.last().reply.m_answerCut, AnswerCut::EndedForStop);
+  }
+  nextCommandAlone();
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1P1R", "1S", "2P3R"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, StopEndsChain, testing::ValuesIn(kLinks),
                          [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
