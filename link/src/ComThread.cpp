@@ -3,6 +3,7 @@
 #include "LineHold.h"
 #include "LinkTransport.h"
 #include "PortStopWire.h"
+#include "StopChains.h"
 #include "StopLine.h"
 #include "link/LinkTexts.h"
 #include "platform/Codec.h"
@@ -92,7 +93,8 @@ CComThread::CComThread(QObject* parent)
       m_requests(std::make_unique<QObject>()),
       m_sync(std::make_shared<Sync>()),
       m_stops(std::make_unique<detail::StopLine>()),
-      m_hold(std::make_unique<detail::LineHold>([this] { LineMayBeFree(); })) {
+      m_hold(std::make_unique<detail::LineHold>([this] { LineMayBeFree(); })),
+      m_chains(std::make_unique<detail::StopChains>()) {
   m_requests->moveToThread(this);
   m_stops->SetWriteOpenFlag(&m_hold->WriteOpenFlag());
   m_stopWire = std::make_unique<detail::PortStopWire>(
@@ -212,19 +214,25 @@ bool CComThread::UsesTheLine(unsigned kind) {
 bool CComThread::StopsMayGoOut() const { return !m_hold->WriteOpen() && !IsClosing(); }
 
 template <class Handler>
-bool CComThread::PostOnLine(unsigned kind, Use use, Handler&& handler) {
+bool CComThread::PostOnLine(unsigned kind, Use use, Handler&& outer) {
+  // The chain the request begins or continues goes with it.
+  auto handler = [this, chain = m_chains->MarkNewRequest(), outer = std::forward<Handler>(outer)]() mutable {
+    m_chains->BeginRequest(chain);
+    outer();
+    m_chains->EndRequest();
+  };
   if (use == Use::Ordinary) {
     if (TransferRuns()) {
       TellTransferRuns();
       return false;
     }
-    Post(kind, std::forward<Handler>(handler));
+    Post(kind, std::move(handler));
     return true;
   }
   // Nothing is answered once the program closes: a chain learns it here.
   if (IsClosing()) return false;
   auto mark = m_hold->MarkRequest();
-  Post(kind, [this, mark, handler = std::forward<Handler>(handler)]() mutable {
+  Post(kind, [this, mark, handler = std::move(handler)]() mutable {
     m_nCurrentTransferRequest = mark->Number();
     m_currentMark = mark;
     if (!TransferRequestCancelled()) LongAnswersReadWhole();
@@ -284,6 +292,7 @@ bool CComThread::PostJob(ReplyTarget target, std::unique_ptr<JobRequest> request
 }
 
 void CComThread::PostStopJob(ReplyTarget target, std::unique_ptr<JobRequest> request) {
+  m_chains->StopPosted();
   const bool writeOpen = m_hold->WriteOpen();
   // From now on a long answer being read (a program receive) ends, one
   // queued before the stop does not begin, and any other answer wait but a
@@ -330,6 +339,7 @@ void CComThread::SendStop(detail::StopRequest stop) {
   // the stop's reply carries no hold mark of it.
   const quint64 transferRequest = std::exchange(m_nCurrentTransferRequest, 0);
   std::shared_ptr<detail::HoldMark> mark = std::exchange(m_currentMark, nullptr);
+  const std::optional<detail::StopChains::Mark> chain = m_chains->SetAside();
   const bool lostBefore = m_port.m_bLost;
   const detail::StopRound round = m_stops->Run(*m_stopWire, stop);
   JobReply reply{stop.request->value(0)};
@@ -358,6 +368,7 @@ void CComThread::SendStop(detail::StopRequest stop) {
   Deliver(stop.target, [status, reply](JobReplyReceiver& receiver) { receiver.OnJobReply(status, reply); });
   m_currentMark = std::move(mark);
   m_nCurrentTransferRequest = transferRequest;
+  m_chains->PutBack(chain);
   ScheduleStopRetry();
 }
 
@@ -797,7 +808,11 @@ void CComThread::Deliver(const ReplyTarget& target, ReplyCall call, bool lossLef
   auto ticket = std::make_shared<ReplyTicket>(handled, [sync = m_sync] { sync->notify(); });
   QMetaObject::invokeMethod(
       this,
-      [this, target, call = std::move(call), ticket, mark = std::move(m_currentMark), lossLeft]() mutable {
+      [this, target, call = std::move(call), ticket, mark = std::move(m_currentMark), lossLeft,
+       chain = m_chains->ReplyChain()]() mutable {
+        // What the handler posts, and what waited for the line to be free,
+        // continues the reply's chain; the boxes after it do not.
+        const std::optional<quint64> outerChain = m_chains->EnterReply(chain);
         std::vector<std::function<void()>> boxes;
         if (!IsClosing()) {
           if (JobReplyReceiver* receiver = target.Receiver())
@@ -811,6 +826,7 @@ void CComThread::Deliver(const ReplyTarget& target, ReplyCall call, bool lossLef
         }
         ticket.reset();
         if (mark) mark->Release();
+        m_chains->LeaveReply(outerChain);
         // The handler's boxes come now: the worker is on its way, and what
         // waited for the line to be free has run.
         for (const std::function<void()>& show : boxes) show();
@@ -941,6 +957,17 @@ bool CComThread::JobFailed(const JobRequest& request, const JobReply& reply) {
 // answer out of step, cut at its deadline or for a stop).
 JobReply CComThread::RunEachCommand(const JobRequest& request, const Transaction& transact) {
   JobReply reply{request.value(0)};
+  // The next job of a chain the user's stop came between: none of it goes.
+  // Not inside a program write: the controller takes every frame as text
+  // until the transfer ends the write with its own frames, and the stop
+  // waits for that.
+  if (m_chains->RequestEndedByStop() && !m_hold->WriteOpen()) {
+    reply.m_answerCut = AnswerCut::EndedForStop;
+    reply.m_failedCommand = request.value(1);
+    m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
+    m_chains->ChainTold();
+    return reply;
+  }
   for (qsizetype i = 1; i < request.size(); ++i) {
     // A stop posted meanwhile goes out before this job's next command, and
     // the job ends there: nothing of it (a move, a run's start, the rest of
@@ -948,6 +975,7 @@ JobReply CComThread::RunEachCommand(const JobRequest& request, const Transaction
     // write lets the write run on; the transfer ends the write itself.
     if (i > 1 && StopQueued() && RunQueuedStops()) {
       reply.m_answerCut = AnswerCut::EndedForStop;
+      m_chains->ChainTold();
       break;
     }
     if (TransferRequestCancelled()) {

@@ -1182,4 +1182,70 @@ TEST_P(EightAxisStopToATwoAxisController, TheSixItIgnoresAreGivenUpInOneText) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, EightAxisStopToATwoAxisController, kBothLanguages, LanguageName);
 
+// ---------------------------------------------------------------------------
+// Transmission > Receive > Parameters with the Operation panel open; the
+// controller is slow to tell its axis count, and the panel's "! STOP !" is
+// pressed while that answer is awaited: the stop comes between the
+// receive's first job and its reads, so it went into neither. None of the
+// reads goes out after it, the user reads once why the receive ended, no
+// parameters are opened as received, and the panel polls on.
+
+struct ChainRow {
+  const char* name;
+  Family family;
+  int language;
+};
+void PrintTo(const ChainRow& row, std::ostream* os) { *os << row.name; }
+
+class StopBetweenTheJobsOfAReceive : public StopComesFirstTest, public testing::WithParamInterface<ChainRow> {};
+
+TEST_P(StopBetweenTheJobsOfAReceive, NothingOfItFollowsTheStop) {
+  const ChainRow& row = GetParam();
+  startFamily(row.family, row.language);
+  if (HasFatalFailure()) return;
+  panels::CFahrBetrieb* panel = apptest::openOperationPanel(*frame, 2);
+  ASSERT_NE(panel, nullptr) << fake.commands().join(' ').toStdString();
+  QPointer<QPushButton> stop = panel->findChild<QPushButton*>(QStringLiteral("1061"));
+  ASSERT_FALSE(stop.isNull());
+  settle();
+  fake.faultOnCommand("S", FakeFault{FakeFault::Late, 400});
+  const qsizetype atCommand = fake.commands().size();
+  const qsizetype shownAtCommand = dialogs.messages().size();
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_RECEIVE_PARAMETER));
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().mid(atCommand).contains("S"); }, 10s))
+      << fake.commands().mid(atCommand).join(' ').toStdString();
+  ASSERT_FALSE(stop.isNull());
+  QTest::mouseClick(stop, Qt::LeftButton);
+
+  const QString endedForStop = platform::LoadResString(comlink::text::kJobEndedForStop);
+  EXPECT_TRUE(endedForStop.contains(row.language == platform::LANG_GERMAN ? QStringLiteral("Stoppbefehl")
+                                                                          : QStringLiteral("stop command")));
+  ASSERT_TRUE(testsupport::waitFor([&] { return shown(endedForStop) == 1 && !worker().TransferRuns(); }, 10s))
+      << fake.commands().mid(atCommand).join(' ').toStdString() << " | " << shownTexts().join('|').toStdString();
+  const QList<QByteArray> wire = fake.commands().mid(atCommand);
+  const qsizetype stopAt = wire.indexOf("1S");
+  ASSERT_GE(stopAt, 0) << wire.join(' ').toStdString();
+  EXPECT_TRUE(wire.mid(stopAt).contains("2S")) << wire.join(' ').toStdString();
+  EXPECT_FALSE(wire.contains("1P1R")) << wire.join(' ').toStdString();
+  EXPECT_FALSE(wire.contains("1P2R")) << wire.join(' ').toStdString();
+  // The panel polls on once the line is free; nothing of the receive came.
+  const qsizetype atFree = fake.commands().size();
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().mid(atFree).contains("2P20R"); }, 10s))
+      << fake.commands().mid(atCommand).join(' ').toStdString();
+  settle();
+  EXPECT_FALSE(fake.commands().mid(atCommand).contains("1P1R")) << fake.commands().mid(atCommand).join(' ').toStdString();
+  const QStringList since = shownTexts().mid(shownAtCommand);
+  EXPECT_EQ(since.count(endedForStop), 1) << since.join('|').toStdString();
+  EXPECT_FALSE(since.contains(platform::LoadResString(transfer::IDS_ALL_PARAMETERS_RECEIVED)))
+      << since.join('|').toStdString();
+  EXPECT_FALSE(since.contains(platform::LoadResString(comlink::text::kInterfaceTimeout))) << since.join('|').toStdString();
+  EXPECT_TRUE(apptest::openPanel<panels::CFahrBetrieb>(*frame) != nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, StopBetweenTheJobsOfAReceive,
+                         testing::Values(ChainRow{"QtvEnglish", kQtv, platform::LANG_ENGLISH},
+                                         ChainRow{"QtvGerman", kQtv, platform::LANG_GERMAN},
+                                         ChainRow{"ZrbGerman", kZrb, platform::LANG_GERMAN}),
+                         [](const testing::TestParamInfo<ChainRow>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -176,15 +176,27 @@ TEST_F(LineHold, TheBusyFlagKeepsAHoldThatARequestTook) {
 }
 
 // Stopping what moves comes before any transfer: a stop goes out between
-// its jobs, as the next request.
+// its jobs, as the next request, and the transfer ends there: its next job
+// is refused unsent with the word of a stop, and the hold ends.
 TEST_F(LineHold, AStopPassesTheHold) {
   fake.clearRecords();
   startChain();
+  const auto chainGoesOn = window.onJob;
+  window.onJob = [&chainGoesOn](const JobResult& result) {
+    if (result.status != JOB_STATUS_LINK_ERROR) chainGoesOn(result);
+  };
   ASSERT_TRUE(waitFor([&] { return fake.commands().contains("1P1R"); }, 10s));
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S "}));
-  ASSERT_TRUE(waitFor([&] { return chainEnded(); }, 10s));
-  EXPECT_TRUE(fake.commands().contains("1S "));
-  EXPECT_EQ(fake.commands().size(), 4);
+  const auto endedForStop = [&] {
+    return std::count_if(window.jobs.begin(), window.jobs.end(),
+                         [](const JobResult& job) { return job.reply.m_answerCut == AnswerCut::EndedForStop; });
+  };
+  ASSERT_TRUE(waitFor([&] { return endedForStop() == 1 && !thread.TransferRuns(); }, 10s));
+  settledState();
+  const QList<QByteArray> wire = fake.commands();
+  ASSERT_TRUE(wire.contains("1S ")) << wire.join(' ').toStdString();
+  EXPECT_EQ(wire.last(), "1S ") << "the transfer went on after the stop: " << wire.join(' ').toStdString();
+  EXPECT_EQ(endedForStop(), 1);
   EXPECT_EQ(refusals(), 0);
 }
 
@@ -193,7 +205,9 @@ TEST_F(LineHold, AStopPassesTheHold) {
 // transfer ends the write when asked to, see StopFirstTest), then goes out
 // before the transfer's next request; a transfer that ends with the write
 // still open closes it. The stop is posted with two jobs of the write still
-// to come, so that a stop that did not wait would show.
+// to come, so that a stop that did not wait would show. What the transfer
+// posts after the write has closed is refused unsent: nothing of it follows
+// the stop.
 struct WriteCase {
   const char* name;
   int closedAfterJob;  // 0: by the end of the transfer
@@ -219,9 +233,9 @@ TEST_P(StopDuringAWrite, TheStopWaitsUntilTheWriteIsClosed) {
   ASSERT_TRUE(TransferLine(thread).PostJob(target(), MakeJobRequest("CHAIN_1", {"1P1R"})));
   ASSERT_TRUE(waitFor([&] { return fake.commands().contains("1P2R"); }, 10s));
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
-  ASSERT_TRUE(waitFor([&] { return fake.commands().size() == 6; }, 10s));
-  EXPECT_EQ(fake.commands(), c.wire);
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 5; }, 10s));
+  settledState();
+  EXPECT_EQ(fake.commands(), c.wire);
   EXPECT_EQ(std::count_if(window.jobs.begin(), window.jobs.end(),
                           [](const JobResult& job) { return job.reply.value(0) == "STOP"; }),
             1);
@@ -235,7 +249,7 @@ TEST_P(StopDuringAWrite, TheStopWaitsUntilTheWriteIsClosed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, StopDuringAWrite,
-    testing::Values(WriteCase{"ClosedByTheTransfer", 3, {"1P1R", "1P2R", "1P3R", "1S", "2S", "1P4R"}},
+    testing::Values(WriteCase{"ClosedByTheTransfer", 3, {"1P1R", "1P2R", "1P3R", "1S", "2S"}},
                     WriteCase{"ClosedByTheEndOfTheTransfer", 0, {"1P1R", "1P2R", "1P3R", "1P4R", "1S", "2S"}}),
     [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 

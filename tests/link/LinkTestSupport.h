@@ -45,6 +45,8 @@ class RecordingReceiver : public QObject, public JobReplyReceiver {
   QList<unsigned> delays;
   // Run inside OnJobReply, as a window posting the next job of its chain.
   std::function<void(const JobResult&)> onJob;
+  // Run inside OnDelayDone, as a chain that waits between its jobs.
+  std::function<void(unsigned)> onDelay;
 
   void OnJobReply(unsigned char status, const JobReply& reply) override {
     jobs.append({status, reply});
@@ -64,7 +66,10 @@ class RecordingReceiver : public QObject, public JobReplyReceiver {
   void OnAxisInfoReply(unsigned char status, const QStringList* items) override {
     axisInfos.append({status, items ? std::optional<QStringList>(*items) : std::nullopt});
   }
-  void OnDelayDone(unsigned milliseconds) override { delays.append(milliseconds); }
+  void OnDelayDone(unsigned milliseconds) override {
+    delays.append(milliseconds);
+    if (onDelay) onDelay(milliseconds);
+  }
 };
 
 // A firmware dialog stand-in: every call the worker makes, in order, as

@@ -8,6 +8,8 @@
 
 #include "support/ScriptedDialogs.h"
 
+#include <algorithm>
+
 namespace linktest {
 namespace {
 
@@ -106,6 +108,123 @@ TEST_P(StopEndsJob, ARunsStartEndsAtTheRunsStop) {
   EXPECT_TRUE(waitFor([&] { return !thread.TransferRuns(); }));
   nextCommandAlone();
 }
+
+// A chain of jobs, the next posted from the reply of the one before (as a
+// parameter receive posts its reads after the axis count), with the user's
+// stop between two of its jobs: the stop ended none of them, yet nothing
+// of the chain goes out after it. The next job is refused unsent with the
+// word of a job the stop went into; the user's next command goes.
+enum class StopComes {
+  BeforeTheNextIsPosted,  // while the first job's answer was awaited
+  AfterTheNextIsPosted,   // the next job queued, not begun
+};
+
+class StopEndsChain : public StopEndsJob {
+ protected:
+  void runChain(StopComes when, bool asTransfer) {
+    const auto post = [this, asTransfer](const QString& job, const QStringList& commands) {
+      auto request = std::make_unique<JobRequest>(QStringList{job} + commands);
+      if (asTransfer) TransferLine(thread).PostJob(target(), std::move(request));
+      else thread.PostJob(target(), std::move(request));
+    };
+    window.onJob = [this, when, post](const JobResult& result) {
+      if (result.reply.value(0) != "FIRST") return;
+      if (when == StopComes::BeforeTheNextIsPosted) {
+        post("JOB", {"1P2R", "1P3R", "1A5000"});
+        return;
+      }
+      post("JOB", {"1P2R", "1P3R", "1A5000"});
+      thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+    };
+    post("FIRST", {"1P1R"});
+    if (when == StopComes::BeforeTheNextIsPosted) {
+      ASSERT_TRUE(waitFor([&] { return onWire("1P1R"); }, 5s));
+      thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+    }
+    ASSERT_TRUE(waitFor([&] { return replyTo("JOB") && replyTo("STOP"); }, 20s));
+  }
+  void expectChainEnded() {
+    EXPECT_EQ(fake.commands(), QList<QByteArray>({"1P1R", "1S"}));
+    const JobResult* job = replyTo("JOB");
+    EXPECT_EQ(job->status, JOB_STATUS_LINK_ERROR);
+    EXPECT_EQ(job->reply.m_answerCut, AnswerCut::EndedForStop);
+    EXPECT_EQ(job->reply, QStringList({"JOB"})) << "nothing of it was sent";
+    EXPECT_EQ(job->reply.m_failedCommand, "1P2R");
+    EXPECT_EQ(replyTo("STOP")->status, JOB_STATUS_ACK);
+    EXPECT_TRUE(waitFor([&] { return !thread.TransferRuns(); }));
+    nextCommandAlone();
+  }
+};
+
+TEST_P(StopEndsChain, ATransfersNextJobAfterTheStopIsNotSent) {
+  runChain(StopComes::BeforeTheNextIsPosted, true);
+  if (HasFatalFailure()) return;
+  expectChainEnded();
+}
+
+TEST_P(StopEndsChain, AWindowsNextJobQueuedBeforeTheStopIsNotSent) {
+  runChain(StopComes::AfterTheNextIsPosted, false);
+  if (HasFatalFailure()) return;
+  expectChainEnded();
+}
+
+// The receiver told that its chain ended may act on it anew (a panel sets
+// itself up again): what it posts then goes, once, and is not refused for
+// ever. A chain that posts a stop of its own (the run's halt before its
+// next step) goes on under it.
+TEST_P(StopEndsChain, WhatTheChainDoesOnTheWordOrAfterItsOwnStopGoes) {
+  window.onJob = [this](const JobResult& result) {
+    const QString job = result.reply.value(0);
+    if (job == "FIRST") {
+      thread.PostJob(target(), MakeJobRequest("JOB", {"1P2R"}));
+      thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+    } else if (job == "JOB") {
+      thread.PostJob(target(), MakeJobRequest("AGAIN", {"1P3R"}));
+    } else if (job == "AGAIN") {
+      thread.PostStopJob(target(), MakeJobRequest("HALT", {"1S"}));
+      thread.PostJob(target(), MakeJobRequest("AFTER_HALT", {"2P3R"}));
+    }
+  };
+  thread.PostJob(target(), MakeJobRequest("FIRST", {"1P1R"}));
+  ASSERT_TRUE(waitFor([&] { return replyTo("AFTER_HALT") != nullptr; }, 20s));
+  EXPECT_EQ(replyTo("JOB")->reply.m_answerCut, AnswerCut::EndedForStop);
+  EXPECT_EQ(replyTo("AGAIN")->status, JOB_STATUS_ACK);
+  EXPECT_EQ(replyTo("AFTER_HALT")->status, JOB_STATUS_ACK);
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1P1R", "1S", "1P3R", "1S", "2P3R"}));
+  EXPECT_EQ(std::count_if(window.jobs.begin(), window.jobs.end(),
+                          [](const JobResult& r) { return r.reply.m_answerCut == AnswerCut::EndedForStop; }),
+            1);
+}
+
+// A chain that waits between its jobs, and one whose next job is a long
+// job (a program receive's, on the serial line): the wait is no new
+// beginning, and the long job is refused as a job.
+TEST_P(StopEndsChain, AWaitOrALongJobDoesNotCarryTheChainPastTheStop) {
+  const bool longJob = GetParam().road == Road::Pty;
+  window.onJob = [this](const JobResult& result) {
+    if (result.reply.value(0) == "FIRST") TransferLine(thread).PostDelay(target(), 20);
+  };
+  window.onDelay = [this, longJob](unsigned) {
+    TransferLine(thread).PostJob(target(), MakeJobRequest("JOB", {"1P2R", "1A5000"}));
+    if (longJob) TransferLine(thread).PostLongJob(target(), MakeJobRequest("LONG", {"1P3R"}));
+  };
+  TransferLine(thread).PostJob(target(), MakeJobRequest("FIRST", {"1P1R"}));
+  ASSERT_TRUE(waitFor([&] { return onWire("1P1R"); }, 5s));
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor(
+      [&] { return replyTo("JOB") && (!longJob || !window.longJobs.isEmpty()) && !thread.TransferRuns(); }, 20s));
+  EXPECT_EQ(window.delays, QList<unsigned>({20}));
+  EXPECT_EQ(replyTo("JOB")->reply.m_answerCut, AnswerCut::EndedForStop);
+  if (longJob) {
+    EXPECT_EQ(window.longJobs.last().status, JOB_STATUS_LINK_ERROR);
+    EXPECT_EQ(window.longJobs.last().reply.m_answerCut, AnswerCut::EndedForStop);
+  }
+  nextCommandAlone();
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1P1R", "1S", "2P3R"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, StopEndsChain, testing::ValuesIn(kLinks),
+                         [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Links, StopEndsJob, testing::ValuesIn(kLinks),
                          [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });

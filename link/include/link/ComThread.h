@@ -53,8 +53,8 @@ namespace comlink {
 namespace detail {
 class LineHold;
 class HoldMark;
+class StopChains;
 class StopLine;
-class StopWire;
 class StopWire;
 struct StopRequest;
 }  // namespace detail
@@ -495,6 +495,9 @@ class CComThread : public QThread {
   quint64 m_nCurrentTransferRequest = 0;
   std::shared_ptr<detail::HoldMark> m_currentMark;
   bool StopQueued() const;
+  // The stops posted and the chain each request continues: a chain the
+  // user's stop came between ends there (src/StopChains.h).
+  std::unique_ptr<detail::StopChains> m_chains;
   std::function<void()> m_stopInsideWrite;
   // The bus address set last (UI thread; none before the first): a stop
   // posted after it goes there, though it overtakes the queue.

@@ -100,7 +100,10 @@ enum class LinkLoss { None, DuringThisJob, Earlier };
 // out between two commands of the job, which ended there: its commands
 // after the stop were not sent (the user's stop is the last word on the
 // line until the user gives a new command); a requester goes on as after
-// a cut, and a transfer's receiver tells the user what was not done. Or,
+// a cut, and a transfer's receiver tells the user what was not done. The
+// same word refuses, unsent, the next job of a chain (a job posted from
+// the reply of the one before) when the user's stop came between its jobs
+// (src/StopChains.h). Or,
 // on a stop job's own reply, the controller has not confirmed one of its
 // stops: the link has told the user already (what may still move, how it
 // goes on), so the requester says nothing more and keeps its window.
