@@ -5,6 +5,8 @@
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 
+#include <QScopedValueRollback>
+
 namespace documents {
 
 using namespace runtexts;
@@ -69,12 +71,12 @@ void RunChain::postHalt(const QStringList& job) {
 
 void RunChain::postRunStop(const QString& jobName) {
   const QStringList end{jobName, QStringLiteral("QPE"), QStringLiteral("SWBC"), QStringLiteral("SWE")};
-  if (!m_services.TransferBusy()) {
-    post(end + QStringList{QStringLiteral("IFL")});
+  if (m_bUsersStop || m_services.TransferBusy()) {
+    postStop(end);
+    post({jobName, QStringLiteral("IFL")});
     return;
   }
-  postHalt(end);
-  post({jobName, QStringLiteral("IFL")});
+  post(end + QStringList{QStringLiteral("IFL")});
 }
 
 QString RunChain::refusedCommand(const comlink::JobReply& reply) const {
@@ -112,9 +114,17 @@ void RunChain::OnPauseCommand() {
   flags.mode = 1;
 }
 
+// The user's stop goes before whatever waits for the line, and a job of
+// the run it goes into (the start waiting for an answer) ends there:
+// nothing of that start follows the stop. The stops the run makes itself
+// (the program ended, a refused command) go in turn.
 void RunChain::OnStopCommand() {
-  if (ownSendUnderWay()) withdrawRun();
-  else OnExecStop();
+  if (ownSendUnderWay()) {
+    withdrawRun();
+    return;
+  }
+  const QScopedValueRollback usersStop(m_bUsersStop, true);
+  OnExecStop();
 }
 
 void RunChain::clearRunState() {
