@@ -71,12 +71,18 @@ void RunChain::postHalt(const QStringList& job) {
 
 void RunChain::postRunStop(const QString& jobName) {
   const QStringList end{jobName, QStringLiteral("QPE"), QStringLiteral("SWBC"), QStringLiteral("SWE")};
-  if (m_bUsersStop || m_services.TransferBusy()) {
-    postStop(end);
+  if (m_services.TransferBusy()) {
+    postHalt(end);
     post({jobName, QStringLiteral("IFL")});
-    return;
+  } else if (m_bUsersStop) {
+    // Only the program's stop itself is the stop job: the rest changes
+    // nothing that moves, and a stop the controller does not confirm is
+    // told by what it stops.
+    postStop({jobName, QStringLiteral("QPE")});
+    post({jobName, QStringLiteral("SWBC"), QStringLiteral("SWE"), QStringLiteral("IFL")});
+  } else {
+    post(end + QStringList{QStringLiteral("IFL")});
   }
-  post(end + QStringList{QStringLiteral("IFL")});
 }
 
 QString RunChain::refusedCommand(const comlink::JobReply& reply) const {

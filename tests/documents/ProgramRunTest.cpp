@@ -288,10 +288,10 @@ TEST_F(ProgramRunTest, StopClearsTheRunAndPostsTheStopJob) {
   EXPECT_EQ(services.posted, QList<QStringList>{kStopJob});
 }
 
-// Execute > Stop with no transfer under way: the halt is a stop job too, so
-// it goes before a job of the run on its way (the start waiting for an
-// answer) and that job ends there; the closing "IFL" follows as a job of
-// the run. The stops the run makes itself go in turn, as one job.
+// Execute > Stop with no transfer under way: the program's stop "QPE" is a
+// stop job, so it goes before a job of the run on its way (the start
+// waiting for an answer) and that job ends there; the rest follows as a
+// job of the run. The stops the run makes itself go in turn, as one job.
 TEST_F(ProgramRunTest, TheUsersStopIsAStopJobAlsoWithoutATransfer) {
   FakeRunServices s;
   FakeGrid g;
@@ -303,9 +303,9 @@ TEST_F(ProgramRunTest, TheUsersStopIsAStopJobAlsoWithoutATransfer) {
   ASSERT_TRUE(s.running);
   s.posted.clear();
   run.OnStopCommand();
-  const QStringList halt{"AUSF_STOP", "QPE", "SWBC", "SWE"};
+  const QStringList halt{"AUSF_STOP", "QPE"};
   EXPECT_EQ(s.stops, QList<QStringList>{halt});
-  EXPECT_EQ(s.posted, (QList<QStringList>{halt, {"AUSF_STOP", "IFL"}}));
+  EXPECT_EQ(s.posted, (QList<QStringList>{halt, {"AUSF_STOP", "SWBC", "SWE", "IFL"}}));
   EXPECT_FALSE(s.running);
   // The start's job, ended for the stop, ends nothing more.
   comlink::JobReply ended{"AUSF_START_TIMER"};

@@ -68,9 +68,10 @@ class RunChain {
   // otherwise as any job of the run.
   void postHalt(const QStringList& job);
   // The stop job under this name: "QPE", "SWBC", "SWE", "IFL". During a
-  // transfer, and whenever the user gave Execute > Stop, the program is
-  // ended at once by a stop job and the closing "IFL" (which would end a
-  // transfer's write on the controller) follows as a job of the run.
+  // transfer the program is ended at once (postHalt) and the closing "IFL",
+  // which would end that transfer's write on the controller, follows once
+  // the line is free. The user's Execute > Stop sends "QPE" at once as a
+  // stop job, the rest after it as a job of the run.
   void postRunStop(const QString& jobName);
   // Stop during the run's own program send: the run ends here, nothing goes
   // to the controller (the chains restore their editor as a stop does).
