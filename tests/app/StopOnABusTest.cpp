@@ -4,7 +4,8 @@
 // confirmed (the user is told). The user clicks address 1 on the address
 // bar and works there: the panel polls at address 1 at its pace, a move
 // clicked there goes out at once, and a "! STOP !" there is confirmed with
-// no false word that it was not. Once address 2 answers again its stops
+// no false word that it was not; a line typed in Direct mode there goes at
+// once too. Once address 2 answers again its stops
 // are confirmed, and the text names that address. The real main frame, address bar, panel
 // and worker; the fake controller answers at address 1 and shares its line
 // with a second one at address 2; the wire is read. English and German.
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -123,7 +125,8 @@ TEST_P(StopOnABus, TheAddressInUseKeepsItsPaceBesideASilentOne) {
 
   // The user clicks address 1 and works there: the panel (still open)
   // asks for its axes there and polls at its pace.
-  ASSERT_FALSE(panelAlive.isNull());
+  ASSERT_FALSE(panelAlive.isNull()) << "at 2: " << station.commands().join(' ').toStdString() << " | "
+                                    << shownTexts().join('|').toStdString();
   const qsizetype atSwitch = fake.commands().size();
   const qsizetype atSwitchThere = station.commands().size();
   const auto pollsAt1 = [&] { return fake.commands().mid(atSwitch).count("P20R"); };
@@ -172,6 +175,20 @@ TEST_P(StopOnABus, TheAddressInUseKeepsItsPaceBesideASilentOne) {
   for (const QByteArray& command : station.commands().mid(atSwitchThere))
     EXPECT_TRUE(command == "1S" || command == "2S" || command == "IVR")
         << station.commands().mid(atSwitchThere).join(' ').toStdString();
+
+  // A line typed in Direct mode at address 1 goes out and is answered
+  // within about a second of Enter.
+  panels::CDirektBetrieb* direct = apptest::openDirectMode(*frame);
+  ASSERT_NE(direct, nullptr);
+  const qsizetype atEnter = fake.commands().size();
+  EXPECT_TRUE(apptest::typeDirectLine(*direct, QStringLiteral("1A5000"), kAboutASecond))
+      << fake.commands().mid(atEnter).join(' ').toStdString();
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().mid(atEnter).contains("1A5000"); }, 20s));
+  const auto* log = direct->findChild<QTextEdit*>(QStringLiteral("1027"));
+  ASSERT_NE(log, nullptr);
+  ASSERT_TRUE(testsupport::waitFor([&] { return log->toPlainText().endsWith(QStringLiteral("<ACK> 1A5000\n")); }, 20s))
+      << log->toPlainText().toStdString();
+  EXPECT_FALSE(station.commands().contains("1A5000"));
 
   // Address 2 answers again: a retry there has its stops confirmed, and
   // the user, at address 1 now, reads which controller confirmed them.
