@@ -115,8 +115,12 @@ TEST_P(StopOnABus, TheAddressInUseKeepsItsPaceBesideASilentOne) {
   ASSERT_FALSE(stop.isNull());
   settle();
 
-  // Address 2 falls silent; its STOP is not confirmed, and the user is told.
+  // Address 2 falls silent under a poll; the user presses STOP while that
+  // poll waits for its answer. The stop is not confirmed, and the user is
+  // told by its own text: the panel stays, with its STOP.
   station.setStandingFault({FakeFault::NoAnswer});
+  const qsizetype silentFrom = station.commands().size();
+  ASSERT_TRUE(testsupport::waitFor([&] { return station.commands().mid(silentFrom).contains("P20R"); }, 10s));
   QTest::mouseClick(stop, Qt::LeftButton);
   const QString notConfirmed = comlink::text::StopsNotConfirmedText(bothAxes());
   ASSERT_TRUE(testsupport::waitFor([&] { return shown(notConfirmed) == 1; }, 30s))
@@ -203,6 +207,7 @@ TEST_P(StopOnABus, TheAddressInUseKeepsItsPaceBesideASilentOne) {
   EXPECT_LE(shown(comlink::text::StopsHoldCommandsText(bothAxes(), QStringLiteral("2"), port)), 1);
   EXPECT_EQ(shown(notConfirmed), 1);
   EXPECT_EQ(shown(confirmedAt2), 1);
+  EXPECT_EQ(shown(platform::LoadResString(comlink::text::kInterfaceTimeout)), 0) << shownTexts().join('|').toStdString();
   EXPECT_EQ(shown(comlink::text::StopsConfirmedText(bothAxes())), 0) << shownTexts().join('|').toStdString();
   EXPECT_EQ(dialogs.messages().size(), 2 + shown(comlink::text::StopsHoldCommandsText(bothAxes(), QStringLiteral("2"), port)))
       << shownTexts().join('|').toStdString();
