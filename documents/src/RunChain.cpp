@@ -5,6 +5,8 @@
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 
+#include <QScopedValueRollback>
+
 namespace documents {
 
 using namespace runtexts;
@@ -69,12 +71,18 @@ void RunChain::postHalt(const QStringList& job) {
 
 void RunChain::postRunStop(const QString& jobName) {
   const QStringList end{jobName, QStringLiteral("QPE"), QStringLiteral("SWBC"), QStringLiteral("SWE")};
-  if (!m_services.TransferBusy()) {
+  if (m_services.TransferBusy()) {
+    postHalt(end);
+    post({jobName, QStringLiteral("IFL")});
+  } else if (m_bUsersStop) {
+    // Only the program's stop itself is the stop job: the rest changes
+    // nothing that moves, and a stop the controller does not confirm is
+    // told by what it stops.
+    postStop({jobName, QStringLiteral("QPE")});
+    post({jobName, QStringLiteral("SWBC"), QStringLiteral("SWE"), QStringLiteral("IFL")});
+  } else {
     post(end + QStringList{QStringLiteral("IFL")});
-    return;
   }
-  postHalt(end);
-  post({jobName, QStringLiteral("IFL")});
 }
 
 QString RunChain::refusedCommand(const comlink::JobReply& reply) const {
@@ -112,9 +120,17 @@ void RunChain::OnPauseCommand() {
   flags.mode = 1;
 }
 
+// The user's stop goes before whatever waits for the line, and a job of
+// the run it goes into (the start waiting for an answer) ends there:
+// nothing of that start follows the stop. The stops the run makes itself
+// (the program ended, a refused command) go in turn.
 void RunChain::OnStopCommand() {
-  if (ownSendUnderWay()) withdrawRun();
-  else OnExecStop();
+  if (ownSendUnderWay()) {
+    withdrawRun();
+    return;
+  }
+  const QScopedValueRollback usersStop(m_bUsersStop, true);
+  OnExecStop();
 }
 
 void RunChain::clearRunState() {

@@ -134,6 +134,15 @@ bool PanelLink::Admit(unsigned char status, const QString& command) {
 
 bool PanelLink::Admit(unsigned char status, const comlink::JobReply& reply) {
   if (reply.m_bLossLeftToReceiver) return admit(status, comlink::text::kSerialPortLost, {}, true);
+  // A command of this panel that failed while its stop waited (the
+  // controller fell silent under a poll, and the stop waited for that
+  // poll's time-out): the stop's own reply tells what it left unconfirmed.
+  // The panel stays with its STOP and polls on where the line answers.
+  const bool stopReply = m_stopsOwed.removeOne(reply.value(0));
+  if (status == comlink::JOB_STATUS_LINK_ERROR && !stopReply && !m_stopsOwed.isEmpty()) {
+    if (!m_closing && m_resume) m_resume(reply);
+    return false;
+  }
   // A stop of this panel the controller has not confirmed: the link has
   // said so, with what may still move. The panel stays, with its STOP,
   // and polls on where the line answers.

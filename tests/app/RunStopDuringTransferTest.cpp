@@ -226,6 +226,70 @@ INSTANTIATE_TEST_SUITE_P(
                     ReceiveCase{"QtvPause", kQtv, shell::ID_EXEC_PAUSE, {"SWA"}, "IPPR", 2}),
     [](const testing::TestParamInfo<ReceiveCase>& info) { return std::string(info.param.name); });
 
+// Execute > Stop while the run's start ("ST", "IFR", "QP<name> N1A") waits
+// for the controller's answer to its first command: the run's stop goes out
+// at once, and nothing of the start follows it, so the program the user
+// stopped never runs. The run window is as after any stop (Start again,
+// Stop not), and the user's own stop is not reported back to them as a
+// failure. English and German.
+class DuringTheRunsStart : public RunStopTest, public testing::WithParamInterface<int> {
+ protected:
+  bool enabled(int command) {
+    platform::CmdUI ui(command);
+    frame->UpdateCmdUI(ui);
+    return ui.enabled();
+  }
+  QStringList shownTexts() const {
+    QStringList texts;
+    for (const auto& message : dialogs.messages()) texts << message.text;
+    return texts;
+  }
+};
+
+TEST_P(DuringTheRunsStart, NothingOfTheStartFollowsTheStop) {
+  startFamily(kQtv);
+  if (HasFatalFailure()) return;
+  platform::StringTable::instance().setLanguage(GetParam());
+  ASSERT_NE(openProgram(kQtv, 20), nullptr);
+  // The controller takes its time over the start's first command; its
+  // answer comes well inside the link's wait.
+  fake.faultOnCommand("ST", testsupport::FakeFault{testsupport::FakeFault::Late, 1500});
+  executeStart();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().contains("ST"); }, 30s))
+      << fake.commands().join(' ').toStdString();
+  const qsizetype startAt = fake.commands().lastIndexOf("ST");
+  ASSERT_TRUE(app->m_bExecRunning);
+  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_EXEC_STOP));
+  // The stop's closing "IFL" is the last it posted: whatever the worker
+  // still had of the start has gone by then.
+  ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().mid(startAt).contains("IFL"); }, 30s))
+      << fake.commands().mid(startAt).join(' ').toStdString();
+  settle();
+
+  const QList<QByteArray> wire = fake.commands().mid(startAt);
+  EXPECT_EQ(wire.mid(0, 2), QList<QByteArray>({"ST", "QPE"})) << wire.join(' ').toStdString();
+  EXPECT_FALSE(wire.contains("IFR")) << wire.join(' ').toStdString();
+  for (const QByteArray& command : fake.commands()) EXPECT_FALSE(startsTheRun(command)) << wire.join(' ').toStdString();
+  const FakeDevice d = device();
+  EXPECT_TRUE(d.runProgram.isEmpty()) << d.runProgram.toStdString();
+  EXPECT_EQ(d.runState, 0);
+  // The run window shows no run: Start is offered again, Stop is not.
+  EXPECT_FALSE(app->m_bExecRunning);
+  EXPECT_EQ(app->m_pExecFrame, nullptr);
+  EXPECT_TRUE(enabled(shell::ID_EXEC_START));
+  EXPECT_FALSE(enabled(shell::ID_EXEC_STOP));
+  // The user stopped it, and the controller confirmed the stop: nothing
+  // is reported, not a time-out nor the start's end.
+  EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join('|').toStdString();
+  EXPECT_FALSE(worker().HasUnconfirmedStops());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DuringTheRunsStart, testing::Values(platform::LANG_ENGLISH, platform::LANG_GERMAN),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return info.param == platform::LANG_GERMAN ? "German" : "English";
+                         });
+
 // The operation panel opened from the menu, and a parameter receive started
 // right after, before the panel's axis query was answered: the transfer
 // cuts the panel's opening short. STOP, pressed before the panel knows its

@@ -872,28 +872,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, QuitOutOfTime, kBothLanguages, LanguageName)
 
 class CommandHeldForAStop : public StopComesFirstInALanguage {
  protected:
-  // Options > Direct Mode; the panel once its command line has the focus.
-  panels::CDirektBetrieb* openDirectMode() {
-    if (!frame->ExecuteCommand(shell::ID_DIRECT_MODE)) return nullptr;
-    panels::CDirektBetrieb* direct = nullptr;
-    testsupport::waitFor([&] {
-      direct = apptest::openPanel<panels::CDirektBetrieb>(*frame);
-      QWidget* focus = QApplication::focusWidget();
-      return direct && (focus == direct->CommandLine() || focus == direct->CommandLine()->lineEdit());
-    }, 30s);
-    return direct;
-  }
-  // The line typed into the widget that has the focus and Enter pressed
-  // there, as the user does; true once the reply is in the log.
-  bool typeLine(panels::CDirektBetrieb& direct, const QString& line) {
-    QWidget* focus = QApplication::focusWidget();
-    const auto* log = direct.findChild<QTextEdit*>(QStringLiteral("1027"));
-    if (!focus || !log) return false;
-    const QString before = log->toPlainText();
-    QTest::keyClicks(focus, line);
-    QTest::keyClick(focus, Qt::Key_Return);
-    return testsupport::waitFor([&] { return !direct.AwaitingReply() && log->toPlainText() != before; }, 30s);
-  }
+  panels::CDirektBetrieb* openDirectMode() { return apptest::openDirectMode(*frame); }
+  bool typeLine(panels::CDirektBetrieb& direct, const QString& line) { return apptest::typeDirectLine(direct, line); }
   QStringList bothAxes() const {
     return {comlink::text::StopAxisSubjectText("1"), comlink::text::StopAxisSubjectText("2")};
   }

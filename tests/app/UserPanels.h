@@ -6,6 +6,7 @@
 // other work runs.
 
 #include "link/ComThread.h"
+#include "panels/DirektBetrieb.h"
 #include "panels/FahrBetrieb.h"
 #include "panels/WxpFahr.h"
 #include "platform/docview/MdiChildFrame.h"
@@ -16,8 +17,11 @@
 #include "support/WaitFor.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -43,6 +47,33 @@ inline panels::CFahrBetrieb* openOperationPanel(CMainFrame& frame, int axes) {
     return panel && panel->m_nAxes == axes && panel->TimerSet(panels::ID_TIMER_OP_COUNTERS);
   }, 30s);
   return panel && panel->m_nAxes == axes ? panel : nullptr;
+}
+
+// Options > Direct Mode; the panel once its command line has the focus.
+inline panels::CDirektBetrieb* openDirectMode(CMainFrame& frame) {
+  using namespace std::chrono_literals;
+  if (!frame.ExecuteCommand(shell::ID_DIRECT_MODE)) return nullptr;
+  panels::CDirektBetrieb* direct = nullptr;
+  testsupport::waitFor([&] {
+    direct = openPanel<panels::CDirektBetrieb>(frame);
+    QWidget* focus = QApplication::focusWidget();
+    return direct && (focus == direct->CommandLine() || focus == direct->CommandLine()->lineEdit());
+  }, 30s);
+  return direct;
+}
+
+// The line typed into the widget that has the focus and Enter pressed
+// there, as the user does; true once the reply is in the Direct-mode log
+// within `bound`.
+inline bool typeDirectLine(panels::CDirektBetrieb& direct, const QString& line,
+                           std::chrono::milliseconds bound = std::chrono::seconds(30)) {
+  QWidget* focus = QApplication::focusWidget();
+  const auto* log = direct.findChild<QTextEdit*>(QStringLiteral("1027"));
+  if (!focus || !log) return false;
+  const QString before = log->toPlainText();
+  QTest::keyClicks(focus, line);
+  QTest::keyClick(focus, Qt::Key_Return);
+  return testsupport::waitFor([&] { return !direct.AwaitingReply() && log->toPlainText() != before; }, bound);
 }
 
 // The events a double click on a tree item brings.

@@ -288,6 +288,46 @@ TEST_F(ProgramRunTest, StopClearsTheRunAndPostsTheStopJob) {
   EXPECT_EQ(services.posted, QList<QStringList>{kStopJob});
 }
 
+// Execute > Stop with no transfer under way: the program's stop "QPE" is a
+// stop job, so it goes before a job of the run on its way (the start
+// waiting for an answer) and that job ends there; the rest follows as a
+// job of the run. The stops the run makes itself go in turn, as one job.
+TEST_F(ProgramRunTest, TheUsersStopIsAStopJobAlsoWithoutATransfer) {
+  FakeRunServices s;
+  FakeGrid g;
+  ProgramRunChain run{s, g};
+  run.OnExecStart();
+  run.OnJobReply(6, replyOf("AUSF_START_2", {""}));
+  run.OnJobReply(0, synthetic("AUSF_START_PROG_SEND"));
+  run.OnJobReply(6, replyOf("AUSF_START_BP", {"", ""}));
+  ASSERT_TRUE(s.running);
+  s.posted.clear();
+  run.OnStopCommand();
+  const QStringList halt{"AUSF_STOP", "QPE"};
+  EXPECT_EQ(s.stops, QList<QStringList>{halt});
+  EXPECT_EQ(s.posted, (QList<QStringList>{halt, {"AUSF_STOP", "SWBC", "SWE", "IFL"}}));
+  EXPECT_FALSE(s.running);
+  // The start's job, ended for the stop, ends nothing more.
+  comlink::JobReply ended{"AUSF_START_TIMER"};
+  ended.m_answerCut = comlink::AnswerCut::EndedForStop;
+  run.OnJobReply(comlink::JOB_STATUS_LINK_ERROR, ended);
+  EXPECT_EQ(s.posted.size(), 2);
+  EXPECT_TRUE(s.messages.isEmpty());
+
+  // The program ended by itself: its stop is one job of the run.
+  FakeRunServices t;
+  ProgramRunChain again{t, g};
+  again.OnExecStart();
+  again.OnJobReply(6, replyOf("AUSF_START_2", {""}));
+  again.OnJobReply(0, synthetic("AUSF_START_PROG_SEND"));
+  again.OnJobReply(6, replyOf("AUSF_START_BP", {"", ""}));
+  again.OnJobReply(6, replyOf("AUSF_START_TIMER", {"", "", ""}));
+  t.posted.clear();
+  again.OnJobReply(6, replyOf("AUSF_START_TIMER", {"00000000", "0"}));
+  EXPECT_TRUE(t.stops.isEmpty());
+  EXPECT_EQ(t.posted, (QList<QStringList>{{"AUSF_STOP", "QPE", "SWBC", "SWE", "IFL"}}));
+}
+
 // Pause and Stop as the user gives them are never refused. During another
 // transfer (the program runs, parameters are received) the halt goes out at
 // once as the worker's stop job; what follows it waits for the line: the

@@ -70,7 +70,8 @@ class RunChain {
   // The stop job under this name: "QPE", "SWBC", "SWE", "IFL". During a
   // transfer the program is ended at once (postHalt) and the closing "IFL",
   // which would end that transfer's write on the controller, follows once
-  // the line is free.
+  // the line is free. The user's Execute > Stop sends "QPE" at once as a
+  // stop job, the rest after it as a job of the run.
   void postRunStop(const QString& jobName);
   // Stop during the run's own program send: the run ends here, nothing goes
   // to the controller (the chains restore their editor as a stop does).
@@ -126,6 +127,8 @@ class RunChain {
   QString m_clearJob;
   bool m_bProgramSent = false;
   bool m_bBreakpointsHeld = false;
+  // Execute > Stop is being carried out: its halt is a stop job.
+  bool m_bUsersStop = false;
   // The commands last posted under each job name (to name a refused one).
   QHash<QString, QStringList> m_posted;
 };

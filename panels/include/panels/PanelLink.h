@@ -106,7 +106,9 @@ class PanelLink {
   template <class Window>
   bool PostStop(Window* window, const QString& job, const QStringList& commands) {
     if (m_closing) return false;
-    return m_poster.PostStopJob(comlink::ReplyTarget(window), MakeRequest(job, commands));
+    const bool posted = m_poster.PostStopJob(comlink::ReplyTarget(window), MakeRequest(job, commands));
+    if (posted) m_stopsOwed << job;
+    return posted;
   }
 
   // Called first by every reply handler: true when the handler is to read
@@ -160,6 +162,8 @@ class PanelLink {
   std::vector<std::function<void()>> m_onClosing;
   std::vector<std::function<QStringList()>> m_movingAxes;
   std::function<void(const comlink::JobReply&)> m_resume;
+  // The stop jobs this panel posted whose replies have not come yet.
+  QStringList m_stopsOwed;
   bool m_closeStarted = false;
   bool m_closing = false;
   unsigned m_nLinkLossesAtStart = 0;
