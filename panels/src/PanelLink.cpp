@@ -140,7 +140,11 @@ bool PanelLink::Admit(unsigned char status, const comlink::JobReply& reply) {
   if (status == comlink::JOB_STATUS_LINK_ERROR && reply.m_answerCut == comlink::AnswerCut::StopNotConfirmed)
     return false;
   if (status == comlink::JOB_STATUS_LINK_ERROR && comlink::YieldedToStop(reply.m_answerCut)) {
-    if (!m_closing && m_resume) m_resume(reply);
+    // A copy: a hook that asks again may reach code that adds a hook.
+    if (!m_closing) {
+      const auto resumes = m_resumes;
+      for (const auto& resume : resumes) resume(reply);
+    }
     return false;
   }
   return admit(status,

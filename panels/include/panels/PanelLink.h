@@ -17,8 +17,8 @@
 // (AnswerCut::GaveWayToStop), or that was not sent because a stop at its
 // address waits for its confirmation (AnswerCut::HeldForStop), did not
 // fail: the gate shows nothing and closes nothing, and hands the reply to
-// the panel's own resume hook (OnGaveWayToStop), so that a poll polls
-// again at its pace.
+// the resume hooks of the frame's windows (OnGaveWayToStop), so that a poll
+// polls again at its pace.
 
 #include "link/JobProtocol.h"
 #include "link/JobReplyReceiver.h"
@@ -119,10 +119,14 @@ class PanelLink {
   // answer gave way to a stop answers false without a word and goes to the
   // resume hook.
   bool Admit(unsigned char status, const comlink::JobReply& reply);
-  // What the panel does with a job whose answer gave way to a stop: what it
+  // What a window does with a job whose answer gave way to a stop: what it
   // does after a reply without answers (re-arm the poll of that job, ask
-  // again later). Without a hook such a reply is dropped.
-  void OnGaveWayToStop(std::function<void(const comlink::JobReply&)> resume) { m_resume = std::move(resume); }
+  // again later). Every window of the frame that polls adds its own hook,
+  // and every hook sees every such reply: each acts on its own jobs only
+  // (the windows of one frame name their jobs apart). A poll whose reply
+  // reached no hook would never poll again. Without a hook such a reply is
+  // dropped.
+  void OnGaveWayToStop(std::function<void(const comlink::JobReply&)> resume) { m_resumes.push_back(std::move(resume)); }
   // The last single command's answer gave way to a stop (replies without
   // a reason of their own: the link's last transaction tells).
   static bool LastAnswerGaveWayToStop();
@@ -159,7 +163,7 @@ class PanelLink {
   std::function<void()> m_close;
   std::vector<std::function<void()>> m_onClosing;
   std::vector<std::function<QStringList()>> m_movingAxes;
-  std::function<void(const comlink::JobReply&)> m_resume;
+  std::vector<std::function<void(const comlink::JobReply&)>> m_resumes;
   bool m_closeStarted = false;
   bool m_closing = false;
   unsigned m_nLinkLossesAtStart = 0;
