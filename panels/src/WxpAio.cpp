@@ -123,6 +123,17 @@ CAioPage::CAioPage(PanelLink& link, CWxpAioMain& host, int pollMs)
     m_poll.Stop();
     m_timers.KillAll();
   });
+  m_link.OnGaveWayToStop([this](const comlink::JobReply& reply) { resumeAfterStop(reply); });
+}
+
+// A stop of any panel on the line may end or cut this page's job: its poll
+// polls on at its pace and a first reading is asked again while the page
+// shows (it is asked anyway when the page is shown next); otherwise the
+// page would never poll again.
+void CAioPage::resumeAfterStop(const comlink::JobReply& reply) {
+  const QString job = reply.value(0);
+  if (job == PollJob()) m_poll.OnReply();
+  else if (job == ReadingJob() && m_bEnabled) StartReading();
 }
 
 void CAioPage::OnEnable(bool enabled) {
@@ -172,11 +183,11 @@ CWxpAioAD::CWxpAioAD(PanelLink& link, CWxpAioMain& host) : CAioPage(link, host, 
 }
 
 void CWxpAioAD::StartReading() {
-  m_link.Post(this, QStringLiteral("NUVM_AD_TYP"), AnalogInputTypeCommands(m_nModule));
+  m_link.Post(this, ReadingJob(), AnalogInputTypeCommands(m_nModule));
 }
 
 void CWxpAioAD::PostPoll() {
-  m_link.Post(this, QStringLiteral("NUVM_AD_DATA"), AnalogInputDataCommands(m_nModule));
+  m_link.Post(this, PollJob(), AnalogInputDataCommands(m_nModule));
 }
 
 void CWxpAioAD::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
@@ -250,11 +261,11 @@ CWxpAioDA::CWxpAioDA(PanelLink& link, CWxpAioMain& host) : CAioPage(link, host, 
 }
 
 void CWxpAioDA::StartReading() {
-  m_link.Post(this, QStringLiteral("NUVM_DA_DATA"), AnalogOutputDataCommands(m_nModule));
+  m_link.Post(this, ReadingJob(), AnalogOutputDataCommands(m_nModule));
 }
 
 void CWxpAioDA::PostPoll() {
-  m_link.Post(this, QStringLiteral("NUVM_DA_STATUS"), {QStringLiteral("SAIO%1").arg(m_nModule)});
+  m_link.Post(this, PollJob(), {QStringLiteral("SAIO%1").arg(m_nModule)});
 }
 
 void CWxpAioDA::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
@@ -356,7 +367,7 @@ QRadioButton* CWxpAioSettings::TypeButton(bool analogInputs, int c, int t) const
 }
 
 void CWxpAioSettings::StartReading() {
-  m_link.Post(this, QStringLiteral("NUVM_SETTINGS"), ChannelTypeQueries(m_nModule));
+  m_link.Post(this, ReadingJob(), ChannelTypeQueries(m_nModule));
 }
 
 void CWxpAioSettings::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
@@ -448,12 +459,12 @@ void CWxpAioFiFo::enableButtons(bool start, bool stop, bool read, bool save) {
 }
 
 void CWxpAioFiFo::StartReading() {
-  m_link.Post(this, QStringLiteral("NUVM_FIFO_TYP"), {SampleTypeCommand(m_nModule)});
+  m_link.Post(this, ReadingJob(), {SampleTypeCommand(m_nModule)});
 }
 
 void CWxpAioFiFo::PostPoll() {
   if (!m_astrSamples.isEmpty() && !m_btnSave->isEnabled()) m_btnSave->setEnabled(true);
-  m_link.Post(this, QStringLiteral("NUVM_FIFO_GETMEM"), {SampleQueryCommand(m_nModule)});
+  m_link.Post(this, PollJob(), {SampleQueryCommand(m_nModule)});
 }
 
 void CWxpAioFiFo::Start() {

@@ -168,6 +168,11 @@ CWxpPwmMonitor::CWxpPwmMonitor(PanelLink& link, CWxpPwmMain& host)
     m_poll.Stop();
     m_timers.KillAll();
   });
+  // A stop of any panel on the line may end or cut the poll: it polls on.
+  m_link.OnGaveWayToStop([this](const comlink::JobReply& reply) {
+    const QString job = reply.value(0);
+    if (job == QStringLiteral("PWM_IO_DATA") || job == QStringLiteral("PWM_IO_DATA_L9XM")) m_poll.OnReply();
+  });
   m_poll.Start();
 }
 

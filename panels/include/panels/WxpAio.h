@@ -82,11 +82,17 @@ class CAioPage : public CPanelPage {
   // Polls go out only through this.
   virtual void PostPoll() = 0;
   virtual bool MayPoll() const { return true; }
+  // The job names of the page's first reading and of its poll (none).
+  virtual QString ReadingJob() const = 0;
+  virtual QString PollJob() const { return {}; }
   // After the first reading's reply: polling starts while enabled.
   void StartPolling();
 
   WindowTimerPort m_timers;
   PollTimer m_poll;
+
+ private:
+  void resumeAfterStop(const comlink::JobReply& reply);
 };
 
 // A/D page: four inputs as bars and values, two fault lamps.
@@ -101,6 +107,8 @@ class CWxpAioAD : public CAioPage {
  protected:
   void StartReading() override;
   void PostPoll() override;
+  QString ReadingJob() const override { return QStringLiteral("NUVM_AD_TYP"); }
+  QString PollJob() const override { return QStringLiteral("NUVM_AD_DATA"); }
 
  private:
   std::array<CKCBusyProgressCtrl*, 4> m_bars{};
@@ -129,6 +137,8 @@ class CWxpAioDA : public CAioPage {
  protected:
   void StartReading() override;
   void PostPoll() override;
+  QString ReadingJob() const override { return QStringLiteral("NUVM_DA_DATA"); }
+  QString PollJob() const override { return QStringLiteral("NUVM_DA_STATUS"); }
 
  private:
   void writeScales();
@@ -159,6 +169,7 @@ class CWxpAioSettings : public CAioPage {
  protected:
   void StartReading() override;
   void PostPoll() override {}
+  QString ReadingJob() const override { return QStringLiteral("NUVM_SETTINGS"); }
 
  private:
   std::array<QButtonGroup*, 8> m_groups{};  // A/D 1-4, then D/A 1-4
@@ -193,6 +204,8 @@ class CWxpAioFiFo : public CAioPage {
   void StartReading() override;
   void PostPoll() override;
   bool MayPoll() const override { return !m_bReading; }
+  QString ReadingJob() const override { return QStringLiteral("NUVM_FIFO_TYP"); }
+  QString PollJob() const override { return QStringLiteral("NUVM_FIFO_GETMEM"); }
 
  private:
   int selectedChannel() const;
