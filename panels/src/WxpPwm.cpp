@@ -38,6 +38,11 @@ CWxpPwmMain::CWxpPwmMain(JobPoster& poster) : CModuleView(poster) {
   setObjectName(QStringLiteral("101"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  // A stop of another panel may end or cut the question the pages are
+  // built from: it is asked again, or the panel would stay empty.
+  m_link.OnGaveWayToStop([this](const comlink::JobReply& reply) {
+    if (reply.value(0) == QStringLiteral("WXP_PWM_MAIN") && !m_tab) askPid();
+  });
 }
 
 CWxpPwmMain::~CWxpPwmMain() {
@@ -49,12 +54,16 @@ void CWxpPwmMain::OnInitialUpdate() {
   m_nModule = ModuleNumber();
   m_strModuleTitle = ModuleTitle();
   if (shell::IsPidModule(m_strModuleTitle)) {
-    const QString n = QString::number(m_nModule);
-    m_link.Post(this, QStringLiteral("WXP_PWM_MAIN"),
-                {QStringLiteral("IPIDT") + n, QStringLiteral("IPIDE") + n, QStringLiteral("IPIDS") + n});
+    askPid();
     return;
   }
   buildPages();
+}
+
+void CWxpPwmMain::askPid() {
+  const QString n = QString::number(m_nModule);
+  m_link.Post(this, QStringLiteral("WXP_PWM_MAIN"),
+              {QStringLiteral("IPIDT") + n, QStringLiteral("IPIDE") + n, QStringLiteral("IPIDS") + n});
 }
 
 void CWxpPwmMain::OnJobReply(unsigned char status, const comlink::JobReply& reply) {

@@ -601,6 +601,54 @@ TEST_F(ModulePanelTest, OtherPanelsPollOnAfterAStopEndedTheirPoll) {
   EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.lastMessage().toStdString();
 }
 
+// A panel opens and the axis panel's STOP is clicked while the first
+// answer of its opening question is on its way (800 ms): the question ends
+// there for the stop, is asked again after it, and the panel builds its
+// pages.
+TEST_F(ModulePanelTest, APanelWhoseOpeningQuestionAStopEndedAsksAgain) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.modules = {"VUH-2", "VUH-2", "HAGM"};
+    d.moduleAxes = {2, 2, 0};
+  });
+  startWxp();
+  app->OpenModulePanel(QStringLiteral("[01] VUH-2"), QStringLiteral("WXPFahrMain"), 0);
+  panels::CWxpFahrMain* axes = nullptr;
+  ASSERT_TRUE(testsupport::waitFor([&] { return (axes = panel<panels::CWxpFahrMain>()) && axes->JogPage(); }, 10s));
+  QPushButton* stop = axes->JogPage()->findChild<QPushButton*>(QStringLiteral("1468"));
+  ASSERT_NE(stop, nullptr);
+  const auto secondAxisPanelBuilt = [&] {
+    for (platform::MdiChildFrame* child : frame->MdiChildren()) {
+      auto* view = qobject_cast<panels::CWxpFahrMain*>(child->GetActiveView());
+      if (view && view->m_nModule == 2 && view->JogPage()) return true;
+    }
+    return false;
+  };
+  struct Row {
+    const char* title;
+    const char* document;
+    int index;
+    QByteArray first;  // the opening question's first command
+    std::function<bool()> built;
+  };
+  const Row rows[] = {
+      {"[02] VUH-2", "WXPFahrMain", 1, "IA2", secondAxisPanelBuilt},
+      {"[03] HAGM", "WxpPwmMain", 2, "IPIDT3", [&] { return panel<CWxpPwmMain>() && panel<CWxpPwmMain>()->Monitor(); }},
+  };
+  for (const Row& row : rows) {
+    fake.clearRecords();
+    fake.faultOnCommand(row.first, {testsupport::FakeFault::Late, 800, {}});
+    app->OpenModulePanel(QString::fromLatin1(row.title), QString::fromLatin1(row.document), row.index);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !fake.commandFaultPending(row.first); }, 5s)) << row.title;
+    stop->click();
+    ASSERT_TRUE(received("1.1S", 5s)) << row.title;
+    const qsizetype stopAt = fake.commands().indexOf("1.1S");
+    ASSERT_EQ(fake.commands().value(stopAt - 1), row.first) << fake.commands().join(' ').toStdString();
+    ASSERT_TRUE(testsupport::waitFor(row.built, 5s)) << row.title << ": " << fake.commands().join(' ').toStdString();
+  }
+  EXPECT_EQ(panelCount(), 3);
+  EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.lastMessage().toStdString();
+}
+
 TEST(ModulePanels, ArrowShapes) {
   EXPECT_EQ(panels::ArrowShapeOf(7, 100, 20), std::nullopt);
   const auto right = panels::ArrowShapeOf(2, 100, 20);
