@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace panels {
@@ -126,14 +127,20 @@ CAioPage::CAioPage(PanelLink& link, CWxpAioMain& host, int pollMs)
   m_link.OnGaveWayToStop([this](const comlink::JobReply& reply) { resumeAfterStop(reply); });
 }
 
-// A stop of any panel on the line may end or cut this page's job: its poll
-// polls on at its pace and a first reading is asked again while the page
-// shows (it is asked anyway when the page is shown next); otherwise the
-// page would never poll again.
+// A stop of any panel on the line may end, cut or hold this page's job: its
+// poll polls on at its pace and a first reading is asked again after a
+// poll's interval while the page shows (a stop not yet confirmed holds each
+// try; a page shown later asks anyway); otherwise the page would never
+// poll again.
 void CAioPage::resumeAfterStop(const comlink::JobReply& reply) {
   const QString job = reply.value(0);
-  if (job == PollJob()) m_poll.OnReply();
-  else if (job == ReadingJob() && m_bEnabled) StartReading();
+  if (job == PollJob()) {
+    m_poll.OnReply();
+  } else if (job == ReadingJob()) {
+    QTimer::singleShot(PollIntervalMs(), this, [this] {
+      if (m_bEnabled) StartReading();
+    });
+  }
 }
 
 void CAioPage::OnEnable(bool enabled) {

@@ -11,6 +11,7 @@
 #include "shell/ShellIds.h"
 #include "shell/TavriloCommApp.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace panels {
@@ -20,10 +21,14 @@ CWxpFahrMain::CWxpFahrMain(JobPoster& poster)
   setObjectName(QStringLiteral("160"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
-  // A stop of another panel may end or cut the question the pages are
-  // built from: it is asked again, or the panel would stay empty.
+  // A stop of another panel may end, cut or hold the question the pages
+  // are built from: it is asked again at the poll's pace (a stop not yet
+  // confirmed holds each try), or the panel would stay empty.
   m_link.OnGaveWayToStop([this](const comlink::JobReply& reply) {
-    if (reply.value(0) == QStringLiteral("WXP_FAHR_MAIN") && !m_tab) askModule();
+    if (reply.value(0) != QStringLiteral("WXP_FAHR_MAIN")) return;
+    QTimer::singleShot(PollIntervalMs(), this, [this] {
+      if (!m_tab) askModule();
+    });
   });
 }
 

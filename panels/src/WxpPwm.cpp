@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -38,10 +39,14 @@ CWxpPwmMain::CWxpPwmMain(JobPoster& poster) : CModuleView(poster) {
   setObjectName(QStringLiteral("101"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  // A stop of another panel may end or cut the question the pages are
-  // built from: it is asked again, or the panel would stay empty.
+  // A stop of another panel may end, cut or hold the question the pages
+  // are built from: it is asked again at the poll's pace (a stop not yet
+  // confirmed holds each try), or the panel would stay empty.
   m_link.OnGaveWayToStop([this](const comlink::JobReply& reply) {
-    if (reply.value(0) == QStringLiteral("WXP_PWM_MAIN") && !m_tab) askPid();
+    if (reply.value(0) != QStringLiteral("WXP_PWM_MAIN")) return;
+    QTimer::singleShot(PollIntervalMs(), this, [this] {
+      if (!m_tab) askPid();
+    });
   });
 }
 
