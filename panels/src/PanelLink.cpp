@@ -3,11 +3,13 @@
 #include "link/ComThread.h"
 #include "link/LinkTexts.h"
 #include "panels/PanelTexts.h"
+#include "panels/PanelWidgets.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "shell/TavriloCommApp.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace panels {
 
@@ -76,13 +78,23 @@ JobPoster& AppJobPoster() {
   return poster;
 }
 
-std::function<void(const comlink::JobReply&)> ResumePolling(PollTimer& poll, QString pollJob, QString initJob,
-                                                            std::function<void()> init) {
-  return [&poll, pollJob = std::move(pollJob), initJob = std::move(initJob),
+void AskAgainAfterPollInterval(QObject* owner, std::function<void()> ask) {
+  QTimer::singleShot(PollIntervalMs(), owner, std::move(ask));
+}
+
+std::function<void(const comlink::JobReply&)> ResumePolling(PollTimer& poll, QString pollJob) {
+  return [&poll, pollJob = std::move(pollJob)](const comlink::JobReply& reply) {
+    if (reply.value(0) == pollJob) poll.OnReply();
+  };
+}
+
+std::function<void(const comlink::JobReply&)> ResumePolling(PollTimer& poll, QString pollJob, QObject* owner,
+                                                            QString initJob, std::function<void()> init) {
+  return [&poll, pollJob = std::move(pollJob), owner, initJob = std::move(initJob),
           init = std::move(init)](const comlink::JobReply& reply) {
     const QString job = reply.value(0);
     if (job == pollJob) poll.OnReply();
-    else if (init && job == initJob) init();
+    else if (job == initJob) AskAgainAfterPollInterval(owner, init);
   };
 }
 

@@ -12,7 +12,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace panels {
@@ -20,6 +19,9 @@ namespace panels {
 using namespace controls;
 
 namespace {
+
+constexpr int kReadStatus = 1970;              // the sampling memory's note under the fill level
+constexpr unsigned kReadEndedByStop = 19511;   // "The memory read was ended by a stop ..."
 
 QString text(unsigned id) { return platform::LoadResString(id).replace(QLatin1String("\r\n"), QLatin1String("\n")); }
 
@@ -124,7 +126,7 @@ CAioPage::CAioPage(PanelLink& link, CWxpAioMain& host, int pollMs)
     m_poll.Stop();
     m_timers.KillAll();
   });
-  m_link.OnGaveWayToStop([this](const comlink::JobReply& reply) { resumeAfterStop(reply); });
+  m_link.OnGaveWayToStop([this](const comlink::JobReply& reply) { ResumeAfterStop(reply); });
 }
 
 // A stop of any panel on the line may end, cut or hold this page's job: its
@@ -132,12 +134,12 @@ CAioPage::CAioPage(PanelLink& link, CWxpAioMain& host, int pollMs)
 // poll's interval while the page shows (a stop not yet confirmed holds each
 // try; a page shown later asks anyway); otherwise the page would never
 // poll again.
-void CAioPage::resumeAfterStop(const comlink::JobReply& reply) {
+void CAioPage::ResumeAfterStop(const comlink::JobReply& reply) {
   const QString job = reply.value(0);
   if (job == PollJob()) {
     m_poll.OnReply();
   } else if (job == ReadingJob()) {
-    QTimer::singleShot(PollIntervalMs(), this, [this] {
+    AskAgainAfterPollInterval(this, [this] {
       if (m_bEnabled) StartReading();
     });
   }
@@ -447,6 +449,9 @@ CWxpAioFiFo::CWxpAioFiFo(PanelLink& link, CWxpAioMain& host) : CAioPage(link, ho
   grid->addWidget(m_barFill, 3, 1, 1, 3);
   m_fill = edit(this, 1958, QStringLiteral("Memory"), true);
   grid->addWidget(m_fill, 3, 4);
+  m_status = label(this, kReadStatus, QString());
+  m_status->setWordWrap(true);
+  grid->addWidget(m_status, 4, 0, 1, 6);
 }
 
 int CWxpAioFiFo::selectedChannel() const {
@@ -498,6 +503,7 @@ void CWxpAioFiFo::Read() {
   // selected when the read ends.
   m_nPlotChannel = m_nRecordChannel > 0 ? m_nRecordChannel : selectedChannel();
   m_astrSamples.clear();
+  m_status->clear();
   enableButtons(false, false, false, false);
   m_bReading = true;
   m_nBlock = 1;
@@ -515,6 +521,20 @@ void CWxpAioFiFo::endRead() {
   m_display->update();
   m_bReading = false;
   enableButtons(true, true, true, true);
+}
+
+// A stop of any panel on the line ended, cut or held a step of the read:
+// the read ends there, with what it has read, and says so; the fill poll
+// (held while a read runs) polls on. Read asks the memory from its start
+// again.
+void CWxpAioFiFo::ResumeAfterStop(const comlink::JobReply& reply) {
+  const QString job = reply.value(0);
+  if (m_bReading && (job == QStringLiteral("NUVM_FIFO_GETCYCLE") || job == QStringLiteral("NUVM_FIFO_GETBLOCK"))) {
+    endRead();
+    m_status->setText(platform::LoadResString(kReadEndedByStop));
+    return;
+  }
+  CAioPage::ResumeAfterStop(reply);
 }
 
 void CWxpAioFiFo::OnJobReply(unsigned char status, const comlink::JobReply& reply) {

@@ -11,7 +11,6 @@
 #include "shell/ShellIds.h"
 #include "shell/TavriloCommApp.h"
 
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace panels {
@@ -26,7 +25,7 @@ CWxpFahrMain::CWxpFahrMain(JobPoster& poster)
   // confirmed holds each try), or the panel would stay empty.
   m_link.OnGaveWayToStop([this](const comlink::JobReply& reply) {
     if (reply.value(0) != QStringLiteral("WXP_FAHR_MAIN")) return;
-    QTimer::singleShot(PollIntervalMs(), this, [this] {
+    AskAgainAfterPollInterval(this, [this] {
       if (!m_tab) askModule();
     });
   });

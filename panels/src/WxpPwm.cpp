@@ -11,7 +11,6 @@
 #include <QGridLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -44,7 +43,7 @@ CWxpPwmMain::CWxpPwmMain(JobPoster& poster) : CModuleView(poster) {
   // confirmed holds each try), or the panel would stay empty.
   m_link.OnGaveWayToStop([this](const comlink::JobReply& reply) {
     if (reply.value(0) != QStringLiteral("WXP_PWM_MAIN")) return;
-    QTimer::singleShot(PollIntervalMs(), this, [this] {
+    AskAgainAfterPollInterval(this, [this] {
       if (!m_tab) askPid();
     });
   });

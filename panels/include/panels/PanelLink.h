@@ -24,6 +24,7 @@
 #include "link/JobReplyReceiver.h"
 #include "panels/PollTimer.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -71,12 +72,21 @@ enum class LinkErrorPolicy {
   CancelDialog,  // message, the dialog ends as by Cancel
 };
 
+// Asks `ask` once more one poll interval later, while `owner` lives: a
+// question a stop ended, cut or held. Never at once: while a stop at that
+// address is not confirmed the worker refuses each try the moment it comes,
+// and a question asked again at once would go round between the window and
+// the worker until the stop is confirmed.
+void AskAgainAfterPollInterval(QObject* owner, std::function<void()> ask);
+
 // The resume hook of a panel that polls with one job (PanelLink::
 // OnGaveWayToStop): a poll whose answer gave way to a stop polls again at
-// its pace, and an initialisation cut so is asked again (init), after the
-// stop, since it is posted behind it.
-std::function<void(const comlink::JobReply&)> ResumePolling(PollTimer& poll, QString pollJob, QString initJob = {},
-                                                            std::function<void()> init = {});
+// its pace.
+std::function<void(const comlink::JobReply&)> ResumePolling(PollTimer& poll, QString pollJob);
+// ... and its opening question (initJob), when a stop ended, cut or held it,
+// is asked again (init) after a poll interval (AskAgainAfterPollInterval).
+std::function<void(const comlink::JobReply&)> ResumePolling(PollTimer& poll, QString pollJob, QObject* owner,
+                                                            QString initJob, std::function<void()> init);
 
 // A request of the job name and the commands.
 std::unique_ptr<comlink::JobRequest> MakeRequest(const QString& job, const QStringList& commands);

@@ -88,11 +88,12 @@ class CAioPage : public CPanelPage {
   // After the first reading's reply: polling starts while enabled.
   void StartPolling();
 
+  // A stop of any panel on the line ended, cut or held one of this page's
+  // jobs (PanelLink::OnGaveWayToStop).
+  virtual void ResumeAfterStop(const comlink::JobReply& reply);
+
   WindowTimerPort m_timers;
   PollTimer m_poll;
-
- private:
-  void resumeAfterStop(const comlink::JobReply& reply);
 };
 
 // A/D page: four inputs as bars and values, two fault lamps.
@@ -189,6 +190,8 @@ class CWxpAioFiFo : public CAioPage {
   QPushButton* ReadButton() const { return m_btnRead; }
   QPushButton* SaveButton() const { return m_btnSave; }
   QLineEdit* FillText() const { return m_fill; }
+  // Why the last read ended short (empty after a whole read).
+  QLabel* ReadStatus() const { return m_status; }
   CDisplayView* Display() const { return m_display; }
   const QStringList& Samples() const { return m_astrSamples; }
   bool IsReading() const { return m_bReading; }
@@ -206,6 +209,7 @@ class CWxpAioFiFo : public CAioPage {
   bool MayPoll() const override { return !m_bReading; }
   QString ReadingJob() const override { return QStringLiteral("NUVM_FIFO_TYP"); }
   QString PollJob() const override { return QStringLiteral("NUVM_FIFO_GETMEM"); }
+  void ResumeAfterStop(const comlink::JobReply& reply) override;
 
  private:
   int selectedChannel() const;
@@ -216,6 +220,7 @@ class CWxpAioFiFo : public CAioPage {
   CDisplayView* m_display = nullptr;
   CKCBusyProgressCtrl* m_barFill = nullptr;
   QLineEdit* m_fill = nullptr;
+  QLabel* m_status = nullptr;
   QComboBox* m_comboInterval = nullptr;
   std::array<QRadioButton*, 4> m_channels{};
   QPushButton* m_btnStart = nullptr;
