@@ -20,8 +20,8 @@ using namespace controls;
 
 namespace {
 
-constexpr int kReadStatus = 1970;              // the sampling memory's note under the fill level
-constexpr unsigned kReadEndedByStop = 19511;   // "The memory read was ended by a stop ..."
+constexpr int kReadStatus = 1970;             // the sampling memory's note under the fill level
+constexpr unsigned kReadEndedByStop = 19511;  // "The memory read was ended by a stop ..."
 
 QString text(unsigned id) { return platform::LoadResString(id).replace(QLatin1String("\r\n"), QLatin1String("\n")); }
 
