@@ -28,7 +28,8 @@ CIoMonZRB::CIoMonZRB(JobPoster& poster)
       m_timers([this](int id) { if (id == ID_TIMER_IO_MON_ZRB) m_poll.Tick(); }, this),
       m_poll(m_timers, ID_TIMER_IO_MON_ZRB, {PollIntervalMs, [] { return !TransferBusy(); }, [this] { postPoll(); }}) {
   setObjectName(QStringLiteral("158"));
-  m_link.OnGaveWayToStop(ResumePolling(m_poll, QStringLiteral("TIMER"), QStringLiteral("READ_PARAMETER"), [this] { OnInitialUpdate(); }));
+  m_link.OnGaveWayToStop(ResumePolling(m_poll, QStringLiteral("TIMER"), this, QStringLiteral("READ_PARAMETER"),
+                                        [this] { OnInitialUpdate(); }));
   m_poll.SetEnabled(false);
   buildControls();
   m_link.OnClosing([this] {

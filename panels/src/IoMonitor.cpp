@@ -39,7 +39,7 @@ CIoMonitor::CIoMonitor(JobPoster& poster)
              {PollIntervalMs, [] { return !TransferBusy(); },
               [this] { m_link.Post(this, QStringLiteral("DATA"), QtvIoDataCommands(m_nAxes)); }}) {
   setObjectName(QStringLiteral("111"));
-  m_link.OnGaveWayToStop(ResumePolling(m_poll, QStringLiteral("DATA"), QStringLiteral("INIT"), [this] { OnInitialUpdate(); }));
+  m_link.OnGaveWayToStop(ResumePolling(m_poll, QStringLiteral("DATA"), this, QStringLiteral("INIT"), [this] { OnInitialUpdate(); }));
   m_poll.SetEnabled(false);
   buildControls();
   m_link.OnClosing([this] {

@@ -3,11 +3,13 @@
 #include "link/ComThread.h"
 #include "link/LinkTexts.h"
 #include "panels/PanelTexts.h"
+#include "panels/PanelWidgets.h"
 #include "platform/StringTable.h"
 #include "platform/UserDialogs.h"
 #include "shell/TavriloCommApp.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace panels {
 
@@ -76,13 +78,23 @@ JobPoster& AppJobPoster() {
   return poster;
 }
 
-std::function<void(const comlink::JobReply&)> ResumePolling(PollTimer& poll, QString pollJob, QString initJob,
-                                                            std::function<void()> init) {
-  return [&poll, pollJob = std::move(pollJob), initJob = std::move(initJob),
+void AskAgainAfterPollInterval(QObject* owner, std::function<void()> ask) {
+  QTimer::singleShot(PollIntervalMs(), owner, std::move(ask));
+}
+
+std::function<void(const comlink::JobReply&)> ResumePolling(PollTimer& poll, QString pollJob) {
+  return [&poll, pollJob = std::move(pollJob)](const comlink::JobReply& reply) {
+    if (reply.value(0) == pollJob) poll.OnReply();
+  };
+}
+
+std::function<void(const comlink::JobReply&)> ResumePolling(PollTimer& poll, QString pollJob, QObject* owner,
+                                                            QString initJob, std::function<void()> init) {
+  return [&poll, pollJob = std::move(pollJob), owner, initJob = std::move(initJob),
           init = std::move(init)](const comlink::JobReply& reply) {
     const QString job = reply.value(0);
     if (job == pollJob) poll.OnReply();
-    else if (init && job == initJob) init();
+    else if (job == initJob) AskAgainAfterPollInterval(owner, init);
   };
 }
 
@@ -140,7 +152,10 @@ bool PanelLink::Admit(unsigned char status, const comlink::JobReply& reply) {
   // The panel stays with its STOP and polls on where the line answers.
   const bool stopReply = m_stopsOwed.removeOne(reply.value(0));
   if (status == comlink::JOB_STATUS_LINK_ERROR && !stopReply && !m_stopsOwed.isEmpty()) {
-    if (!m_closing && m_resume) m_resume(reply);
+    if (!m_closing) {
+      const auto resumes = m_resumes;
+      for (const auto& resume : resumes) resume(reply);
+    }
     return false;
   }
   // A stop of this panel the controller has not confirmed: the link has
@@ -149,7 +164,11 @@ bool PanelLink::Admit(unsigned char status, const comlink::JobReply& reply) {
   if (status == comlink::JOB_STATUS_LINK_ERROR && reply.m_answerCut == comlink::AnswerCut::StopNotConfirmed)
     return false;
   if (status == comlink::JOB_STATUS_LINK_ERROR && comlink::YieldedToStop(reply.m_answerCut)) {
-    if (!m_closing && m_resume) m_resume(reply);
+    // A copy: a hook that asks again may reach code that adds a hook.
+    if (!m_closing) {
+      const auto resumes = m_resumes;
+      for (const auto& resume : resumes) resume(reply);
+    }
     return false;
   }
   return admit(status,

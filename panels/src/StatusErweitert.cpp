@@ -49,7 +49,7 @@ CStatusErweitert::CStatusErweitert(JobPoster& poster)
                 m_link.Post(this, QStringLiteral("DATA"), commands);
               }}) {
   setObjectName(QStringLiteral("156"));
-  m_link.OnGaveWayToStop(ResumePolling(m_poll, QStringLiteral("DATA"), QStringLiteral("INIT"), [this] { OnInitialUpdate(); }));
+  m_link.OnGaveWayToStop(ResumePolling(m_poll, QStringLiteral("DATA"), this, QStringLiteral("INIT"), [this] { OnInitialUpdate(); }));
   m_poll.SetEnabled(false);
   buildControls();
   setTexts();

@@ -20,6 +20,9 @@ using namespace controls;
 
 namespace {
 
+constexpr int kReadStatus = 1970;             // the sampling memory's note under the fill level
+constexpr unsigned kReadEndedByStop = 19511;  // "The memory read was ended by a stop ..."
+
 QString text(unsigned id) { return platform::LoadResString(id).replace(QLatin1String("\r\n"), QLatin1String("\n")); }
 
 QString kanal(int c) { return QStringLiteral("Kanal %1").arg(c); }
@@ -123,6 +126,23 @@ CAioPage::CAioPage(PanelLink& link, CWxpAioMain& host, int pollMs)
     m_poll.Stop();
     m_timers.KillAll();
   });
+  m_link.OnGaveWayToStop([this](const comlink::JobReply& reply) { ResumeAfterStop(reply); });
+}
+
+// A stop of any panel on the line may end, cut or hold this page's job: its
+// poll polls on at its pace and a first reading is asked again after a
+// poll's interval while the page shows (a stop not yet confirmed holds each
+// try; a page shown later asks anyway); otherwise the page would never
+// poll again.
+void CAioPage::ResumeAfterStop(const comlink::JobReply& reply) {
+  const QString job = reply.value(0);
+  if (job == PollJob()) {
+    m_poll.OnReply();
+  } else if (job == ReadingJob()) {
+    AskAgainAfterPollInterval(this, [this] {
+      if (m_bEnabled) StartReading();
+    });
+  }
 }
 
 void CAioPage::OnEnable(bool enabled) {
@@ -172,11 +192,11 @@ CWxpAioAD::CWxpAioAD(PanelLink& link, CWxpAioMain& host) : CAioPage(link, host, 
 }
 
 void CWxpAioAD::StartReading() {
-  m_link.Post(this, QStringLiteral("NUVM_AD_TYP"), AnalogInputTypeCommands(m_nModule));
+  m_link.Post(this, ReadingJob(), AnalogInputTypeCommands(m_nModule));
 }
 
 void CWxpAioAD::PostPoll() {
-  m_link.Post(this, QStringLiteral("NUVM_AD_DATA"), AnalogInputDataCommands(m_nModule));
+  m_link.Post(this, PollJob(), AnalogInputDataCommands(m_nModule));
 }
 
 void CWxpAioAD::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
@@ -250,11 +270,11 @@ CWxpAioDA::CWxpAioDA(PanelLink& link, CWxpAioMain& host) : CAioPage(link, host, 
 }
 
 void CWxpAioDA::StartReading() {
-  m_link.Post(this, QStringLiteral("NUVM_DA_DATA"), AnalogOutputDataCommands(m_nModule));
+  m_link.Post(this, ReadingJob(), AnalogOutputDataCommands(m_nModule));
 }
 
 void CWxpAioDA::PostPoll() {
-  m_link.Post(this, QStringLiteral("NUVM_DA_STATUS"), {QStringLiteral("SAIO%1").arg(m_nModule)});
+  m_link.Post(this, PollJob(), {QStringLiteral("SAIO%1").arg(m_nModule)});
 }
 
 void CWxpAioDA::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
@@ -356,7 +376,7 @@ QRadioButton* CWxpAioSettings::TypeButton(bool analogInputs, int c, int t) const
 }
 
 void CWxpAioSettings::StartReading() {
-  m_link.Post(this, QStringLiteral("NUVM_SETTINGS"), ChannelTypeQueries(m_nModule));
+  m_link.Post(this, ReadingJob(), ChannelTypeQueries(m_nModule));
 }
 
 void CWxpAioSettings::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
@@ -429,6 +449,9 @@ CWxpAioFiFo::CWxpAioFiFo(PanelLink& link, CWxpAioMain& host) : CAioPage(link, ho
   grid->addWidget(m_barFill, 3, 1, 1, 3);
   m_fill = edit(this, 1958, QStringLiteral("Memory"), true);
   grid->addWidget(m_fill, 3, 4);
+  m_status = label(this, kReadStatus, QString());
+  m_status->setWordWrap(true);
+  grid->addWidget(m_status, 4, 0, 1, 6);
 }
 
 int CWxpAioFiFo::selectedChannel() const {
@@ -448,12 +471,12 @@ void CWxpAioFiFo::enableButtons(bool start, bool stop, bool read, bool save) {
 }
 
 void CWxpAioFiFo::StartReading() {
-  m_link.Post(this, QStringLiteral("NUVM_FIFO_TYP"), {SampleTypeCommand(m_nModule)});
+  m_link.Post(this, ReadingJob(), {SampleTypeCommand(m_nModule)});
 }
 
 void CWxpAioFiFo::PostPoll() {
   if (!m_astrSamples.isEmpty() && !m_btnSave->isEnabled()) m_btnSave->setEnabled(true);
-  m_link.Post(this, QStringLiteral("NUVM_FIFO_GETMEM"), {SampleQueryCommand(m_nModule)});
+  m_link.Post(this, PollJob(), {SampleQueryCommand(m_nModule)});
 }
 
 void CWxpAioFiFo::Start() {
@@ -480,6 +503,7 @@ void CWxpAioFiFo::Read() {
   // selected when the read ends.
   m_nPlotChannel = m_nRecordChannel > 0 ? m_nRecordChannel : selectedChannel();
   m_astrSamples.clear();
+  m_status->clear();
   enableButtons(false, false, false, false);
   m_bReading = true;
   m_nBlock = 1;
@@ -497,6 +521,20 @@ void CWxpAioFiFo::endRead() {
   m_display->update();
   m_bReading = false;
   enableButtons(true, true, true, true);
+}
+
+// A stop of any panel on the line ended, cut or held a step of the read:
+// the read ends there, with what it has read, and says so; the fill poll
+// (held while a read runs) polls on. Read asks the memory from its start
+// again.
+void CWxpAioFiFo::ResumeAfterStop(const comlink::JobReply& reply) {
+  const QString job = reply.value(0);
+  if (m_bReading && (job == QStringLiteral("NUVM_FIFO_GETCYCLE") || job == QStringLiteral("NUVM_FIFO_GETBLOCK"))) {
+    endRead();
+    m_status->setText(platform::LoadResString(kReadEndedByStop));
+    return;
+  }
+  CAioPage::ResumeAfterStop(reply);
 }
 
 void CWxpAioFiFo::OnJobReply(unsigned char status, const comlink::JobReply& reply) {

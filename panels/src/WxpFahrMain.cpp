@@ -20,6 +20,15 @@ CWxpFahrMain::CWxpFahrMain(JobPoster& poster)
   setObjectName(QStringLiteral("160"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
+  // A stop of another panel may end, cut or hold the question the pages
+  // are built from: it is asked again at the poll's pace (a stop not yet
+  // confirmed holds each try), or the panel would stay empty.
+  m_link.OnGaveWayToStop([this](const comlink::JobReply& reply) {
+    if (reply.value(0) != QStringLiteral("WXP_FAHR_MAIN")) return;
+    AskAgainAfterPollInterval(this, [this] {
+      if (!m_tab) askModule();
+    });
+  });
 }
 
 CWxpFahrMain::~CWxpFahrMain() {
@@ -30,15 +39,19 @@ CWxpFahrMain::~CWxpFahrMain() {
 void CWxpFahrMain::OnInitialUpdate() {
   const CTavriloCommApp* app = CTavriloCommApp::instance();
   m_nModule = (app ? app->m_nModuleIndex : 0) + 1;
-  const QString n = QString::number(m_nModule);
-  m_link.Post(this, QStringLiteral("WXP_FAHR_MAIN"),
-              {QStringLiteral("IA") + n, QStringLiteral("IAE") + n, QStringLiteral("IAT") + n});
+  askModule();
   if (platform::MdiChildFrame* frame = GetParentFrame()) {
     connect(frame, &QMdiSubWindow::windowStateChanged, this,
             [this](Qt::WindowStates before, Qt::WindowStates now) {
               if (!(before & Qt::WindowActive) && (now & Qt::WindowActive)) onFrameActivated();
             });
   }
+}
+
+void CWxpFahrMain::askModule() {
+  const QString n = QString::number(m_nModule);
+  m_link.Post(this, QStringLiteral("WXP_FAHR_MAIN"),
+              {QStringLiteral("IA") + n, QStringLiteral("IAE") + n, QStringLiteral("IAT") + n});
 }
 
 void CWxpFahrMain::OnJobReply(unsigned char status, const comlink::JobReply& reply) {

@@ -39,7 +39,7 @@ CWXPMain::CWXPMain(JobPoster& poster)
              {PollIntervalMs, [] { return !TransferBusy(); },
               [this] { m_link.Post(this, QStringLiteral("WXP_MAIN_STAT_TIMER"), {QStringLiteral("ST")}); }}) {
   setObjectName(QStringLiteral("163"));
-  m_link.OnGaveWayToStop(ResumePolling(m_poll, QStringLiteral("WXP_MAIN_STAT_TIMER"), QStringLiteral("WXP_MAIN_STAT_INIT"),
+  m_link.OnGaveWayToStop(ResumePolling(m_poll, QStringLiteral("WXP_MAIN_STAT_TIMER"), this, QStringLiteral("WXP_MAIN_STAT_INIT"),
                                         [this] { OnInitialUpdate(); }));
   auto* layout = new QVBoxLayout(this);
   auto* status = named(new QGroupBox(text(kFirstText + 18), this), kStatusGroup);

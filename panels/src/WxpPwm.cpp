@@ -38,6 +38,15 @@ CWxpPwmMain::CWxpPwmMain(JobPoster& poster) : CModuleView(poster) {
   setObjectName(QStringLiteral("101"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  // A stop of another panel may end, cut or hold the question the pages
+  // are built from: it is asked again at the poll's pace (a stop not yet
+  // confirmed holds each try), or the panel would stay empty.
+  m_link.OnGaveWayToStop([this](const comlink::JobReply& reply) {
+    if (reply.value(0) != QStringLiteral("WXP_PWM_MAIN")) return;
+    AskAgainAfterPollInterval(this, [this] {
+      if (!m_tab) askPid();
+    });
+  });
 }
 
 CWxpPwmMain::~CWxpPwmMain() {
@@ -49,12 +58,16 @@ void CWxpPwmMain::OnInitialUpdate() {
   m_nModule = ModuleNumber();
   m_strModuleTitle = ModuleTitle();
   if (shell::IsPidModule(m_strModuleTitle)) {
-    const QString n = QString::number(m_nModule);
-    m_link.Post(this, QStringLiteral("WXP_PWM_MAIN"),
-                {QStringLiteral("IPIDT") + n, QStringLiteral("IPIDE") + n, QStringLiteral("IPIDS") + n});
+    askPid();
     return;
   }
   buildPages();
+}
+
+void CWxpPwmMain::askPid() {
+  const QString n = QString::number(m_nModule);
+  m_link.Post(this, QStringLiteral("WXP_PWM_MAIN"),
+              {QStringLiteral("IPIDT") + n, QStringLiteral("IPIDE") + n, QStringLiteral("IPIDS") + n});
 }
 
 void CWxpPwmMain::OnJobReply(unsigned char status, const comlink::JobReply& reply) {
@@ -167,6 +180,11 @@ CWxpPwmMonitor::CWxpPwmMonitor(PanelLink& link, CWxpPwmMain& host)
   m_link.OnClosing([this] {
     m_poll.Stop();
     m_timers.KillAll();
+  });
+  // A stop of any panel on the line may end or cut the poll: it polls on.
+  m_link.OnGaveWayToStop([this](const comlink::JobReply& reply) {
+    const QString job = reply.value(0);
+    if (job == QStringLiteral("PWM_IO_DATA") || job == QStringLiteral("PWM_IO_DATA_L9XM")) m_poll.OnReply();
   });
   m_poll.Start();
 }

@@ -6,6 +6,7 @@
 
 #include "panels/ModulePanels.h"
 #include "panels/WxpAio.h"
+#include "panels/WxpFahr.h"
 #include "panels/WxpPwm.h"
 #include "shell/DisplayView.h"
 #include "support/Wheel.h"
@@ -564,6 +565,88 @@ TEST_F(ModulePanelTest, PidModuleMonitorAndSettings) {
                        "ADM1.3P=80 ADM1.3I=90 ADM1.3D=100 ADM1.3R=110 ADM1.4P=120 ADM1.4I=130 ADM1.4D=140 "
                        "ADM1.4R=150 ADM1.4F=160"))
       << fake.commands().join("|").toStdString() << " / " << dialogs.lastMessage().toStdString();
+}
+
+// The axis panel's STOP is clicked while the first answer of another
+// panel's poll is on its way (it comes in 800 ms, before the stop's wait
+// behind it ends): that poll ends there for the stop, which goes next, and
+// polls on after it.
+TEST_F(ModulePanelTest, OtherPanelsPollOnAfterAStopEndedTheirPoll) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.modules = {"VUH-2", "NUVM", "HAGM"};
+    d.moduleAxes = {2, 0, 0};
+  });
+  startWxp();
+  app->OpenModulePanel(QStringLiteral("[01] VUH-2"), QStringLiteral("WXPFahrMain"), 0);
+  panels::CWxpFahrMain* axes = nullptr;
+  ASSERT_TRUE(testsupport::waitFor([&] { return (axes = panel<panels::CWxpFahrMain>()) && axes->JogPage(); }, 10s));
+  QPushButton* stop = axes->JogPage()->findChild<QPushButton*>(QStringLiteral("1468"));
+  ASSERT_NE(stop, nullptr);
+  app->OpenModulePanel(QStringLiteral("[02] NUVM"), QStringLiteral("WxpAioMain"), 1);
+  app->OpenModulePanel(QStringLiteral("[03] HAGM"), QStringLiteral("WxpPwmMain"), 2);
+  const char* const polls[] = {"AD2.1" /* analog inputs */, "EMG3R" /* PID monitor */};
+  for (const QByteArray poll : polls) ASSERT_TRUE(received(poll)) << poll.data();
+  for (const QByteArray poll : polls) {
+    fake.clearRecords();
+    fake.faultOnCommand(poll, {testsupport::FakeFault::Late, 800, {}});
+    ASSERT_TRUE(testsupport::waitFor([&] { return !fake.commandFaultPending(poll); }, 5s)) << poll.data();
+    stop->click();
+    ASSERT_TRUE(received("1.1S", 5s)) << poll.data();
+    const qsizetype stopAt = fake.commands().indexOf("1.1S");
+    ASSERT_EQ(fake.commands().value(stopAt - 1), poll) << fake.commands().join(' ').toStdString();
+    ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().mid(stopAt).contains(poll); }, 5s))
+        << poll.data() << ": " << fake.commands().join(' ').toStdString();
+  }
+  EXPECT_EQ(panelCount(), 3);
+  EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.lastMessage().toStdString();
+}
+
+// A panel opens and the axis panel's STOP is clicked while the first
+// answer of its opening question is on its way (800 ms): the question ends
+// there for the stop, is asked again after it, and the panel builds its
+// pages.
+TEST_F(ModulePanelTest, APanelWhoseOpeningQuestionAStopEndedAsksAgain) {
+  fake.withDevice([](testsupport::FakeDevice& d) {
+    d.modules = {"VUH-2", "VUH-2", "HAGM"};
+    d.moduleAxes = {2, 2, 0};
+  });
+  startWxp();
+  app->OpenModulePanel(QStringLiteral("[01] VUH-2"), QStringLiteral("WXPFahrMain"), 0);
+  panels::CWxpFahrMain* axes = nullptr;
+  ASSERT_TRUE(testsupport::waitFor([&] { return (axes = panel<panels::CWxpFahrMain>()) && axes->JogPage(); }, 10s));
+  QPushButton* stop = axes->JogPage()->findChild<QPushButton*>(QStringLiteral("1468"));
+  ASSERT_NE(stop, nullptr);
+  const auto secondAxisPanelBuilt = [&] {
+    for (platform::MdiChildFrame* child : frame->MdiChildren()) {
+      auto* view = qobject_cast<panels::CWxpFahrMain*>(child->GetActiveView());
+      if (view && view->m_nModule == 2 && view->JogPage()) return true;
+    }
+    return false;
+  };
+  struct Row {
+    const char* title;
+    const char* document;
+    int index;
+    QByteArray first;  // the opening question's first command
+    std::function<bool()> built;
+  };
+  const Row rows[] = {
+      {"[02] VUH-2", "WXPFahrMain", 1, "IA2", secondAxisPanelBuilt},
+      {"[03] HAGM", "WxpPwmMain", 2, "IPIDT3", [&] { return panel<CWxpPwmMain>() && panel<CWxpPwmMain>()->Monitor(); }},
+  };
+  for (const Row& row : rows) {
+    fake.clearRecords();
+    fake.faultOnCommand(row.first, {testsupport::FakeFault::Late, 800, {}});
+    app->OpenModulePanel(QString::fromLatin1(row.title), QString::fromLatin1(row.document), row.index);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !fake.commandFaultPending(row.first); }, 5s)) << row.title;
+    stop->click();
+    ASSERT_TRUE(received("1.1S", 5s)) << row.title;
+    const qsizetype stopAt = fake.commands().indexOf("1.1S");
+    ASSERT_EQ(fake.commands().value(stopAt - 1), row.first) << fake.commands().join(' ').toStdString();
+    ASSERT_TRUE(testsupport::waitFor(row.built, 5s)) << row.title << ": " << fake.commands().join(' ').toStdString();
+  }
+  EXPECT_EQ(panelCount(), 3);
+  EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.lastMessage().toStdString();
 }
 
 TEST(ModulePanels, ArrowShapes) {

@@ -165,6 +165,38 @@ TEST_F(WxpFahrPanelTest, TheWorkerKnowsWhileThePageShowsAnAxisMoving) {
   }
 }
 
+// STOP is clicked while the first answer of a jog-page poll is on its way
+// (it comes in 800 ms, before the stop's wait behind it ends): the poll
+// ends there for the stop, which goes next, and is asked again after it,
+// whichever page of the panel was built last. So the run check sees the
+// axis stand and the move controls come back, with no box.
+TEST_F(WxpFahrPanelTest, APollTheStopEndedIsAskedAgain) {
+  const char* const polls[] = {"1.1=H" /* run check */, "1.1P20R" /* positions */};
+  openModule();
+  ASSERT_TRUE(pagesBuilt());
+  settle();
+  panels::CWxpFahrFahr* page = view->JogPage();
+  fake.withDevice([](testsupport::FakeDevice& d) { d.moveChecks = -1; });
+  for (const QByteArray poll : polls) {
+    ASSERT_TRUE(testsupport::waitFor([&] { return control<QPushButton>(page, 1447)->isEnabled(); }, 5s)) << poll.data();
+    fake.clearRecords();
+    control<QPushButton>(page, 1452)->click();
+    ASSERT_TRUE(received("1.1R+", 5s)) << poll.data();
+    fake.faultOnCommand(poll, {testsupport::FakeFault::Late, 800, {}});
+    ASSERT_TRUE(testsupport::waitFor([&] { return !fake.commandFaultPending(poll); }, 5s)) << poll.data();
+    control<QPushButton>(page, 1468)->click();
+    ASSERT_TRUE(received("1.1S", 5s)) << poll.data();
+    const qsizetype stopAt = fake.commands().indexOf("1.1S");
+    ASSERT_EQ(fake.commands().value(stopAt - 1), poll) << fake.commands().join(' ').toStdString();
+    ASSERT_TRUE(testsupport::waitFor([&] { return fake.commands().mid(stopAt).contains(poll); }, 5s))
+        << poll.data() << ": " << fake.commands().join(' ').toStdString();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !page->IsRunning(); }, 5s)) << poll.data();
+    ASSERT_TRUE(testsupport::waitFor([&] { return control<QPushButton>(page, 1447)->isEnabled(); }, 5s)) << poll.data();
+  }
+  EXPECT_FALSE(view.isNull());
+  EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.lastMessage().toStdString();
+}
+
 TEST_F(WxpFahrPanelTest, AJogEndsWhenTheButtonLosesItsPress) {
   openModule();
   ASSERT_TRUE(pagesBuilt());

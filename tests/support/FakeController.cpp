@@ -1036,6 +1036,11 @@ void FakeController::faultOnCommand(const QByteArray& command, FakeFault fault) 
   m->commandFaults[command] = std::move(fault);
 }
 
+bool FakeController::commandFaultPending(const QByteArray& command) const {
+  std::lock_guard lock(m->mutex);
+  return m->commandFaults.count(command) != 0;
+}
+
 void FakeController::faultOnCommandStarting(const QByteArray& prefix, FakeFault fault) {
   std::lock_guard lock(m->mutex);
   m->prefixFaults.emplace_back(prefix, std::move(fault));

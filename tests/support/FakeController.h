@@ -294,6 +294,9 @@ class FakeController {
   // The first frame carrying exactly this command meets the fault, before
   // any queued one (a pulled adapter at register 500: "R500R", Close).
   void faultOnCommand(const QByteArray& command, FakeFault fault);
+  // Whether that fault still waits for its frame (false once the frame has
+  // come and met it).
+  bool commandFaultPending(const QByteArray& command) const;
   // The first frame whose command starts with prefix meets the fault (an
   // announcement whose size the test does not know: "QPHOLD S"), after the
   // exact commands' faults and before any queued one.

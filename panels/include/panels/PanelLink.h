@@ -17,13 +17,14 @@
 // (AnswerCut::GaveWayToStop), or that was not sent because a stop at its
 // address waits for its confirmation (AnswerCut::HeldForStop), did not
 // fail: the gate shows nothing and closes nothing, and hands the reply to
-// the panel's own resume hook (OnGaveWayToStop), so that a poll polls
-// again at its pace.
+// the resume hooks of the frame's windows (OnGaveWayToStop), so that a poll
+// polls again at its pace.
 
 #include "link/JobProtocol.h"
 #include "link/JobReplyReceiver.h"
 #include "panels/PollTimer.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -71,12 +72,21 @@ enum class LinkErrorPolicy {
   CancelDialog,  // message, the dialog ends as by Cancel
 };
 
+// Asks `ask` once more one poll interval later, while `owner` lives: a
+// question a stop ended, cut or held. Never at once: while a stop at that
+// address is not confirmed the worker refuses each try the moment it comes,
+// and a question asked again at once would go round between the window and
+// the worker until the stop is confirmed.
+void AskAgainAfterPollInterval(QObject* owner, std::function<void()> ask);
+
 // The resume hook of a panel that polls with one job (PanelLink::
 // OnGaveWayToStop): a poll whose answer gave way to a stop polls again at
-// its pace, and an initialisation cut so is asked again (init), after the
-// stop, since it is posted behind it.
-std::function<void(const comlink::JobReply&)> ResumePolling(PollTimer& poll, QString pollJob, QString initJob = {},
-                                                            std::function<void()> init = {});
+// its pace.
+std::function<void(const comlink::JobReply&)> ResumePolling(PollTimer& poll, QString pollJob);
+// ... and its opening question (initJob), when a stop ended, cut or held it,
+// is asked again (init) after a poll interval (AskAgainAfterPollInterval).
+std::function<void(const comlink::JobReply&)> ResumePolling(PollTimer& poll, QString pollJob, QObject* owner,
+                                                            QString initJob, std::function<void()> init);
 
 // A request of the job name and the commands.
 std::unique_ptr<comlink::JobRequest> MakeRequest(const QString& job, const QStringList& commands);
@@ -121,10 +131,14 @@ class PanelLink {
   // answer gave way to a stop answers false without a word and goes to the
   // resume hook.
   bool Admit(unsigned char status, const comlink::JobReply& reply);
-  // What the panel does with a job whose answer gave way to a stop: what it
+  // What a window does with a job whose answer gave way to a stop: what it
   // does after a reply without answers (re-arm the poll of that job, ask
-  // again later). Without a hook such a reply is dropped.
-  void OnGaveWayToStop(std::function<void(const comlink::JobReply&)> resume) { m_resume = std::move(resume); }
+  // again later). Every window of the frame that polls adds its own hook,
+  // and every hook sees every such reply: each acts on its own jobs only
+  // (the windows of one frame name their jobs apart). A poll whose reply
+  // reached no hook would never poll again. Without a hook such a reply is
+  // dropped.
+  void OnGaveWayToStop(std::function<void(const comlink::JobReply&)> resume) { m_resumes.push_back(std::move(resume)); }
   // The last single command's answer gave way to a stop (replies without
   // a reason of their own: the link's last transaction tells).
   static bool LastAnswerGaveWayToStop();
@@ -161,7 +175,7 @@ class PanelLink {
   std::function<void()> m_close;
   std::vector<std::function<void()>> m_onClosing;
   std::vector<std::function<QStringList()>> m_movingAxes;
-  std::function<void(const comlink::JobReply&)> m_resume;
+  std::vector<std::function<void(const comlink::JobReply&)>> m_resumes;
   // The stop jobs this panel posted whose replies have not come yet.
   QStringList m_stopsOwed;
   bool m_closeStarted = false;

@@ -82,8 +82,15 @@ class CAioPage : public CPanelPage {
   // Polls go out only through this.
   virtual void PostPoll() = 0;
   virtual bool MayPoll() const { return true; }
+  // The job names of the page's first reading and of its poll (none).
+  virtual QString ReadingJob() const = 0;
+  virtual QString PollJob() const { return {}; }
   // After the first reading's reply: polling starts while enabled.
   void StartPolling();
+
+  // A stop of any panel on the line ended, cut or held one of this page's
+  // jobs (PanelLink::OnGaveWayToStop).
+  virtual void ResumeAfterStop(const comlink::JobReply& reply);
 
   WindowTimerPort m_timers;
   PollTimer m_poll;
@@ -101,6 +108,8 @@ class CWxpAioAD : public CAioPage {
  protected:
   void StartReading() override;
   void PostPoll() override;
+  QString ReadingJob() const override { return QStringLiteral("NUVM_AD_TYP"); }
+  QString PollJob() const override { return QStringLiteral("NUVM_AD_DATA"); }
 
  private:
   std::array<CKCBusyProgressCtrl*, 4> m_bars{};
@@ -129,6 +138,8 @@ class CWxpAioDA : public CAioPage {
  protected:
   void StartReading() override;
   void PostPoll() override;
+  QString ReadingJob() const override { return QStringLiteral("NUVM_DA_DATA"); }
+  QString PollJob() const override { return QStringLiteral("NUVM_DA_STATUS"); }
 
  private:
   void writeScales();
@@ -159,6 +170,7 @@ class CWxpAioSettings : public CAioPage {
  protected:
   void StartReading() override;
   void PostPoll() override {}
+  QString ReadingJob() const override { return QStringLiteral("NUVM_SETTINGS"); }
 
  private:
   std::array<QButtonGroup*, 8> m_groups{};  // A/D 1-4, then D/A 1-4
@@ -178,6 +190,8 @@ class CWxpAioFiFo : public CAioPage {
   QPushButton* ReadButton() const { return m_btnRead; }
   QPushButton* SaveButton() const { return m_btnSave; }
   QLineEdit* FillText() const { return m_fill; }
+  // Why the last read ended short (empty after a whole read).
+  QLabel* ReadStatus() const { return m_status; }
   CDisplayView* Display() const { return m_display; }
   const QStringList& Samples() const { return m_astrSamples; }
   bool IsReading() const { return m_bReading; }
@@ -193,6 +207,9 @@ class CWxpAioFiFo : public CAioPage {
   void StartReading() override;
   void PostPoll() override;
   bool MayPoll() const override { return !m_bReading; }
+  QString ReadingJob() const override { return QStringLiteral("NUVM_FIFO_TYP"); }
+  QString PollJob() const override { return QStringLiteral("NUVM_FIFO_GETMEM"); }
+  void ResumeAfterStop(const comlink::JobReply& reply) override;
 
  private:
   int selectedChannel() const;
@@ -203,6 +220,7 @@ class CWxpAioFiFo : public CAioPage {
   CDisplayView* m_display = nullptr;
   CKCBusyProgressCtrl* m_barFill = nullptr;
   QLineEdit* m_fill = nullptr;
+  QLabel* m_status = nullptr;
   QComboBox* m_comboInterval = nullptr;
   std::array<QRadioButton*, 4> m_channels{};
   QPushButton* m_btnStart = nullptr;

@@ -63,6 +63,8 @@ class CWxpFahrMain : public platform::View, public comlink::JobReplyReceiver {
   int m_nAxes = 0;
 
  private:
+  // The module's axes and type strings, from which the pages are built.
+  void askModule();
   void buildPages();
   void closeFrame();
   void onFrameActivated();

@@ -44,6 +44,8 @@ class CWxpPwmMain : public CModuleView {
   QString m_strPidScales;
 
  private:
+  // A PID module's type, units and scales, from which the pages are built.
+  void askPid();
   void buildPages();
 
   QPointer<CPanelTab> m_tab;
