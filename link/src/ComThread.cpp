@@ -962,7 +962,11 @@ JobReply CComThread::RunEachCommand(const JobRequest& request, const Transaction
   // until the transfer ends the write with its own frames, and the stop
   // waits for that.
   if (m_chains->RequestEndedByStop() && !m_hold->WriteOpen()) {
-    reply.m_answerCut = AnswerCut::EndedForStop;
+    // Reading until LF was set for this request's one transaction, which
+    // never begins: the next one reads as usual. A program receive keeps
+    // its own word for a stop that came before it began.
+    const bool longAnswer = std::exchange(m_port.m_bReadUntilLf, false);
+    reply.m_answerCut = longAnswer ? AnswerCut::Stopped : AnswerCut::EndedForStop;
     reply.m_failedCommand = request.value(1);
     m_port.m_nStatus = JOB_STATUS_LINK_ERROR;
     m_chains->ChainTold();

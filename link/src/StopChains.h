@@ -9,7 +9,11 @@
 // timer) begins a chain with the count of now; one posted from a reply
 // handler continues that reply's chain and keeps its count. A continuation
 // that reaches the worker after a newer stop is refused there, unsent, with
-// the same word as a job the stop went into (AnswerCut::EndedForStop).
+// the same word as a job the stop went into (AnswerCut::EndedForStop). So
+// is a request the user posted before the stop that still waited in the
+// worker's queue when the stop overtook it (a move clicked just before
+// STOP): the stop is the last word on the line until the user gives a new
+// command.
 //
 // What the receiver of that word posts begins anew (it has been told; a
 // panel that sets itself up again does not meet the refusal for ever), and
@@ -31,14 +35,13 @@ namespace comlink::detail {
 class StopChains {
  public:
   struct Mark {
-    bool continues = false;  // posted from a reply handler
-    quint64 since = 0;       // the stops posted when its chain began
+    quint64 since = 0;  // the stops posted when its chain began
   };
 
   // ---- UI thread ----
   // The mark of a request being posted now.
   Mark MarkNewRequest() const {
-    return m_replyChain ? Mark{true, *m_replyChain} : Mark{false, m_stopsPosted.load()};
+    return Mark{m_replyChain ? *m_replyChain : m_stopsPosted.load()};
   }
   // A stop is posted. Posted from a reply handler, it is that chain's own
   // step: the chain goes on under it.
@@ -54,10 +57,11 @@ class StopChains {
   // ---- Worker thread ----
   void BeginRequest(Mark mark) { m_request = mark; }
   void EndRequest() { m_request.reset(); }
-  // The request being handled continues a chain a stop was posted after.
-  bool RequestEndedByStop() const {
-    return m_request && m_request->continues && m_request->since < m_stopsPosted.load();
-  }
+  // A stop was posted after the request's chain began: it continues a
+  // chain the stop came between, or it was posted before the stop and
+  // waited in the queue while the stop overtook it. Either way it is older
+  // than the user's stop and does not follow it.
+  bool RequestEndedByStop() const { return m_request && m_request->since < m_stopsPosted.load(); }
   // The chain the reply being delivered belongs to (none: the receiver
   // begins anew).
   std::optional<quint64> ReplyChain() const {

@@ -280,6 +280,9 @@ TEST_F(StopDuringALongAnswer, AReceiveQueuedBeforeTheStopIsNotBegun) {
   // The command on the wire when the user stops answers after a while.
   fake.queueFault({FakeFault::Late, 150});
   thread.PostJob(target(), MakeJobRequest("BUSY", {"S"}));
+  // The command is on the wire: it began before the stop (one still queued
+  // when the stop comes is older than the stop and is not sent at all).
+  ASSERT_TRUE(waitFor([&] { return fake.commands().contains("S"); }, 5s));
   thread.SetReadUntilLf(true);
   thread.PostJob(target(), MakeJobRequest("ZRB_PROG_RCV_3", {"J"}));
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1P3R"}));

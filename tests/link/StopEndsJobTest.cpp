@@ -168,6 +168,24 @@ TEST_P(StopEndsChain, AWindowsNextJobQueuedBeforeTheStopIsNotSent) {
   expectChainEnded();
 }
 
+// A move the user gave just before the stop still waits in the worker's
+// queue behind a poll when the stop overtakes it: it is older than the
+// stop and never goes after it. The user's next command goes.
+TEST_P(StopEndsChain, AUsersCommandQueuedBeforeTheStopIsNotSent) {
+  thread.PostJob(target(), MakeJobRequest("POLL", {"1P1R"}));
+  ASSERT_TRUE(waitFor([&] { return onWire("1P1R"); }, 5s));
+  thread.PostJob(target(), MakeJobRequest("JOB", {"1A5000"}));
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return replyTo("JOB") && replyTo("STOP") && replyTo("POLL"); }, 20s));
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1P1R", "1S"}));
+  const JobResult* job = replyTo("JOB");
+  EXPECT_EQ(job->status, JOB_STATUS_LINK_ERROR);
+  EXPECT_EQ(job->reply.m_answerCut, AnswerCut::EndedForStop);
+  EXPECT_EQ(job->reply, QStringList({"JOB"})) << "nothing of it was sent";
+  EXPECT_EQ(replyTo("STOP")->status, JOB_STATUS_ACK);
+  nextCommandAlone();
+}
+
 // The receiver told that its chain ended may act on it anew (a panel sets
 // itself up again): what it posts then goes, once, and is not refused for
 // ever. A chain that posts a stop of its own (the run's halt before its
