@@ -914,7 +914,12 @@ void CComThread::OnSingleCommand(const ReplyTarget& target, const QByteArray& co
   m_bBusy = true;
   QString answer;
   unsigned char status = JOB_STATUS_LINK_ERROR;
-  if (m_port.Transact(command, &answer, true)) {
+  if (m_chains->RequestEndedByStop() && !m_hold->WriteOpen()) {
+    // Typed before the user's stop and still queued when it overtook the
+    // queue: older than the stop, so it does not go (the log says so).
+    m_port.RefuseUnsentForStop();
+    m_chains->ChainTold();
+  } else if (m_port.Transact(command, &answer, true)) {
     status = m_port.m_nStatus;
     if (mode == "CS1") m_port.m_bChecksum = true;
     else if (mode == "CS0") m_port.m_bChecksum = false;

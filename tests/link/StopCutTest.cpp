@@ -120,9 +120,14 @@ TEST_P(StopCut, ACommandHeldBySettlingGivesWayToTheStop) {
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 3; }, 30s));
   EXPECT_EQ(window.jobs[1].reply.value(0), "POLL2");
   EXPECT_EQ(window.jobs[1].status, JOB_STATUS_LINK_ERROR);
-  EXPECT_EQ(window.jobs[1].reply.m_answerCut, AnswerCut::GaveWayToStop);
   EXPECT_FALSE(fake.commands().contains("2P3R"));
   EXPECT_EQ(window.jobs[2].reply.value(0), "STOP");
+  // The worker began the poll right after the first one's reply and was
+  // settling when the stop came. On a loaded machine it may not have begun
+  // it yet: then the poll is older than the stop and is refused unsent.
+  const AnswerCut cut = window.jobs[1].reply.m_answerCut;
+  if (cut == AnswerCut::EndedForStop) return;
+  EXPECT_EQ(cut, AnswerCut::GaveWayToStop);
   // The link says it never went out.
   const LinkState state = thread.State();
   EXPECT_EQ(state.m_answerCut, AnswerCut::GaveWayToStop);

@@ -186,6 +186,22 @@ TEST_P(StopEndsChain, AUsersCommandQueuedBeforeTheStopIsNotSent) {
   nextCommandAlone();
 }
 
+// A line typed in Direct mode just before the stop, still queued: it does
+// not go after the stop either, and the link says it went unsent.
+TEST_P(StopEndsChain, ASingleCommandQueuedBeforeTheStopIsNotSent) {
+  thread.PostJob(target(), MakeJobRequest("POLL", {"1P1R"}));
+  ASSERT_TRUE(waitFor([&] { return onWire("1P1R"); }, 5s));
+  thread.PostSingleCommand(target(), "1A5000", {});
+  thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
+  ASSERT_TRUE(waitFor([&] { return !window.singles.isEmpty() && replyTo("STOP") && replyTo("POLL"); }, 20s));
+  EXPECT_EQ(fake.commands(), QList<QByteArray>({"1P1R", "1S"}));
+  EXPECT_EQ(window.singles.first().first, JOB_STATUS_LINK_ERROR);
+  const LinkState state = settledState();
+  EXPECT_EQ(state.m_answerCut, AnswerCut::GaveWayToStop);
+  EXPECT_TRUE(state.m_bCutCommandUnsent);
+  nextCommandAlone();
+}
+
 // The receiver told that its chain ended may act on it anew (a panel sets
 // itself up again): what it posts then goes, once, and is not refused for
 // ever. A chain that posts a stop of its own (the run's halt before its

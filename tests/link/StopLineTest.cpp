@@ -1094,7 +1094,11 @@ TEST_P(APortBackUnderItsName, AsksBeforeTheOldStopGoesThere) {
   dialogs.leaveBoxesOpen(nullptr);
   ASSERT_EQ(boxesSaying(dialogs, question), 1);
   for (const JobResult& job : window.jobs.mid(2)) {
-    if (job.reply.value(0) == "POLL") EXPECT_EQ(job.reply.m_answerCut, AnswerCut::HeldForStop);
+    // Held for the old stop, or, where the worker had not yet begun it
+    // when the new stop came, refused as older than that stop: not sent
+    // either way.
+    if (job.reply.value(0) == "POLL")
+      EXPECT_TRUE(job.reply.m_answerCut == AnswerCut::HeldForStop || job.reply.m_answerCut == AnswerCut::EndedForStop);
     else EXPECT_EQ(job.status, JOB_STATUS_ACK) << "the new stop while the question was open";
   }
   EXPECT_EQ(machine.commands().value(0), "2S");

@@ -293,6 +293,13 @@ class CComPort {
   bool m_bHeldForStop = false;
   LinkEvents m_events;
 
+  // A command the worker refuses before it goes, for a stop the user gave
+  // after it: it counts as having given way to that stop, unsent.
+  void RefuseUnsentForStop() {
+    FailGaveWayToStop();
+    m_bCutCommandUnsent = true;
+  }
+
  private:
   // The answer of the running transaction; kept, so its buffer is reused.
   QByteArray m_received;
