@@ -70,18 +70,15 @@ void RunChain::postHalt(const QStringList& job) {
 }
 
 void RunChain::postRunStop(const QString& jobName) {
-  const QStringList end{jobName, QStringLiteral("QPE"), QStringLiteral("SWBC"), QStringLiteral("SWE")};
-  if (m_services.TransferBusy()) {
-    postHalt(end);
-    post({jobName, QStringLiteral("IFL")});
-  } else if (m_bUsersStop) {
+  const QStringList rest{jobName, QStringLiteral("SWBC"), QStringLiteral("SWE"), QStringLiteral("IFL")};
+  if (m_services.TransferBusy() || m_bUsersStop) {
     // Only the program's stop itself is the stop job: the rest changes
     // nothing that moves, and a stop the controller does not confirm is
-    // told by what it stops.
+    // told by what it stops. During a transfer the rest waits for the line.
     postStop({jobName, QStringLiteral("QPE")});
-    post({jobName, QStringLiteral("SWBC"), QStringLiteral("SWE"), QStringLiteral("IFL")});
+    post(rest);
   } else {
-    post(end + QStringList{QStringLiteral("IFL")});
+    post(QStringList{jobName, QStringLiteral("QPE")} + rest.mid(1));
   }
 }
 

@@ -220,9 +220,9 @@ TEST_P(DuringAParameterReceive, TheHaltGoesOutWithinOneAnswerTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Families, DuringAParameterReceive,
-    testing::Values(ReceiveCase{"QtvStop", kQtv, shell::ID_EXEC_STOP, {"QPE", "SWBC", "SWE"}, "IFL", 0},
-                    ReceiveCase{"ZrbStop", kZrb, shell::ID_EXEC_STOP, {"QPE", "SWBC", "SWE"}, "IFL", 0},
-                    ReceiveCase{"WxpStop", kWxp, shell::ID_EXEC_STOP, {"QPE", "SWBC", "SWE"}, "IFL", 0},
+    testing::Values(ReceiveCase{"QtvStop", kQtv, shell::ID_EXEC_STOP, {"QPE"}, "IFL", 0},
+                    ReceiveCase{"ZrbStop", kZrb, shell::ID_EXEC_STOP, {"QPE"}, "IFL", 0},
+                    ReceiveCase{"WxpStop", kWxp, shell::ID_EXEC_STOP, {"QPE"}, "IFL", 0},
                     ReceiveCase{"QtvPause", kQtv, shell::ID_EXEC_PAUSE, {"SWA"}, "IPPR", 2}),
     [](const testing::TestParamInfo<ReceiveCase>& info) { return std::string(info.param.name); });
 

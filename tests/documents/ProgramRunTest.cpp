@@ -343,8 +343,8 @@ TEST_F(ProgramRunTest, PauseAndStopDuringAnotherTransferGoOutAtOnce) {
     bool running, paused;
   };
   const Row rows[] = {
-      {"Stop", &RunChain::OnStopCommand, replyOf("AUSF_STOP", {"", "", ""}),
-       {{"AUSF_STOP", "QPE", "SWBC", "SWE"}}, {{"AUSF_STOP", "IFL"}}, false, false},
+      {"Stop", &RunChain::OnStopCommand, replyOf("AUSF_STOP", {""}), {{"AUSF_STOP", "QPE"}},
+       {{"AUSF_STOP", "SWBC", "SWE", "IFL"}}, false, false},
       {"Pause", &RunChain::OnPauseCommand, replyOf("AUSF_PAUSE", {""}),
        {{"AUSF_PAUSE", "SWA"}}, {{"AUSF_SINGLE_WAIT", "SWR"}}, true, true},
   };

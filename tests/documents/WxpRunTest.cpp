@@ -471,8 +471,8 @@ TEST_F(WxpRunTest, PauseAndStopDuringTransfers) {
   const Row rows[] = {
       {"own send, Stop", true, &RunChain::OnStopCommand, none, {}, {"WXP_AUSF_STOP"}, false},
       {"own send, Pause", true, &RunChain::OnPauseCommand, none, {}, {"WXP_AUSF_SINGLE_BP"}, true},
-      {"another transfer, Stop", false, &RunChain::OnStopCommand, {replyOf("WXP_AUSF_STOP", {"", "", ""})},
-       {{"WXP_AUSF_STOP", "QPE", "SWBC", "SWE"}}, {"WXP_AUSF_STOP"}, false},
+      {"another transfer, Stop", false, &RunChain::OnStopCommand, {replyOf("WXP_AUSF_STOP", {""})},
+       {{"WXP_AUSF_STOP", "QPE"}}, {"WXP_AUSF_STOP"}, false},
       {"another transfer, Pause", false, &RunChain::OnPauseCommand,
        {replyOf("WXP_AUSF_SHPOS_1", {"0"}), replyOf("WXP_AUSF_SHPOS_END", {""})},
        {{"WXP_AUSF_SHPOS_1", "SWR"}, {"WXP_AUSF_SHPOS_END", "SWA"}}, {"WXP_AUSF_SHPOS_2"}, true},
@@ -508,7 +508,7 @@ TEST_F(WxpRunTest, PauseAndStopDuringTransfers) {
       EXPECT_EQ(s.lastJob(), (QStringList{"WXP_AUSF_START_TIMER", "STC", "IFR", "UPTEST A", ""}));
     }
     if (row.name == QStringLiteral("another transfer, Stop")) {
-      EXPECT_EQ(s.lastJob(), (QStringList{"WXP_AUSF_STOP", "IFL"}));
+      EXPECT_EQ(s.lastJob(), (QStringList{"WXP_AUSF_STOP", "SWBC", "SWE", "IFL"}));
     }
   }
 }

@@ -67,11 +67,11 @@ class RunChain {
   // job's first part): during a transfer it goes out at once as a stop job,
   // otherwise as any job of the run.
   void postHalt(const QStringList& job);
-  // The stop job under this name: "QPE", "SWBC", "SWE", "IFL". During a
-  // transfer the program is ended at once (postHalt) and the closing "IFL",
-  // which would end that transfer's write on the controller, follows once
-  // the line is free. The user's Execute > Stop sends "QPE" at once as a
-  // stop job, the rest after it as a job of the run.
+  // The stop job under this name: "QPE", "SWBC", "SWE", "IFL". The user's
+  // Execute > Stop, and any stop during a transfer, sends "QPE" at once as
+  // a stop job and the rest after it as a job of the run; during a
+  // transfer that waits for the line (the closing "IFL" would end that
+  // transfer's write on the controller).
   void postRunStop(const QString& jobName);
   // Stop during the run's own program send: the run ends here, nothing goes
   // to the controller (the chains restore their editor as a stop does).
