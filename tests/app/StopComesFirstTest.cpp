@@ -594,19 +594,28 @@ INSTANTIATE_TEST_SUITE_P(Answers, StopAfterThePortWentAway,
 // other family's frame. Set back, the stop goes out at once and its first
 // answer confirms it.
 
-class StopAfterTheTypeChanged : public StopComesFirstInALanguage {};
+class StopAfterTheTypeChanged : public StopComesFirstInALanguage {
+ protected:
+  // Axis 1's stop unconfirmed, the user sets ZRB/YKD from the menu: the
+  // box that says the stop waits for its own type is shown once. Returns
+  // that text.
+  QString changeTypeWithAnUnconfirmedStop() {
+    jogIntoAnUnconfirmedStop(openPanelOnAShortTimeout());
+    if (HasFatalFailure()) return {};
+    const QString port = worker().State().m_strPortName;
+    const QString typePath = comlink::text::ControllerTypeMenuPath(comlink::CONTROLLER_QTV, QStringLiteral("QTV"));
+    const QString waits = comlink::text::StopsOnOtherTypeText(axis1(), port, QStringLiteral("QTV"), typePath);
+    EXPECT_TRUE(frame->ExecuteCommand(shell::ID_CONTROLLER_ZRB_YKD));
+    EXPECT_TRUE(testsupport::waitFor([&] { return shown(waits) == 1; }, 10s)) << shownTexts().join('|').toStdString();
+    EXPECT_TRUE(typePath.endsWith(QStringLiteral("> QTV"))) << typePath.toStdString();
+    return waits;
+  }
+  static QStringList axis1() { return {comlink::text::StopAxisSubjectText("1")}; }
+};
 
 TEST_P(StopAfterTheTypeChanged, WaitsForItsTypeAndGoesOnceItIsSetBack) {
-  jogIntoAnUnconfirmedStop(openPanelOnAShortTimeout());
-  if (HasFatalFailure()) return;
-  const QStringList axis1 = {comlink::text::StopAxisSubjectText("1")};
-
-  const QString port = worker().State().m_strPortName;
-  const QString typePath = comlink::text::ControllerTypeMenuPath(comlink::CONTROLLER_QTV, QStringLiteral("QTV"));
-  const QString waits = comlink::text::StopsOnOtherTypeText(axis1, port, QStringLiteral("QTV"), typePath);
-  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_CONTROLLER_ZRB_YKD));
-  ASSERT_TRUE(testsupport::waitFor([&] { return shown(waits) == 1; }, 10s)) << shownTexts().join('|').toStdString();
-  EXPECT_TRUE(typePath.endsWith(QStringLiteral("> QTV"))) << typePath.toStdString();
+  const QString waits = changeTypeWithAnUnconfirmedStop();
+  if (HasFailure()) return;
   // From here on the other type is set: a try at the address in use may
   // have gone just before it.
   settle();
@@ -619,7 +628,7 @@ TEST_P(StopAfterTheTypeChanged, WaitsForItsTypeAndGoesOnceItIsSetBack) {
   QElapsedTimer clock;
   clock.start();
   ASSERT_TRUE(frame->ExecuteCommand(shell::ID_CONTROLLER_QTV));
-  const QString confirmed = comlink::text::StopsConfirmedText(axis1);
+  const QString confirmed = comlink::text::StopsConfirmedText(axis1());
   ASSERT_TRUE(testsupport::waitFor([&] { return shown(confirmed) == 1; }, 20s)) << shownTexts().join('|').toStdString();
   EXPECT_LT(clock.elapsed(), 2 * kSlackMs);
   EXPECT_EQ(fake.commands().count("1S "), 1) << fake.commands().join(' ').toStdString();
@@ -635,14 +644,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, StopAfterTheTypeChanged, kBothLanguages, Lan
 // in the other family's frame. Set back, the stop goes out and is
 // confirmed.
 TEST_P(StopAfterTheTypeChanged, IsToldOnceWhenThePortIsOpenedAgainAsTheOtherType) {
-  jogIntoAnUnconfirmedStop(openPanelOnAShortTimeout());
-  if (HasFatalFailure()) return;
-  const QStringList axis1 = {comlink::text::StopAxisSubjectText("1")};
-  const QString port = worker().State().m_strPortName;
-  const QString typePath = comlink::text::ControllerTypeMenuPath(comlink::CONTROLLER_QTV, QStringLiteral("QTV"));
-  const QString waits = comlink::text::StopsOnOtherTypeText(axis1, port, QStringLiteral("QTV"), typePath);
-  ASSERT_TRUE(frame->ExecuteCommand(shell::ID_CONTROLLER_ZRB_YKD));
-  ASSERT_TRUE(testsupport::waitFor([&] { return shown(waits) == 1; }, 10s)) << shownTexts().join('|').toStdString();
+  const QString waits = changeTypeWithAnUnconfirmedStop();
+  if (HasFailure()) return;
   settle();
   fake.clearRecords();
   fake.setStandingFault({});
@@ -666,7 +669,7 @@ TEST_P(StopAfterTheTypeChanged, IsToldOnceWhenThePortIsOpenedAgainAsTheOtherType
 
   fake.setFamily(testsupport::FakeFamily::Qtv);
   ASSERT_TRUE(frame->ExecuteCommand(shell::ID_CONTROLLER_QTV));
-  const QString confirmed = comlink::text::StopsConfirmedText(axis1);
+  const QString confirmed = comlink::text::StopsConfirmedText(axis1());
   ASSERT_TRUE(testsupport::waitFor([&] { return shown(confirmed) == 1; }, 20s)) << shownTexts().join('|').toStdString();
   EXPECT_EQ(fake.commands().count("1S "), 1) << fake.commands().join(' ').toStdString();
   settle();
