@@ -1,6 +1,7 @@
 #include "link/ComPort.h"
 
 #include "SerialTransport.h"
+#include "RuleTime.h"
 #include "TcpTransport.h"
 #include "link/LinkTexts.h"
 #include "link/LongAnswer.h"
@@ -142,7 +143,7 @@ bool CComPort::SettleStopLineIfQuiet() {
   if (!LinkUp()) return false;
   detail::LinkTransport& link = ActiveTransport();
   const int settle = SettleMs();
-  return link.IsOpen() && link.SettleIfQuiet(settle + std::min(settle, kQuietAfterWaitMs), m_bAbort);
+  return link.IsOpen() && link.SettleIfQuiet(settle + std::min<int>(settle, static_cast<int>(detail::RuleMs(kQuietAfterWaitMs))), m_bAbort);
 }
 
 bool CComPort::StopCutsAnswerWait() const { return m_waitBreaks.answerWait && m_waitBreaks.answerWait(); }

@@ -3,6 +3,7 @@
 #include "LineHold.h"
 #include "LinkTransport.h"
 #include "PortStopWire.h"
+#include "RuleTime.h"
 #include "StopChains.h"
 #include "StopLine.h"
 #include "link/LinkTexts.h"
@@ -393,7 +394,7 @@ void CComThread::ScheduleStopRetry() {
   if (IsClosing()) return;
   const std::optional<qint64> in = m_stops->NextRetryInMs(m_stopWire->Link(), m_port.m_strAddress);
   if (!in) return;
-  const qint64 wait = std::max<qint64>(*in, kStopRetryLeastMs);
+  const qint64 wait = std::max<qint64>(*in, detail::RuleMs(kStopRetryLeastMs));
   if (m_bStopRetryScheduled && m_stopRetryAt.remainingTime() <= wait) return;
   m_bStopRetryScheduled = true;
   m_stopRetryAt = QDeadlineTimer(wait);
@@ -403,7 +404,7 @@ void CComThread::ScheduleStopRetry() {
 
 // Runs on the worker's event loop between requests.
 void CComThread::RetryUnconfirmedStops() {
-  if (!m_bStopRetryScheduled || m_stopRetryAt.remainingTime() > kStopRetryLeastMs / 2) return;
+  if (!m_bStopRetryScheduled || m_stopRetryAt.remainingTime() > detail::RuleMs(kStopRetryLeastMs) / 2) return;
   m_bStopRetryScheduled = false;
   if (LinkUp() && StopsMayGoOut()) m_stops->Retry(*m_stopWire);
   // A stop posted during the try ended it: it goes next, before whatever
@@ -453,10 +454,10 @@ void CComThread::AskStopQuestion(const QString& question,
 // until the bound for the device to send them, then closes without
 // waiting longer.
 void CComThread::SendStopsAtTheEnd() {
-  QDeadlineTimer until(kEndStopsBoundMs);
+  QDeadlineTimer until(detail::RuleMs(kEndStopsBoundMs));
   if (const qint64 deadline = m_sync->endStopsDeadline.load(); deadline != 0) until.setDeadline(deadline);
   QDeadlineTimer sendsBy;
-  sendsBy.setDeadline(until.deadline() - kEndCloseReserveMs);
+  sendsBy.setDeadline(until.deadline() - detail::RuleMs(kEndCloseReserveMs));
   m_port.SetEndBy(sendsBy);
   m_port.m_bAbort.store(false);
   QStringList left = m_stops->SendAtEnd(*m_stopWire, sendsBy);
@@ -776,7 +777,7 @@ bool CComThread::IsClosing() const {
 // lifts for its last stops.
 void CComThread::MarkClosing() {
   if (m_sync->closing.exchange(true)) return;
-  m_sync->endStopsDeadline.store(QDeadlineTimer(kEndStopsBoundMs).deadline());
+  m_sync->endStopsDeadline.store(QDeadlineTimer(detail::RuleMs(kEndStopsBoundMs)).deadline());
   m_port.m_bAbort.store(true);
   m_sync->notify();
 }

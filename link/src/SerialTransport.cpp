@@ -1,6 +1,7 @@
 #include "SerialTransport.h"
 
 #include "PortOpenError.h"
+#include "RuleTime.h"
 #include "SerialLock.h"
 #include "link/LinkTexts.h"
 #include "link/SerialMode.h"
@@ -280,7 +281,7 @@ bool SerialTransport::Open(const QString& portName, const QString& settings) {
   return true;
 }
 
-void SerialTransport::Close() { CloseBy(QDeadlineTimer(kCloseDrainMs)); }
+void SerialTransport::Close() { CloseBy(QDeadlineTimer(RuleMs(kCloseDrainMs))); }
 
 // The port may be closed from inside its watcher's signal (a hang-up), so
 // the watcher is deleted once that signal has returned. Nothing handed to

@@ -169,19 +169,19 @@ StopLine::Exchanged StopLine::Exchange(StopWire& wire, const std::vector<Unconfi
   const std::optional<size_t> owedBefore = wire.BeginExchange(again && !resend, mayGo);
   m_bLeftOutOfStep = true;
   if (!mayGo) return got;
-  const unsigned shortWait = std::min(kStopAnswerWaitMs, wire.TimeoutMs());
+  const unsigned shortWait = std::min(StopAnswerWaitMs(), wire.TimeoutMs());
   std::vector<StopAnswer> came;
   size_t sent = 0;
   QDeadlineTimer lastAnswerDue(0);
   for (size_t k = 0; k < count; ++k) {
-    if (!wire.LinkUp() || !wire.WriteStop(stops[k].command, stops[k].address, static_cast<int>(kStopAnswerWaitMs)))
+    if (!wire.LinkUp() || !wire.WriteStop(stops[k].command, stops[k].address, static_cast<int>(StopAnswerWaitMs())))
       break;
     got.written[k] = true;
     ++sent;
     // A resend without a settle listens at least the stop's short wait
     // whatever the time-out: long enough for frames nobody asked for to
     // outnumber what the line can owe.
-    lastAnswerDue = QDeadlineTimer(resend ? std::max(answerWaitMs, kStopAnswerWaitMs) : answerWaitMs);
+    lastAnswerDue = QDeadlineTimer(resend ? std::max(answerWaitMs, StopAnswerWaitMs()) : answerWaitMs);
     if (k + 1 < count) wire.CollectAnswers(came, sent, QDeadlineTimer(shortWait), again);
   }
   const size_t owed = AnswersToAwait(owedBefore, sent, false);
@@ -617,9 +617,9 @@ bool StopLine::Probe(StopWire& wire, const QByteArray& address) {
   const bool quiet = !wire.LineUnquiet();
   const QByteArray identify = IdentifyCommand(wire.Link().controllerType);
   bool shown = false;
-  if (wire.WriteStop(identify, address, static_cast<int>(kStopAnswerWaitMs))) {
+  if (wire.WriteStop(identify, address, static_cast<int>(StopAnswerWaitMs()))) {
     std::vector<StopAnswer> came;
-    wire.CollectAnswers(came, 1, QDeadlineTimer(std::min(kStopAnswerWaitMs, wire.TimeoutMs())), m_bTrying);
+    wire.CollectAnswers(came, 1, QDeadlineTimer(std::min(StopAnswerWaitMs(), wire.TimeoutMs())), m_bTrying);
     shown = quiet && std::any_of(came.begin(), came.end(),
                                  [&](const StopAnswer& frame) { return !Echo(frame, identify, address); });
   }
@@ -630,7 +630,7 @@ bool StopLine::Probe(StopWire& wire, const QByteArray& address) {
 StopLine::RetryPlan& StopLine::PlanFor(const StopLink& link, const QByteArray& address) {
   for (RetryPlan& plan : m_retries)
     if (plan.link == link && plan.address == address) return plan;
-  m_retries.push_back({link, address, QDeadlineTimer(0), QDeadlineTimer(0), kStopRetryFirstMs, false, false});
+  m_retries.push_back({link, address, QDeadlineTimer(0), QDeadlineTimer(0), RuleMs(kStopRetryFirstMs), false, false});
   return m_retries.back();
 }
 
@@ -639,7 +639,7 @@ StopLine::RetryPlan& StopLine::PlanFor(const StopLink& link, const QByteArray& a
 // try, which goes without a settle). Any other address waits its whole
 // time-out: it is tried rarely.
 unsigned StopLine::AnswerWaitMs(const StopWire& wire, const QByteArray& address) {
-  return address == wire.Address() ? std::min(kStopAnswerWaitMs, wire.TimeoutMs()) : wire.TimeoutMs();
+  return address == wire.Address() ? std::min(StopAnswerWaitMs(), wire.TimeoutMs()) : wire.TimeoutMs();
 }
 
 // A job never tries a stop itself: it goes, or it is held at once, and the
@@ -759,7 +759,7 @@ void StopLine::UserAnswered(StopWire& wire, quint64 question, bool yes, bool may
   }
   if (wire.LinkUp() && wire.Link() == where->first) {
     TryAddress(wire, where->second);
-    PlanFor(where->first, where->second).due = QDeadlineTimer(kStopRetryInUseMs);
+    PlanFor(where->first, where->second).due = QDeadlineTimer(RuleMs(kStopRetryInUseMs));
   }
 }
 
@@ -779,13 +779,13 @@ void StopLine::Retry(StopWire& wire) {
     const QByteArray address = group.front().address;
     RetryPlan& plan = PlanFor(link, address);
     if (!(address == inUse ? plan.dueInUse : plan.due).hasExpired()) continue;
-    plan.dueInUse = QDeadlineTimer(kStopRetryInUseMs);
+    plan.dueInUse = QDeadlineTimer(RuleMs(kStopRetryInUseMs));
     QElapsedTimer took;
     took.start();
     TryAddress(wire, address);
     const qint64 cost = took.elapsed() + (m_bLeftOutOfStep ? qint64(wire.TimeoutMs()) : 0);
     RetryPlan& after = PlanFor(link, address);
-    after.intervalMs = std::min(2 * after.intervalMs, kStopRetryLongestMs);
+    after.intervalMs = std::min(2 * after.intervalMs, RuleMs(kStopRetryLongestMs));
     // Counted from the try's start: its cost, then kStopRetryShare times as
     // much for the others.
     after.due = QDeadlineTimer(std::max(after.intervalMs, (kStopRetryShare + 1) * cost - took.elapsed()));
@@ -804,7 +804,7 @@ std::optional<qint64> StopLine::NextRetryInMs(const StopLink& link, const QByteA
   for (const std::vector<UnconfirmedStop>& group : ByAddress(Sendable())) {
     if (!(group.front().link == link)) continue;
     const bool inUse = group.front().address == addressInUse;
-    qint64 in = inUse ? 0 : kStopRetryFirstMs;
+    qint64 in = inUse ? 0 : RuleMs(kStopRetryFirstMs);
     for (const RetryPlan& plan : m_retries)
       if (plan.link == link && plan.address == group.front().address)
         in = (inUse ? plan.dueInUse : plan.due).remainingTime();
@@ -972,13 +972,13 @@ QStringList StopLine::SendAtEnd(StopWire& wire, QDeadlineTimer bound) {
   const auto within = [&bound](qint64 ms) { return std::clamp<qint64>(bound.remainingTime(), 0, ms); };
   for (const UnconfirmedStop& stop : unique) {
     lineTakes = lineTakes && !bound.hasExpired() &&
-                wire.WriteStop(stop.command, stop.address, static_cast<int>(within(kStopAnswerWaitMs)));
+                wire.WriteStop(stop.command, stop.address, static_cast<int>(within(StopAnswerWaitMs())));
     if (!lineTakes) {
       left.push_back(stop);
       continue;
     }
     std::vector<StopAnswer> came;
-    wire.CollectAnswers(came, 1, QDeadlineTimer(within(kStopAnswerWaitMs)), false);
+    wire.CollectAnswers(came, 1, QDeadlineTimer(within(StopAnswerWaitMs())), false);
     // An answer, even one that may be an earlier command's late one, is
     // all the end can wait for; none means the stop may not have arrived.
     if (came.empty()) left.push_back(stop);
@@ -1003,7 +1003,7 @@ bool StopLine::CutsAnswerWait() const {
   if (m_bTrying.load()) m_bTryGaveWay = true;
   if (m_bSearching || m_bTrying.load()) return true;
   if (m_bTransferRequest || (m_pWriteOpen && m_pWriteOpen->load())) return false;
-  return m_oldestQueued.hasExpired(kStopAnswerWaitMs);
+  return m_oldestQueued.hasExpired(StopAnswerWaitMs());
 }
 
 void StopLine::SetTransferRequest(bool on) {

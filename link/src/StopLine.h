@@ -70,6 +70,7 @@
 // link asks from inside its waits. One mutex guards the state.
 
 #include "AnswerPlacement.h"
+#include "RuleTime.h"
 #include "link/ComPort.h"
 #include "link/JobProtocol.h"
 #include "link/JobReplyReceiver.h"
@@ -94,6 +95,7 @@ namespace comlink::detail {
 // out, and the longest any other wait on the wire keeps a stop that waits
 // behind it.
 inline constexpr unsigned kStopAnswerWaitMs = 1000;
+inline unsigned StopAnswerWaitMs() { return static_cast<unsigned>(RuleMs(kStopAnswerWaitMs)); }
 // The idle retry at an address that does not answer: first after this,
 // then each time after twice the last wait, at most the longest, and never
 // sooner than kStopRetryShare + 1 times what a try cost the line (its own

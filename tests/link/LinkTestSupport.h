@@ -2,6 +2,7 @@
 // A window stand-in that records every reply, and fixtures that run the real
 // worker thread against the fake controller.
 
+#include "RuleTime.h"
 #include "link/ComThread.h"
 #include "link/TransferLine.h"
 #include "support/FakeController.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -107,15 +109,39 @@ class RecordingDialog : public QObject, public FirmwareDialogSink {
   }
 };
 
+// The link's own waits divided by a whole number for as long as it lives
+// (see RuleTime.h); made before the worker starts, gone after it ended.
+class RuleTime {
+ public:
+  explicit RuleTime(int divisor) { comlink::detail::SetRuleTimeDivisor(divisor); }
+  ~RuleTime() { comlink::detail::SetRuleTimeDivisor(1); }
+  RuleTime(const RuleTime&) = delete;
+  RuleTime& operator=(const RuleTime&) = delete;
+
+  int divisor() const { return comlink::detail::RuleTimeDivisor(); }
+};
+
 // The worker with a recording window; the link's time-out is short so that
 // failures end quickly.
+//
+// A fixture that tests what the link does, not how long it waits, may run
+// the link's rules faster by a divisor: every length in the test that stands
+// beside them (the user's time-out, a controller's delay, a bound the test
+// waits for) then goes through ms(), and the time-outs the fixture sets are
+// divided by it already.
 class WorkerFixture : public testing::Test {
  protected:
   static constexpr unsigned kShortTimeoutMs = 300;
 
+  explicit WorkerFixture(int ruleDivisor = 1) : rules(ruleDivisor) {}
+
+  // A length the program would use, at the pace the rules run in this test.
+  static qint64 ms(qint64 milliseconds) { return comlink::detail::RuleMs(milliseconds); }
+  static std::chrono::milliseconds span(qint64 milliseconds) { return std::chrono::milliseconds(ms(milliseconds)); }
+
   void SetUp() override {
     thread.start();
-    thread.SetTimeoutMs(kShortTimeoutMs);
+    thread.SetTimeoutMs(static_cast<unsigned>(ms(kShortTimeoutMs)));
   }
   void TearDown() override { EXPECT_TRUE(thread.Shutdown()); }
 
@@ -137,6 +163,7 @@ class WorkerFixture : public testing::Test {
     return thread.State();
   }
 
+  RuleTime rules;
   FakeController fake;
   CComThread thread;
   RecordingReceiver window;
@@ -145,6 +172,8 @@ class WorkerFixture : public testing::Test {
 // The worker on a serial line: the fake controller's pseudo-terminal.
 class SerialFixture : public WorkerFixture {
  protected:
+  explicit SerialFixture(int ruleDivisor = 1) : WorkerFixture(ruleDivisor) {}
+
   void SetUp() override {
     ptyPath = fake.startPty();
     ASSERT_FALSE(ptyPath.isEmpty());
@@ -190,9 +219,11 @@ inline QByteArray frameEnd(const LinkCase& link) {
 // the controller TCP link connected; the fake knows parameter 1P3 as 4000.
 class LinkFixture : public WorkerFixture {
  protected:
+  explicit LinkFixture(int ruleDivisor = 1) : WorkerFixture(ruleDivisor) {}
+
   void startLink(const LinkCase& link, const QString& mode = QStringLiteral("115200, n, 8, 1"),
                  unsigned timeoutMs = kShortTimeoutMs) {
-    thread.SetTimeoutMs(timeoutMs);
+    thread.SetTimeoutMs(static_cast<unsigned>(ms(timeoutMs)));
     fake.setFamily(link.family);
     fake.withDevice([](FakeDevice& device) { device.parameters["1P3"] = "4000"; });
     thread.SetControllerType(link.controllerType);
@@ -223,6 +254,8 @@ class LinkFixture : public WorkerFixture {
 // The worker on the controller TCP link to the fake controller's port.
 class TcpFixture : public WorkerFixture {
  protected:
+  explicit TcpFixture(int ruleDivisor = 1) : WorkerFixture(ruleDivisor) {}
+
   void SetUp() override {
     port = fake.startTcp();
     ASSERT_NE(port, 0);

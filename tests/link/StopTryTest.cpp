@@ -46,6 +46,8 @@ std::string CaseName(const testing::TestParamInfo<TryCase>& info) {
 template <class Param>
 class StopTries : public LinkFixture, public testing::WithParamInterface<Param> {
  protected:
+  StopTries() : LinkFixture(4) {}
+
   void SetUp() override {
     LinkFixture::SetUp();
     platform::StringTable::instance().setLanguage(Where().language);
@@ -129,7 +131,7 @@ TEST_P(TheUsersStopCutsATry, TellsNothingOfTheCutTryAndCountsItNot) {
   // the one cut, 300 ms into its wait.
   ASSERT_TRUE(waitFor([&] { return timesOf("2:1S").size() >= 3; }, 40s));
   const qint64 tryAt = timesOf("2:1S").last();
-  ASSERT_TRUE(waitFor([&] { return clock.elapsed() >= tryAt + 300; }));
+  ASSERT_TRUE(waitFor([&] { return clock.elapsed() >= tryAt + ms(300); }));
   const qint64 postedAt = clock.elapsed();
   const JobResult usersStop = stop({"1S"});
   EXPECT_EQ(usersStop.status, JOB_STATUS_ACK);
