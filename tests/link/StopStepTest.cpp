@@ -24,8 +24,14 @@ using namespace std::chrono_literals;
 std::optional<FakeAnswer> ack(const QRegularExpressionMatch&, FakeDevice&) { return FakeAnswer{kFakeAck, {}}; }
 std::optional<FakeAnswer> silent(const QRegularExpressionMatch&, FakeDevice&) { return std::nullopt; }
 
+// The link's rules run at a quarter of their length: every wait below is
+// sized against them (through ms() and span()), so each relation a case
+// depends on holds, with a quarter of a second of room where the program
+// has a second.
 class StopStep : public LinkFixture, public ::testing::WithParamInterface<LinkCase> {
  protected:
+  StopStep() : LinkFixture(kDivisor) {}
+
   void SetUp() override {
     LinkFixture::SetUp();
     platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
@@ -40,7 +46,7 @@ class StopStep : public LinkFixture, public ::testing::WithParamInterface<LinkCa
   JobResult stop(const QStringList& axes) {
     const qsizetype before = window.jobs.size();
     thread.PostStopJob(target(), std::make_unique<JobRequest>(QStringList{"STOP"} + axes));
-    EXPECT_TRUE(waitFor([&] { return window.jobs.size() > before; }, 30s));
+    EXPECT_TRUE(waitFor([&] { return window.jobs.size() > before; }, span(30000)));
     return window.jobs.size() > before ? window.jobs.last() : JobResult{};
   }
   qsizetype boxesSaying(const QString& text) const {
@@ -48,6 +54,10 @@ class StopStep : public LinkFixture, public ::testing::WithParamInterface<LinkCa
                          [&text](const AskedMessage& message) { return message.text.contains(text); });
   }
   qsizetype onWire(const QByteArray& command) const { return fake.commands().count(command); }
+  // The controller answers this long after the command, at the test's pace.
+  static FakeFault late(qint64 milliseconds) { return {FakeFault::Late, static_cast<int>(ms(milliseconds))}; }
+
+  static constexpr int kDivisor = 4;
 
   ScriptedDialogs dialogs;
 };
@@ -58,17 +68,18 @@ class StopStep : public LinkFixture, public ::testing::WithParamInterface<LinkCa
 // as its answer. The line is out of step after the round and settles
 // before the next command, so the poll gets its own answer.
 TEST_P(StopStep, ALateStopAnswerIsNeverTheNextCommands) {
-  // A second of room either way: the stop's answer comes a second after
-  // its round ends and a second before the settle's quiet time would end;
+  // A second of room either way (at the program's pace; the test's is a
+  // quarter of it): the stop's answer comes a second after its round ends
+  // and a second before the settle's quiet time would end;
   // on a line not let settle the poll goes out within that second, and its
   // own answer comes after the stop's.
   start(2000);
-  fake.faultOnCommand("1S", {FakeFault::Late, 3000});
-  fake.faultOnCommand("1P20R", {FakeFault::Late, 1600});
+  fake.faultOnCommand("1S", late(3000));
+  fake.faultOnCommand("1P20R", late(1600));
   EXPECT_EQ(stop({"1S"}).status, JOB_STATUS_LINK_ERROR);
   // Sent again without a settle (all the line owes is its own answer), it
   // is confirmed by whichever of its answers comes.
-  ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, 10s));
+  ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, span(10000)));
   const JobResult poll = runJob("POLL", {"1P20R"});
   EXPECT_EQ(poll.status, JOB_STATUS_ACK);
   EXPECT_EQ(poll.reply.value(1), "12345");
@@ -82,12 +93,12 @@ class LateAxisTwo : public StopStep {
   void pressStop(int presses) {
     start(1000);
     fake.addCommand("1S", silent);
-    fake.faultOnCommand("2S", {FakeFault::Late, 1600});
+    fake.faultOnCommand("2S", late(1600));
     for (int press = 0; press < presses; ++press) thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
-    ASSERT_TRUE(waitFor([&] { return window.jobs.size() == presses; }, 30s));
+    ASSERT_TRUE(waitFor([&] { return window.jobs.size() == presses; }, span(30000)));
     // The rounds, then tries of their own, until it is given up as a stop
     // the controller ignores beside the one it answers.
-    ASSERT_TRUE(waitFor([&] { return onWire("1S") >= presses + 2 || boxesSaying("answers the other stops") == 1; }, 30s));
+    ASSERT_TRUE(waitFor([&] { return onWire("1S") >= presses + 2 || boxesSaying("answers the other stops") == 1; }, span(30000)));
     settledState();
     // Axis 2's stop, sent again alone, may be confirmed by its own answer,
     // and axis 1's given up as one the controller ignores; axis 1's is
@@ -123,15 +134,15 @@ TEST_P(StopStep, OnlyAnAckConfirms) {
     ASSERT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stop: Axis 1") == 1; }));
     // What the tries send back confirms nothing either.
     fake.clearRecords();
-    ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 1; }, 15s));
-    ASSERT_TRUE(waitFor([&] { return boxesSaying("answers, but it has not confirmed the stop of Axis 1") == 1; }, 20s))
+    ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 1; }, span(15000)));
+    ASSERT_TRUE(waitFor([&] { return boxesSaying("answers, but it has not confirmed the stop of Axis 1") == 1; }, span(20000)))
         << dialogs.lastMessage().toStdString();
     settledState();
     EXPECT_EQ(boxesSaying("now confirmed"), 0);
     EXPECT_FALSE(thread.HasUnconfirmedStops());
     // Answered again: confirmed before the next case.
     fake.setStandingFault({});
-    ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, 10s));
+    ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, span(10000)));
   }
 }
 
@@ -139,11 +150,11 @@ TEST_P(StopStep, OnlyAnAckConfirms) {
 // not confirmed when the round ends, before any of them goes again.
 TEST_P(StopStep, TheWarningComesBeforeAnyResend) {
   start(1000);
-  fake.faultOnCommand("1P20R", {FakeFault::Late, 1600});
+  fake.faultOnCommand("1P20R", late(1600));
   fake.addCommand("[12]S", silent);
   EXPECT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_LINK_ERROR);
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
-  ASSERT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stops: Axis 1, Axis 2") == 1; }, 30s));
+  ASSERT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stops: Axis 1, Axis 2") == 1; }, span(30000)));
   EXPECT_EQ(onWire("1S"), 1);
   EXPECT_EQ(onWire("2S"), 1);
   // Answered from now on: the quit's stops do not each wait out a silence.
@@ -167,7 +178,7 @@ TEST_P(StopStep, ACommandWaitsForTheStopAndIsNeverFollowedByIt) {
   EXPECT_EQ(boxesSaying("Not sent: the controller"), 1) << dialogs.lastMessage().toStdString();
 
   fake.setStandingFault({});
-  ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, 20s));
+  ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, span(20000)));
   // Held commands never go later by themselves.
   settledState();
   EXPECT_EQ(onWire("1A5000"), 0);
@@ -193,7 +204,7 @@ TEST_P(StopStep, AStopTheControllerIgnoresHoldsNothingForGood) {
   // held at once.
   ASSERT_TRUE(waitFor([&] {
     return boxesSaying(text::StopsGivenUpText({"Axis 3"}, address, where, detail::kStopTriesShown)) == 1;
-  }, 15s))
+  }, span(15000)))
       << dialogs.lastMessage().toStdString();
   EXPECT_FALSE(thread.HasUnconfirmedStops());
   int answered = 0;
@@ -212,7 +223,11 @@ INSTANTIATE_TEST_SUITE_P(Links, StopStep, ::testing::ValuesIn(kLinks),
 // Two controllers on one line: the stop at address 2 is not confirmed while
 // the user works at address 1. Once address 2 answers, its stop goes there
 // again on its own, while address 1's polls go on.
-class StopAtAnotherAddress : public SerialFixture {};
+// The rules at a quarter of their length, as for StopStep.
+class StopAtAnotherAddress : public SerialFixture {
+ protected:
+  StopAtAnotherAddress() : SerialFixture(4) {}
+};
 
 TEST_F(StopAtAnotherAddress, IsSentAgainThereWhileTheUserWorksHere) {
   platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
@@ -222,18 +237,18 @@ TEST_F(StopAtAnotherAddress, IsSentAgainThereWhileTheUserWorksHere) {
     return FakeAnswer{kFakeAck, "12345"};
   });
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);
-  thread.SetTimeoutMs(500);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(500)));
   fake.setAddress("1");
   thread.SetAddress("2");
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
-  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, span(15000)));
   thread.SetAddress("1");
   fake.setAddress("");  // address 2 answers again
   fake.clearRecords();
   int polls = 0;
   QElapsedTimer working;
   working.start();
-  while (thread.HasUnconfirmedStops() && !working.hasExpired(30000)) {
+  while (thread.HasUnconfirmedStops() && !working.hasExpired(ms(30000))) {
     ASSERT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_ACK);
     ++polls;
   }

@@ -181,8 +181,11 @@ TEST(AnswerOutOfStepWords, NameTheCommand) {
 // ---- At the worker ----
 
 // A failed job's reply names the command that got no answer: the one after
-// the last answer.
-class FailedJob : public SerialFixture {};
+// the last answer. The link's rules run at a quarter of their length.
+class FailedJob : public SerialFixture {
+ protected:
+  FailedJob() : SerialFixture(4) {}
+};
 
 TEST_F(FailedJob, NamesItsCommandOutOfStep) {
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);
@@ -209,9 +212,12 @@ void answerStops(FakeController& fake) {
 }
 
 // The fake at address 1 owns the pseudo-terminal; the one at address 2
-// shares its line.
+// shares its line. The link's rules run at a quarter of their length, and
+// the time-out and the bounds below are divided alike.
 class TwoControllersOnOneLine : public SerialFixture {
  protected:
+  TwoControllersOnOneLine() : SerialFixture(4) {}
+
   void SetUp() override {
     SerialFixture::SetUp();
     if (HasFatalFailure()) return;
@@ -222,7 +228,7 @@ class TwoControllersOnOneLine : public SerialFixture {
     answerStops(fake);
     answerStops(second);
     openPort(CONTROLLER_QTV, FakeFamily::Qtv);
-    thread.SetTimeoutMs(300);
+    thread.SetTimeoutMs(static_cast<unsigned>(ms(300)));
   }
   void TearDown() override {
     SerialFixture::TearDown();
@@ -253,7 +259,7 @@ TEST_F(TwoControllersOnOneLine, EachStopTextNamesItsController) {
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
   thread.SetAddress("2");
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
-  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 15s));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, span(15000)));
   const QString port = ptyPath;
   const QString notConfirmed1 = "The controller at address 1 on " + port + " has not confirmed the stops: Axis 1, Axis 2";
   const QString notConfirmed2 = "The controller at address 2 on " + port + " has not confirmed the stops: Axis 1, Axis 2";
@@ -265,7 +271,7 @@ TEST_F(TwoControllersOnOneLine, EachStopTextNamesItsController) {
   second.setStandingFault({});
   const QString confirmed1 = "The controller at address 1 on " + port + " has now confirmed the stops sent again: Axis 1, Axis 2.";
   const QString confirmed2 = "The controller at address 2 on " + port + " has now confirmed the stops sent again: Axis 1, Axis 2.";
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, confirmed1) == 1 && boxesSaying(dialogs, confirmed2) == 1; }, 20s))
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, confirmed1) == 1 && boxesSaying(dialogs, confirmed2) == 1; }, span(20000)))
       << dialogs.lastMessage().toStdString();
   settledState();
   EXPECT_FALSE(thread.HasUnconfirmedStops());
@@ -282,7 +288,7 @@ TEST_F(TwoControllersOnOneLine, AnotherPortNamesTheStopsOfEachAddress) {
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
   thread.SetAddress("2");
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"3S"}));
-  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 15s));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, span(15000)));
   settledState();
 
   FakeController other;
@@ -303,10 +309,10 @@ TEST_F(TwoControllersOnOneLine, OneControllerAloneIsNotNamed) {
   fake.setStandingFault({FakeFault::NoAnswer});
   thread.SetAddress("1");
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "The controller has not confirmed the stop: Axis 1") == 1; }, 15s))
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "The controller has not confirmed the stop: Axis 1") == 1; }, span(15000)))
       << dialogs.lastMessage().toStdString();
   fake.setStandingFault({});
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "The controller has now confirmed the stop sent again: Axis 1.") == 1; }, 15s))
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "The controller has now confirmed the stop sent again: Axis 1.") == 1; }, span(15000)))
       << dialogs.lastMessage().toStdString();
   EXPECT_EQ(boxesSaying(dialogs, "at address"), 0);
   EXPECT_TRUE(second.commands().isEmpty());
