@@ -180,7 +180,7 @@ struct TrickleCase {
   const char* mode;
   int pieceMs;          // a piece every this long
   qint64 pieceBytes;    // of this many bytes
-  qint64 deadlineMs;    // from the command on
+  qint64 lineMs;        // the line's share of the deadline (0: the time-out alone)
   AnswerCut cut;        // unless the machine held the fake back
 };
 
@@ -189,28 +189,37 @@ constexpr qint64 lineTimeMs(qint64 rate) { return 2 * ((65535LL * 10 * 1000 + ra
 
 const TrickleCase kTrickles[] = {
     // More than a line every 100 ms: only the overall deadline ends it.
-    {"ZrbReadUntilLfLinesAt3000000", kZrbPty, true, "3000000, n, 8, 1", 100, 40, lineTimeMs(3000000) + kTimeoutMs,
+    {"ZrbReadUntilLfLinesAt3000000", kZrbPty, true, "3000000, n, 8, 1", 100, 40, lineTimeMs(3000000),
      AnswerCut::Deadline},
-    {"ZrbReadUntilLfLinesAt921600", kZrbPty, true, "921600, n, 8, 1", 100, 40, lineTimeMs(921600) + kTimeoutMs,
+    {"ZrbReadUntilLfLinesAt921600", kZrbPty, true, "921600, n, 8, 1", 100, 40, lineTimeMs(921600),
      AnswerCut::Deadline},
-    {"ZrbReadUntilLfBytesAt115200", kZrbPty, true, "115200, n, 8, 1", 200, 1, kTimeoutMs, AnswerCut::None},
-    {"ZrbReadUntilLfBytesAt9600", kZrbPty, true, "9600, n, 8, 1", 200, 1, kTimeoutMs, AnswerCut::None},
-    {"ZrbReadUntilLfHalfLinesAt115200", kZrbPty, true, "115200, n, 8, 1", 200, 16, kTimeoutMs, AnswerCut::None},
-    {"ZrbFramedAnswer", kZrbPty, false, "115200, n, 8, 1", 200, 1, kTimeoutMs, AnswerCut::None},
-    {"QtvPty", kQtvPty, false, "115200, n, 8, 1", 200, 1, kTimeoutMs, AnswerCut::None},
-    {"QtvTcp", kQtvTcp, false, "", 200, 1, kTimeoutMs, AnswerCut::None},
+    {"ZrbReadUntilLfBytesAt115200", kZrbPty, true, "115200, n, 8, 1", 200, 1, 0, AnswerCut::None},
+    {"ZrbReadUntilLfBytesAt9600", kZrbPty, true, "9600, n, 8, 1", 200, 1, 0, AnswerCut::None},
+    {"ZrbReadUntilLfHalfLinesAt115200", kZrbPty, true, "115200, n, 8, 1", 200, 16, 0, AnswerCut::None},
+    {"ZrbFramedAnswer", kZrbPty, false, "115200, n, 8, 1", 200, 1, 0, AnswerCut::None},
+    {"QtvPty", kQtvPty, false, "115200, n, 8, 1", 200, 1, 0, AnswerCut::None},
+    {"QtvTcp", kQtvTcp, false, "", 200, 1, 0, AnswerCut::None},
 };
 
 void PrintTo(const TrickleCase& trickle, std::ostream* out) { *out << trickle.name; }
 
-class Trickle : public LinkFixture, public testing::WithParamInterface<TrickleCase> {};
+// The time-out and the pieces' pace run at half their lengths; the line's
+// time is the port's rate and stays what it is. A piece still comes every
+// 50 ms at the least, far from what a thread's scheduling can blur.
+class Trickle : public LinkFixture, public testing::WithParamInterface<TrickleCase> {
+ protected:
+  Trickle() : LinkFixture(2) {}
+};
 
 TEST_P(Trickle, EndsAtItsDeadlineAndTheNextJobRuns) {
   const TrickleCase& trickle = GetParam();
   startLink(trickle.link, QString::fromLatin1(trickle.mode));
+  const qint64 timeoutMs = ms(kTimeoutMs);
+  const int pieceMs = static_cast<int>(ms(trickle.pieceMs));
+  const qint64 deadlineMs = trickle.lineMs + timeoutMs;
   // Far more pieces than the deadline lets through: 20 s of them.
-  const QByteArray bytes = "\x02\x06" + QByteArray(20000 / trickle.pieceMs * trickle.pieceBytes, 'x');
-  fake.queueFault({FakeFault::Trickle, trickle.pieceMs, bytes, trickle.pieceBytes});
+  const QByteArray bytes = "\x02\x06" + QByteArray(20000 / pieceMs * trickle.pieceBytes, 'x');
+  fake.queueFault({FakeFault::Trickle, pieceMs, bytes, trickle.pieceBytes});
   thread.SetReadUntilLf(trickle.readUntilLf);
   QElapsedTimer clock;
   clock.start();
@@ -219,12 +228,12 @@ TEST_P(Trickle, EndsAtItsDeadlineAndTheNextJobRuns) {
   EXPECT_EQ(cut.status, JOB_STATUS_LINK_ERROR);
   // A machine that held the fake back longer than the time-out between two
   // pieces made a real gap: the wait then rightly ends at its time-out.
-  if (fake.longestOutputGapMs() <= qint64(kTimeoutMs)) {
+  if (fake.longestOutputGapMs() <= timeoutMs) {
     EXPECT_EQ(cut.reply.m_answerCut, trickle.cut);
-    EXPECT_GE(elapsed, trickle.deadlineMs - 20);
+    EXPECT_GE(elapsed, deadlineMs - 20);
   }
   // The trickle would last 20 s; a loaded machine delivers the reply late.
-  EXPECT_LT(elapsed, trickle.deadlineMs + 5000);
+  EXPECT_LT(elapsed, deadlineMs + 5000);
   const LinkState state = settledState();
   EXPECT_TRUE(state.m_bTimedOut);
   EXPECT_FALSE(state.m_bReadUntilLf);

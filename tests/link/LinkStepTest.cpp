@@ -128,7 +128,10 @@ INSTANTIATE_TEST_SUITE_P(Links, KeepingStep, testing::Combine(testing::ValuesIn(
 // After a failed command the next one waits for the line to fall quiet; a
 // peer that never does holds it back twice the settle time (the time-out)
 // at most, then the command goes out into the flood.
-class SettlingLine : public LinkFixture, public testing::WithParamInterface<LinkCase> {};
+class SettlingLine : public LinkFixture, public testing::WithParamInterface<LinkCase> {
+ protected:
+  SettlingLine() : LinkFixture(4) {}
+};
 
 TEST_P(SettlingLine, IsBoundedWhenThePeerNeverFallsQuiet) {
   startLink(GetParam());
@@ -143,7 +146,7 @@ TEST_P(SettlingLine, IsBoundedWhenThePeerNeverFallsQuiet) {
   // limit; the command goes out either way.
   runJob("DURING", {"S"}, 10s);
   // At most twice the settle time, then the command's own time-out.
-  EXPECT_LT(clock.elapsed(), 3 * kTimeoutMs + 3000);
+  EXPECT_LT(clock.elapsed(), ms(3 * kTimeoutMs) + 3000);
   // The reply may come (by the receive limit) before the fake has read the
   // command among its own filler.
   EXPECT_TRUE(waitFor([&] { return fake.frameCount() == framesBefore + 1; }));

@@ -15,13 +15,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A controller that answers every command in 1.5 s, well within the
-// link's time-out of 5 s: only the stop cuts its answers short.
-constexpr int kSlowAnswerMs = 1500;
+// A controller that answers every command in 2 s, well within the link's
+// time-out of 5 s: only the stop cuts its answers short. Its short wait of
+// a second ends a whole second before the answer comes: room for a loaded
+// machine to post the stop late, even with the link's waits run four times
+// as fast.
+constexpr int kSlowAnswerMs = 2000;
 constexpr unsigned kLinkTimeoutMs = 5000;
 
 class StopCut : public LinkFixture, public testing::WithParamInterface<LinkCase> {
  protected:
+  StopCut() : LinkFixture(4) {}
+
   void SetUp() override {
     LinkFixture::SetUp();
     startLink(GetParam(), QStringLiteral("115200, n, 8, 1"), kLinkTimeoutMs);
@@ -30,7 +35,7 @@ class StopCut : public LinkFixture, public testing::WithParamInterface<LinkCase>
       return FakeAnswer{kFakeAck, {}};
     });
     fake.withDevice([](FakeDevice& device) { device.parameters["2P3"] = "777"; });
-    fake.setAnswerDelay(kSlowAnswerMs);
+    fake.setAnswerDelay(static_cast<int>(ms(kSlowAnswerMs)));
     fake.clearRecords();
   }
   bool onWire(const QByteArray& command) const { return fake.commands().contains(command); }
@@ -47,9 +52,9 @@ TEST_P(StopCut, APollCutByAStopRepliesCutAndTheNextCommandGetsItsOwnAnswer) {
   QElapsedTimer clock;
   clock.start();
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
-  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 20s));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, span(20000)));
   // The poll's reply came before its answer could have (the stop's short
-  // wait, not the controller's 1.5 s plus the stop).
+  // wait, not the controller's 2 s plus the stop).
   const JobResult poll = window.jobs[0];
   EXPECT_EQ(poll.reply.value(0), "POLL");
   EXPECT_EQ(poll.status, JOB_STATUS_LINK_ERROR);
@@ -62,7 +67,7 @@ TEST_P(StopCut, APollCutByAStopRepliesCutAndTheNextCommandGetsItsOwnAnswer) {
   // Not a time-out: the link answers.
   EXPECT_FALSE(thread.State().m_bTimedOut);
 
-  const JobResult next = runJob("NEXT", {"2P3R"}, 20s);
+  const JobResult next = runJob("NEXT", {"2P3R"}, span(20000));
   EXPECT_EQ(next.status, JOB_STATUS_ACK);
   EXPECT_EQ(next.reply, JobReply({"NEXT", "777"}));
   EXPECT_EQ(next.reply.m_answerCut, AnswerCut::None);
@@ -80,7 +85,7 @@ TEST_P(StopCut, ASingleCommandCutByAStopIsNotATimeOut) {
   thread.PostSingleCommand(target(), "1P3R", QByteArray());
   ASSERT_TRUE(waitFor([&] { return onWire("1P3R"); }, 5s));
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
-  ASSERT_TRUE(waitFor([&] { return window.singles.size() == 1 && window.jobs.size() == 1; }, 20s));
+  ASSERT_TRUE(waitFor([&] { return window.singles.size() == 1 && window.jobs.size() == 1; }, span(20000)));
   EXPECT_EQ(window.singles[0].first, JOB_STATUS_LINK_ERROR);
   EXPECT_TRUE(window.singles[0].second.isEmpty());
   EXPECT_EQ(window.jobs[0].status, JOB_STATUS_ACK);
@@ -89,13 +94,13 @@ TEST_P(StopCut, ASingleCommandCutByAStopIsNotATimeOut) {
   // It went out: only its answer was not waited for.
   EXPECT_FALSE(state.m_bCutCommandUnsent);
   EXPECT_FALSE(state.m_bTimedOut);
-  EXPECT_EQ(runJob("NEXT", {"2P3R"}, 20s).reply, JobReply({"NEXT", "777"}));
+  EXPECT_EQ(runJob("NEXT", {"2P3R"}, span(20000)).reply, JobReply({"NEXT", "777"}));
 }
 
 // A command that does not get an answer at all still times out as before:
 // the flag is set, and nothing says a stop cut it.
 TEST_P(StopCut, AnUnansweredCommandStillTimesOut) {
-  thread.SetTimeoutMs(300);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(300)));
   fake.faultOnCommand("1P3R", {FakeFault::NoAnswer});
   const JobResult poll = runJob("POLL", {"1P3R"}, 10s);
   EXPECT_EQ(poll.status, JOB_STATUS_LINK_ERROR);
@@ -109,15 +114,15 @@ TEST_P(StopCut, AnUnansweredCommandStillTimesOut) {
 TEST_P(StopCut, ACommandHeldBySettlingGivesWayToTheStop) {
   // The settle lasts up to twice the time-out: far longer than the stop's
   // short wait.
-  thread.SetTimeoutMs(2000);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(2000)));
   fake.setAnswerDelay(0);
   fake.faultOnCommand("1P3R", {FakeFault::NoAnswer});
   thread.PostJob(target(), MakeJobRequest("POLL", {"1P3R"}));
   thread.PostJob(target(), MakeJobRequest("POLL2", {"2P3R"}));
-  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, span(10000)));
   EXPECT_EQ(window.jobs[0].reply.m_answerCut, AnswerCut::None);
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
-  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 3; }, 30s));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 3; }, span(30000)));
   EXPECT_EQ(window.jobs[1].reply.value(0), "POLL2");
   EXPECT_EQ(window.jobs[1].status, JOB_STATUS_LINK_ERROR);
   EXPECT_FALSE(fake.commands().contains("2P3R"));

@@ -17,12 +17,18 @@ using namespace std::chrono_literals;
 
 // Every answer comes this late: long enough for a stop to be posted while
 // a command of the job waits, short enough that the stop's own wait does
-// not cut it.
+// not cut it. How late it comes is measured against this test's own
+// thread, which posts the stop meanwhile, and is not divided; the link's
+// waits run at a third of their lengths, which leaves the stop's short
+// wait (and the time-out) about as far beyond the answer as the answer is
+// beyond the command.
 constexpr int kAnswerDelayMs = 150;
 constexpr unsigned kLinkTimeoutMs = 1000;
 
 class StopEndsJob : public LinkFixture, public testing::WithParamInterface<LinkCase> {
  protected:
+  StopEndsJob() : LinkFixture(3) {}
+
   void SetUp() override {
     LinkFixture::SetUp();
     startLink(GetParam(), QStringLiteral("115200, n, 8, 1"), kLinkTimeoutMs);
@@ -50,7 +56,7 @@ class StopEndsJob : public LinkFixture, public testing::WithParamInterface<LinkC
   void stopDuring(const QByteArray& first, const QStringList& stop) {
     ASSERT_TRUE(waitFor([&] { return onWire(first); }, 5s));
     thread.PostStopJob(target(), std::make_unique<JobRequest>(QStringList{"STOP"} + stop));
-    ASSERT_TRUE(waitFor([&] { return replyTo("JOB") && replyTo("STOP"); }, 20s));
+    ASSERT_TRUE(waitFor([&] { return replyTo("JOB") && replyTo("STOP"); }, span(20000)));
   }
   // The user's next command goes out, and only it: the job posted before
   // the stop left nothing behind that could still follow.
@@ -92,7 +98,7 @@ TEST_P(StopEndsJob, NothingOfTheJobFollowsAStopThatIsNotConfirmed) {
   EXPECT_EQ(replyTo("STOP")->reply.m_answerCut, AnswerCut::StopNotConfirmed);
   // Let a retry of the stop come and go: it is still held, and nothing of
   // the job follows it.
-  ASSERT_TRUE(waitFor([&] { return fake.commands().count("1S") >= 2; }, 10s));
+  ASSERT_TRUE(waitFor([&] { return fake.commands().count("1S") >= 2; }, span(10000)));
   for (const char* command : {"1P2R", "1P3R", "1A5000"})
     EXPECT_FALSE(onWire(command)) << command << " went out after the stop";
 }
@@ -141,7 +147,7 @@ class StopEndsChain : public StopEndsJob {
       ASSERT_TRUE(waitFor([&] { return onWire("1P1R"); }, 5s));
       thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
     }
-    ASSERT_TRUE(waitFor([&] { return replyTo("JOB") && replyTo("STOP"); }, 20s));
+    ASSERT_TRUE(waitFor([&] { return replyTo("JOB") && replyTo("STOP"); }, span(20000)));
   }
   void expectChainEnded() {
     EXPECT_EQ(fake.commands(), QList<QByteArray>({"1P1R", "1S"}));
@@ -176,7 +182,7 @@ TEST_P(StopEndsChain, AUsersCommandQueuedBeforeTheStopIsNotSent) {
   ASSERT_TRUE(waitFor([&] { return onWire("1P1R"); }, 5s));
   thread.PostJob(target(), MakeJobRequest("JOB", {"1A5000"}));
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
-  ASSERT_TRUE(waitFor([&] { return replyTo("JOB") && replyTo("STOP") && replyTo("POLL"); }, 20s));
+  ASSERT_TRUE(waitFor([&] { return replyTo("JOB") && replyTo("STOP") && replyTo("POLL"); }, span(20000)));
   EXPECT_EQ(fake.commands(), QList<QByteArray>({"1P1R", "1S"}));
   const JobResult* job = replyTo("JOB");
   EXPECT_EQ(job->status, JOB_STATUS_LINK_ERROR);
@@ -193,7 +199,7 @@ TEST_P(StopEndsChain, ASingleCommandQueuedBeforeTheStopIsNotSent) {
   ASSERT_TRUE(waitFor([&] { return onWire("1P1R"); }, 5s));
   thread.PostSingleCommand(target(), "1A5000", {});
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
-  ASSERT_TRUE(waitFor([&] { return !window.singles.isEmpty() && replyTo("STOP") && replyTo("POLL"); }, 20s));
+  ASSERT_TRUE(waitFor([&] { return !window.singles.isEmpty() && replyTo("STOP") && replyTo("POLL"); }, span(20000)));
   EXPECT_EQ(fake.commands(), QList<QByteArray>({"1P1R", "1S"}));
   EXPECT_EQ(window.singles.first().first, JOB_STATUS_LINK_ERROR);
   const LinkState state = settledState();
@@ -220,7 +226,7 @@ TEST_P(StopEndsChain, WhatTheChainDoesOnTheWordOrAfterItsOwnStopGoes) {
     }
   };
   thread.PostJob(target(), MakeJobRequest("FIRST", {"1P1R"}));
-  ASSERT_TRUE(waitFor([&] { return replyTo("AFTER_HALT") != nullptr; }, 20s));
+  ASSERT_TRUE(waitFor([&] { return replyTo("AFTER_HALT") != nullptr; }, span(20000)));
   EXPECT_EQ(replyTo("JOB")->reply.m_answerCut, AnswerCut::EndedForStop);
   EXPECT_EQ(replyTo("AGAIN")->status, JOB_STATUS_ACK);
   EXPECT_EQ(replyTo("AFTER_HALT")->status, JOB_STATUS_ACK);
@@ -246,7 +252,8 @@ TEST_P(StopEndsChain, AWaitOrALongJobDoesNotCarryTheChainPastTheStop) {
   ASSERT_TRUE(waitFor([&] { return onWire("1P1R"); }, 5s));
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor(
-      [&] { return replyTo("JOB") && (!longJob || !window.longJobs.isEmpty()) && !thread.TransferRuns(); }, 20s));
+      [&] { return replyTo("JOB") && (!longJob || !window.longJobs.isEmpty()) && !thread.TransferRuns(); },
+      span(20000)));
   EXPECT_EQ(window.delays, QList<unsigned>({20}));
   EXPECT_EQ(replyTo("JOB")->reply.m_answerCut, AnswerCut::EndedForStop);
   if (longJob) {

@@ -25,11 +25,13 @@ constexpr unsigned kPressReset = 10604;
 
 class StopFirst : public SerialFixture {
  protected:
+  StopFirst() : SerialFixture(4) {}
+
   void SetUp() override {
     thread.SetTransferBusyFlag(&busy);
     SerialFixture::SetUp();
     openPort(CONTROLLER_QTV, FakeFamily::Qtv);
-    thread.SetTimeoutMs(2000);
+    thread.SetTimeoutMs(static_cast<unsigned>(ms(2000)));
   }
   bool onWire(const QByteArray& command) const { return fake.commands().contains(command); }
 
@@ -143,8 +145,9 @@ TEST_P(AStepWaitsForTheAnswer, OnlyAStopGoesOutWhileTheBoxIsOpen) {
   QList<QByteArray> whileOpen;
   dialogs.leaveBoxesOpen([&] {
     if (stopOnWireAfter < 0 && onWire("2S")) stopOnWireAfter = open.elapsed();
-    // Room for a step posted behind the box to have reached the wire.
-    if (stopOnWireAfter < 0 || open.elapsed() < 1000) return false;
+    // Room for a step posted behind the box to have reached the wire, the
+    // stop's round before it.
+    if (stopOnWireAfter < 0 || open.elapsed() < ms(1000)) return false;
     whileOpen = fake.commands();
     return true;
   }, 20s);
@@ -184,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 // unanswered ends that, and the retry plan's next try, those left
 // unanswered last, confirms the others.
 TEST_F(StopFirst, EveryCommandOfAStopGoesOutWhenOneIsNotAnswered) {
-  thread.SetTimeoutMs(300);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(300)));
   fake.addCommand("1S", [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
     return std::nullopt;
   });
