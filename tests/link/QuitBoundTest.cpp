@@ -18,8 +18,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The end's bound from the moment the quit begins, and room for a loaded
-// machine; the owner waits ten seconds.
+// The end's bound from the moment the quit begins (at the rules' pace), and
+// room for a loaded machine; the owner waits ten seconds.
 constexpr qint64 kEndBoundMs = 8000;
 constexpr qint64 kSlackMs = 700;
 
@@ -42,8 +42,12 @@ QStringList postUnansweredStops(FakeController& fake, CComThread& worker, Record
   return axes;
 }
 
+// The link's rules run four times as fast here, the bound and the time-outs
+// with them; QuitBoundAtItsLength keeps the program's own lengths.
 class QuitBound : public LinkFixture, public testing::WithParamInterface<LinkCase> {
  protected:
+  explicit QuitBound(int ruleDivisor = 4) : LinkFixture(ruleDivisor) {}
+
   void SetUp() override {
     LinkFixture::SetUp();
     platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
@@ -71,7 +75,7 @@ TEST_P(QuitBound, StopsThatOutlastItEndAtItAndAreNamed) {
   QElapsedTimer clock;
   clock.start();
   EXPECT_TRUE(thread.Shutdown());
-  EXPECT_LT(clock.elapsed(), kEndBoundMs + kSlackMs);
+  EXPECT_LT(clock.elapsed(), ms(kEndBoundMs) + kSlackMs);
   EXPECT_FALSE(thread.isRunning());
   EXPECT_TRUE(thread.QuitRanOutOfTime());
   EXPECT_EQ(namedSubjects(thread.StopsLeftAtQuit()), subjects) << thread.StopsLeftAtQuit().join('|').toStdString();
@@ -84,11 +88,18 @@ TEST_P(QuitBound, StopsThatOutlastItEndAtItAndAreNamed) {
 INSTANTIATE_TEST_SUITE_P(Links, QuitBound, testing::Values(kQtvPty, kQtvTcp),
                          [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
+// The bound at the program's own lengths: eight seconds from the quit,
+// within the ten its owner waits.
+class QuitBoundAtItsLength : public QuitBound {
+ protected:
+  QuitBoundAtItsLength() : QuitBound(1) {}
+};
+
 // The worker is waited for once: a later Shutdown (its owner's, after the
 // main frame's) waits no longer than the first one's wait and does not cut
 // the last stops short; the worker still ends within its bound, its time
 // spent on them.
-TEST_F(QuitBound, TheWorkerIsWaitedForOnce) {
+TEST_F(QuitBoundAtItsLength, TheWorkerIsWaitedForOnce) {
   startLink(kQtvPty, QStringLiteral("115200, n, 8, 1"), 1000);
   if (HasFatalFailure()) return;
   settledState();
@@ -110,7 +121,7 @@ TEST_F(QuitBound, TheWorkerIsWaitedForOnce) {
 TEST_F(QuitBound, TheDestructorEndsTheWorkerWithinTheBound) {
   auto worker = std::make_unique<CComThread>();
   worker->start();
-  worker->SetTimeoutMs(1000);
+  worker->SetTimeoutMs(static_cast<unsigned>(ms(1000)));
   worker->SetControllerType(CONTROLLER_QTV);
   fake.setFamily(FakeFamily::Qtv);
   const QString path = fake.startPty();
@@ -123,7 +134,7 @@ TEST_F(QuitBound, TheDestructorEndsTheWorkerWithinTheBound) {
   QElapsedTimer clock;
   clock.start();
   worker.reset();
-  EXPECT_LT(clock.elapsed(), kEndBoundMs + kSlackMs);
+  EXPECT_LT(clock.elapsed(), ms(kEndBoundMs) + kSlackMs);
   ASSERT_FALSE(fake.frames().isEmpty());
   for (const QByteArray& frame : fake.frames()) EXPECT_EQ(frame.count('\x02'), 1) << frame.toStdString();
   for (const QByteArray& command : fake.commands())

@@ -905,8 +905,12 @@ void answerMotion(FakeController& fake) {
   });
 }
 
+// The link's rules run four times as fast here: every length below that
+// stands beside them (time-outs, delays, the bounds they set) is paced alike.
 class StopOnTheLine : public SerialFixture {
  protected:
+  explicit StopOnTheLine(int ruleDivisor = 4) : SerialFixture(ruleDivisor) {}
+
   void SetUp() override {
     SerialFixture::SetUp();
     platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
@@ -914,7 +918,7 @@ class StopOnTheLine : public SerialFixture {
     answerMotion(fake);
     // A time-out well above the stop's short wait: a stop must not cost it
     // per axis. (Each line left out of step waits for it twice over.)
-    thread.SetTimeoutMs(3000);
+    thread.SetTimeoutMs(static_cast<unsigned>(ms(3000)));
     fake.watchFrames([this](const QByteArray&, const QByteArray& command, FakeDevice&) {
       std::lock_guard lock(timesMutex);
       frameTimes.append({command, clock.elapsed()});
@@ -958,16 +962,16 @@ TEST_F(StopOnTheLine, OnASilentLineEveryAxisStopFollowsWithinTheShortWait) {
     const qint64 at = timeOf(axis.toLatin1());
     ASSERT_GE(at, 0) << axis.toStdString();
     // The short wait and room for a loaded machine, far from the time-out.
-    EXPECT_LT(at - before, 2500) << axis.toStdString();
+    EXPECT_LT(at - before, ms(2500)) << axis.toStdString();
     before = at;
   }
-  EXPECT_LT(timeOf("8S") - postedAt, 8 * 1000 + 4000);
+  EXPECT_LT(timeOf("8S") - postedAt, ms(8 * 1000 + 4000));
   EXPECT_EQ(window.jobs[0].status, JOB_STATUS_LINK_ERROR);
   ASSERT_TRUE(waitFor([&] { return !dialogs.messages().isEmpty(); }));
   EXPECT_TRUE(dialogs.lastMessage().contains("has not confirmed the stops: Axis 1, Axis 2, Axis 3"))
       << dialogs.lastMessage().toStdString();
   // The link's own time-out is what it was.
-  EXPECT_EQ(settledState().m_nTimeoutMs, 3000u);
+  EXPECT_EQ(settledState().m_nTimeoutMs, static_cast<unsigned>(ms(3000)));
   // The controller answers again, so that the quit's stops are confirmed at
   // once instead of each waiting on a silent line.
   fake.setStandingFault({});
@@ -982,7 +986,7 @@ TEST_F(StopOnTheLine, AnUnansweredCommandKeepsAStopAtMostTheShortWait) {
   const qint64 postedAt = clock.elapsed();
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return onWire("1S"); }, 10s));
-  EXPECT_LT(timeOf("1S") - postedAt, 2500);
+  EXPECT_LT(timeOf("1S") - postedAt, ms(2500));
   // The stop went out on a line out of step: its answer may have been the
   // poll's, so it goes once more before it counts as confirmed.
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 30s));
@@ -997,7 +1001,7 @@ TEST_F(StopOnTheLine, AnUnansweredCommandKeepsAStopAtMostTheShortWait) {
 // does not go out, the stop does.
 TEST_F(StopOnTheLine, ASettleStartedBeforeTheStopKeepsItAtMostTheShortWait) {
   // The settle after an unanswered command lasts up to twice this.
-  thread.SetTimeoutMs(2000);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(2000)));
   fake.faultOnCommand("1P20R", {FakeFault::NoAnswer});
   thread.PostJob(target(), MakeJobRequest("POLL", {"1P20R"}));
   thread.PostJob(target(), MakeJobRequest("POLL", {"1P20R"}));
@@ -1005,7 +1009,7 @@ TEST_F(StopOnTheLine, ASettleStartedBeforeTheStopKeepsItAtMostTheShortWait) {
   const qint64 postedAt = clock.elapsed();
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return onWire("1S"); }, 10s));
-  EXPECT_LT(timeOf("1S") - postedAt, 2500);
+  EXPECT_LT(timeOf("1S") - postedAt, ms(2500));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 3; }, 30s));
   EXPECT_EQ(window.jobs[1].reply.value(0), "POLL");
   EXPECT_EQ(window.jobs[1].status, JOB_STATUS_LINK_ERROR);
@@ -1031,12 +1035,15 @@ struct PortBackCase {
 void PrintTo(const PortBackCase& c, std::ostream* out) { *out << c.name; }
 
 // The worker on a pseudo-terminal reached under a stable name.
+// At four times the rules' pace, as StopOnTheLine.
 class PortByName : public WorkerFixture {
  protected:
+  PortByName() : WorkerFixture(4) {}
+
   void SetUp() override {
     WorkerFixture::SetUp();
     platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
-    thread.SetTimeoutMs(1000);
+    thread.SetTimeoutMs(static_cast<unsigned>(ms(1000)));
     for (FakeController* machine : {&fake, &other}) answerMotion(*machine);
     ASSERT_TRUE(dir.isValid());
     portName = dir.filePath("ttyUSB-adapter");
@@ -1151,7 +1158,7 @@ void PrintTo(const ConfirmedLaterCase& c, std::ostream* os) { *os << c.name; }
 class StopConfirmedLater : public PortByName, public testing::WithParamInterface<ConfirmedLaterCase> {};
 
 TEST_P(StopConfirmedLater, IsNeitherSentNorNamedAtQuit) {
-  thread.SetTimeoutMs(1000);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(1000)));
   if (!GetParam().postedWhileLost) {
     fake.setStandingFault({FakeFault::NoAnswer});
     thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
@@ -1191,16 +1198,19 @@ INSTANTIATE_TEST_SUITE_P(Losses, StopConfirmedLater,
                          });
 
 // The worker on the controller's network link to the fake controller, in
-// the language given; connects counts the connections made.
+// the language given; connects counts the connections made. The link's
+// rules run four times as fast, and the time-out given is paced alike.
 class StopOnTcp : public testing::Test {
  protected:
+  static qint64 ms(qint64 milliseconds) { return comlink::detail::RuleMs(milliseconds); }
+
   void connectAt(unsigned timeoutMs, int language) {
     platform::StringTable::instance().setLanguage(language);
     answerMotion(fake);
     port = fake.startTcp();
     ASSERT_NE(port, 0);
     thread.start();
-    thread.SetTimeoutMs(timeoutMs);
+    thread.SetTimeoutMs(static_cast<unsigned>(ms(timeoutMs)));
     QObject::connect(&thread, &CComThread::controllerConnected, &window,
                      [this](ConnectResult result) { connects += result.connected ? 1 : 0; });
     thread.SetControllerType(CONTROLLER_QTV);
@@ -1214,6 +1224,8 @@ class StopOnTcp : public testing::Test {
   }
   void TearDown() override { platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH); }
 
+  // Before the worker and after it: the pace is set while no worker runs.
+  RuleTime rules{4};
   FakeController fake;
   CComThread thread;
   RecordingReceiver window;
@@ -1236,7 +1248,7 @@ TEST_F(StopOnTcp, AStopUnansweredGoesOutAgainOnceTheLinkAnswers) {
   clock.start();
   thread.PostStopJob(ReplyTarget(&window), MakeJobRequest("STOP", {"1S", "2S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
-  EXPECT_LT(clock.elapsed(), 2 * 1000 + 2500);
+  EXPECT_LT(clock.elapsed(), ms(2 * 1000 + 2500));
   ASSERT_TRUE(waitFor([&] { return !dialogs.messages().isEmpty(); }));
   EXPECT_TRUE(dialogs.lastMessage().contains("Achse 1, Achse 2 können sich noch bewegen"))
       << dialogs.lastMessage().toStdString();
@@ -1284,7 +1296,7 @@ TEST_F(StopOnTcp, AStopOnALostConnectionSaysHowToConnectAndGoesOutOnConnect) {
 // reason is that first failure (an answer out of step), not the time-out of
 // a later command.
 TEST_F(StopOnTheLine, AStopJobTellsItsFirstFailure) {
-  thread.SetTimeoutMs(300);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(300)));
   fake.faultOnCommand("1S", {FakeFault::Trailer, 0, QByteArray("\x02\x06\x03")});
   neverAnswer("2S");
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
@@ -1300,7 +1312,7 @@ TEST_F(StopOnTheLine, AStopJobTellsItsFirstFailure) {
 // when a panel's poll was posted during the search, before the stop, and
 // goes out first on a line where nothing answers it.
 TEST_F(StopOnTheLine, AStopDuringASearchGoesOutAtOnceWhereverItComes) {
-  thread.SetSearchTimeoutMs(250);
+  thread.SetSearchTimeoutMs(static_cast<unsigned>(ms(250)));
   fake.addCommand("IVR", [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
     return std::nullopt;
   });
@@ -1320,7 +1332,7 @@ TEST_F(StopOnTheLine, AStopDuringASearchGoesOutAtOnceWhereverItComes) {
     thread.PostSearch(target());
     // Posted at a different point of a try each round.
     qint64 postedAt = -1;
-    QTimer::singleShot(300 + round * 47, &window, [&] {
+    QTimer::singleShot(span(300 + round * 47), &window, [&] {
       if (withPoll) thread.PostJob(target(), MakeJobRequest("POLL", {"IAR"}));
       postedAt = clock.elapsed();
       thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
@@ -1330,7 +1342,7 @@ TEST_F(StopOnTheLine, AStopDuringASearchGoesOutAtOnceWhereverItComes) {
     ASSERT_GE(timeOf("2S"), 0);
     // The short stop wait at most, and room for a loaded machine; the
     // link's time-out is three seconds.
-    EXPECT_LT(timeOf("1S") - postedAt, 2500);
+    EXPECT_LT(timeOf("1S") - postedAt, ms(2500));
   }
 }
 
@@ -1351,7 +1363,7 @@ QStringList addressedCommands(const FakeController& fake) {
 // controller answers. Nothing of the stop goes to B, the user learns it
 // waits for A, and it goes out (and is confirmed) once A is open again.
 TEST_F(StopOnTheLine, AStopNotConfirmedOnOnePortNeverGoesToAnother) {
-  thread.SetTimeoutMs(300);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(300)));
   fake.setStandingFault({FakeFault::NoAnswer});
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
@@ -1390,8 +1402,8 @@ TEST_F(StopOnTheLine, AStopNotConfirmedOnOnePortNeverGoesToAnother) {
 // stop that the controller never answered is told as not confirmed, and
 // nothing calls it confirmed.
 TEST_F(StopOnTheLine, ALateAnswerOfAnotherCommandConfirmsNoStop) {
-  thread.SetTimeoutMs(1000);
-  fake.faultOnCommand("1P20R", {FakeFault::Late, 1800});
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(1000)));
+  fake.faultOnCommand("1P20R", {FakeFault::Late, static_cast<int>(ms(1800))});
   const JobResult poll = runJob("POLL", {"1P20R"});
   ASSERT_EQ(poll.status, JOB_STATUS_LINK_ERROR);
   fake.setStandingFault({FakeFault::NoAnswer});
@@ -1406,8 +1418,8 @@ TEST_F(StopOnTheLine, ALateAnswerOfAnotherCommandConfirmsNoStop) {
 // Axis 1's stop is answered late, during axis 2's wait; axis 2's never:
 // axis 1 counts as confirmed by its own answer, axis 2 is the one named.
 TEST_F(StopOnTheLine, ALateAnswerOfTheAxisBeforeIsNotTheNextAxisAnswer) {
-  thread.SetTimeoutMs(2000);
-  fake.faultOnCommand("1S", {FakeFault::Late, 1300});
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(2000)));
+  fake.faultOnCommand("1S", {FakeFault::Late, static_cast<int>(ms(1300))});
   neverAnswer("2S");
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 30s));
@@ -1428,7 +1440,7 @@ TEST_F(StopOnTheLine, ALateAnswerOfTheAxisBeforeIsNotTheNextAxisAnswer) {
 // its stop is confirmed, nothing is told, nothing is sent again, and the
 // polls after it keep their pace (no resend between them).
 TEST_F(StopOnTheLine, ASlowControllerThatAnswersIsNeverToldItDidNotConfirm) {
-  fake.setAnswerDelay(1500);
+  fake.setAnswerDelay(static_cast<int>(ms(1500)));
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
   EXPECT_EQ(window.jobs[0].status, JOB_STATUS_ACK);
@@ -1441,7 +1453,7 @@ TEST_F(StopOnTheLine, ASlowControllerThatAnswersIsNeverToldItDidNotConfirm) {
 // The resent stop is refused with NAK: the user learns the refusal (the
 // axis may still move), never a confirmation, and it is not sent again.
 TEST_F(StopOnTheLine, ARefusedResendIsToldAsARefusal) {
-  thread.SetTimeoutMs(300);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(300)));
   fake.setStandingFault({FakeFault::NoAnswer});
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
@@ -1460,7 +1472,7 @@ TEST_F(StopOnTheLine, ARefusedResendIsToldAsARefusal) {
 // refused at once and never sent; the next one, once the stop is
 // confirmed, goes.
 TEST_F(StopOnTheLine, ACommandBeforeTheOldStopIsConfirmedIsRefusedNeverSentLater) {
-  thread.SetTimeoutMs(300);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(300)));
   fake.addCommand("10\\+", [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
     return FakeAnswer{kFakeAck, {}};
   });
@@ -1471,7 +1483,7 @@ TEST_F(StopOnTheLine, ACommandBeforeTheOldStopIsConfirmedIsRefusedNeverSentLater
   fake.clearRecords();
   const JobResult refused = runJob("DIRECT", {"10+"}, 2s);
   EXPECT_EQ(refused.reply.m_answerCut, AnswerCut::HeldForStop);
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }, 5s));
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }, span(5000)));
   EXPECT_EQ(runJob("DIRECT", {"10+"}).status, JOB_STATUS_ACK);
   EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "10+"}));
 }
@@ -1480,7 +1492,7 @@ TEST_F(StopOnTheLine, ACommandBeforeTheOldStopIsConfirmedIsRefusedNeverSentLater
 // once, nothing of it sent, and the user is told once; the retry sends the
 // stop again, and once it is confirmed the next poll goes.
 TEST_F(StopOnTheLine, ACommandIsNotSentWhileTheStopAtItsAddressIsUnconfirmed) {
-  thread.SetTimeoutMs(300);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(300)));
   fake.setStandingFault({FakeFault::NoAnswer});
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
@@ -1492,7 +1504,7 @@ TEST_F(StopOnTheLine, ACommandIsNotSentWhileTheStopAtItsAddressIsUnconfirmed) {
   EXPECT_EQ(held.reply.m_answerCut, AnswerCut::HeldForStop);
   EXPECT_FALSE(fake.commands().contains("1P20R"));
   ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "Not sent: the controller") == 1; }));
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }, 5s));
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }, span(5000)));
   EXPECT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_ACK);
   EXPECT_EQ(fake.commands().mid(0, 3), QList<QByteArray>({"1S", "IVR", "1S"}));
   EXPECT_EQ(fake.commands().last(), "1P20R");
@@ -1514,7 +1526,7 @@ void PrintTo(const OddStopAnswerCase& c, std::ostream* os) { *os << c.name; }
 class AStopNeverConfirmed : public StopOnTheLine, public testing::WithParamInterface<OddStopAnswerCase> {};
 
 TEST_P(AStopNeverConfirmed, IsGivenUpWhereTheControllerShowsItselfInEachTry) {
-  thread.SetTimeoutMs(300);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(300)));
   const std::optional<FakeAnswer> answer = GetParam().answer;
   fake.addCommand("1S", [answer](const QRegularExpressionMatch&, FakeDevice&) { return answer; });
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
@@ -1550,7 +1562,7 @@ INSTANTIATE_TEST_SUITE_P(
 // two axes that ignores the stops of the others: those six are given up in
 // one text, and the polls go again.
 TEST_F(StopOnTheLine, EightStopsToATwoAxisControllerAreGivenUpInOneText) {
-  thread.SetTimeoutMs(300);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(300)));
   neverAnswer("[3-8]S");
   QStringList axes, missing;
   for (int axis = 1; axis <= 8; ++axis) {
@@ -1582,7 +1594,7 @@ class OneAnswerThenSilence : public StopOnTheLine, public testing::WithParamInte
 
 TEST_P(OneAnswerThenSilence, IsNotGivenUpTheUserIsAsked) {
   const int answer = GetParam();
-  thread.SetTimeoutMs(300);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(300)));
   neverAnswer("2S");
   dialogs.answerMessage(platform::IDOK);  // the round's "not confirmed"
   dialogs.answerMessage(answer);
@@ -1616,7 +1628,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, OneAnswerThenSilence, testing::Values(platform
 // the stop goes at once, and its first answer confirms it, though the
 // other family's command left the line out of step.
 TEST_F(StopOnTheLine, AStopWaitsForItsTypeAndGoesOnceItIsSetBack) {
-  thread.SetTimeoutMs(300);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(300)));
   fake.faultOnCommand("1S", {FakeFault::NoAnswer});
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
@@ -1634,7 +1646,7 @@ TEST_F(StopOnTheLine, AStopWaitsForItsTypeAndGoesOnceItIsSetBack) {
   ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }, 10s))
       << dialogs.lastMessage().toStdString();
   EXPECT_EQ(countOnWire("1S"), 1) << "one stop after the type was set back";
-  EXPECT_LT(clock.elapsed() - setBackAt, 4000);
+  EXPECT_LT(clock.elapsed() - setBackAt, ms(4000));
   settledState();
   EXPECT_EQ(boxesSaying(dialogs, otherType), 1);
   EXPECT_EQ(boxesSaying(dialogs, "went to a QTV controller"), 1);
@@ -1648,7 +1660,7 @@ TEST_F(StopOnTheLine, AStopWaitsForItsTypeAndGoesOnceItIsSetBack) {
 // opened again as the same other type. Closed and opened again as QTV,
 // the stop goes out at once and its answer confirms it.
 TEST_F(StopOnTheLine, AStopStaysWithItsTypeWhenThePortIsOpenedAgainAsAnother) {
-  thread.SetTimeoutMs(1000);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(1000)));
   fake.faultOnCommand("1S", {FakeFault::NoAnswer});
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
@@ -1691,7 +1703,7 @@ TEST_F(StopOnTheLine, AStopStaysWithItsTypeWhenThePortIsOpenedAgainAsAnother) {
 // A stop not confirmed at a bus address that does not answer costs the
 // commands to the address in use nothing: none of them waits for a resend.
 TEST_F(StopOnTheLine, AStopAtASilentAddressCostsTheOtherAddressNothing) {
-  thread.SetTimeoutMs(300);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(300)));
   fake.setAddress("1");
   thread.SetAddress("2");
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
@@ -1724,7 +1736,7 @@ class StopBesideAJob : public StopOnTheLine, public testing::WithParamInterface<
 TEST_P(StopBesideAJob, NeverGoesBetweenTheJobsCommands) {
   const JobAfterStopCase& c = GetParam();
   constexpr int kJobs = 3;
-  thread.SetTimeoutMs(1000);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(1000)));
   fake.setAddress("1");
   QStringList commands;
   QStringList job;
@@ -1737,7 +1749,7 @@ TEST_P(StopBesideAJob, NeverGoesBetweenTheJobsCommands) {
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
   fake.setStandingFault({});
-  fake.setAnswerDelay(300);
+  fake.setAnswerDelay(static_cast<int>(ms(300)));
   thread.SetAddress("1");
   fake.clearRecords();
   // At its own address a job is held until the retry has the stop
@@ -1781,7 +1793,7 @@ INSTANTIATE_TEST_SUITE_P(Addresses, StopBesideAJob,
 // confirmed to address 2, and a stop answered already not again; what did
 // not reach its controller is named for the quit's notice.
 TEST_F(StopOnTheLine, AtQuitEachStopGoesOnceToItsOwnAddress) {
-  thread.SetTimeoutMs(300);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(300)));
   fake.setAddress("1");
   thread.SetAddress("2");
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
