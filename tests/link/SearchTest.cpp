@@ -9,11 +9,17 @@
 namespace linktest {
 namespace {
 
+// The link's rules, the search's time-out and the controller's delays run
+// twice as fast; no faster, since each try must still be read by the fake
+// controller at the rate it went out at, and a late answer must still land
+// well inside or well after a try, on a loaded machine too.
 class Search : public SerialFixture {
  protected:
+  Search() : SerialFixture(2) {}
+
   void SetUp() override {
     SerialFixture::SetUp();
-    thread.SetSearchTimeoutMs(kQuickTryMs);
+    thread.SetSearchTimeoutMs(static_cast<unsigned>(ms(kQuickTryMs)));
     QObject::connect(&thread, &CComThread::busAddressSelected, &window,
                      [this](int command) { addressCommands.append(command); });
     QObject::connect(&thread, &CComThread::progressStep, &window, [this] { ++steps; });
@@ -29,7 +35,7 @@ class Search : public SerialFixture {
   // command of these tests has: the try it answers must not be given up
   // before its answer comes, also on a loaded machine or in a sanitized
   // build. Its unanswered tries before that one take longer.
-  void giveEachTryRoomForAnAnswer() { thread.SetSearchTimeoutMs(kShortTimeoutMs); }
+  void giveEachTryRoomForAnAnswer() { thread.SetSearchTimeoutMs(static_cast<unsigned>(ms(kShortTimeoutMs))); }
 
   std::pair<bool, QStringList> search() {
     const qsizetype before = window.searches.size();
@@ -52,7 +58,7 @@ TEST_F(Search, ControllerAnsweringAtOnceKeepsThePortSettings) {
   EXPECT_EQ(result, QStringList({"115200", "QTV-2 V1.00"}));
   EXPECT_EQ(fake.frames(), QList<QByteArray>({"\x02IVR\x03"}));
   EXPECT_TRUE(addressCommands.isEmpty());
-  EXPECT_EQ(settledState().m_nTimeoutMs, kShortTimeoutMs);
+  EXPECT_EQ(settledState().m_nTimeoutMs, static_cast<unsigned>(ms(kShortTimeoutMs)));
 }
 
 TEST_F(Search, FindsTheControllerAtItsAddressAndRate) {
@@ -166,7 +172,7 @@ TEST_F(Search, CancelStopsBeforeTheNextTry) {
 // again what the try before it asked. Its cost is its tries alone.
 TEST_F(Search, NothingFoundTakesItsTriesAndNoSettle) {
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);
-  fake.setStandingFault({FakeFault::Trickle, 10, QByteArray(40, 'Z')});
+  fake.setStandingFault({FakeFault::Trickle, static_cast<int>(ms(10)), QByteArray(40, 'Z')});
   const auto [found, result] = search();
   EXPECT_FALSE(found);
   EXPECT_EQ(fake.frameCount(), 16 * (1 + 9));
@@ -185,7 +191,7 @@ TEST_F(Search, ASlowControllerIsFoundByTheRepeatOfItsTry) {
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);
   fake.setAddress("0");
   fake.setLineRate(460800);
-  fake.setAnswerDelay(160);
+  fake.setAnswerDelay(static_cast<int>(ms(160)));
   const auto [found, result] = search();
   EXPECT_TRUE(found);
   EXPECT_EQ(result, QStringList({"460800", "QTV-2 V1.00"}));
@@ -201,7 +207,7 @@ TEST_F(Search, ALateAnswerAtAnotherRateFindsNothing) {
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);
   fake.setAddress("0");
   fake.setLineRate(9600);
-  fake.setAnswerDelay(160);
+  fake.setAnswerDelay(static_cast<int>(ms(160)));
   const auto [found, result] = search();
   EXPECT_FALSE(found);
   EXPECT_EQ(settledState().m_strSettings, "115200, n, 8, 1");
@@ -261,6 +267,10 @@ struct ReopenCase {
 
 class ReopenedPort : public SerialFixture, public testing::WithParamInterface<ReopenCase> {
  protected:
+  // Twice as fast: the late bytes still come far more often than the
+  // line's settle waits for quiet.
+  ReopenedPort() : SerialFixture(2) {}
+
   void toggle(const char* mode) {
     const qsizetype before = window.portOpened.size();
     thread.PostOpenPort(target(), ptyPath, mode);
@@ -272,7 +282,7 @@ TEST_P(ReopenedPort, SettlesOnlyWhereALateAnswerCanStillCome) {
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);
   // Bytes keep coming after the time-out, one every 10 ms for 2 s, until the
   // next frame.
-  fake.queueFault({FakeFault::Trickle, 10, QByteArray(200, 'Z')});
+  fake.queueFault({FakeFault::Trickle, static_cast<int>(ms(10)), QByteArray(200, 'Z')});
   EXPECT_EQ(runJob("LOST", {"S"}).status, JOB_STATUS_LINK_ERROR);
   toggle(GetParam().mode);
   toggle(GetParam().mode);
@@ -385,7 +395,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"S;2", "IA1;2", "1.1P3R;11", "1.2P3R;12", "1.1P20R;1", "1.2P20R;2"}}),
     [](const testing::TestParamInfo<AxisCase>& info) { return std::string(info.param.name); });
 
-using AxisInfoFailure = SerialFixture;
+// A query left unanswered waits out the time-out, at a quarter of its
+// length.
+class AxisInfoFailure : public SerialFixture {
+ protected:
+  AxisInfoFailure() : SerialFixture(4) {}
+};
 
 TEST_F(AxisInfoFailure, AQueryWithoutAnswerGivesTheNullList) {
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);

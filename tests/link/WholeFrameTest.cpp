@@ -30,17 +30,36 @@ QByteArray programText(int lines) {
   return text + '\x04';
 }
 
+// The link's rules run four times faster here, and the line with them: its
+// nominal rate and the controller's reading rate are four times the rates
+// the cases name, and every time-out, pause and delay a quarter of its
+// length, so that what the line carries in a time-out, a pause or a
+// reader's second, in bytes, is what the case names. The terminal holds
+// the same bytes at any pace.
 class WholeFrame : public SerialFixture {
  protected:
+  WholeFrame() : SerialFixture(4) {}
+
   void SetUp() override {
     SerialFixture::SetUp();
     installProgramCommands(fake, FakeFamily::ZrbYkd);
     fake.addCommand("[12]S", [](const QRegularExpressionMatch&, FakeDevice&) { return FakeAnswer{kFakeAck, {}}; });
-    openPort(CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd);
-    thread.SetTimeoutMs(kTimeoutMs);
+    fake.setFamily(FakeFamily::ZrbYkd);
+    thread.SetControllerType(CONTROLLER_ZRB_YKD);
+    thread.PostOpenPort(target(), ptyPath, lineMode(kBaud));
+    ASSERT_TRUE(waitFor([&] { return !window.portOpened.isEmpty(); }));
+    ASSERT_TRUE(window.portOpened.last());
+    thread.SetTimeoutMs(static_cast<unsigned>(ms(kTimeoutMs)));
     settledState();
     fake.clearRecords();
   }
+
+  static constexpr qint64 kBaud = 115200;
+  // A rate (baud, bytes a second) at this test's pace.
+  qint64 rate(qint64 perSecond) const { return perSecond * rules.divisor(); }
+  QString lineMode(qint64 baud) const { return QStringLiteral("%1, n, 8, 1").arg(rate(baud)); }
+  // What the line's nominal rate carries a second (10 bits a character).
+  qint64 nominalBytesPerSecond() const { return rate(kBaud) / 10; }
 
   // As the program send makes it: the announcement opens the write, the
   // text goes as one frame in pieces, its reply closes the write.
@@ -102,8 +121,8 @@ class WholeFrame : public SerialFixture {
 TEST_F(WholeFrame, ASlowReaderGetsTheWholeFrameAndTheStopAfterIt) {
   // Far below what the line's nominal rate carries (115200 baud, 11520
   // bytes a second).
-  constexpr qint64 kReadRate = 3000;
-  fake.setTerminalReadRate(kReadRate);
+  const qint64 readRate = rate(3000);
+  fake.setTerminalReadRate(static_cast<int>(readRate));
   sendProgram();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(waitFor([&] { return fake.received().size() > 4000; }, 10s));
@@ -114,8 +133,8 @@ TEST_F(WholeFrame, ASlowReaderGetsTheWholeFrameAndTheStopAfterIt) {
   ASSERT_TRUE(waitFor(
       [&] { return fake.received().size() > 10000 && thread.BlockSendPace().bytesPerSecond > 0; }, 20s));
   const qint64 pace = thread.BlockSendPace().bytesPerSecond;
-  EXPECT_GT(pace, kReadRate / 2);
-  EXPECT_LT(pace, kReadRate * 3);
+  EXPECT_GT(pace, readRate / 2);
+  EXPECT_LT(pace, readRate * 3);
   ASSERT_TRUE(waitFor([&] { return fake.commands().contains("2S"); }, 30s)) << fake.commands().size();
 
   ASSERT_TRUE(textReply().has_value());
@@ -147,8 +166,8 @@ class WholeFrameAcrossAPause : public WholeFrame, public testing::WithParamInter
 
 TEST_P(WholeFrameAcrossAPause, LosesNoPieceAndGivesUpOnlyAfterAWholeTimeOut) {
   const PauseCase& c = GetParam();
-  fake.setTerminalReadRate(16000);
-  fake.pauseTerminalReading(8000, c.pauseMs);
+  fake.setTerminalReadRate(static_cast<int>(rate(16000)));
+  fake.pauseTerminalReading(8000, static_cast<int>(ms(c.pauseMs)));
   sendProgram();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(waitFor([&] { return textReply().has_value(); }, 30s));
@@ -196,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Pauses, WholeFrameAcrossAPause,
 // the frame is given up, ended, and the stop goes out as a frame of its
 // own after it, before the port closes.
 TEST_F(WholeFrame, TheEndOfTheProgramEndsTheFrameBeforeTheStop) {
-  fake.setTerminalReadRate(16000);
+  fake.setTerminalReadRate(static_cast<int>(rate(16000)));
   sendProgram();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(waitFor([&] { return fake.received().size() > 4000; }, 10s));
@@ -221,7 +240,7 @@ TEST_F(WholeFrame, TheEndOfTheProgramEndsTheFrameBeforeTheStop) {
 TEST_F(WholeFrame, AQuitWithAnOwedEndMarkIntoAStalledLineEndsWithinItsBound) {
   // The stops named at the quit are read in English.
   platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
-  fake.setTerminalReadRate(4000);
+  fake.setTerminalReadRate(static_cast<int>(rate(4000)));
   fake.pauseTerminalReading(6000, 600000);
   sendProgram();
   if (HasFatalFailure()) return;
@@ -231,7 +250,7 @@ TEST_F(WholeFrame, AQuitWithAnOwedEndMarkIntoAStalledLineEndsWithinItsBound) {
   QElapsedTimer clock;
   clock.start();
   EXPECT_TRUE(thread.Shutdown());
-  EXPECT_LT(clock.elapsed(), 8700);
+  EXPECT_LT(clock.elapsed(), ms(8700));
   EXPECT_FALSE(thread.isRunning());
   const QStringList left = thread.StopsLeftAtQuit();
   ASSERT_EQ(left.size(), 1);
@@ -269,9 +288,9 @@ class WholeFrameTheDeviceHolds : public WholeFrame, public testing::WithParamInt
 
 TEST_P(WholeFrameTheDeviceHolds, ArrivesWholeAndNothingJoinsIt) {
   const HeldTextCase& c = GetParam();
-  thread.SetTimeoutMs(c.timeoutMs);
-  fake.setTerminalReadRate(c.readRate);
-  if (c.pauseMs > 0) fake.pauseTerminalReading(2000, c.pauseMs);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(c.timeoutMs)));
+  fake.setTerminalReadRate(static_cast<int>(rate(c.readRate)));
+  if (c.pauseMs > 0) fake.pauseTerminalReading(2000, static_cast<int>(ms(c.pauseMs)));
   sendProgram(c.lines);
   if (HasFatalFailure()) return;
   if (c.stopInside) {
@@ -323,10 +342,10 @@ INSTANTIATE_TEST_SUITE_P(
 // the line needs minutes for what the device holds, so the mark is still
 // owed when the port closes.
 TEST_F(WholeFrame, AHandedEndMarkStaysOwedWhileTheLineHoldsIt) {
-  constexpr char kSlowLine[] = "1200, n, 8, 1";
+  const QString slowLine = lineMode(1200);
   for (int toggle = 0; toggle < 2; ++toggle) {
     const qsizetype before = window.portOpened.size();
-    thread.PostOpenPort(target(), ptyPath, kSlowLine);
+    thread.PostOpenPort(target(), ptyPath, slowLine);
     ASSERT_TRUE(waitFor([&] { return window.portOpened.size() > before; }));
   }
   ASSERT_TRUE(window.portOpened.last());
@@ -336,9 +355,9 @@ TEST_F(WholeFrame, AHandedEndMarkStaysOwedWhileTheLineHoldsIt) {
   // out of sight: at this rate any burst the device took needs more than
   // a time-out), and reads on while the end mark waits for room: the mark
   // goes into the device behind the kilobytes it holds.
-  thread.SetTimeoutMs(1500);
-  fake.setTerminalReadRate(4000);
-  fake.pauseTerminalReading(6000, 3400);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(1500)));
+  fake.setTerminalReadRate(static_cast<int>(rate(4000)));
+  fake.pauseTerminalReading(6000, static_cast<int>(ms(3400)));
   sendProgram();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(waitFor([&] { return textReply().has_value(); }, 30s));
@@ -347,7 +366,7 @@ TEST_F(WholeFrame, AHandedEndMarkStaysOwedWhileTheLineHoldsIt) {
   EXPECT_LT(fake.received().size(), 14000);
   for (int toggle = 0; toggle < 2; ++toggle) {
     const qsizetype before = window.portOpened.size();
-    thread.PostOpenPort(target(), ptyPath, kSlowLine);
+    thread.PostOpenPort(target(), ptyPath, slowLine);
     ASSERT_TRUE(waitFor([&] { return window.portOpened.size() > before; }));
   }
   ASSERT_TRUE(window.portOpened.last());
@@ -375,8 +394,9 @@ TEST_F(WholeFrame, ATimeOutDropsNothingTheDeviceHoldsOfTheText) {
   // the time-out and the late answer's wait.
   constexpr int kHeldLines = 560;
   constexpr int kReadRate = 4000;
-  fake.setTerminalReadRate(kReadRate);
-  fake.pauseTerminalReading(kReadRate, 10000);
+  fake.setTerminalReadRate(static_cast<int>(rate(kReadRate)));
+  // After a second's reading.
+  fake.pauseTerminalReading(kReadRate, static_cast<int>(ms(10000)));
   QList<unsigned char> late;
   QObject::connect(&thread, &CComThread::unansweredTextAnswered, &window,
                    [&late](unsigned char status) { late.append(status); });
@@ -410,8 +430,8 @@ TEST_F(WholeFrame, ATimeOutDropsNothingTheDeviceHoldsOfTheText) {
 class WholeFrameAtTheReadersPace : public WholeFrame, public testing::WithParamInterface<unsigned> {};
 
 TEST_P(WholeFrameAtTheReadersPace, IsAnsweredWithinItsWait) {
-  thread.SetTimeoutMs(GetParam());
-  fake.setTerminalReadRate(3000);
+  thread.SetTimeoutMs(static_cast<unsigned>(ms(GetParam())));
+  fake.setTerminalReadRate(static_cast<int>(rate(3000)));
   constexpr int kLines19K = 600;
   sendProgram(kLines19K);
   if (HasFatalFailure()) return;
@@ -443,8 +463,8 @@ class WholeFrameAnsweredLate : public WholeFrame, public testing::WithParamInter
 
 TEST_P(WholeFrameAnsweredLate, TheAnswerIsTheTextsAndThePollKeepsItsOwn) {
   fake.addCommand("3P20R", [](const QRegularExpressionMatch&, FakeDevice&) { return FakeAnswer{kFakeAck, "4711"}; });
-  fake.setTerminalReadRate(3000);
-  fake.pauseTerminalReading(3000, 8000);
+  fake.setTerminalReadRate(static_cast<int>(rate(3000)));
+  fake.pauseTerminalReading(3000, static_cast<int>(ms(8000)));
   QList<unsigned char> late;
   QObject::connect(&thread, &CComThread::unansweredTextAnswered, &window,
                    [&late](unsigned char status) { late.append(status); });
@@ -501,7 +521,7 @@ class WholeFrameStoppedUnanswered : public WholeFrame, public testing::WithParam
 
 TEST_P(WholeFrameStoppedUnanswered, TheTextsAnswerReadByTheStopIsTheTexts) {
   constexpr int kLines19K = 600;
-  fake.faultOnCommandStarting(QByteArray("\x06\x17HOLD"), {FakeFault::Late, 5500, {}, 0, true});
+  fake.faultOnCommandStarting(QByteArray("\x06\x17HOLD"), {FakeFault::Late, static_cast<int>(ms(5500)), {}, 0, true});
   if (!GetParam().stopsAnswered)
     fake.addCommand("[12]S", [](const QRegularExpressionMatch&, FakeDevice&) { return std::optional<FakeAnswer>(); });
   QList<unsigned char> late;
@@ -557,23 +577,22 @@ TEST_F(WholeFrame, TheListeningForATextsAnswerShowsAndEndsWhenTheUserSendsAgain)
   if (HasFatalFailure()) return;
   ASSERT_TRUE(waitFor([&] { return textReply().has_value(); }, 30s));
   ASSERT_EQ(textReply()->reply.m_answerCut, AnswerCut::FrameUnanswered);
-  // 115200 baud, 10 bits a character: 11520 bytes a second, a sixteenth
-  // of it at the slowest.
-  const qint64 listenMs = programText(kLines19K).size() * 1000 * 16 / 11520 + 2 * kTimeoutMs;
+  // A sixteenth of the line's nominal rate at the slowest.
+  const qint64 listenMs = programText(kLines19K).size() * 1000 * 16 / nominalBytesPerSecond() + 2 * ms(kTimeoutMs);
   const qint64 leftMs = thread.State().m_textAnswerListenUntil.remainingTime();
-  EXPECT_GT(leftMs, listenMs - 5000);
+  EXPECT_GT(leftMs, listenMs - ms(5000));
   EXPECT_LE(leftMs, listenMs + 100);
 
   QElapsedTimer clock;
   clock.start();
   thread.EndTextAnswerListening();
-  EXPECT_LE(thread.State().m_textAnswerListenUntil.remainingTime(), qint64(kTimeoutMs));
+  EXPECT_LE(thread.State().m_textAnswerListenUntil.remainingTime(), ms(kTimeoutMs));
   const JobResult poll = runJob("POLL", {"3P20R"}, 10s);
   EXPECT_EQ(poll.status, JOB_STATUS_ACK);
   EXPECT_EQ(poll.reply.value(1), "4711");
   // A settle of the time-out and the poll's answer, with room for a loaded
   // machine; far below the listening's end.
-  EXPECT_LT(clock.elapsed(), 4 * qint64(kTimeoutMs) + 2000);
+  EXPECT_LT(clock.elapsed(), ms(4 * qint64(kTimeoutMs) + 2000));
   EXPECT_TRUE(thread.State().m_textAnswerListenUntil.hasExpired());
   const QList<QByteArray> wire = fake.commands();
   ASSERT_GE(wire.size(), 2);
@@ -588,8 +607,8 @@ TEST_F(WholeFrame, TheListeningForATextsAnswerShowsAndEndsWhenTheUserSendsAgain)
 TEST_F(WholeFrame, AGivenUpTextIsEndedBehindWhatTheDeviceHoldsAndTheStopsFollowInOrder) {
   constexpr int kLongLines = 2000;
   constexpr int kPauseAfter = 8000;
-  fake.setTerminalReadRate(16000);
-  fake.pauseTerminalReading(kPauseAfter, 2500);
+  fake.setTerminalReadRate(static_cast<int>(rate(16000)));
+  fake.pauseTerminalReading(kPauseAfter, static_cast<int>(ms(2500)));
   sendProgram(kLongLines);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(waitFor([&] { return fake.received().size() >= kPauseAfter; }, 10s));
