@@ -1049,7 +1049,7 @@ void CComThread::OnLongJob(const ReplyTarget& target, std::unique_ptr<JobRequest
 // a value that cannot be read is "N/A" (the checksum switch for "ITR").
 void CComThread::OnReadInterfaceInfo(const ReplyTarget& target) {
   const unsigned previousTimeout = m_port.m_nTimeoutMs;
-  m_port.m_nTimeoutMs = 200;
+  m_port.m_nTimeoutMs = static_cast<unsigned>(detail::RuleMs(200));
   const int type = m_port.m_nControllerType;
   QStringList answers(3);
   const QString notAvailable = QStringLiteral("N/A");

@@ -313,7 +313,11 @@ struct InterfaceCase {
   QStringList expected;
 };
 
-class InterfaceInfo : public SerialFixture, public testing::WithParamInterface<InterfaceCase> {};
+// At half the query's time-out: an answer still comes well inside it.
+class InterfaceInfo : public SerialFixture, public testing::WithParamInterface<InterfaceCase> {
+ protected:
+  InterfaceInfo() : SerialFixture(2) {}
+};
 
 TEST_P(InterfaceInfo, ReadsTheFamilysSettings) {
   const InterfaceCase& c = GetParam();
@@ -331,7 +335,7 @@ TEST_P(InterfaceInfo, ReadsTheFamilysSettings) {
   thread.PostInterfaceInfo(target());
   ASSERT_TRUE(waitFor([&] { return window.interfaceInfos.size() == 1; }));
   EXPECT_EQ(window.interfaceInfos[0], c.expected);
-  EXPECT_EQ(settledState().m_nTimeoutMs, kShortTimeoutMs);
+  EXPECT_EQ(settledState().m_nTimeoutMs, ms(kShortTimeoutMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(
