@@ -42,11 +42,14 @@ std::string CaseName(const testing::TestParamInfo<TryCase>& info) {
   return std::string(info.param.link.name) + (info.param.language == platform::LANG_GERMAN ? "German" : "English");
 }
 
-// The fake answers at address 1; nothing answers at address 2.
+// The fake answers at address 1; nothing answers at address 2. What is
+// checked here is what the tries do and in which order, not how long the
+// link waits: the link's rules run four times as fast unless a case says
+// otherwise, and the test's own lengths go through ms().
 template <class Param>
 class StopTries : public LinkFixture, public testing::WithParamInterface<Param> {
  protected:
-  StopTries() : LinkFixture(4) {}
+  explicit StopTries(int ruleDivisor = 4) : LinkFixture(ruleDivisor) {}
 
   void SetUp() override {
     LinkFixture::SetUp();
@@ -129,14 +132,15 @@ TEST_P(TheUsersStopCutsATry, TellsNothingOfTheCutTryAndCountsItNot) {
   ASSERT_TRUE(waitFor([&] { return boxesSaying(notConfirmedAt2) == 1; })) << dialogs.lastMessage().toStdString();
   // The first try at address 2 asks who answers there; the next one is
   // the one cut, 300 ms into its wait.
-  ASSERT_TRUE(waitFor([&] { return timesOf("2:1S").size() >= 3; }, 40s));
+  ASSERT_TRUE(waitFor([&] { return timesOf("2:1S").size() >= 3; }, span(40000)));
   const qint64 tryAt = timesOf("2:1S").last();
   ASSERT_TRUE(waitFor([&] { return clock.elapsed() >= tryAt + ms(300); }));
   const qint64 postedAt = clock.elapsed();
   const JobResult usersStop = stop({"1S"});
   EXPECT_EQ(usersStop.status, JOB_STATUS_ACK);
   ASSERT_FALSE(timesOf("1:1S").isEmpty());
-  EXPECT_LT(timesOf("1:1S").first() - postedAt, 500);
+  // At once: well before the cut try's own wait would have ended.
+  EXPECT_LT(timesOf("1:1S").first() - postedAt, ms(500));
   // Nothing between the cut try's frame and the user's stop. Its answer
   // cannot be told from the one the cut try owes: it goes once more on a
   // line that has settled, and that answer decides before a word is said.
@@ -149,7 +153,7 @@ TEST_P(TheUsersStopCutsATry, TellsNothingOfTheCutTryAndCountsItNot) {
   const QString question = text::StopsSilentQuestionText({text::StopAxisSubjectText("1")}, "2", linkName,
                                                          detail::kStopTriesSilent);
   EXPECT_EQ(boxesSaying(question), 0) << dialogs.lastMessage().toStdString();
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(question) == 1; }, 40s));
+  ASSERT_TRUE(waitFor([&] { return boxesSaying(question) == 1; }, span(40000)));
   EXPECT_EQ(timesOf("2:1S").size(), 4);
   settledState();
   // Address 2's round was told once, before anything else was in play;
@@ -174,10 +178,12 @@ INSTANTIATE_TEST_SUITE_P(Links, TheUsersStopCutsATry,
 // went unanswered). Both stops reach it within about a second, at a 3 s
 // time-out: the first try does not wait out a settle after a round that
 // got no answer at all, and each later try sends first the stop whose
-// answers alone the line owes, without a settle.
+// answers alone the line owes, without a settle. One case runs at the
+// link's own lengths, so that the second it promises is the real one.
 struct AgainCase {
   TryCase where;
   bool afterTheRound;
+  int ruleDivisor;
 };
 
 void PrintTo(const AgainCase& c, std::ostream* out) {
@@ -185,14 +191,18 @@ void PrintTo(const AgainCase& c, std::ostream* out) {
   *out << (c.afterTheRound ? "AfterTheRound" : "IntoALaterTry");
 }
 
-const AgainCase kAgainCases[] = {{kTryCases[0], true},  {kTryCases[1], false}, {kTryCases[2], false},
-                                 {kTryCases[3], true}};
+// The first case at the link's own lengths, the others four times as fast.
+const AgainCase kAgainCases[] = {{kTryCases[0], true, 1}, {kTryCases[1], false, 4}, {kTryCases[2], false, 4},
+                                 {kTryCases[3], true, 4}};
 
 std::string AgainName(const testing::TestParamInfo<AgainCase>& info) {
   return CaseName({info.param.where, info.index}) + (info.param.afterTheRound ? "AfterTheRound" : "IntoALaterTry");
 }
 
-class AfterARoundOfSeveralStops : public StopTries<AgainCase> {};
+class AfterARoundOfSeveralStops : public StopTries<AgainCase> {
+ protected:
+  AfterARoundOfSeveralStops() : StopTries(GetParam().ruleDivisor) {}
+};
 
 TEST_P(AfterARoundOfSeveralStops, TheStopsGoWithinAboutASecondOfTheLineAnswering) {
   start(3000);
@@ -204,26 +214,26 @@ TEST_P(AfterARoundOfSeveralStops, TheStopsGoWithinAboutASecondOfTheLineAnswering
     std::sort(times.begin(), times.end());
     return times;
   };
-  qint64 from = roundEnd + 100;
+  qint64 from = roundEnd + ms(100);
   if (!GetParam().afterTheRound) {
     // The round's two, the first try's, and two more.
-    ASSERT_TRUE(waitFor([&] { return stopFrames().size() >= 5; }, 30s));
-    from = stopFrames().last() + 500;
+    ASSERT_TRUE(waitFor([&] { return stopFrames().size() >= 5; }, span(30000)));
+    from = stopFrames().last() + ms(500);
   }
-  ASSERT_TRUE(waitFor([&] { return clock.elapsed() >= from; }, 5s));
+  ASSERT_TRUE(waitFor([&] { return clock.elapsed() >= from; }, span(5000)));
   const qint64 answersAgainAt = clock.elapsed();
   fake.setStandingFault({});
   const QString confirmed = news(text::StopNews::Confirmed, {"1", "2"}, "1", false);
   const QString confirmedOne = news(text::StopNews::Confirmed, {"1"}, "1", false);
   const QString confirmedTwo = news(text::StopNews::Confirmed, {"2"}, "1", false);
-  ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, 20s));
+  ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, span(20000)));
   settledState();
   EXPECT_EQ(boxesSaying(confirmed) + std::min(boxesSaying(confirmedOne), boxesSaying(confirmedTwo)), 1)
       << dialogs.lastMessage().toStdString();
   const QList<qint64> sent = stopFrames();
   const auto next = std::find_if(sent.begin(), sent.end(), [&](qint64 at) { return at >= answersAgainAt; });
   ASSERT_NE(next, sent.end());
-  EXPECT_LT(*next - answersAgainAt, 1500) << framesFrom(roundEnd).join(' ').toStdString();
+  EXPECT_LT(*next - answersAgainAt, ms(1500)) << framesFrom(roundEnd).join(' ').toStdString();
   EXPECT_EQ(boxesSaying(news(text::StopNews::NotConfirmed, {"1", "2"}, "1", false)), 1);
 }
 
