@@ -24,8 +24,13 @@ std::optional<FakeAnswer> silent(const QRegularExpressionMatch&, FakeDevice&) { 
 
 std::string linkName(const LinkCase& link) { return link.name; }
 
+// Each case runs the link's rules at a fixture's pace: every length below
+// that stands beside them (the user's time-outs, the controller's delays
+// and paces, the bounds sized by them) goes through ms() or span().
 class StrayFrames : public LinkFixture {
  protected:
+  explicit StrayFrames(int ruleDivisor) : LinkFixture(ruleDivisor) {}
+
   void SetUp() override {
     LinkFixture::SetUp();
     platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
@@ -53,10 +58,26 @@ class StrayFrames : public LinkFixture {
     thread.PostJob(target(), MakeJobRequest("MOVE", {"1A5000"}));
     EXPECT_TRUE(waitFor([&] { return onWire("1A5000") == 1; }, 5s));
     thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
-    EXPECT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 20s));
+    EXPECT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, span(20000)));
     return window.jobs.size() == 2 ? window.jobs[1] : JobResult{};
   }
 
+  // The poll only shows the line in step: on a busy machine it may wait
+  // longer than the case's time-out, which is set after it.
+  void pollThenTimeout(unsigned timeoutMs) {
+    thread.SetTimeoutMs(kPollTimeoutMs);
+    ASSERT_EQ(runJob("POLL", {"1P20R"}).reply.value(1), "12345");
+    thread.SetTimeoutMs(static_cast<unsigned>(ms(timeoutMs)));
+  }
+
+  // The pace of stray frames beside the rules: a flood (every 1 ms) stays
+  // one at any pace of theirs.
+  static int strayPace(int everyMs) { return static_cast<int>(std::max<qint64>(1, ms(everyMs))); }
+  static QByteArray strayAck(const LinkCase& link) {
+    return fakeAnswerFrame(link.family, link.road == Road::Pty, {kFakeAck, {}}, false);
+  }
+
+  static constexpr unsigned kPollTimeoutMs = 2000;
   ScriptedDialogs dialogs;
 };
 
@@ -79,7 +100,13 @@ constexpr unsigned kMoveTimeoutMs = 600;
 // stop's wait for its answer.
 constexpr int kMoveAnswerMs = 900;
 
-class StrayStx : public StrayFrames, public testing::WithParamInterface<std::tuple<LinkCase, Noise>> {};
+// A quarter of the rules' lengths still leaves the move's late answer a
+// few hundred milliseconds after the stop went out (which follows the
+// move at once), inside the stop's wait.
+class StrayStx : public StrayFrames, public testing::WithParamInterface<std::tuple<LinkCase, Noise>> {
+ protected:
+  StrayStx() : StrayFrames(4) {}
+};
 
 // The controller never answers the stop: the move's late ACK is not its
 // answer. The user is told it is not confirmed, it is sent again, and the
@@ -88,12 +115,12 @@ TEST_P(StrayStx, TheCutCommandsLateAnswerNeverConfirmsTheStop) {
   const auto& [link, noise] = GetParam();
   startLink(link, QStringLiteral("115200, n, 8, 1"), kMoveTimeoutMs);
   fake.addCommand("[0-9]S", silent);
-  fake.faultOnCommand("1A5000", {FakeFault::Prefix, kMoveAnswerMs, noise.bytes});
+  fake.faultOnCommand("1A5000", {FakeFault::Prefix, static_cast<int>(ms(kMoveAnswerMs)), noise.bytes});
   const JobResult stop = stopDuringTheMove();
   EXPECT_EQ(window.jobs[0].status, JOB_STATUS_LINK_ERROR);
   ASSERT_EQ(stop.status, JOB_STATUS_LINK_ERROR);
   EXPECT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stop: Axis 1") == 1; }, 5s));
-  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 2; }, 15s));
+  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 2; }, span(15000)));
   settledState();
   EXPECT_EQ(boxesSaying("now confirmed"), 0) << dialogs.lastMessage().toStdString();
   EXPECT_TRUE(thread.HasUnconfirmedStops());
@@ -107,7 +134,10 @@ INSTANTIATE_TEST_SUITE_P(Links, StrayStx, testing::Combine(testing::ValuesIn(kLi
                            return linkName(std::get<0>(info.param)) + std::get<1>(info.param).name;
                          });
 
-class BegunAnswer : public StrayFrames, public testing::WithParamInterface<LinkCase> {};
+class BegunAnswer : public StrayFrames, public testing::WithParamInterface<LinkCase> {
+ protected:
+  BegunAnswer() : StrayFrames(4) {}
+};
 
 // The move's answer had begun (its STX and status) when its wait ended:
 // the rest of it is no frame, and the stop's own ACK confirms it in its
@@ -117,7 +147,7 @@ TEST_P(BegunAnswer, AnAnswerCutAfterItsStatusOwesNoFrame) {
   startLink(link, QStringLiteral("115200, n, 8, 1"), kMoveTimeoutMs);
   fake.addCommand("[0-9]S", ack);
   // Everything after the status byte comes late.
-  fake.faultOnCommand("1A5000", {FakeFault::LateTail, kMoveAnswerMs, {}, frameEnd(link).size()});
+  fake.faultOnCommand("1A5000", {FakeFault::LateTail, static_cast<int>(ms(kMoveAnswerMs)), {}, frameEnd(link).size()});
   EXPECT_EQ(stopDuringTheMove().status, JOB_STATUS_ACK);
   EXPECT_EQ(onWire("1S"), 1);
   EXPECT_FALSE(thread.HasUnconfirmedStops());
@@ -132,7 +162,10 @@ INSTANTIATE_TEST_SUITE_P(Links, BegunAnswer, testing::ValuesIn(kLinks),
 constexpr unsigned kBabbleTimeoutMs = 500;
 const int kPaces[] = {1, 100, 300};
 
-class Babble : public StrayFrames, public testing::WithParamInterface<std::tuple<LinkCase, int>> {};
+class Babble : public StrayFrames, public testing::WithParamInterface<std::tuple<LinkCase, int>> {
+ protected:
+  Babble() : StrayFrames(4) {}
+};
 
 // The controller answers the poll and then leaves the stop unanswered;
 // stray ACK frames come at a steady pace while the stop is sent again.
@@ -146,14 +179,14 @@ TEST_P(Babble, StrayAcksNeverConfirmAStopSentAgain) {
   dialogs.answerQuestionsWith(platform::IDNO);
   startLink(link, QStringLiteral("115200, n, 8, 1"), kBabbleTimeoutMs);
   fake.addCommand("[0-9]S", silent);
-  ASSERT_EQ(runJob("POLL", {"1P20R"}).reply.value(1), "12345");
+  pollThenTimeout(kBabbleTimeoutMs);
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
-  ASSERT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stop: Axis 1") == 1; }, 10s));
+  ASSERT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stop: Axis 1") == 1; }, span(10000)));
   const QString unquiet = text::LineUnquietText(where(link));
 
-  fake.babble(fakeAnswerFrame(link.family, link.road == Road::Pty, {kFakeAck, {}}, false), paceMs);
+  fake.babble(strayAck(link), strayPace(paceMs));
   // Sent again twice, each after a settle the line never fell quiet in.
-  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 3 || boxesSaying("now confirmed") > 0; }, 20s));
+  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 3 || boxesSaying("now confirmed") > 0; }, span(20000)));
   settledState();
   EXPECT_EQ(boxesSaying("now confirmed"), 0) << dialogs.lastMessage().toStdString();
   EXPECT_TRUE(thread.HasUnconfirmedStops());
@@ -161,7 +194,7 @@ TEST_P(Babble, StrayAcksNeverConfirmAStopSentAgain) {
 
   fake.babble({}, 0);
   fake.addCommand("[0-9]S", ack);
-  ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, 20s));
+  ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, span(20000)));
   EXPECT_TRUE(waitFor([&] { return boxesSaying("now confirmed the stop sent again: Axis 1") == 1; }));
   EXPECT_EQ(boxesSaying(unquiet), 1);
 }
@@ -174,15 +207,22 @@ INSTANTIATE_TEST_SUITE_P(Links, Babble, testing::Combine(testing::ValuesIn(kLink
 
 // The line begins to babble inside the first stop's own wait: stray ACK
 // frames, the first this long after the stop went out, then at a pace.
+// The rules run at a pace that leaves the first frame at least about
+// 100 ms before the end of that wait (the time-out, 500 ms).
 struct BabbleStart {
   int firstAfterMs;
   int paceMs;
+  int ruleDivisor;
 };
 
-const BabbleStart kBabbleStarts[] = {{50, 1}, {50, 100}, {50, 300}, {300, 1}, {150, 100}, {300, 300}};
+const BabbleStart kBabbleStarts[] = {{50, 1, 4},    {50, 100, 4},  {50, 300, 4},
+                                     {300, 1, 2},   {150, 100, 4}, {300, 300, 2}};
 
 class BabbleInTheStopsWait : public StrayFrames,
-                             public testing::WithParamInterface<std::tuple<LinkCase, BabbleStart>> {};
+                             public testing::WithParamInterface<std::tuple<LinkCase, BabbleStart>> {
+ protected:
+  BabbleInTheStopsWait() : StrayFrames(std::get<1>(GetParam()).ruleDivisor) {}
+};
 
 // The first stray ACK comes where the stop's own answer would: it is not
 // taken for it while frames nobody asked for follow. The user reads that
@@ -193,22 +233,19 @@ class BabbleInTheStopsWait : public StrayFrames,
 TEST_P(BabbleInTheStopsWait, AStrayAckNeverConfirmsTheStop) {
   const auto& [link, start] = GetParam();
   dialogs.answerQuestionsWith(platform::IDNO);
-  // The poll only shows the line in step: it may wait longer on a busy
-  // machine.
-  startLink(link, QStringLiteral("115200, n, 8, 1"), 2000);
+  startLink(link, QStringLiteral("115200, n, 8, 1"), kBabbleTimeoutMs);
   fake.addCommand("[0-9]S", silent);
-  ASSERT_EQ(runJob("POLL", {"1P20R"}).reply.value(1), "12345");
-  thread.SetTimeoutMs(kBabbleTimeoutMs);
-  fake.babbleAfterCommand("1S", fakeAnswerFrame(link.family, link.road == Road::Pty, {kFakeAck, {}}, false),
-                          start.paceMs, start.firstAfterMs);
+  pollThenTimeout(kBabbleTimeoutMs);
+  fake.babbleAfterCommand("1S", strayAck(link), strayPace(start.paceMs),
+                          static_cast<int>(ms(start.firstAfterMs)));
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
-  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 10s));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, span(10000)));
   EXPECT_NE(window.jobs[1].status, JOB_STATUS_ACK);
   EXPECT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stop: Axis 1") == 1; }, 5s))
       << dialogs.lastMessage().toStdString();
   const QString unquiet = text::LineUnquietText(where(link));
   // Sent again four times while the line babbles, the user asked between.
-  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 5 || boxesSaying("now confirmed") > 0; }, 20s));
+  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 5 || boxesSaying("now confirmed") > 0; }, span(20000)));
   settledState();
   EXPECT_EQ(boxesSaying("now confirmed"), 0) << allBoxes();
   EXPECT_EQ(boxesSaying("has not confirmed the stop: Axis 1"), 1) << allBoxes();
