@@ -100,12 +100,14 @@ constexpr unsigned kMoveTimeoutMs = 600;
 // stop's wait for its answer.
 constexpr int kMoveAnswerMs = 900;
 
-// A quarter of the rules' lengths still leaves the move's late answer a
-// few hundred milliseconds after the stop went out (which follows the
-// move at once), inside the stop's wait.
+// The stop follows the move at once, but the test posts it: at half the
+// rules' lengths it still goes out long before the move's late answer
+// (450 ms) on a busy machine, where a quarter (225 ms) was seen too short.
+constexpr int kMoveCaseDivisor = 2;
+
 class StrayStx : public StrayFrames, public testing::WithParamInterface<std::tuple<LinkCase, Noise>> {
  protected:
-  StrayStx() : StrayFrames(4) {}
+  StrayStx() : StrayFrames(kMoveCaseDivisor) {}
 };
 
 // The controller never answers the stop: the move's late ACK is not its
@@ -136,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Links, StrayStx, testing::Combine(testing::ValuesIn(kLi
 
 class BegunAnswer : public StrayFrames, public testing::WithParamInterface<LinkCase> {
  protected:
-  BegunAnswer() : StrayFrames(4) {}
+  BegunAnswer() : StrayFrames(kMoveCaseDivisor) {}
 };
 
 // The move's answer had begun (its STX and status) when its wait ended:
@@ -162,9 +164,17 @@ INSTANTIATE_TEST_SUITE_P(Links, BegunAnswer, testing::ValuesIn(kLinks),
 constexpr unsigned kBabbleTimeoutMs = 500;
 const int kPaces[] = {1, 100, 300};
 
+// The rules run at a quarter of their lengths where stray frames come
+// often, at half where they come rarely (every 300 ms, or the first late
+// in the stop's wait): on a busy machine they must still come several
+// times in each of the link's listens, and the first well inside the
+// stop's wait (the time-out); at a quarter, frames every 75 ms were seen
+// to leave the line quiet there.
+int babbleDivisor(int paceMs, int firstAfterMs = 0) { return std::max(paceMs, firstAfterMs) >= 300 ? 2 : 4; }
+
 class Babble : public StrayFrames, public testing::WithParamInterface<std::tuple<LinkCase, int>> {
  protected:
-  Babble() : StrayFrames(4) {}
+  Babble() : StrayFrames(babbleDivisor(std::get<1>(GetParam()))) {}
 };
 
 // The controller answers the poll and then leaves the stop unanswered;
@@ -207,21 +217,18 @@ INSTANTIATE_TEST_SUITE_P(Links, Babble, testing::Combine(testing::ValuesIn(kLink
 
 // The line begins to babble inside the first stop's own wait: stray ACK
 // frames, the first this long after the stop went out, then at a pace.
-// The rules run at a pace that leaves the first frame at least about
-// 100 ms before the end of that wait (the time-out, 500 ms).
 struct BabbleStart {
   int firstAfterMs;
   int paceMs;
-  int ruleDivisor;
 };
 
-const BabbleStart kBabbleStarts[] = {{50, 1, 4},    {50, 100, 4},  {50, 300, 4},
-                                     {300, 1, 2},   {150, 100, 4}, {300, 300, 2}};
+const BabbleStart kBabbleStarts[] = {{50, 1}, {50, 100}, {50, 300}, {300, 1}, {150, 100}, {300, 300}};
 
 class BabbleInTheStopsWait : public StrayFrames,
                              public testing::WithParamInterface<std::tuple<LinkCase, BabbleStart>> {
  protected:
-  BabbleInTheStopsWait() : StrayFrames(std::get<1>(GetParam()).ruleDivisor) {}
+  BabbleInTheStopsWait()
+      : StrayFrames(babbleDivisor(std::get<1>(GetParam()).paceMs, std::get<1>(GetParam()).firstAfterMs)) {}
 };
 
 // The first stray ACK comes where the stop's own answer would: it is not
