@@ -24,8 +24,13 @@ std::optional<FakeAnswer> silent(const QRegularExpressionMatch&, FakeDevice&) { 
 
 std::string linkName(const LinkCase& link) { return link.name; }
 
+// Each case runs the link's rules at a fixture's pace: every length below
+// that stands beside them (the user's time-outs, the controller's delays
+// and paces, the bounds sized by them) goes through ms() or span().
 class StrayFrames : public LinkFixture {
  protected:
+  explicit StrayFrames(int ruleDivisor) : LinkFixture(ruleDivisor) {}
+
   void SetUp() override {
     LinkFixture::SetUp();
     platform::StringTable::instance().setLanguage(platform::LANG_ENGLISH);
@@ -53,10 +58,26 @@ class StrayFrames : public LinkFixture {
     thread.PostJob(target(), MakeJobRequest("MOVE", {"1A5000"}));
     EXPECT_TRUE(waitFor([&] { return onWire("1A5000") == 1; }, 5s));
     thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
-    EXPECT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 20s));
+    EXPECT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, span(20000)));
     return window.jobs.size() == 2 ? window.jobs[1] : JobResult{};
   }
 
+  // The poll only shows the line in step: on a busy machine it may wait
+  // longer than the case's time-out, which is set after it.
+  void pollThenTimeout(unsigned timeoutMs) {
+    thread.SetTimeoutMs(kPollTimeoutMs);
+    ASSERT_EQ(runJob("POLL", {"1P20R"}).reply.value(1), "12345");
+    thread.SetTimeoutMs(static_cast<unsigned>(ms(timeoutMs)));
+  }
+
+  // The pace of stray frames beside the rules: a flood (every 1 ms) stays
+  // one at any pace of theirs.
+  static int strayPace(int everyMs) { return static_cast<int>(std::max<qint64>(1, ms(everyMs))); }
+  static QByteArray strayAck(const LinkCase& link) {
+    return fakeAnswerFrame(link.family, link.road == Road::Pty, {kFakeAck, {}}, false);
+  }
+
+  static constexpr unsigned kPollTimeoutMs = 2000;
   ScriptedDialogs dialogs;
 };
 
@@ -79,7 +100,15 @@ constexpr unsigned kMoveTimeoutMs = 600;
 // stop's wait for its answer.
 constexpr int kMoveAnswerMs = 900;
 
-class StrayStx : public StrayFrames, public testing::WithParamInterface<std::tuple<LinkCase, Noise>> {};
+// The stop follows the move at once, but the test posts it: at half the
+// rules' lengths it still goes out long before the move's late answer
+// (450 ms) on a busy machine, where a quarter (225 ms) was seen too short.
+constexpr int kMoveCaseDivisor = 2;
+
+class StrayStx : public StrayFrames, public testing::WithParamInterface<std::tuple<LinkCase, Noise>> {
+ protected:
+  StrayStx() : StrayFrames(kMoveCaseDivisor) {}
+};
 
 // The controller never answers the stop: the move's late ACK is not its
 // answer. The user is told it is not confirmed, it is sent again, and the
@@ -88,12 +117,12 @@ TEST_P(StrayStx, TheCutCommandsLateAnswerNeverConfirmsTheStop) {
   const auto& [link, noise] = GetParam();
   startLink(link, QStringLiteral("115200, n, 8, 1"), kMoveTimeoutMs);
   fake.addCommand("[0-9]S", silent);
-  fake.faultOnCommand("1A5000", {FakeFault::Prefix, kMoveAnswerMs, noise.bytes});
+  fake.faultOnCommand("1A5000", {FakeFault::Prefix, static_cast<int>(ms(kMoveAnswerMs)), noise.bytes});
   const JobResult stop = stopDuringTheMove();
   EXPECT_EQ(window.jobs[0].status, JOB_STATUS_LINK_ERROR);
   ASSERT_EQ(stop.status, JOB_STATUS_LINK_ERROR);
   EXPECT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stop: Axis 1") == 1; }, 5s));
-  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 2; }, 15s));
+  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 2; }, span(15000)));
   settledState();
   EXPECT_EQ(boxesSaying("now confirmed"), 0) << dialogs.lastMessage().toStdString();
   EXPECT_TRUE(thread.HasUnconfirmedStops());
@@ -107,7 +136,10 @@ INSTANTIATE_TEST_SUITE_P(Links, StrayStx, testing::Combine(testing::ValuesIn(kLi
                            return linkName(std::get<0>(info.param)) + std::get<1>(info.param).name;
                          });
 
-class BegunAnswer : public StrayFrames, public testing::WithParamInterface<LinkCase> {};
+class BegunAnswer : public StrayFrames, public testing::WithParamInterface<LinkCase> {
+ protected:
+  BegunAnswer() : StrayFrames(kMoveCaseDivisor) {}
+};
 
 // The move's answer had begun (its STX and status) when its wait ended:
 // the rest of it is no frame, and the stop's own ACK confirms it in its
@@ -117,7 +149,7 @@ TEST_P(BegunAnswer, AnAnswerCutAfterItsStatusOwesNoFrame) {
   startLink(link, QStringLiteral("115200, n, 8, 1"), kMoveTimeoutMs);
   fake.addCommand("[0-9]S", ack);
   // Everything after the status byte comes late.
-  fake.faultOnCommand("1A5000", {FakeFault::LateTail, kMoveAnswerMs, {}, frameEnd(link).size()});
+  fake.faultOnCommand("1A5000", {FakeFault::LateTail, static_cast<int>(ms(kMoveAnswerMs)), {}, frameEnd(link).size()});
   EXPECT_EQ(stopDuringTheMove().status, JOB_STATUS_ACK);
   EXPECT_EQ(onWire("1S"), 1);
   EXPECT_FALSE(thread.HasUnconfirmedStops());
@@ -132,7 +164,18 @@ INSTANTIATE_TEST_SUITE_P(Links, BegunAnswer, testing::ValuesIn(kLinks),
 constexpr unsigned kBabbleTimeoutMs = 500;
 const int kPaces[] = {1, 100, 300};
 
-class Babble : public StrayFrames, public testing::WithParamInterface<std::tuple<LinkCase, int>> {};
+// The rules run at a quarter of their lengths where stray frames come
+// often, at half where they come rarely (every 300 ms, or the first late
+// in the stop's wait): on a busy machine they must still come several
+// times in each of the link's listens, and the first well inside the
+// stop's wait (the time-out); at a quarter, frames every 75 ms were seen
+// to leave the line quiet there.
+int babbleDivisor(int paceMs, int firstAfterMs = 0) { return std::max(paceMs, firstAfterMs) >= 300 ? 2 : 4; }
+
+class Babble : public StrayFrames, public testing::WithParamInterface<std::tuple<LinkCase, int>> {
+ protected:
+  Babble() : StrayFrames(babbleDivisor(std::get<1>(GetParam()))) {}
+};
 
 // The controller answers the poll and then leaves the stop unanswered;
 // stray ACK frames come at a steady pace while the stop is sent again.
@@ -146,14 +189,14 @@ TEST_P(Babble, StrayAcksNeverConfirmAStopSentAgain) {
   dialogs.answerQuestionsWith(platform::IDNO);
   startLink(link, QStringLiteral("115200, n, 8, 1"), kBabbleTimeoutMs);
   fake.addCommand("[0-9]S", silent);
-  ASSERT_EQ(runJob("POLL", {"1P20R"}).reply.value(1), "12345");
+  pollThenTimeout(kBabbleTimeoutMs);
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
-  ASSERT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stop: Axis 1") == 1; }, 10s));
+  ASSERT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stop: Axis 1") == 1; }, span(10000)));
   const QString unquiet = text::LineUnquietText(where(link));
 
-  fake.babble(fakeAnswerFrame(link.family, link.road == Road::Pty, {kFakeAck, {}}, false), paceMs);
+  fake.babble(strayAck(link), strayPace(paceMs));
   // Sent again twice, each after a settle the line never fell quiet in.
-  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 3 || boxesSaying("now confirmed") > 0; }, 20s));
+  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 3 || boxesSaying("now confirmed") > 0; }, span(20000)));
   settledState();
   EXPECT_EQ(boxesSaying("now confirmed"), 0) << dialogs.lastMessage().toStdString();
   EXPECT_TRUE(thread.HasUnconfirmedStops());
@@ -161,7 +204,7 @@ TEST_P(Babble, StrayAcksNeverConfirmAStopSentAgain) {
 
   fake.babble({}, 0);
   fake.addCommand("[0-9]S", ack);
-  ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, 20s));
+  ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, span(20000)));
   EXPECT_TRUE(waitFor([&] { return boxesSaying("now confirmed the stop sent again: Axis 1") == 1; }));
   EXPECT_EQ(boxesSaying(unquiet), 1);
 }
@@ -182,7 +225,11 @@ struct BabbleStart {
 const BabbleStart kBabbleStarts[] = {{50, 1}, {50, 100}, {50, 300}, {300, 1}, {150, 100}, {300, 300}};
 
 class BabbleInTheStopsWait : public StrayFrames,
-                             public testing::WithParamInterface<std::tuple<LinkCase, BabbleStart>> {};
+                             public testing::WithParamInterface<std::tuple<LinkCase, BabbleStart>> {
+ protected:
+  BabbleInTheStopsWait()
+      : StrayFrames(babbleDivisor(std::get<1>(GetParam()).paceMs, std::get<1>(GetParam()).firstAfterMs)) {}
+};
 
 // The first stray ACK comes where the stop's own answer would: it is not
 // taken for it while frames nobody asked for follow. The user reads that
@@ -193,22 +240,19 @@ class BabbleInTheStopsWait : public StrayFrames,
 TEST_P(BabbleInTheStopsWait, AStrayAckNeverConfirmsTheStop) {
   const auto& [link, start] = GetParam();
   dialogs.answerQuestionsWith(platform::IDNO);
-  // The poll only shows the line in step: it may wait longer on a busy
-  // machine.
-  startLink(link, QStringLiteral("115200, n, 8, 1"), 2000);
+  startLink(link, QStringLiteral("115200, n, 8, 1"), kBabbleTimeoutMs);
   fake.addCommand("[0-9]S", silent);
-  ASSERT_EQ(runJob("POLL", {"1P20R"}).reply.value(1), "12345");
-  thread.SetTimeoutMs(kBabbleTimeoutMs);
-  fake.babbleAfterCommand("1S", fakeAnswerFrame(link.family, link.road == Road::Pty, {kFakeAck, {}}, false),
-                          start.paceMs, start.firstAfterMs);
+  pollThenTimeout(kBabbleTimeoutMs);
+  fake.babbleAfterCommand("1S", strayAck(link), strayPace(start.paceMs),
+                          static_cast<int>(ms(start.firstAfterMs)));
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
-  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 10s));
+  ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, span(10000)));
   EXPECT_NE(window.jobs[1].status, JOB_STATUS_ACK);
   EXPECT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stop: Axis 1") == 1; }, 5s))
       << dialogs.lastMessage().toStdString();
   const QString unquiet = text::LineUnquietText(where(link));
   // Sent again four times while the line babbles, the user asked between.
-  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 5 || boxesSaying("now confirmed") > 0; }, 20s));
+  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 5 || boxesSaying("now confirmed") > 0; }, span(20000)));
   settledState();
   EXPECT_EQ(boxesSaying("now confirmed"), 0) << allBoxes();
   EXPECT_EQ(boxesSaying("has not confirmed the stop: Axis 1"), 1) << allBoxes();
