@@ -22,6 +22,11 @@ using testsupport::waitFor;
 // The most a line at this rate can have carried in elapsedMs.
 qsizetype carriedIn(qint64 bytesPerSecond, qint64 elapsedMs) { return bytesPerSecond * elapsedMs / 1000; }
 
+// The pace's clock and the test's count whole milliseconds, each cut down:
+// the pace may count up to a millisecond more since the first byte than
+// the test's clock shows, and the test's up to one less.
+constexpr qint64 kClockGrainMs = 2;
+
 struct HiddenCase {
   const char* name;
   qint64 nominal;
@@ -55,7 +60,7 @@ TEST_P(HiddenQueue, TakenNeverOutrunsTheNominalRate) {
     ++looks;
     EXPECT_GE(taken, 0);
     EXPECT_LE(taken, handed);
-    EXPECT_LE(taken, carriedIn(c.nominal, elapsedMs)) << "after " << elapsedMs << " ms";
+    EXPECT_LE(taken, carriedIn(c.nominal, elapsedMs + kClockGrainMs)) << "after " << elapsedMs << " ms";
     return taken == handed;
   }, std::chrono::seconds(30));
   EXPECT_TRUE(all) << pace.TakenBytes() << " of " << handed;
@@ -99,7 +104,7 @@ TEST(LinePace, TheTimeCountsFromTheFirstByteHanded) {
   sinceFirst.start();
   pace.Handed(150, 0);
   const qsizetype taken = pace.TakenBytes();
-  EXPECT_LE(taken, carriedIn(1000, sinceFirst.elapsed()));
+  EXPECT_LE(taken, carriedIn(1000, sinceFirst.elapsed() + kClockGrainMs));
   EXPECT_LT(taken, 150);
 }
 
