@@ -8,6 +8,7 @@
 #include "support/FakeController.h"
 #include "support/WaitFor.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QObject>
 #include <QWidget>
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <ostream>
 
@@ -190,6 +192,38 @@ class SerialFixture : public WorkerFixture {
   }
 
   QString ptyPath;
+};
+
+// Every frame the fake controller takes, as "<address>:<command>", with the
+// time it came by the test's clock. The fake calls in from its own thread.
+class TimedFrames {
+ public:
+  void watch(FakeController& fake, const QElapsedTimer& clock) {
+    fake.watchFrames([this, &clock](const QByteArray& address, const QByteArray& command, FakeDevice&) {
+      std::lock_guard lock(m_mutex);
+      m_frames.append({address + ':' + command, clock.elapsed()});
+    });
+  }
+  // When each frame carrying this "<address>:<command>" came, in order.
+  QList<qint64> timesOf(const QByteArray& frame) const {
+    std::lock_guard lock(m_mutex);
+    QList<qint64> times;
+    for (const auto& [sent, at] : m_frames)
+      if (sent == frame) times << at;
+    return times;
+  }
+  // The frames that came from `from` on, in order.
+  QStringList from(qint64 from) const {
+    std::lock_guard lock(m_mutex);
+    QStringList frames;
+    for (const auto& [sent, at] : m_frames)
+      if (at >= from) frames << QString::fromLatin1(sent);
+    return frames;
+  }
+
+ private:
+  mutable std::mutex m_mutex;
+  QList<std::pair<QByteArray, qint64>> m_frames;
 };
 
 // The roads to a controller, and the links every answer rule holds on.

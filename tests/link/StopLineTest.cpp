@@ -887,12 +887,6 @@ TEST(StopLineRules, TheAxisIsReadFromTheStopCommand) {
 
 // ---- The worker ----
 
-// How many boxes so far hold the text.
-qsizetype boxesSaying(const ScriptedDialogs& dialogs, const QString& text) {
-  return std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
-                       [&text](const AskedMessage& message) { return message.text.contains(text); });
-}
-
 // The stops, the free run and the position read are answered.
 void answerMotion(FakeController& fake) {
   const auto ack = [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
@@ -1075,7 +1069,7 @@ TEST_P(APortBackUnderItsName, AsksBeforeTheOldStopGoesThere) {
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }));
   EXPECT_EQ(window.jobs[1].status, JOB_STATUS_LINK_ERROR);
   const QString lost = text::StopsPortLostText({"Axis 1"}, portName);
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, lost) == 1; })) << dialogs.lastMessage().toStdString();
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying(lost) == 1; })) << dialogs.lastMessage().toStdString();
   EXPECT_TRUE(lost.contains("Open the port again")) << lost.toStdString();
 
   FakeController& machine = c.sameMachine ? fake : other;
@@ -1099,7 +1093,7 @@ TEST_P(APortBackUnderItsName, AsksBeforeTheOldStopGoesThere) {
   openByName();
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 4; }, 10s));
   dialogs.leaveBoxesOpen(nullptr);
-  ASSERT_EQ(boxesSaying(dialogs, question), 1);
+  ASSERT_EQ(dialogs.boxesSaying(question), 1);
   for (const JobResult& job : window.jobs.mid(2)) {
     // Held for the old stop, or, where the worker had not yet begun it
     // when the new stop came, refused as older than that stop: not sent
@@ -1112,7 +1106,7 @@ TEST_P(APortBackUnderItsName, AsksBeforeTheOldStopGoesThere) {
   if (c.answer == platform::IDYES) {
     ASSERT_TRUE(waitFor([&] { return machine.commands().contains("1S"); }));
     const QString confirmed = text::StopsConfirmedWhereText({"Axis 1"}, QString::fromLatin1(address), portName);
-    ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, confirmed) == 1; })) << dialogs.lastMessage().toStdString();
+    ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying(confirmed) == 1; })) << dialogs.lastMessage().toStdString();
     EXPECT_TRUE(confirmed.contains(portName));
   }
   // The user's next command goes, after the stop if it went, and no old
@@ -1131,11 +1125,11 @@ TEST_F(PortByName, AStopWaitingWhenThePortGoesIsToldWithIt) {
   fake.faultOnCommand("1S", {FakeFault::NoAnswer});
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "has not confirmed the stop") == 1; }));
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("has not confirmed the stop") == 1; }));
   const qsizetype before = dialogs.messages().size();
   fake.closePty();
   const QString lost = text::StopsPortLostText({"Axis 1"}, portName);
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, lost) == 1; })) << dialogs.lastMessage().toStdString();
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying(lost) == 1; })) << dialogs.lastMessage().toStdString();
   settledState();
   EXPECT_EQ(dialogs.messages().size(), before + 1) << dialogs.lastMessage().toStdString();
 }
@@ -1177,7 +1171,7 @@ TEST_P(StopConfirmedLater, IsNeitherSentNorNamedAtQuit) {
   // Back under its name; the user agrees to the stop going there.
   ASSERT_FALSE(fake.startPtyAt(portName).isEmpty());
   openByName();
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }, 15s))
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("now confirmed the stop sent again: Axis 1") == 1; }, 15s))
       << dialogs.lastMessage().toStdString();
   settledState();
   EXPECT_TRUE(thread.StopsOwedAtQuit().isEmpty()) << thread.StopsOwedAtQuit().join('|').toStdString();
@@ -1281,13 +1275,13 @@ TEST_F(StopOnTcp, AStopOnALostConnectionSaysHowToConnectAndGoesOutOnConnect) {
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 10s));
   EXPECT_EQ(window.jobs[1].status, JOB_STATUS_LINK_ERROR);
   const QString lost = text::StopsLinkLostText({"Axis 1"}, "127.0.0.1:" + QString::number(port));
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, lost) == 1; })) << dialogs.lastMessage().toStdString();
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying(lost) == 1; })) << dialogs.lastMessage().toStdString();
   EXPECT_TRUE(lost.contains("Connect again")) << lost.toStdString();
 
   fake.clearRecords();
   ASSERT_EQ(fake.startTcp(port), port);
   connectAgain();
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }));
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("now confirmed the stop sent again: Axis 1") == 1; }));
   EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S"}));
   EXPECT_TRUE(thread.Shutdown());
 }
@@ -1367,7 +1361,7 @@ TEST_F(StopOnTheLine, AStopNotConfirmedOnOnePortNeverGoesToAnother) {
   fake.setStandingFault({FakeFault::NoAnswer});
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 15s));
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "has not confirmed the stops: Axis 1, Axis 2") == 1; }));
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("has not confirmed the stops: Axis 1, Axis 2") == 1; }));
   settledState();
   EXPECT_TRUE(thread.HasUnconfirmedStops());
 
@@ -1382,8 +1376,8 @@ TEST_F(StopOnTheLine, AStopNotConfirmedOnOnePortNeverGoesToAnother) {
   runJob("POLL", {"1P20R"});
   settledState();
   EXPECT_EQ(other.commands(), QList<QByteArray>({"1P20R"}));
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "The stops of Axis 1, Axis 2 on " + ptyPath) == 1; }));
-  EXPECT_EQ(boxesSaying(dialogs, "now confirmed"), 0);
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("The stops of Axis 1, Axis 2 on " + ptyPath) == 1; }));
+  EXPECT_EQ(dialogs.boxesSaying("now confirmed"), 0);
   // Nothing on B can confirm them: a send or an update to B is not held
   // back for them.
   EXPECT_FALSE(thread.HasUnconfirmedStops());
@@ -1393,7 +1387,7 @@ TEST_F(StopOnTheLine, AStopNotConfirmedOnOnePortNeverGoesToAnother) {
   fake.clearRecords();
   thread.PostOpenPort(target(), otherPath, "115200, n, 8, 1");  // closes B
   thread.PostOpenPort(target(), ptyPath, "115200, n, 8, 1");
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stops sent again: Axis 1, Axis 2") == 1; }));
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("now confirmed the stops sent again: Axis 1, Axis 2") == 1; }));
   EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "2S"}));
   EXPECT_EQ(other.commands(), QList<QByteArray>({"1P20R"}));
 }
@@ -1410,9 +1404,9 @@ TEST_F(StopOnTheLine, ALateAnswerOfAnotherCommandConfirmsNoStop) {
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, 15s));
   EXPECT_EQ(window.jobs[1].status, JOB_STATUS_LINK_ERROR);
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "has not confirmed the stop: Axis 1") == 1; }));
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("has not confirmed the stop: Axis 1") == 1; }));
   settledState();
-  EXPECT_EQ(boxesSaying(dialogs, "now confirmed"), 0);
+  EXPECT_EQ(dialogs.boxesSaying("now confirmed"), 0);
 }
 
 // Axis 1's stop is answered late, during axis 2's wait; axis 2's never:
@@ -1462,8 +1456,8 @@ TEST_F(StopOnTheLine, ARefusedResendIsToldAsARefusal) {
   runJob("POLL", {"1P20R"}, 10s);
   runJob("POLL", {"1P20R"}, 10s);
   settledState();
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "refused the stop: Axis 1") == 1; }));
-  EXPECT_EQ(boxesSaying(dialogs, "now confirmed"), 0);
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("refused the stop: Axis 1") == 1; }));
+  EXPECT_EQ(dialogs.boxesSaying("now confirmed"), 0);
   EXPECT_EQ(countOnWire("1S"), 2);
 }
 
@@ -1483,7 +1477,7 @@ TEST_F(StopOnTheLine, ACommandBeforeTheOldStopIsConfirmedIsRefusedNeverSentLater
   fake.clearRecords();
   const JobResult refused = runJob("DIRECT", {"10+"}, 2s);
   EXPECT_EQ(refused.reply.m_answerCut, AnswerCut::HeldForStop);
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }, span(5000)));
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("now confirmed the stop sent again: Axis 1") == 1; }, span(5000)));
   EXPECT_EQ(runJob("DIRECT", {"10+"}).status, JOB_STATUS_ACK);
   EXPECT_EQ(fake.commands(), QList<QByteArray>({"1S", "10+"}));
 }
@@ -1503,8 +1497,8 @@ TEST_F(StopOnTheLine, ACommandIsNotSentWhileTheStopAtItsAddressIsUnconfirmed) {
   EXPECT_EQ(held.status, JOB_STATUS_LINK_ERROR);
   EXPECT_EQ(held.reply.m_answerCut, AnswerCut::HeldForStop);
   EXPECT_FALSE(fake.commands().contains("1P20R"));
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "Not sent: the controller") == 1; }));
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }, span(5000)));
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("Not sent: the controller") == 1; }));
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("now confirmed the stop sent again: Axis 1") == 1; }, span(5000)));
   EXPECT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_ACK);
   EXPECT_EQ(fake.commands().mid(0, 3), QList<QByteArray>({"1S", "IVR", "1S"}));
   EXPECT_EQ(fake.commands().last(), "1P20R");
@@ -1536,9 +1530,9 @@ TEST_P(AStopNeverConfirmed, IsGivenUpWhereTheControllerShowsItselfInEachTry) {
   // A panel polls on: its polls are held at once until the retries have
   // the stop given up.
   EXPECT_EQ(runJob("POLL", {"1P20R"}).reply.m_answerCut, AnswerCut::HeldForStop);
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, givenUp) == 1; }, 20s)) << dialogs.lastMessage().toStdString();
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying(givenUp) == 1; }, 20s)) << dialogs.lastMessage().toStdString();
   EXPECT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_ACK);
-  EXPECT_EQ(boxesSaying(dialogs, "Send them anyway?"), 0);
+  EXPECT_EQ(dialogs.boxesSaying("Send them anyway?"), 0);
   // The round, and the fifth try at the latest.
   const qsizetype sent = countOnWire("1S");
   EXPECT_LE(sent, 5);
@@ -1573,9 +1567,9 @@ TEST_F(StopOnTheLine, EightStopsToATwoAxisControllerAreGivenUpInOneText) {
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 20s));
   const QString address = QString::fromLatin1(thread.State().m_strAddress);
   const QString givenUp = text::StopsGivenUpText(missing, address, ptyPath, detail::kStopTriesShown);
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, givenUp) == 1; }, 60s)) << dialogs.lastMessage().toStdString();
-  EXPECT_EQ(boxesSaying(dialogs, "answers, but it has not confirmed"), 1);
-  EXPECT_EQ(boxesSaying(dialogs, "Send them anyway?"), 0);
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying(givenUp) == 1; }, 60s)) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(dialogs.boxesSaying("answers, but it has not confirmed"), 1);
+  EXPECT_EQ(dialogs.boxesSaying("Send them anyway?"), 0);
   EXPECT_EQ(countOnWire("1S"), 1);
   EXPECT_LE(countOnWire("3S"), 5);
   EXPECT_EQ(countOnWire("8S"), countOnWire("3S")) << "each try decides for all of them";
@@ -1603,8 +1597,8 @@ TEST_P(OneAnswerThenSilence, IsNotGivenUpTheUserIsAsked) {
   fake.setStandingFault({FakeFault::NoAnswer});
   const QString address = QString::fromLatin1(thread.State().m_strAddress);
   const QString question = text::StopsSilentQuestionText({"Axis 2"}, address, ptyPath, detail::kStopTriesSilent);
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, question) == 1; }, 30s)) << dialogs.lastMessage().toStdString();
-  EXPECT_EQ(boxesSaying(dialogs, "answers, but it has not confirmed"), 0);
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying(question) == 1; }, 30s)) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(dialogs.boxesSaying("answers, but it has not confirmed"), 0);
   EXPECT_EQ(countOnWire("1S"), 1);
   settledState();
   const JobResult poll = runJob("POLL", {"1P20R"});
@@ -1634,7 +1628,7 @@ TEST_F(StopOnTheLine, AStopWaitsForItsTypeAndGoesOnceItIsSetBack) {
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
   const QString otherType = text::StopsOnOtherTypeText({"Axis 1"}, ptyPath, "QTV", "QTV");
   thread.SetControllerType(CONTROLLER_ZRB_YKD);
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, otherType) == 1; })) << dialogs.lastMessage().toStdString();
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying(otherType) == 1; })) << dialogs.lastMessage().toStdString();
   fake.clearRecords();
   runJob("POLL", {"1P20R"});
   thread.SetEventChar('\n');
@@ -1643,13 +1637,13 @@ TEST_F(StopOnTheLine, AStopWaitsForItsTypeAndGoesOnceItIsSetBack) {
   const qint64 setBackAt = clock.elapsed();
   thread.SetControllerType(CONTROLLER_QTV);
   thread.SetEventChar('\x03');
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }, 10s))
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("now confirmed the stop sent again: Axis 1") == 1; }, 10s))
       << dialogs.lastMessage().toStdString();
   EXPECT_EQ(countOnWire("1S"), 1) << "one stop after the type was set back";
   EXPECT_LT(clock.elapsed() - setBackAt, ms(4000));
   settledState();
-  EXPECT_EQ(boxesSaying(dialogs, otherType), 1);
-  EXPECT_EQ(boxesSaying(dialogs, "went to a QTV controller"), 1);
+  EXPECT_EQ(dialogs.boxesSaying(otherType), 1);
+  EXPECT_EQ(dialogs.boxesSaying("went to a QTV controller"), 1);
 }
 
 // The port closed while a stop is not confirmed, and opened again as
@@ -1664,7 +1658,7 @@ TEST_F(StopOnTheLine, AStopStaysWithItsTypeWhenThePortIsOpenedAgainAsAnother) {
   fake.faultOnCommand("1S", {FakeFault::NoAnswer});
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, 10s));
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "has not confirmed the stop: Axis 1") == 1; }));
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("has not confirmed the stop: Axis 1") == 1; }));
   const qsizetype boxesBefore = dialogs.messages().size();
   const QString otherType = text::StopsOnOtherTypeText({"Axis 1"}, ptyPath, "QTV", "QTV");
 
@@ -1674,11 +1668,11 @@ TEST_F(StopOnTheLine, AStopStaysWithItsTypeWhenThePortIsOpenedAgainAsAnother) {
   fake.clearRecords();
   fake.setFamily(FakeFamily::ZrbYkd);
   openPort(CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd);
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, otherType) == 1; })) << dialogs.lastMessage().toStdString();
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying(otherType) == 1; })) << dialogs.lastMessage().toStdString();
   EXPECT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_ACK);
   settledState();
   EXPECT_FALSE(fake.commands().contains("1S")) << fake.commands().join(' ').toStdString();
-  EXPECT_EQ(boxesSaying(dialogs, "never confirmed"), 1) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(dialogs.boxesSaying("never confirmed"), 1) << dialogs.lastMessage().toStdString();
   EXPECT_EQ(thread.StopsOwedAtQuit(),
             QStringList({text::StopLeftAtQuitItemText("Axis 1", QString::fromLatin1(thread.State().m_strAddress), ptyPath)}));
   // Closed and opened again as the same other type (the interface
@@ -1686,17 +1680,17 @@ TEST_F(StopOnTheLine, AStopStaysWithItsTypeWhenThePortIsOpenedAgainAsAnother) {
   thread.ClosePort();
   openPort(CONTROLLER_ZRB_YKD, FakeFamily::ZrbYkd);
   settledState();
-  EXPECT_EQ(boxesSaying(dialogs, "never confirmed"), 1) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(dialogs.boxesSaying("never confirmed"), 1) << dialogs.lastMessage().toStdString();
   EXPECT_FALSE(fake.commands().contains("1S")) << fake.commands().join(' ').toStdString();
 
   thread.ClosePort();
   fake.setFamily(FakeFamily::Qtv);
   openPort(CONTROLLER_QTV, FakeFamily::Qtv);
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "now confirmed the stop sent again: Axis 1") == 1; }, 10s))
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("now confirmed the stop sent again: Axis 1") == 1; }, 10s))
       << dialogs.lastMessage().toStdString();
   EXPECT_EQ(countOnWire("1S"), 1);
   settledState();
-  EXPECT_EQ(boxesSaying(dialogs, "never confirmed"), 1) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(dialogs.boxesSaying("never confirmed"), 1) << dialogs.lastMessage().toStdString();
   EXPECT_FALSE(thread.HasUnconfirmedStops());
 }
 

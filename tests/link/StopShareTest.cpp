@@ -48,25 +48,10 @@ class StopShare : public SerialFixture {
     fake.addCommand("1P20R", [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
       return FakeAnswer{kFakeAck, "12345"};
     });
-    fake.watchFrames([this](const QByteArray& address, const QByteArray& command, FakeDevice&) {
-      std::lock_guard lock(m_mutex);
-      m_frames.append({address + ':' + command, clock.elapsed()});
-    });
+    frames.watch(fake, clock);
     clock.start();
   }
 
-  // When each frame carrying this "<address>:<command>" came, in order.
-  QList<qint64> timesOf(const QByteArray& frame) {
-    std::lock_guard lock(m_mutex);
-    QList<qint64> times;
-    for (const auto& [sent, at] : m_frames)
-      if (sent == frame) times << at;
-    return times;
-  }
-  qsizetype boxesSaying(const QString& text) const {
-    return std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
-                         [&text](const AskedMessage& message) { return message.text.contains(text); });
-  }
 
   // A stop at address 2 the controller there never answers, then address 1
   // in use again.
@@ -96,8 +81,7 @@ class StopShare : public SerialFixture {
 
   ScriptedDialogs dialogs;
   QElapsedTimer clock;
-  std::mutex m_mutex;
-  QList<std::pair<QByteArray, qint64>> m_frames;
+  TimedFrames frames;
 };
 
 qsizetype countIn(const QList<qint64>& times, qint64 from, qint64 to) {
@@ -123,8 +107,8 @@ TEST_F(StopSharePace, PollsAtTheAddressInUseKeepThreeQuartersOfTheirPace) {
 
   leaveAStopUnconfirmedAtAddress2();
   // The round's frame, then two tries of the retry plan.
-  const QList<qint64> polls = pollUntil([&] { return timesOf("2:1S").size() >= 3; }, span(40000));
-  const QList<qint64> tries = timesOf("2:1S");
+  const QList<qint64> polls = pollUntil([&] { return frames.timesOf("2:1S").size() >= 3; }, span(40000));
+  const QList<qint64> tries = frames.timesOf("2:1S");
   ASSERT_GE(tries.size(), 3);
   const qint64 from = tries[1];
   const qint64 to = tries[2];
@@ -135,9 +119,9 @@ TEST_F(StopSharePace, PollsAtTheAddressInUseKeepThreeQuartersOfTheirPace) {
   // No poll waited for a try: each went to address 1, and address 2 got
   // nothing but its stop and, once, the question who answers there.
   QStringList addresses;
-  for (const auto& [frame, at] : m_frames)
-    if (!frame.startsWith("1:1P20R") && frame != "2:1S" && frame != "2:IVR") addresses << QString::fromLatin1(frame);
-  EXPECT_LE(timesOf("2:IVR").size(), 1);
+  for (const QString& frame : frames.from(0))
+    if (!frame.startsWith("1:1P20R") && frame != "2:1S" && frame != "2:IVR") addresses << frame;
+  EXPECT_LE(frames.timesOf("2:IVR").size(), 1);
   EXPECT_TRUE(addresses.isEmpty()) << addresses.join(' ').toStdString();
 }
 
@@ -146,14 +130,14 @@ TEST_F(StopSharePace, PollsAtTheAddressInUseKeepThreeQuartersOfTheirPace) {
 TEST_F(StopShare, TheUsersStopNeverWaitsBehindATry) {
   leaveAStopUnconfirmedAtAddress2();
   thread.SetTimeoutMs(static_cast<unsigned>(ms(5000)));
-  const qsizetype tried = timesOf("2:1S").size();
-  ASSERT_TRUE(waitFor([&] { return timesOf("2:1S").size() > tried; }, span(20000)));
+  const qsizetype tried = frames.timesOf("2:1S").size();
+  ASSERT_TRUE(waitFor([&] { return frames.timesOf("2:1S").size() > tried; }, span(20000)));
   const qint64 postedAt = clock.elapsed();
   const qsizetype before = window.jobs.size();
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
-  ASSERT_TRUE(waitFor([&] { return !timesOf("1:1S").isEmpty(); }, span(10000)));
+  ASSERT_TRUE(waitFor([&] { return !frames.timesOf("1:1S").isEmpty(); }, span(10000)));
   // Well inside the try's own wait (its time-out), which it does not wait out.
-  EXPECT_LT(timesOf("1:1S").first() - postedAt, ms(1500));
+  EXPECT_LT(frames.timesOf("1:1S").first() - postedAt, ms(1500));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() > before; }, span(30000)));
 }
 
@@ -181,12 +165,12 @@ TEST_F(StopShare, JobsForAnAddressWhoseStopIsUnconfirmedAreHeldAtOnce) {
   EXPECT_EQ(window.jobs.last().status, JOB_STATUS_ACK);
   for (qsizetype job = before; job < before + 5; ++job)
     EXPECT_EQ(window.jobs[job].reply.m_answerCut, AnswerCut::HeldForStop) << job;
-  EXPECT_TRUE(timesOf("2:1P20R").isEmpty());
+  EXPECT_TRUE(frames.timesOf("2:1P20R").isEmpty());
   // Told once for the hold.
   const QString held2 = text::StopsHoldCommandsText({"Axis 1"}, "2", ptyPath);
-  EXPECT_TRUE(waitFor([&] { return boxesSaying(held2) >= 1; }));
+  EXPECT_TRUE(waitFor([&] { return dialogs.boxesSaying(held2) >= 1; }));
   settledState();
-  EXPECT_EQ(boxesSaying(held2), 1);
+  EXPECT_EQ(dialogs.boxesSaying(held2), 1);
 }
 
 // A command given while the stop at its address is not confirmed is
@@ -204,9 +188,9 @@ TEST_F(StopShare, ACommandGivenDuringAHoldIsNeverSentLater) {
   // line to stay quiet a time-out and a second after the round.
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, span(2000)));
   EXPECT_EQ(window.jobs[1].reply.m_answerCut, AnswerCut::HeldForStop);
-  ASSERT_TRUE(waitFor([&] { return boxesSaying("now confirmed the stop sent again: Axis 1") == 1; }, span(10000)));
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("now confirmed the stop sent again: Axis 1") == 1; }, span(10000)));
   EXPECT_EQ(runJob("POLL", {"1P20R"}, span(20000)).status, JOB_STATUS_ACK);
-  EXPECT_TRUE(timesOf("1:1A5000").isEmpty());
+  EXPECT_TRUE(frames.timesOf("1:1A5000").isEmpty());
 }
 
 // The controller answers again at some moment of a try at the address in
@@ -223,13 +207,13 @@ TEST_P(AnsweringAgain, TheStopGoesWithinAboutASecond) {
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 1; }, span(15000)));
   thread.SetTimeoutMs(static_cast<unsigned>(ms(5000)));
   // A try after the round, and the one after it.
-  ASSERT_TRUE(waitFor([&] { return timesOf("1:1S").size() >= 3; }, span(15000)));
-  const qint64 tryAt = timesOf("1:1S").last();
+  ASSERT_TRUE(waitFor([&] { return frames.timesOf("1:1S").size() >= 3; }, span(15000)));
+  const qint64 tryAt = frames.timesOf("1:1S").last();
   ASSERT_TRUE(waitFor([&] { return clock.elapsed() >= tryAt + ms(intoTheTryMs); }, span(5000)));
   const qint64 answersAgainAt = clock.elapsed();
   fake.setStandingFault({});
-  ASSERT_TRUE(waitFor([&] { return boxesSaying("now confirmed the stop sent again: Axis 1") == 1; }, span(15000)));
-  const QList<qint64> sent = timesOf("1:1S");
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("now confirmed the stop sent again: Axis 1") == 1; }, span(15000)));
+  const QList<qint64> sent = frames.timesOf("1:1S");
   const auto next = std::find_if(sent.begin(), sent.end(), [&](qint64 at) { return at >= answersAgainAt; });
   ASSERT_NE(next, sent.end());
   EXPECT_LT(*next - answersAgainAt, ms(2000)) << "at " << intoTheTryMs << " ms into the try";

@@ -49,10 +49,6 @@ class StopStep : public LinkFixture, public ::testing::WithParamInterface<LinkCa
     EXPECT_TRUE(waitFor([&] { return window.jobs.size() > before; }, span(30000)));
     return window.jobs.size() > before ? window.jobs.last() : JobResult{};
   }
-  qsizetype boxesSaying(const QString& text) const {
-    return std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
-                         [&text](const AskedMessage& message) { return message.text.contains(text); });
-  }
   qsizetype onWire(const QByteArray& command) const { return fake.commands().count(command); }
   // The controller answers this long after the command, at the test's pace.
   static FakeFault late(qint64 milliseconds) { return {FakeFault::Late, static_cast<int>(ms(milliseconds))}; }
@@ -98,13 +94,13 @@ class LateAxisTwo : public StopStep {
     ASSERT_TRUE(waitFor([&] { return window.jobs.size() == presses; }, span(30000)));
     // The rounds, then tries of their own, until it is given up as a stop
     // the controller ignores beside the one it answers.
-    ASSERT_TRUE(waitFor([&] { return onWire("1S") >= presses + 2 || boxesSaying("answers the other stops") == 1; }, span(30000)));
+    ASSERT_TRUE(waitFor([&] { return onWire("1S") >= presses + 2 || dialogs.boxesSaying("answers the other stops") == 1; }, span(30000)));
     settledState();
     // Axis 2's stop, sent again alone, may be confirmed by its own answer,
     // and axis 1's given up as one the controller ignores; axis 1's is
     // never called confirmed.
     for (const QStringList& confirmed : {QStringList{"Axis 1"}, QStringList{"Axis 1", "Axis 2"}})
-      EXPECT_EQ(boxesSaying(text::StopsConfirmedText(confirmed)), 0) << dialogs.lastMessage().toStdString();
+      EXPECT_EQ(dialogs.boxesSaying(text::StopsConfirmedText(confirmed)), 0) << dialogs.lastMessage().toStdString();
     // Answered from now on: a stop left for the quit does not wait out a
     // silence.
     fake.addCommand("1S", ack);
@@ -131,14 +127,14 @@ TEST_P(StopStep, OnlyAnAckConfirms) {
     dialogs.clear();
     fake.setStandingFault({FakeFault::Garbage, 0, answer});
     EXPECT_EQ(stop({"1S"}).status, JOB_STATUS_LINK_ERROR);
-    ASSERT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stop: Axis 1") == 1; }));
+    ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("has not confirmed the stop: Axis 1") == 1; }));
     // What the tries send back confirms nothing either.
     fake.clearRecords();
     ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 1; }, span(15000)));
-    ASSERT_TRUE(waitFor([&] { return boxesSaying("answers, but it has not confirmed the stop of Axis 1") == 1; }, span(20000)))
+    ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("answers, but it has not confirmed the stop of Axis 1") == 1; }, span(20000)))
         << dialogs.lastMessage().toStdString();
     settledState();
-    EXPECT_EQ(boxesSaying("now confirmed"), 0);
+    EXPECT_EQ(dialogs.boxesSaying("now confirmed"), 0);
     EXPECT_FALSE(thread.HasUnconfirmedStops());
     // Answered again: confirmed before the next case.
     fake.setStandingFault({});
@@ -154,7 +150,7 @@ TEST_P(StopStep, TheWarningComesBeforeAnyResend) {
   fake.addCommand("[12]S", silent);
   EXPECT_EQ(runJob("POLL", {"1P20R"}).status, JOB_STATUS_LINK_ERROR);
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S", "2S"}));
-  ASSERT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stops: Axis 1, Axis 2") == 1; }, span(30000)));
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("has not confirmed the stops: Axis 1, Axis 2") == 1; }, span(30000)));
   EXPECT_EQ(onWire("1S"), 1);
   EXPECT_EQ(onWire("2S"), 1);
   // Answered from now on: the quit's stops do not each wait out a silence.
@@ -175,7 +171,7 @@ TEST_P(StopStep, ACommandWaitsForTheStopAndIsNeverFollowedByIt) {
     EXPECT_EQ(held.reply.m_answerCut, AnswerCut::HeldForStop);
   }
   EXPECT_EQ(onWire("1A5000"), 0);
-  EXPECT_EQ(boxesSaying("Not sent: the controller"), 1) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(dialogs.boxesSaying("Not sent: the controller"), 1) << dialogs.lastMessage().toStdString();
 
   fake.setStandingFault({});
   ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, span(20000)));
@@ -203,7 +199,7 @@ TEST_P(StopStep, AStopTheControllerIgnoresHoldsNothingForGood) {
   // The retry plan tries it about once a second; the polls meanwhile are
   // held at once.
   ASSERT_TRUE(waitFor([&] {
-    return boxesSaying(text::StopsGivenUpText({"Axis 3"}, address, where, detail::kStopTriesShown)) == 1;
+    return dialogs.boxesSaying(text::StopsGivenUpText({"Axis 3"}, address, where, detail::kStopTriesShown)) == 1;
   }, span(15000)))
       << dialogs.lastMessage().toStdString();
   EXPECT_FALSE(thread.HasUnconfirmedStops());
@@ -211,7 +207,7 @@ TEST_P(StopStep, AStopTheControllerIgnoresHoldsNothingForGood) {
   for (int poll = 0; poll < 10; ++poll) answered += runJob("POLL", {"1P20R"}).status == JOB_STATUS_ACK ? 1 : 0;
   EXPECT_EQ(answered, 10);
   EXPECT_LE(onWire("3S"), 4);
-  EXPECT_EQ(boxesSaying(text::StopsGivenUpText({"Axis 3"}, address, where, detail::kStopTriesShown)), 1);
+  EXPECT_EQ(dialogs.boxesSaying(text::StopsGivenUpText({"Axis 3"}, address, where, detail::kStopTriesShown)), 1);
   // The last polls had no stop between them.
   const QList<QByteArray> commands = fake.commands();
   EXPECT_EQ(commands.mid(commands.size() - 3), QList<QByteArray>(3, "1P20R"));

@@ -58,10 +58,7 @@ class StopTries : public LinkFixture, public testing::WithParamInterface<Param> 
     dialogs.answerQuestionsWith(platform::IDNO);
     fake.setAddress("1");
     fake.addCommand("[0-9]S", ack);
-    fake.watchFrames([this](const QByteArray& address, const QByteArray& command, FakeDevice&) {
-      std::lock_guard lock(m_mutex);
-      m_frames.append({address + ':' + command, clock.elapsed()});
-    });
+    frames.watch(fake, clock);
     clock.start();
   }
   void TearDown() override {
@@ -77,25 +74,6 @@ class StopTries : public LinkFixture, public testing::WithParamInterface<Param> 
     thread.SetAddress("1");
   }
 
-  QList<qint64> timesOf(const QByteArray& frame) {
-    std::lock_guard lock(m_mutex);
-    QList<qint64> times;
-    for (const auto& [sent, at] : m_frames)
-      if (sent == frame) times << at;
-    return times;
-  }
-  // The frames that came from `from` on, in order.
-  QStringList framesFrom(qint64 from) {
-    std::lock_guard lock(m_mutex);
-    QStringList frames;
-    for (const auto& [sent, at] : m_frames)
-      if (at >= from) frames << QString::fromLatin1(sent);
-    return frames;
-  }
-  qsizetype boxesSaying(const QString& text) const {
-    return std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
-                         [&text](const AskedMessage& message) { return message.text.contains(text); });
-  }
   QString news(text::StopNews what, const QStringList& axes, const QString& address, bool named) const {
     QStringList subjects;
     for (const QString& axis : axes) subjects << text::StopAxisSubjectText(axis);
@@ -110,8 +88,7 @@ class StopTries : public LinkFixture, public testing::WithParamInterface<Param> 
 
   ScriptedDialogs dialogs;
   QElapsedTimer clock;
-  std::mutex m_mutex;
-  QList<std::pair<QByteArray, qint64>> m_frames;
+  TimedFrames frames;
 };
 
 // Address 2's stop waits, its controller silent; the idle retry's try there
@@ -129,40 +106,40 @@ TEST_P(TheUsersStopCutsATry, TellsNothingOfTheCutTryAndCountsItNot) {
   EXPECT_EQ(stop({"1S"}).status, JOB_STATUS_LINK_ERROR);
   thread.SetAddress("1");
   const QString notConfirmedAt2 = news(text::StopNews::NotConfirmed, {"1"}, "2", false);
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(notConfirmedAt2) == 1; })) << dialogs.lastMessage().toStdString();
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying(notConfirmedAt2) == 1; })) << dialogs.lastMessage().toStdString();
   // The first try at address 2 asks who answers there; the next one is
   // the one cut, 300 ms into its wait.
-  ASSERT_TRUE(waitFor([&] { return timesOf("2:1S").size() >= 3; }, span(40000)));
-  const qint64 tryAt = timesOf("2:1S").last();
+  ASSERT_TRUE(waitFor([&] { return frames.timesOf("2:1S").size() >= 3; }, span(40000)));
+  const qint64 tryAt = frames.timesOf("2:1S").last();
   ASSERT_TRUE(waitFor([&] { return clock.elapsed() >= tryAt + ms(300); }));
   const qint64 postedAt = clock.elapsed();
   const JobResult usersStop = stop({"1S"});
   EXPECT_EQ(usersStop.status, JOB_STATUS_ACK);
-  ASSERT_FALSE(timesOf("1:1S").isEmpty());
+  ASSERT_FALSE(frames.timesOf("1:1S").isEmpty());
   // At once: well before the cut try's own wait would have ended.
-  EXPECT_LT(timesOf("1:1S").first() - postedAt, ms(500));
+  EXPECT_LT(frames.timesOf("1:1S").first() - postedAt, ms(500));
   // Nothing between the cut try's frame and the user's stop. Its answer
   // cannot be told from the one the cut try owes: it goes once more on a
   // line that has settled, and that answer decides before a word is said.
   settledState();
-  const QStringList after = framesFrom(tryAt);
+  const QStringList after = frames.from(tryAt);
   EXPECT_EQ(after, QStringList({"2:1S", "1:1S", "1:1S"}));
 
   // The round and two whole tries showed nothing at address 2: the user is
   // asked with the next whole try after the cut one, not with the cut one.
   const QString question = text::StopsSilentQuestionText({text::StopAxisSubjectText("1")}, "2", linkName,
                                                          detail::kStopTriesSilent);
-  EXPECT_EQ(boxesSaying(question), 0) << dialogs.lastMessage().toStdString();
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(question) == 1; }, span(40000)));
-  EXPECT_EQ(timesOf("2:1S").size(), 4);
+  EXPECT_EQ(dialogs.boxesSaying(question), 0) << dialogs.lastMessage().toStdString();
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying(question) == 1; }, span(40000)));
+  EXPECT_EQ(frames.timesOf("2:1S").size(), 4);
   settledState();
   // Address 2's round was told once, before anything else was in play;
   // nothing since says "not confirmed" or "now confirmed" of either stop.
-  EXPECT_EQ(boxesSaying(notConfirmedAt2), 1);
+  EXPECT_EQ(dialogs.boxesSaying(notConfirmedAt2), 1);
   for (const QString& address : {QStringLiteral("1"), QStringLiteral("2")}) {
-    EXPECT_EQ(boxesSaying(news(text::StopNews::NotConfirmed, {"1"}, address, true)), 0) << address.toStdString();
+    EXPECT_EQ(dialogs.boxesSaying(news(text::StopNews::NotConfirmed, {"1"}, address, true)), 0) << address.toStdString();
     for (const bool named : {false, true})
-      EXPECT_EQ(boxesSaying(news(text::StopNews::Confirmed, {"1"}, address, named)), 0) << address.toStdString();
+      EXPECT_EQ(dialogs.boxesSaying(news(text::StopNews::Confirmed, {"1"}, address, named)), 0) << address.toStdString();
   }
 }
 
@@ -210,7 +187,7 @@ TEST_P(AfterARoundOfSeveralStops, TheStopsGoWithinAboutASecondOfTheLineAnswering
   EXPECT_EQ(stop({"1S", "2S"}).status, JOB_STATUS_LINK_ERROR);
   const qint64 roundEnd = clock.elapsed();
   const auto stopFrames = [&] {
-    QList<qint64> times = timesOf("1:1S") + timesOf("1:2S");
+    QList<qint64> times = frames.timesOf("1:1S") + frames.timesOf("1:2S");
     std::sort(times.begin(), times.end());
     return times;
   };
@@ -228,13 +205,13 @@ TEST_P(AfterARoundOfSeveralStops, TheStopsGoWithinAboutASecondOfTheLineAnswering
   const QString confirmedTwo = news(text::StopNews::Confirmed, {"2"}, "1", false);
   ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, span(20000)));
   settledState();
-  EXPECT_EQ(boxesSaying(confirmed) + std::min(boxesSaying(confirmedOne), boxesSaying(confirmedTwo)), 1)
+  EXPECT_EQ(dialogs.boxesSaying(confirmed) + std::min(dialogs.boxesSaying(confirmedOne), dialogs.boxesSaying(confirmedTwo)), 1)
       << dialogs.lastMessage().toStdString();
   const QList<qint64> sent = stopFrames();
   const auto next = std::find_if(sent.begin(), sent.end(), [&](qint64 at) { return at >= answersAgainAt; });
   ASSERT_NE(next, sent.end());
-  EXPECT_LT(*next - answersAgainAt, ms(1500)) << framesFrom(roundEnd).join(' ').toStdString();
-  EXPECT_EQ(boxesSaying(news(text::StopNews::NotConfirmed, {"1", "2"}, "1", false)), 1);
+  EXPECT_LT(*next - answersAgainAt, ms(1500)) << frames.from(roundEnd).join(' ').toStdString();
+  EXPECT_EQ(dialogs.boxesSaying(news(text::StopNews::NotConfirmed, {"1", "2"}, "1", false)), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, AfterARoundOfSeveralStops, testing::ValuesIn(kAgainCases), AgainName);

@@ -200,11 +200,6 @@ TEST_F(FailedJob, NamesItsCommandOutOfStep) {
 
 // Two controllers on one line.
 
-qsizetype boxesSaying(const ScriptedDialogs& dialogs, const QString& text) {
-  return std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
-                       [&text](const AskedMessage& message) { return message.text.contains(text); });
-}
-
 void answerStops(FakeController& fake) {
   fake.addCommand("[0-9]S", [](const QRegularExpressionMatch&, FakeDevice&) -> std::optional<FakeAnswer> {
     return FakeAnswer{kFakeAck, {}};
@@ -263,19 +258,19 @@ TEST_F(TwoControllersOnOneLine, EachStopTextNamesItsController) {
   const QString port = ptyPath;
   const QString notConfirmed1 = "The controller at address 1 on " + port + " has not confirmed the stops: Axis 1, Axis 2";
   const QString notConfirmed2 = "The controller at address 2 on " + port + " has not confirmed the stops: Axis 1, Axis 2";
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, notConfirmed1) == 1 && boxesSaying(dialogs, notConfirmed2) == 1; }))
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying(notConfirmed1) == 1 && dialogs.boxesSaying(notConfirmed2) == 1; }))
       << dialogs.lastMessage().toStdString();
-  EXPECT_EQ(boxesSaying(dialogs, "The controller has"), 0);
+  EXPECT_EQ(dialogs.boxesSaying("The controller has"), 0);
 
   fake.setStandingFault({});
   second.setStandingFault({});
   const QString confirmed1 = "The controller at address 1 on " + port + " has now confirmed the stops sent again: Axis 1, Axis 2.";
   const QString confirmed2 = "The controller at address 2 on " + port + " has now confirmed the stops sent again: Axis 1, Axis 2.";
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, confirmed1) == 1 && boxesSaying(dialogs, confirmed2) == 1; }, span(20000)))
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying(confirmed1) == 1 && dialogs.boxesSaying(confirmed2) == 1; }, span(20000)))
       << dialogs.lastMessage().toStdString();
   settledState();
   EXPECT_FALSE(thread.HasUnconfirmedStops());
-  EXPECT_EQ(boxesSaying(dialogs, "The controller has"), 0);
+  EXPECT_EQ(dialogs.boxesSaying("The controller has"), 0);
   expectNoLineRepeated();
 }
 
@@ -298,7 +293,7 @@ TEST_F(TwoControllersOnOneLine, AnotherPortNamesTheStopsOfEachAddress) {
   thread.PostOpenPort(target(), otherPath, "115200, n, 8, 1");
   const QString waiting =
       "The stops of Axis 1, Axis 2 (address 1), Axis 3 (address 2) on " + ptyPath + " were never confirmed";
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, waiting) == 1; })) << dialogs.lastMessage().toStdString();
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying(waiting) == 1; })) << dialogs.lastMessage().toStdString();
   thread.PostOpenPort(target(), otherPath, "115200, n, 8, 1");  // closes the other port
   settledState();
 }
@@ -309,12 +304,12 @@ TEST_F(TwoControllersOnOneLine, OneControllerAloneIsNotNamed) {
   fake.setStandingFault({FakeFault::NoAnswer});
   thread.SetAddress("1");
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "The controller has not confirmed the stop: Axis 1") == 1; }, span(15000)))
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("The controller has not confirmed the stop: Axis 1") == 1; }, span(15000)))
       << dialogs.lastMessage().toStdString();
   fake.setStandingFault({});
-  ASSERT_TRUE(waitFor([&] { return boxesSaying(dialogs, "The controller has now confirmed the stop sent again: Axis 1.") == 1; }, span(15000)))
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("The controller has now confirmed the stop sent again: Axis 1.") == 1; }, span(15000)))
       << dialogs.lastMessage().toStdString();
-  EXPECT_EQ(boxesSaying(dialogs, "at address"), 0);
+  EXPECT_EQ(dialogs.boxesSaying("at address"), 0);
   EXPECT_TRUE(second.commands().isEmpty());
 }
 

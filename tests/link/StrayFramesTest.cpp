@@ -40,10 +40,6 @@ class StrayFrames : public LinkFixture {
     fake.addCommand("1A[0-9]+", ack);
   }
 
-  qsizetype boxesSaying(const QString& text) const {
-    return std::count_if(dialogs.messages().begin(), dialogs.messages().end(),
-                         [&text](const AskedMessage& message) { return message.text.contains(text); });
-  }
   std::string allBoxes() const {
     QStringList texts;
     for (const AskedMessage& message : dialogs.messages()) texts << message.text;
@@ -121,10 +117,10 @@ TEST_P(StrayStx, TheCutCommandsLateAnswerNeverConfirmsTheStop) {
   const JobResult stop = stopDuringTheMove();
   EXPECT_EQ(window.jobs[0].status, JOB_STATUS_LINK_ERROR);
   ASSERT_EQ(stop.status, JOB_STATUS_LINK_ERROR);
-  EXPECT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stop: Axis 1") == 1; }, 5s));
+  EXPECT_TRUE(waitFor([&] { return dialogs.boxesSaying("has not confirmed the stop: Axis 1") == 1; }, 5s));
   ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 2; }, span(15000)));
   settledState();
-  EXPECT_EQ(boxesSaying("now confirmed"), 0) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(dialogs.boxesSaying("now confirmed"), 0) << dialogs.lastMessage().toStdString();
   EXPECT_TRUE(thread.HasUnconfirmedStops());
   EXPECT_TRUE(thread.StopsOwedAtQuit().join(' ').contains("Axis 1")) << thread.StopsOwedAtQuit().join('|').toStdString();
   // Answered from now on: the quit's stop does not wait out a silence.
@@ -191,22 +187,22 @@ TEST_P(Babble, StrayAcksNeverConfirmAStopSentAgain) {
   fake.addCommand("[0-9]S", silent);
   pollThenTimeout(kBabbleTimeoutMs);
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
-  ASSERT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stop: Axis 1") == 1; }, span(10000)));
+  ASSERT_TRUE(waitFor([&] { return dialogs.boxesSaying("has not confirmed the stop: Axis 1") == 1; }, span(10000)));
   const QString unquiet = text::LineUnquietText(where(link));
 
   fake.babble(strayAck(link), strayPace(paceMs));
   // Sent again twice, each after a settle the line never fell quiet in.
-  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 3 || boxesSaying("now confirmed") > 0; }, span(20000)));
+  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 3 || dialogs.boxesSaying("now confirmed") > 0; }, span(20000)));
   settledState();
-  EXPECT_EQ(boxesSaying("now confirmed"), 0) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(dialogs.boxesSaying("now confirmed"), 0) << dialogs.lastMessage().toStdString();
   EXPECT_TRUE(thread.HasUnconfirmedStops());
-  EXPECT_EQ(boxesSaying(unquiet), 1) << dialogs.lastMessage().toStdString();
+  EXPECT_EQ(dialogs.boxesSaying(unquiet), 1) << dialogs.lastMessage().toStdString();
 
   fake.babble({}, 0);
   fake.addCommand("[0-9]S", ack);
   ASSERT_TRUE(waitFor([&] { return !thread.HasUnconfirmedStops(); }, span(20000)));
-  EXPECT_TRUE(waitFor([&] { return boxesSaying("now confirmed the stop sent again: Axis 1") == 1; }));
-  EXPECT_EQ(boxesSaying(unquiet), 1);
+  EXPECT_TRUE(waitFor([&] { return dialogs.boxesSaying("now confirmed the stop sent again: Axis 1") == 1; }));
+  EXPECT_EQ(dialogs.boxesSaying(unquiet), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, Babble, testing::Combine(testing::ValuesIn(kLinks), testing::ValuesIn(kPaces)),
@@ -248,17 +244,17 @@ TEST_P(BabbleInTheStopsWait, AStrayAckNeverConfirmsTheStop) {
   thread.PostStopJob(target(), MakeJobRequest("STOP", {"1S"}));
   ASSERT_TRUE(waitFor([&] { return window.jobs.size() == 2; }, span(10000)));
   EXPECT_NE(window.jobs[1].status, JOB_STATUS_ACK);
-  EXPECT_TRUE(waitFor([&] { return boxesSaying("has not confirmed the stop: Axis 1") == 1; }, 5s))
+  EXPECT_TRUE(waitFor([&] { return dialogs.boxesSaying("has not confirmed the stop: Axis 1") == 1; }, 5s))
       << dialogs.lastMessage().toStdString();
   const QString unquiet = text::LineUnquietText(where(link));
   // Sent again four times while the line babbles, the user asked between.
-  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 5 || boxesSaying("now confirmed") > 0; }, span(20000)));
+  ASSERT_TRUE(waitFor([&] { return onWire("1S") >= 5 || dialogs.boxesSaying("now confirmed") > 0; }, span(20000)));
   settledState();
-  EXPECT_EQ(boxesSaying("now confirmed"), 0) << allBoxes();
-  EXPECT_EQ(boxesSaying("has not confirmed the stop: Axis 1"), 1) << allBoxes();
-  EXPECT_EQ(boxesSaying("answers, but it has not confirmed"), 0) << allBoxes();
+  EXPECT_EQ(dialogs.boxesSaying("now confirmed"), 0) << allBoxes();
+  EXPECT_EQ(dialogs.boxesSaying("has not confirmed the stop: Axis 1"), 1) << allBoxes();
+  EXPECT_EQ(dialogs.boxesSaying("answers, but it has not confirmed"), 0) << allBoxes();
   EXPECT_TRUE(thread.HasUnconfirmedStops()) << allBoxes();
-  EXPECT_EQ(boxesSaying(unquiet), 1) << allBoxes();
+  EXPECT_EQ(dialogs.boxesSaying(unquiet), 1) << allBoxes();
   fake.babble({}, 0);
 }
 

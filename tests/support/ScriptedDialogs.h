@@ -8,6 +8,7 @@
 #include <QQueue>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -54,6 +55,11 @@ class ScriptedDialogs final : public platform::UserDialogs {
   const QList<AskedMessage>& messages() const { return m_messages; }
   const QList<AskedFile>& files() const { return m_files; }
   QString lastMessage() const { return m_messages.isEmpty() ? QString() : m_messages.last().text; }
+  // How many of the boxes asked so far hold the text in theirs.
+  qsizetype boxesSaying(const QString& text) const {
+    return std::count_if(m_messages.begin(), m_messages.end(),
+                         [&text](const AskedMessage& message) { return message.text.contains(text); });
+  }
   void clear();
 
   int messageBox(QWidget* parent, const QString& text, const QString& caption,
