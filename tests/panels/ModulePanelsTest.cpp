@@ -56,6 +56,14 @@ class ModulePanelTest : public PanelTest {
     app->OpenWxpMainPanel(QStringLiteral("WXP"));
     return panel<CWXPMain>();
   }
+  // The first module's axis panel opened, and its jog page's STOP; null
+  // (a failed expectation) when the page was not built in time.
+  QPushButton* openAxisPanelStop() {
+    app->OpenModulePanel(QStringLiteral("[01] VUH-2"), QStringLiteral("WXPFahrMain"), 0);
+    panels::CWxpFahrMain* axes = nullptr;
+    EXPECT_TRUE(testsupport::waitFor([&] { return (axes = panel<panels::CWxpFahrMain>()) && axes->JogPage(); }, 10s));
+    return axes && axes->JogPage() ? axes->JogPage()->findChild<QPushButton*>(QStringLiteral("1468")) : nullptr;
+  }
   CWxpAioMain* openAio(const QString& title) {
     startWxp();
     app->OpenModulePanel(title, QStringLiteral("WxpAioMain"), 0);
@@ -577,10 +585,7 @@ TEST_F(ModulePanelTest, OtherPanelsPollOnAfterAStopEndedTheirPoll) {
     d.moduleAxes = {2, 0, 0};
   });
   startWxp();
-  app->OpenModulePanel(QStringLiteral("[01] VUH-2"), QStringLiteral("WXPFahrMain"), 0);
-  panels::CWxpFahrMain* axes = nullptr;
-  ASSERT_TRUE(testsupport::waitFor([&] { return (axes = panel<panels::CWxpFahrMain>()) && axes->JogPage(); }, 10s));
-  QPushButton* stop = axes->JogPage()->findChild<QPushButton*>(QStringLiteral("1468"));
+  QPushButton* stop = openAxisPanelStop();
   ASSERT_NE(stop, nullptr);
   app->OpenModulePanel(QStringLiteral("[02] NUVM"), QStringLiteral("WxpAioMain"), 1);
   app->OpenModulePanel(QStringLiteral("[03] HAGM"), QStringLiteral("WxpPwmMain"), 2);
@@ -611,10 +616,7 @@ TEST_F(ModulePanelTest, APanelWhoseOpeningQuestionAStopEndedAsksAgain) {
     d.moduleAxes = {2, 2, 0};
   });
   startWxp();
-  app->OpenModulePanel(QStringLiteral("[01] VUH-2"), QStringLiteral("WXPFahrMain"), 0);
-  panels::CWxpFahrMain* axes = nullptr;
-  ASSERT_TRUE(testsupport::waitFor([&] { return (axes = panel<panels::CWxpFahrMain>()) && axes->JogPage(); }, 10s));
-  QPushButton* stop = axes->JogPage()->findChild<QPushButton*>(QStringLiteral("1468"));
+  QPushButton* stop = openAxisPanelStop();
   ASSERT_NE(stop, nullptr);
   const auto secondAxisPanelBuilt = [&] {
     for (platform::MdiChildFrame* child : frame->MdiChildren()) {
