@@ -95,6 +95,18 @@ void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class StopComesFirstTest : public apptest::ProgramSendFixture {
  protected:
+  // Options > Interface Parameters, accepted as it shows.
+  void reopenFromTheSheet() {
+    QTimer::singleShot(0, [this] {
+      auto* sheet = qobject_cast<comlink::CInterfaceSheet*>(QApplication::activeModalWidget());
+      ASSERT_NE(sheet, nullptr);
+      EXPECT_TRUE(testsupport::waitFor([&] { return worker().CurrentRequest() == 0; }));
+      QCoreApplication::processEvents();
+      sheet->accept();
+    });
+    frame->ExecuteCommand(shell::ID_INTERFACE_SETTINGS);
+  }
+
   void startFamily(const Family& family, int language, const QString& portName = {}) {
     testsupport::installRunCommands(fake, family.fake);
     testsupport::installPanelCommands(fake);
@@ -516,18 +528,6 @@ void PrintTo(const PortBackRow& row, std::ostream* os) { *os << row.name; }
 
 class StopAfterThePortWentAway : public StopComesFirstTest, public testing::WithParamInterface<PortBackRow> {
  protected:
-  // Options > Interface Parameters, accepted as it shows.
-  void reopenFromTheSheet() {
-    QTimer::singleShot(0, [this] {
-      auto* sheet = qobject_cast<comlink::CInterfaceSheet*>(QApplication::activeModalWidget());
-      ASSERT_NE(sheet, nullptr);
-      EXPECT_TRUE(testsupport::waitFor([&] { return worker().CurrentRequest() == 0; }));
-      QCoreApplication::processEvents();
-      sheet->accept();
-    });
-    frame->ExecuteCommand(shell::ID_INTERFACE_SETTINGS);
-  }
-
   testsupport::FakeController other;
   QTemporaryDir portFolder;
 };
@@ -651,14 +651,7 @@ TEST_P(StopAfterTheTypeChanged, IsToldOnceWhenThePortIsOpenedAgainAsTheOtherType
   fake.setStandingFault({});
   fake.setFamily(testsupport::FakeFamily::ZrbYkd);
 
-  QTimer::singleShot(0, [this] {
-    auto* sheet = qobject_cast<comlink::CInterfaceSheet*>(QApplication::activeModalWidget());
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_TRUE(testsupport::waitFor([&] { return worker().CurrentRequest() == 0; }));
-    QCoreApplication::processEvents();
-    sheet->accept();
-  });
-  frame->ExecuteCommand(shell::ID_INTERFACE_SETTINGS);
+  reopenFromTheSheet();
   ASSERT_TRUE(testsupport::waitFor([&] { return worker().State().m_bOpen; }, 10s));
   settle();
   EXPECT_EQ(shown(waits), 1) << shownTexts().join('|').toStdString();
